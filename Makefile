@@ -1,0 +1,107 @@
+# Morvalen: set-up, build, run and test. `make run` and `make test` are the two
+# commands a fresh Debian 12 machine needs; both install what is missing first
+# and rebuild only what is out of date.
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+.DEFAULT_GOAL := help
+
+ROOT := $(CURDIR)
+APP := $(ROOT)/main-app
+ENGINE := $(APP)/engine
+BUILD := $(ROOT)/build
+NATIVE := $(BUILD)/engine-native
+WASM := $(BUILD)/engine-wasm
+HOSTBUILD := $(BUILD)/host
+JOBS ?= $(shell nproc)
+export NODE_PATH := /usr/share/nodejs
+
+# Debian packages the build and the tests need (the host adds its own list).
+APT_PACKAGES := cmake g++ make pkg-config emscripten nlohmann-json3-dev libgtest-dev googletest \
+  libbenchmark-dev clang-format nodejs chromium
+HOST_DEPS := $(wildcard host/deps.txt)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \
+  -type f 2>/dev/null) $(ENGINE)/CMakeLists.txt
+FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/scripts/build-facade.mjs
+APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(APP)/dist -prune -o \
+  -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
+  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
+
+.PHONY: help deps build engine app host run test lint bench clean
+
+help:
+	@echo "make run    install what is missing, build, start the application"
+	@echo "make test   install what is missing, build, run every test"
+	@echo "make bench  engine benchmarks"
+
+# ---- set-up ------------------------------------------------------------------
+$(BUILD)/.apt-stamp: Makefile $(HOST_DEPS)
+	@mkdir -p $(BUILD)
+	@missing=""; for p in $(APT_PACKAGES) $$(cat $(HOST_DEPS) /dev/null | grep -v '^#'); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing >/dev/null; fi
+	@touch $@
+
+$(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json $(BUILD)/.apt-stamp
+	cd $(APP) && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
+
+deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp
+
+# ---- engine ------------------------------------------------------------------
+$(NATIVE)/.built: $(ENGINE_SOURCES) $(BUILD)/.apt-stamp
+	cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(NATIVE) -j$(JOBS)
+	@touch $@
+
+$(WASM)/.built: $(ENGINE_SOURCES) $(BUILD)/.apt-stamp
+	emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
+	cmake --build $(WASM) -j$(JOBS)
+	@touch $@
+
+$(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.install-stamp
+	@mkdir -p $(ENGINE)/dist
+	cp $(WASM)/zel-engine.mjs $(WASM)/zel-engine.wasm $(ENGINE)/dist/
+	cd $(APP) && node engine/scripts/build-facade.mjs
+
+engine: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+
+# ---- web app -----------------------------------------------------------------
+$(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
+	cd $(APP) && npx ng build
+	@touch $@
+
+app: $(APP)/dist/browser/index.html
+
+# ---- desktop host ------------------------------------------------------------
+HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
+$(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html $(BUILD)/.apt-stamp
+	@if [ -f host/CMakeLists.txt ]; then \
+	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser >/dev/null && \
+	  cmake --build $(HOSTBUILD) -j$(JOBS); fi
+	@touch $@
+
+host: $(HOSTBUILD)/.built
+
+build: deps engine app host
+
+# ---- run ---------------------------------------------------------------------
+run: build
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ -x host/scripts/run.sh ] && \
+	  host/scripts/run.sh $(APP)/dist/browser; then :; else \
+	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi
+
+# ---- tests -------------------------------------------------------------------
+test: build
+	@scripts/test-all.sh
+
+lint: deps
+	@scripts/lint.sh
+
+bench: $(NATIVE)/.built
+	$(NATIVE)/engine_bench
+
+clean:
+	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist

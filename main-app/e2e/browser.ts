@@ -1,0 +1,49 @@
+// Headless Chromium from the system (no browser download), driven by playwright-core.
+import { mkdtempSync, rmSync } from 'node:fs';
+import type { Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, type Browser, type BrowserContext } from 'playwright-core';
+
+// @ts-expect-error plain ES module without types
+import { startServer } from '../scripts/serve.mjs';
+
+export interface E2eSession {
+  baseUrl: string;
+  context: BrowserContext;
+  close(): Promise<void>;
+}
+
+const CHROMIUM_FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export async function openSession(): Promise<E2eSession> {
+  const server: Server = await startServer(join(import.meta.dirname, '..', 'dist', 'browser'), 0);
+  const baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  const userDataDir = mkdtempSync(join(tmpdir(), 'zel-e2e-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+  return {
+    baseUrl,
+    context,
+    async close() {
+      await context.close();
+      await new Promise((r) => server.close(r));
+      rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export type { Browser };

@@ -1,0 +1,23 @@
+import { engineCall } from './bridge';
+
+export type TournamentId = string;
+export type DisciplineId = string;
+export type StageId = string;
+export type GroupId = string;
+export type RoundId = string;
+export type MatchId = string;
+export type EntryId = string;
+export type CourtId = string;
+
+/** The partner placeholder of a pre-registration without partner. */
+export const NO_PARTNER_ENTRY_ID = '<zel-no-partner>';
+
+/** A new id: "zel:" followed by 13 random characters of 0-9A-Za-z. */
+export function newId(): string {
+  return engineCall<string>('ids.newId');
+}
+
+/** A team entry's id from its members' ids (missing members written "<null>", sorted last). */
+export function teamId(members: ReadonlyArray<string | null | undefined>): EntryId {
+  return engineCall<string>('ids.teamId', { members: members.map((m) => m ?? null) });
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Formatting and type checks: clang-format for C++, prettier and tsc for TypeScript.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+status=0
+mapfile -t cpp < <(git ls-files -- 'main-app/engine/*.cpp' 'main-app/engine/*.hpp' 'host/*.cpp' 'host/*.hpp' 'host/*.h' | grep -v '_data\.cpp$')
+if [ ${#cpp[@]} -gt 0 ]; then
+  clang-format --dry-run -Werror "${cpp[@]}" || { echo "lint: clang-format found unformatted C++ (run clang-format -i)"; status=1; }
+fi
+cd main-app
+npx prettier --check --log-level warn "**/*.{ts,mjs,html,css}" || { echo "lint: prettier found unformatted files (run npx prettier --write)"; status=1; }
+npx tsc -p tsconfig.app.json --noEmit || { echo "lint: type errors in the app"; status=1; }
+npx tsc -p engine/tsconfig.json --noEmit || { echo "lint: type errors in the engine facade"; status=1; }
+exit $status

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every test suite (after `make build`), goes on past a failing suite, and
+# ends with one line "N passed, N failed" summed over all of them.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+RESULTS=$ROOT/build/test-results
+rm -rf "$RESULTS"
+mkdir -p "$RESULTS"
+export NODE_PATH=/usr/share/nodejs NO_COLOR=1
+
+# step <name> <command...>: runs one suite; its result files land in $RESULTS.
+failed_steps=()
+step() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if ! "$@"; then
+    failed_steps+=("$name")
+  fi
+}
+
+step lint scripts/lint.sh
+step engine-native bash -c "ctest --test-dir build/engine-native --output-on-failure --timeout 900 &&
+  cp build/engine-native/gtest-results.json '$RESULTS/gtest-engine-native.json'"
+[ -f build/engine-native/gtest-results.json ] && cp build/engine-native/gtest-results.json "$RESULTS/gtest-engine-native.json"
+step engine-wasm bash -c "ctest --test-dir build/engine-wasm --output-on-failure --timeout 900 | awk 'length(\$0) < 400'; exit \${PIPESTATUS[0]}"
+[ -f build/engine-wasm/gtest-results.json ] && cp build/engine-wasm/gtest-results.json "$RESULTS/gtest-engine-wasm.json"
+step engine-facade bash -c "cd main-app && npx vitest run --config engine/vitest.config.ts --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-engine-facade.json'"
+step unit bash -c "cd main-app && npx ng test --watch=false --reporters=default --reporters=json --output-file='$RESULTS/vitest-unit.json'"
+step e2e bash -c "cd main-app && npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-e2e.json'"
+if [ -x host/scripts/test.sh ]; then
+  step host env GTEST_OUTPUT="json:$RESULTS/host/" host/scripts/test.sh "$ROOT/main-app/dist/browser"
+fi
+
+node scripts/test-summary.mjs "$RESULTS" "${failed_steps[@]}"

@@ -1,0 +1,49 @@
+// Sums the result files of every suite (GoogleTest JSON, Vitest JSON) into the
+// one line CI reads: "N passed, N failed". A suite that failed without writing
+// results (a crash, a lint or build error) counts as one failed test.
+// Usage: node test-summary.mjs <results-dir> [failed-step ...]
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [dir, ...failedSteps] = process.argv.slice(2);
+
+function files(root) {
+  return readdirSync(root).flatMap((name) => {
+    const path = join(root, name);
+    return statSync(path).isDirectory() ? files(path) : path.endsWith('.json') ? [path] : [];
+  });
+}
+
+let passed = 0;
+let failed = 0;
+const counted = new Set();
+for (const file of files(dir)) {
+  const result = JSON.parse(readFileSync(file, 'utf8'));
+  let p = 0;
+  let f = 0;
+  if (typeof result.numPassedTests === 'number') {
+    p = result.numPassedTests;
+    f = result.numFailedTests + (result.success === false && result.numFailedTests === 0 ? 1 : 0);
+  } else if (typeof result.tests === 'number') {
+    f = result.failures + (result.errors ?? 0);
+    p = result.tests - result.failures - (result.disabled ?? 0);
+  } else continue;
+  passed += p;
+  failed += f;
+  counted.add(file);
+  console.log(`${file.slice(dir.length + 1)}: ${p} passed, ${f} failed`);
+}
+for (const step of failedSteps) {
+  // A failed step whose failures already show in its results adds nothing more.
+  const own = [...counted].filter((f) => f.includes(step.replace('engine-', '')));
+  const alreadyFailed = own.some((f) => {
+    const r = JSON.parse(readFileSync(f, 'utf8'));
+    return (r.numFailedTests ?? r.failures ?? 0) > 0;
+  });
+  if (!alreadyFailed) {
+    failed += 1;
+    console.log(`${step}: failed without failing tests of its own (see its output above)`);
+  }
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed > 0 ? 1 : 0);
