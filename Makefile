@@ -81,7 +81,7 @@ $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html $(BUILD)/.ap
 	@if [ -f host/CMakeLists.txt ]; then \
 	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser >/dev/null && \
 	  cmake --build $(HOSTBUILD) -j$(JOBS); fi
-	@touch $@
+	@mkdir -p $(HOSTBUILD) && touch $@
 
 host: $(HOSTBUILD)/.built
 

@@ -16,7 +16,7 @@ function files(root) {
 
 let passed = 0;
 let failed = 0;
-const counted = new Set();
+const failedByFile = new Map();
 for (const file of files(dir)) {
   const result = JSON.parse(readFileSync(file, 'utf8'));
   let p = 0;
@@ -30,16 +30,12 @@ for (const file of files(dir)) {
   } else continue;
   passed += p;
   failed += f;
-  counted.add(file);
+  failedByFile.set(file, f);
   console.log(`${file.slice(dir.length + 1)}: ${p} passed, ${f} failed`);
 }
 for (const step of failedSteps) {
   // A failed step whose failures already show in its results adds nothing more.
-  const own = [...counted].filter((f) => f.includes(step.replace('engine-', '')));
-  const alreadyFailed = own.some((f) => {
-    const r = JSON.parse(readFileSync(f, 'utf8'));
-    return (r.numFailedTests ?? r.failures ?? 0) > 0;
-  });
+  const alreadyFailed = [...failedByFile].some(([file, f]) => file.includes(step) && f > 0);
   if (!alreadyFailed) {
     failed += 1;
     console.log(`${step}: failed without failing tests of its own (see its output above)`);
