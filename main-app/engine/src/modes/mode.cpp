@@ -1,0 +1,485 @@
+#include "modes/mode.hpp"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "bridge/registry.hpp"
+#include "core/ids.hpp"
+#include "util/errors.hpp"
+
+namespace zel::modes {
+
+const std::vector<std::string>& modeIds() {
+  static const std::vector<std::string> ids = {DIRECT_PLAYOFFS, ROUND_ROBIN,       ROUNDS,          DOUBLE_ELIMINATION,
+                                               ELIMINATION,     LAST_ONE_STANDING, LORD_HAVE_MERCY, MONSTER_DYP,
+                                               POULES,          SNAKE_DRAW,        SWISS,           WHIST};
+  return ids;
+}
+
+// ---- Side and JSON conversions ------------------------------------------------------
+
+Side Side::players(const std::vector<std::string>& ids) {
+  PlayerSlots slots;
+  for (const auto& id : ids) slots.emplace_back(id);
+  return Side(std::move(slots));
+}
+
+std::vector<std::string> Side::ids() const {
+  std::vector<std::string> out;
+  if (isEntry()) {
+    out.push_back(entryId());
+  } else if (isPlayers()) {
+    for (const auto& slot : playerSlots())
+      if (slot) out.push_back(*slot);
+  }
+  return out;
+}
+
+Json Side::toJson() const {
+  if (isEntry()) return entryId();
+  if (isPlayers()) {
+    Json list = Json::array();
+    for (const auto& slot : playerSlots()) list.push_back(slot ? Json(*slot) : Json(nullptr));
+    return list;
+  }
+  return nullptr;
+}
+
+Side Side::fromJson(const Json& json) {
+  if (json.is_null()) return Side();
+  if (json.is_string()) return Side(json.get<std::string>());
+  if (json.is_array()) {
+    PlayerSlots slots;
+    for (const auto& slot : json) {
+      if (slot.is_null())
+        slots.emplace_back(std::nullopt);
+      else if (slot.is_string())
+        slots.emplace_back(slot.get<std::string>());
+      else
+        throw EngineError("Invalid side: " + json.dump());
+    }
+    return Side(std::move(slots));
+  }
+  throw EngineError("Invalid side: " + json.dump());
+}
+
+Json toJson(const MatchSides& match) {
+  Json list = Json::array();
+  for (const auto& side : match) list.push_back(side.toJson());
+  return list;
+}
+
+Json toJson(const DrawRound& round) {
+  Json list = Json::array();
+  for (const auto& match : round) list.push_back(toJson(match));
+  return list;
+}
+
+Json toJson(const DrawRounds& rounds) {
+  Json list = Json::array();
+  for (const auto& round : rounds) list.push_back(toJson(round));
+  return list;
+}
+
+Json toJson(const WinnerMatrix& winners) {
+  Json list = Json::array();
+  for (const auto& round : winners) {
+    Json row = Json::array();
+    for (const auto& w : round) row.push_back(w ? Json(*w) : Json(nullptr));
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
+Json toJson(const PreDrawResult& result) {
+  Json json = Json::object();
+  json["matches"] = toJson(result.matches);
+  json["roundIndex"] = result.roundIndex;
+  return json;
+}
+
+Json toJson(const RoundName& name) {
+  Json json = Json::object();
+  json["name"] = name.name;
+  json["nameParams"] = name.nameParams;
+  return json;
+}
+
+namespace {
+const Json& requireArray(const Json& json, const char* what) {
+  if (!json.is_array()) throw EngineError(std::string("Invalid ") + what + ": " + json.dump());
+  return json;
+}
+}  // namespace
+
+MatchSides matchFromJson(const Json& json) {
+  MatchSides match;
+  for (const auto& side : requireArray(json, "match")) match.push_back(Side::fromJson(side));
+  return match;
+}
+
+DrawRound roundFromJson(const Json& json) {
+  DrawRound round;
+  for (const auto& match : requireArray(json, "round")) round.push_back(matchFromJson(match));
+  return round;
+}
+
+DrawRounds roundsFromJson(const Json& json) {
+  DrawRounds rounds;
+  if (json.is_null()) return rounds;
+  for (const auto& round : requireArray(json, "rounds")) rounds.push_back(roundFromJson(round));
+  return rounds;
+}
+
+WinnerMatrix winnersFromJson(const Json& json) {
+  WinnerMatrix winners;
+  if (json.is_null()) return winners;
+  for (const auto& round : requireArray(json, "winners")) {
+    WinnerRound row;
+    for (const auto& w : requireArray(round, "winners")) {
+      if (w.is_null())
+        row.emplace_back(std::nullopt);
+      else if (w.is_number_integer())
+        row.emplace_back(w.get<int>());
+      else
+        throw EngineError("Invalid winner: " + w.dump());
+    }
+    winners.push_back(std::move(row));
+  }
+  return winners;
+}
+
+EntryIds entryIdsFromJson(const Json& json) {
+  EntryIds ids;
+  if (json.is_null()) return ids;
+  for (const auto& id : requireArray(json, "entry ids")) {
+    if (!id.is_string()) throw EngineError("Invalid entry id: " + id.dump());
+    ids.push_back(id.get<std::string>());
+  }
+  return ids;
+}
+
+EntryMetaMap entryMetaFromJson(const Json& json) {
+  EntryMetaMap meta;
+  if (json.is_null()) return meta;
+  if (!json.is_object()) throw EngineError("Invalid entry meta: " + json.dump());
+  for (auto it = json.begin(); it != json.end(); ++it) meta[it.key()] = it.value();
+  return meta;
+}
+
+bool isEmptyDraw(const DrawRounds& rounds) { return rounds.empty() || rounds.front().empty(); }
+
+DrawRounds layOverStoredRounds(const DrawRounds& stored, const DrawRounds& answer) {
+  DrawRounds out = answer;
+  if (out.size() < stored.size()) out.resize(stored.size());
+  for (std::size_t r = 0; r < stored.size(); ++r) {
+    for (std::size_t m = out[r].size(); m < stored[r].size(); ++m) out[r].push_back(stored[r][m]);
+  }
+  return out;
+}
+
+// ---- configuration table ------------------------------------------------------------
+
+Json ModeConfig::toJson() const {
+  Json json = Json::object();
+  json["supportedEntryTypes"] = supportedEntryTypes;
+  auto flag = [&](const char* name, bool value) {
+    if (value) json[name] = true;
+  };
+  flag("drawAllowed", drawAllowed);
+  flag("removeLastRoundAllowed", removeLastRoundAllowed);
+  flag("fixedRoundLength", fixedRoundLength);
+  flag("elimination", elimination);
+  flag("extraThirdPlaceMatch", extraThirdPlaceMatch);
+  flag("groupsSupported", groupsSupported);
+  flag("seedOnGroupStart", seedOnGroupStart);
+  flag("autoManagedRounds", autoManagedRounds);
+  flag("transientTeams", transientTeams);
+  flag("supportsByeRating", supportsByeRating);
+  flag("supportsRandomizeEntries", supportsRandomizeEntries);
+  flag("requiresSeedingOrder", requiresSeedingOrder);
+  flag("reverseRoundOrder", reverseRoundOrder);
+  flag("supportsLateCheckIn", supportsLateCheckIn);
+  flag("supportsPreDraw", supportsPreDraw);
+  flag("userDefinedPreDraw", userDefinedPreDraw);
+  flag("supportsDynamicEntryCount", supportsDynamicEntryCount);
+  flag("supportsPairingStyle", supportsPairingStyle);
+  flag("pouleBracket", pouleBracket);
+  if (!bucketCategories.empty()) json["bucketCategories"] = bucketCategories;
+  return json;
+}
+
+namespace {
+
+const std::vector<std::string> kStandardEntryTypes = {"single", "team_name", "byp", "dyp"};
+
+std::map<std::string, ModeConfig> buildConfigs() {
+  std::map<std::string, ModeConfig> table;
+  auto knockOut = [] {
+    ModeConfig c;
+    c.supportedEntryTypes = kStandardEntryTypes;
+    c.fixedRoundLength = true;
+    c.elimination = true;
+    c.seedOnGroupStart = true;
+    c.autoManagedRounds = true;
+    return c;
+  };
+  {
+    table[DIRECT_PLAYOFFS] = knockOut();
+    table[DOUBLE_ELIMINATION] = knockOut();
+    ModeConfig elimination = knockOut();
+    elimination.extraThirdPlaceMatch = true;
+    table[ELIMINATION] = elimination;
+    ModeConfig lhm = elimination;
+    lhm.transientTeams = true;
+    table[LORD_HAVE_MERCY] = lhm;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = kStandardEntryTypes;
+    c.drawAllowed = true;
+    c.groupsSupported = true;
+    table[ROUND_ROBIN] = c;
+    c.removeLastRoundAllowed = true;
+    c.supportsByeRating = true;
+    c.supportsRandomizeEntries = true;
+    c.requiresSeedingOrder = true;
+    c.reverseRoundOrder = true;
+    table[ROUNDS] = c;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = {"single", "team_name", "byp", "dyp", "monster_dyp"};
+    c.removeLastRoundAllowed = true;
+    c.autoManagedRounds = true;
+    c.supportsLateCheckIn = true;
+    c.reverseRoundOrder = true;
+    c.supportsPreDraw = true;
+    c.supportsRandomizeEntries = true;
+    table[LAST_ONE_STANDING] = c;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = {"monster_dyp"};
+    c.drawAllowed = true;
+    c.removeLastRoundAllowed = true;
+    c.supportsLateCheckIn = true;
+    c.supportsDynamicEntryCount = true;
+    c.reverseRoundOrder = true;
+    c.supportsRandomizeEntries = true;
+    c.supportsPreDraw = true;
+    c.userDefinedPreDraw = true;
+    table[MONSTER_DYP] = c;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = kStandardEntryTypes;
+    c.fixedRoundLength = true;
+    c.groupsSupported = true;
+    c.seedOnGroupStart = true;
+    c.autoManagedRounds = true;
+    c.requiresSeedingOrder = true;
+    c.pouleBracket = true;
+    table[POULES] = c;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = kStandardEntryTypes;
+    c.drawAllowed = true;
+    c.supportsByeRating = true;
+    c.supportsRandomizeEntries = true;
+    c.bucketCategories =
+        Json::array({Json{{"categoryId", "snake_draw_bucket"},
+                          {"buckets", Json::array({Json{{"bucketId", "sdb_1"}}, Json{{"bucketId", "sdb_2"}}})}}});
+    table[SNAKE_DRAW] = c;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = kStandardEntryTypes;
+    c.drawAllowed = true;
+    c.removeLastRoundAllowed = true;
+    c.supportsPreDraw = true;
+    c.userDefinedPreDraw = true;
+    c.supportsByeRating = true;
+    c.supportsLateCheckIn = true;
+    c.supportsRandomizeEntries = true;
+    c.supportsPairingStyle = true;
+    c.reverseRoundOrder = true;
+    table[SWISS] = c;
+  }
+  {
+    ModeConfig c;
+    c.supportedEntryTypes = {"monster_dyp"};
+    c.drawAllowed = true;
+    c.supportsRandomizeEntries = true;
+    table[WHIST] = c;
+  }
+  return table;
+}
+
+const std::map<std::string, ModeConfig>& configTable() {
+  static const std::map<std::string, ModeConfig> table = buildConfigs();
+  return table;
+}
+
+std::map<std::string, ModeFactory>& factoryTable() {
+  static std::map<std::string, ModeFactory> table;
+  return table;
+}
+
+[[noreturn]] void unknownMode(const std::string& modeId) { throw EngineError("Unknown mode " + modeId); }
+
+}  // namespace
+
+const ModeConfig& lookupModeConfig(const std::string& modeId) {
+  const auto& table = configTable();
+  auto it = table.find(modeId);
+  if (it == table.end()) unknownMode(modeId);
+  return it->second;
+}
+
+void registerModeFactory(const std::string& modeId, ModeFactory factory) {
+  if (configTable().count(modeId) == 0) throw std::logic_error("Registering an unknown mode: " + modeId);
+  if (!factory) throw std::logic_error("Registering mode " + modeId + " without a factory");
+  if (!factoryTable().emplace(modeId, factory).second) throw std::logic_error("Mode registered twice: " + modeId);
+}
+
+std::vector<std::string> registeredModeIds() {
+  std::vector<std::string> ids;
+  for (const auto& entry : factoryTable()) ids.push_back(entry.first);
+  return ids;
+}
+
+std::unique_ptr<TournamentMode> createMode(const std::string& modeId, std::shared_ptr<RandomSource> random) {
+  lookupModeConfig(modeId);
+  auto it = factoryTable().find(modeId);
+  if (it == factoryTable().end()) throw EngineError("Mode " + modeId + " has no implementation");
+  std::unique_ptr<TournamentMode> mode = it->second();
+  if (random) mode->setRandomSource(std::move(random));
+  return mode;
+}
+
+std::string stageKindOfMode(const std::string& modeId) {
+  const ModeConfig& config = lookupModeConfig(modeId);
+  if (config.elimination) return "elimination";
+  if (config.pouleBracket) return "poules";
+  return "qualifying";
+}
+
+bool isEliminationMode(const std::optional<std::string>& modeId) {
+  if (!modeId || modeId->empty()) return false;
+  return lookupModeConfig(*modeId).elimination;
+}
+
+EntryIds distinctEntriesOfRounds(const std::vector<MatchSides>& matches, bool flattenTeams) {
+  EntryIds out;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& id) {
+    if (seen.insert(id).second) out.push_back(id);
+  };
+  for (const auto& match : matches) {
+    for (const auto& side : match) {
+      if (side.isEntry()) {
+        add(side.entryId());
+      } else if (side.isPlayers()) {
+        std::vector<std::string> ids = side.ids();
+        if (flattenTeams) {
+          for (const auto& id : ids) add(id);
+        } else if (!ids.empty()) {
+          std::vector<std::optional<std::string>> members(ids.begin(), ids.end());
+          add(teamId(members));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// ---- base behaviour ---------------------------------------------------------------------
+
+TournamentMode::TournamentMode(std::string modeId) : id_(std::move(modeId)) { lookupModeConfig(id_); }
+
+const ModeConfig& TournamentMode::getConfig() const { return lookupModeConfig(id_); }
+
+std::optional<RoundName> TournamentMode::generateRoundName(int, int) const { return std::nullopt; }
+
+bool TournamentMode::lateCheckInEnabled(const EntryIds&, const DrawRounds&, const Json&) { return false; }
+
+Json TournamentMode::createLateCheckInMeta(const Json&, const Json&) { return Json::object(); }
+
+DrawRounds TournamentMode::lateCheckIn(const EntryIds&, const DrawRounds& rounds, const EntryIds&, const Json&,
+                                       const WinnerMatrix&) {
+  return rounds;
+}
+
+std::optional<PreDrawResult> TournamentMode::preDrawMatches(const EntryIds&, const DrawRounds&, const WinnerMatrix&,
+                                                            const std::string&, const Json&) {
+  return std::nullopt;
+}
+
+std::optional<int> TournamentMode::partialRoundIndex(const EntryIds&, const DrawRounds&) { return std::nullopt; }
+
+bool TournamentMode::isCheckInValid(const std::string& entryType, const EntryIds& entries) {
+  std::size_t minimum = entryType == "monster_dyp" ? 4 : 3;
+  return entries.size() >= minimum;
+}
+
+Json TournamentMode::filterStandings(const Json& standingsRows) {
+  if (!getConfig().supportsDynamicEntryCount) return standingsRows;
+  Json rows = Json::array();
+  for (const auto& row : standingsRows) {
+    if (!row.value("paused", false)) rows.push_back(row);
+  }
+  return rows;
+}
+
+RandomSource& TournamentMode::random() {
+  if (!random_) random_ = makeUnseededRandom();
+  return *random_;
+}
+
+// ---- bridge --------------------------------------------------------------------------------
+
+namespace {
+std::string argString(const Json& args, const char* key) {
+  if (!args.contains(key) || !args.at(key).is_string()) throw EngineError(std::string("Missing text argument ") + key);
+  return args.at(key).get<std::string>();
+}
+int argInt(const Json& args, const char* key) {
+  if (!args.contains(key) || !args.at(key).is_number_integer())
+    throw EngineError(std::string("Missing integer argument ") + key);
+  return args.at(key).get<int>();
+}
+}  // namespace
+
+ZEL_COMMAND("modes.modeIds", [](const Json&) -> Json { return modeIds(); });
+
+ZEL_COMMAND("modes.lookupModeConfig",
+            [](const Json& args) -> Json { return lookupModeConfig(argString(args, "modeId")).toJson(); });
+
+ZEL_COMMAND("modes.stageKindOfMode",
+            [](const Json& args) -> Json { return stageKindOfMode(argString(args, "modeId")); });
+
+ZEL_COMMAND("modes.isEliminationMode", [](const Json& args) -> Json {
+  std::optional<std::string> modeId;
+  if (args.contains("modeId") && args.at("modeId").is_string()) modeId = args.at("modeId").get<std::string>();
+  return isEliminationMode(modeId);
+});
+
+ZEL_COMMAND("modes.distinctEntriesOfRounds", [](const Json& args) -> Json {
+  return distinctEntriesOfRounds(roundFromJson(args.at("matches")), args.value("flattenTeams", false));
+});
+
+ZEL_COMMAND("modes.generateRoundName", [](const Json& args) -> Json {
+  auto mode = createMode(argString(args, "modeId"));
+  auto name = mode->generateRoundName(argInt(args, "roundIndex"), argInt(args, "numRounds"));
+  return name ? toJson(*name) : Json(nullptr);
+});
+
+ZEL_COMMAND("modes.isCheckInValid", [](const Json& args) -> Json {
+  auto mode = createMode(argString(args, "modeId"));
+  return mode->isCheckInValid(argString(args, "entryType"), entryIdsFromJson(args.at("entryIds")));
+});
+
+}  // namespace zel::modes
