@@ -1,3 +1,4 @@
 export * from './bridge';
 export * from './ids';
 export * from './logger';
+export * from './lock';
