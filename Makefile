@@ -25,7 +25,8 @@ ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENG
   -type f 2>/dev/null) $(ENGINE)/CMakeLists.txt
 FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/scripts/build-facade.mjs
 APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(APP)/dist -prune -o \
-  -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
+  -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -path $(APP)/.angular -prune -o \
+  -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
 
 .PHONY: help deps build engine app host run test lint bench clean
@@ -44,19 +45,19 @@ $(BUILD)/.apt-stamp: Makefile $(HOST_DEPS)
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing >/dev/null; fi
 	@touch $@
 
-$(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json $(BUILD)/.apt-stamp
+$(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json | $(BUILD)/.apt-stamp
 	cd $(APP) && npm ci --no-audit --no-fund --loglevel=error
 	@touch $@
 
 deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp
 
 # ---- engine ------------------------------------------------------------------
-$(NATIVE)/.built: $(ENGINE_SOURCES) $(BUILD)/.apt-stamp
+$(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
 	cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(NATIVE) -j$(JOBS)
 	@touch $@
 
-$(WASM)/.built: $(ENGINE_SOURCES) $(BUILD)/.apt-stamp
+$(WASM)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
 	emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
 	cmake --build $(WASM) -j$(JOBS)
 	@touch $@
@@ -77,7 +78,7 @@ app: $(APP)/dist/browser/index.html
 
 # ---- desktop host ------------------------------------------------------------
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
-$(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html $(BUILD)/.apt-stamp
+$(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
 	@if [ -f host/CMakeLists.txt ]; then \
 	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser >/dev/null && \
 	  cmake --build $(HOSTBUILD) -j$(JOBS); fi
