@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs the host tests headless: a private X server (Xvfb), a session bus and a
+# window manager, then the GoogleTest binary. Usage: test.sh [web-app-dist-folder]
+# (the tests use their own assets under host/test/assets; the folder, when given,
+# only selects what the host build embeds).
+set -eu
+HOST_DIR=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=${ZEL_HOST_BUILD_DIR:-$HOST_DIR/build}
+DIST=${1:-}
+
+if [ -n "$DIST" ]; then
+  cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" >/dev/null
+else
+  cmake -S "$HOST_DIR" -B "$BUILD_DIR" >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j "$(nproc)" >/dev/null
+
+for tool in Xvfb dbus-run-session openbox; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "test.sh: $tool is missing (see host/deps.txt)" >&2; exit 1; }
+done
+
+# Pick a free display number.
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+cleanup() { kill "$XVFB_PID" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM
+i=0
+while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+
+export DISPLAY=":$n"
+unset WAYLAND_DISPLAY
+# The web view's sandbox needs user namespaces, which containers often lack.
+export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+export LIBGL_ALWAYS_SOFTWARE=1
+export NO_AT_BRIDGE=1
+
+dbus-run-session -- sh -c '
+  openbox >/dev/null 2>&1 &
+  WM=$!
+  sleep 0.5
+  "$0"
+  status=$?
+  kill $WM 2>/dev/null || true
+  exit $status
+' "$BUILD_DIR/morvalen_tests"

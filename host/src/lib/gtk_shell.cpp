@@ -1,0 +1,534 @@
+#include "lib/gtk_shell.hpp"
+
+#include <libsoup/soup.h>
+
+#include <stdexcept>
+
+#include "lib/log.hpp"
+#include "lib/services.hpp"
+
+namespace zel::shell {
+
+const char* const kInvokeScript = R"js((function () {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.zel;
+  if (!handler) return;
+  function invoke(command, args) {
+    var message = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args });
+    return handler.postMessage(message).then(function (text) {
+      var answer = JSON.parse(text);
+      if (answer && Object.prototype.hasOwnProperty.call(answer, 'error')) throw new Error(answer.error);
+      return answer.ok;
+    });
+  }
+  Object.defineProperty(window, '__zelInvoke', { value: Object.freeze(invoke) });
+})();)js";
+
+namespace {
+
+// Answers a page's message once, as a JSON text {"ok": value} or {"error": text}.
+class ScriptReply : public Reply {
+ public:
+  explicit ScriptReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+  ~ScriptReply() override {
+    if (reply_) send(Json{{"error", "the host gave no answer"}});
+  }
+  void ok(const Json& value) override { send(Json{{"ok", value}}); }
+  void error(const std::string& message) override { send(Json{{"error", message}}); }
+
+ private:
+  void send(const Json& answer) {
+    if (!reply_) return;
+    const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCContext* ctx = jsc_context_new();
+    JSCValue* value = jsc_value_new_string(ctx, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+    g_object_unref(ctx);
+    webkit_script_message_reply_unref(reply_);
+    reply_ = nullptr;
+  }
+  WebKitScriptMessageReply* reply_;
+};
+
+}  // namespace
+
+class GtkHostWindow : public Window {
+ public:
+  GtkHostWindow(GtkShell& shell, std::string label) : shell_(shell), label_(std::move(label)) {}
+  ~GtkHostWindow() override {
+    if (content_) {
+      g_signal_handlers_disconnect_by_data(content_, this);
+      g_object_unref(content_);
+    }
+    if (window_) {
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+  }
+  const std::string& label() const override { return label_; }
+  std::string url() const override {
+    const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    return uri ? uri : "";
+  }
+  std::string title() const override {
+    const char* t = window_ ? gtk_window_get_title(window_) : nullptr;
+    return t ? t : "";
+  }
+  bool is_minimized() const override { return minimized_; }
+  void unminimize() override {
+    if (window_) gtk_window_deiconify(window_);
+  }
+  void set_focus() override {
+    if (window_) gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+  }
+
+  GtkShell& shell_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool minimized_ = false;
+  WebKitUserContentManager* content_ = nullptr;
+};
+
+namespace {
+
+void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* win = static_cast<GtkHostWindow*>(data);
+  auto answer = std::make_shared<ScriptReply>(reply);
+  if (!jsc_value_is_string(value)) {
+    answer->error("malformed host command");
+    return;
+  }
+  char* text = jsc_value_to_string(value);
+  const std::string message = text ? text : "";
+  g_free(text);
+  win->shell_.dispatch(win->label_, win->url(), message, answer);
+}
+
+gboolean on_script_message_cb(WebKitUserContentManager* m, JSCValue* v, WebKitScriptMessageReply* r, gpointer d) {
+  on_script_message(m, v, r, d);
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto* win = static_cast<GtkHostWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+  const bool own = win->shell_.is_own_page(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
+                   uri.rfind(std::string("blob:") + kOrigin + "/", 0) == 0;
+  if (own && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // Never leave the application's own pages: a link the user followed to another
+  // address goes to the system's default program, within the opener's scope.
+  webkit_policy_decision_ignore(decision);
+  if (!own && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+      webkit_navigation_action_is_user_gesture(action)) {
+    if (win->shell_.context().capability.opener_allows(uri)) {
+      const std::string err = win->shell_.open_with_default_program(uri);
+      if (!err.empty()) log::warn("opener", "failed to open " + uri + ": " + err);
+    } else {
+      log::warn("window", "refused to navigate to " + uri);
+    }
+  } else if (!own) {
+    log::warn("window", "refused to navigate to " + uri);
+  }
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // pages open windows through the host's commands only
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* win = static_cast<GtkHostWindow*>(data);
+  win->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  auto* win = static_cast<GtkHostWindow*>(data);
+  win->window_ = nullptr;
+  win->view_ = nullptr;
+  win->shell_.window_destroyed(win->label_);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) { static_cast<GtkShell*>(data)->serve(request); }
+
+void on_app_startup(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->on_startup(); }
+
+int on_command_line(GApplication*, GApplicationCommandLine* cmd, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  if (g_application_command_line_get_is_remote(cmd)) {
+    SecondStart start;
+    gint argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(cmd, &argc);
+    for (gint i = 0; i < argc; ++i) start.args.emplace_back(argv[i]);
+    g_strfreev(argv);
+    const gchar* cwd = g_application_command_line_get_cwd(cmd);
+    start.cwd = cwd ? cwd : "";
+    shell->handle_second_start(start);
+  } else {
+    shell->open_configured_windows();
+  }
+  return 0;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(GtkShellOptions options) : options_(std::move(options)) {
+  if (!options_.context) throw std::invalid_argument("GtkShell needs a host context");
+  if (options_.services.empty() || !options_.services.front().on_second_instance) {
+    throw std::invalid_argument("the single-instance guard must be the first service");
+  }
+  core_.push_back(services::core_commands());
+  for (const Service& s : core_) {
+    for (const auto& [name, _] : s.commands) command_owner_[name] = &s;
+  }
+  for (const Service& s : options_.services) {
+    for (const auto& [name, _] : s.commands) command_owner_[name] = &s;
+  }
+  app_ = gtk_application_new(options_.app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(app_, "startup", G_CALLBACK(on_app_startup), this);
+  g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+}
+
+GtkShell::~GtkShell() {
+  windows_.clear();
+  if (http_) g_object_unref(http_);
+  if (web_context_) g_object_unref(web_context_);
+  if (app_) g_object_unref(app_);
+}
+
+void GtkShell::on_startup() {
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", options_.data_dir.c_str(), "base-cache-directory", options_.cache_dir.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  for (Service& s : options_.services) {
+    if (s.setup) s.setup(*this);
+  }
+}
+
+int GtkShell::run(int argc, char** argv, std::string& error) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    error = "cannot open a display";
+    return 1;
+  }
+  GError* err = nullptr;
+  if (!g_application_register(G_APPLICATION(app_), nullptr, &err)) {
+    error = err ? err->message : "could not register the application";
+    g_clear_error(&err);
+    return 1;
+  }
+  const int status = g_application_run(G_APPLICATION(app_), argc, argv);
+  if (!g_application_get_is_remote(G_APPLICATION(app_)) && !started_ && !quit_requested_) {
+    error = "the main window could not be created";
+  }
+  return status;
+}
+
+bool GtkShell::start(std::string& error) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    error = "cannot open a display";
+    return false;
+  }
+  GError* err = nullptr;
+  if (!g_application_register(G_APPLICATION(app_), nullptr, &err)) {
+    error = err ? err->message : "could not register the application";
+    g_clear_error(&err);
+    return false;
+  }
+  if (g_application_get_is_remote(G_APPLICATION(app_))) {
+    error = "another instance is running";
+    return false;
+  }
+  open_configured_windows();
+  return started_;
+}
+
+void GtkShell::open_configured_windows() {
+  if (started_) return;
+  for (const auto& w : options_.context->config.windows) {
+    create_window(WindowOptions{w.label, w.url, w.title, w.width, w.height, w.min_width, w.min_height});
+  }
+  started_ = true;
+}
+
+void GtkShell::handle_second_start(const SecondStart& start) {
+  for (const Service& s : options_.services) {
+    if (s.on_second_instance) s.on_second_instance(*this, start);
+  }
+}
+
+Window* GtkShell::window(std::string_view label) {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> GtkShell::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, _] : windows_) labels.push_back(label);
+  return labels;
+}
+
+WebKitWebView* GtkShell::web_view(std::string_view label) {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second->view_;
+}
+
+GtkWindow* GtkShell::gtk_window(std::string_view label) {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second->window_;
+}
+
+Window& GtkShell::create_window(const WindowOptions& o) {
+  if (windows_.count(o.label)) throw std::runtime_error("a window with the label " + o.label + " already exists");
+  auto win = std::make_unique<GtkHostWindow>(*this, o.label);
+  GtkHostWindow* w = win.get();
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto add_script = [content](const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  };
+  add_script(kInvokeScript);
+  for (const Service& s : options_.services) {
+    for (const std::string& script : s.page_scripts) add_script(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zel", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::zel", G_CALLBACK(on_script_message_cb), w);
+  w->content_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
+
+  w->view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(w->view_);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(w->view_, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(w->view_, "create", G_CALLBACK(on_create), w);
+
+  w->window_ = GTK_WINDOW(gtk_application_window_new(app_));
+  gtk_window_set_title(w->window_, o.title.c_str());
+  gtk_window_set_default_size(w->window_, o.width, o.height);
+  if (o.min_width > 0 || o.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = o.min_width;
+    hints.min_height = o.min_height;
+    gtk_window_set_geometry_hints(w->window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
+  g_signal_connect(w->window_, "window-state-event", G_CALLBACK(on_window_state), w);
+  g_signal_connect(w->window_, "destroy", G_CALLBACK(on_window_destroy), w);
+
+  std::string path = o.url;
+  while (!path.empty() && path.front() == '/') path.erase(path.begin());
+  const config::HostConfig& cfg = options_.context->config;
+  const std::string base = cfg.dev_frontend ? cfg.dev_url : std::string(kOrigin);
+  webkit_web_view_load_uri(w->view_, (base + "/" + path).c_str());
+  gtk_widget_show_all(GTK_WIDGET(w->window_));
+  windows_.emplace(o.label, std::move(win));
+  log::info("window", "opened window " + o.label);
+  return *w;
+}
+
+void GtkShell::window_destroyed(const std::string& label) {
+  // Deleting the window object from inside its own destroy handler is safe because
+  // the handler no longer touches it afterwards.
+  const auto it = windows_.find(label);
+  if (it != windows_.end()) {
+    std::unique_ptr<GtkHostWindow> gone = std::move(it->second);
+    windows_.erase(it);
+    gone->window_ = nullptr;
+  }
+}
+
+bool GtkShell::is_own_page(const std::string& uri) const {
+  if (uri.rfind(std::string(kOrigin) + "/", 0) == 0) return true;
+  const config::HostConfig& cfg = options_.context->config;
+  if (cfg.dev_frontend) {
+    return uri.rfind(cfg.dev_url + "/", 0) == 0 || uri.rfind("http://localhost:4200/", 0) == 0;
+  }
+  return false;
+}
+
+void GtkShell::dispatch(const std::string& label, const std::string& page_uri, const std::string& message,
+                        ReplyPtr reply) {
+  const Json parsed = Json::parse(message, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    reply->error("malformed host command");
+    return;
+  }
+  Invocation inv{parsed["cmd"].get<std::string>(), label, parsed.value("args", Json::object())};
+  if (!inv.args.is_object()) inv.args = Json::object();
+  if (!is_own_page(page_uri)) {
+    log::warn("ipc", "refused " + inv.command + " from " + page_uri);
+    reply->error(inv.command + " not allowed: the page " + page_uri + " is not one of the application's own");
+    return;
+  }
+  if (!options_.context->capability.allows(inv.command, label)) {
+    log::warn("ipc", "refused " + inv.command + " for window " + label);
+    reply->error(inv.command + " not allowed for window " + label);
+    return;
+  }
+  const auto owner = command_owner_.find(inv.command);
+  if (owner == command_owner_.end()) {
+    reply->error(inv.command + " is not available in this host");
+    return;
+  }
+  owner->second->commands.at(inv.command)(*this, inv, reply);
+}
+
+void GtkShell::serve(WebKitURISchemeRequest* request) {
+  const char* uri_text = webkit_uri_scheme_request_get_uri(request);
+  GUri* uri = g_uri_parse(uri_text, G_URI_FLAGS_ENCODED_PATH, nullptr);
+  std::string host, path;
+  if (uri) {
+    host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    char* decoded = g_uri_unescape_string(g_uri_get_path(uri), nullptr);
+    path = decoded ? decoded : "";
+    g_free(decoded);
+    g_uri_unref(uri);
+  }
+  std::optional<assets::Asset> asset;
+  if (host == "localhost" && options_.context->assets) {
+    try {
+      asset = assets::resolve(*options_.context->assets, path);
+    } catch (const std::exception& e) {
+      log::error("assets", e.what());
+    }
+  }
+  const int status = asset ? 200 : 404;
+  std::string body = asset ? std::move(asset->body) : std::string("Not found");
+  const std::string mime = asset ? asset->mime : "text/plain";
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Not Found");
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(body.size()).c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void GtkShell::save_dialog(std::string_view parent_label, const std::string& default_path,
+                           std::function<void(std::optional<std::string>)> done) {
+  GtkWindow* parent = gtk_window(parent_label);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+  if (!default_path.empty()) {
+    char* base = g_path_get_basename(default_path.c_str());
+    if (g_path_is_absolute(default_path.c_str())) {
+      char* dir = g_path_get_dirname(default_path.c_str());
+      gtk_file_chooser_set_current_folder(fc, dir);
+      g_free(dir);
+    }
+    gtk_file_chooser_set_current_name(fc, base);
+    g_free(base);
+  }
+  auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                     auto* cb = static_cast<std::function<void(std::optional<std::string>)>*>(data);
+                     std::optional<std::string> chosen;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+                       if (file) chosen = std::string(file);
+                       g_free(file);
+                     }
+                     (*cb)(chosen);
+                     delete cb;
+                     g_object_unref(dialog);
+                   }),
+                   callback);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+std::string GtkShell::open_with_default_program(const std::string& url) {
+  GError* err = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) {
+    std::string why = err ? err->message : "unknown error";
+    g_clear_error(&err);
+    return why;
+  }
+  log::info("opener", "opened " + url);
+  return "";
+}
+
+void GtkShell::http_get(const std::string& url, std::function<void(HttpResult)> done) {
+  if (!http_) {
+    http_ = soup_session_new_with_options("timeout", 60, "user-agent", "Morvalen-desktop", nullptr);
+  }
+  SoupMessage* msg = soup_message_new("GET", url.c_str());
+  if (!msg) {
+    done(HttpResult{0, "", "invalid address " + url});
+    return;
+  }
+  struct Pending {
+    std::function<void(HttpResult)> done;
+    SoupMessage* msg;
+  };
+  auto* pending = new Pending{std::move(done), msg};
+  soup_session_send_and_read_async(
+      http_, msg, G_PRIORITY_DEFAULT, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* p = static_cast<Pending*>(data);
+        GError* err = nullptr;
+        GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &err);
+        HttpResult r;
+        if (!bytes) {
+          r.error = err ? err->message : "request failed";
+          g_clear_error(&err);
+        } else {
+          r.status = static_cast<int>(soup_message_get_status(p->msg));
+          gsize size = 0;
+          const auto* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+          r.body.assign(data_ptr ? data_ptr : "", size);
+          g_bytes_unref(bytes);
+        }
+        g_object_unref(p->msg);
+        auto cb = std::move(p->done);
+        delete p;
+        cb(std::move(r));
+      },
+      pending);
+}
+
+void GtkShell::quit(bool restart) {
+  quit_requested_ = true;
+  restart_requested_ = restart;
+  g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkShell*>(data);
+        if (self->restart_requested_ && self->options_.restart_hook) self->options_.restart_hook();
+        self->windows_.clear();
+        g_application_quit(G_APPLICATION(self->app_));
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+}  // namespace zel::shell

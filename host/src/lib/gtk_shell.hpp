@@ -1,0 +1,92 @@
+// WebKitGTK backend of the shell seam: GtkApplication (single instance through the
+// session bus), one web view per window, the front-end served under the host's own
+// scheme, page commands over a script message handler.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/shell.hpp"
+
+namespace zel::shell {
+
+inline constexpr const char* kScheme = "zel";
+inline constexpr const char* kOrigin = "zel://localhost";
+
+struct GtkShellOptions {
+  const config::HostContext* context = nullptr;
+  std::string app_id;
+  std::vector<Service> services;  // in registration order; the single-instance guard first
+  std::string data_dir;           // web view storage
+  std::string cache_dir;
+  std::function<void()> restart_hook;  // replaces the re-start after quit(true) (tests)
+};
+
+class GtkHostWindow;
+
+class GtkShell : public Shell {
+ public:
+  explicit GtkShell(GtkShellOptions options);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  // Runs the application until it ends. A first start opens the configured windows; a
+  // second start hands its arguments to the running instance and returns. Returns the
+  // exit status; `error` is set when the application could not run at all.
+  int run(int argc, char** argv, std::string& error);
+
+  // Registers the application and opens the configured windows without entering the
+  // event loop: the caller iterates the main context (tests).
+  bool start(std::string& error);
+
+  bool restart_requested() const { return restart_requested_; }
+  bool quit_requested() const { return quit_requested_; }
+  WebKitWebView* web_view(std::string_view label);
+  GtkWindow* gtk_window(std::string_view label);
+
+  // Shell
+  const config::HostContext& context() const override { return *options_.context; }
+  Window* window(std::string_view label) override;
+  std::vector<std::string> window_labels() const override;
+  Window& create_window(const WindowOptions& options) override;
+  Resources& resources() override { return resources_; }
+  void save_dialog(std::string_view parent_label, const std::string& default_path,
+                   std::function<void(std::optional<std::string>)> done) override;
+  std::string open_with_default_program(const std::string& url) override;
+  void http_get(const std::string& url, std::function<void(HttpResult)> done) override;
+  void quit(bool restart) override;
+
+  // Used by the backend's callbacks.
+  bool is_own_page(const std::string& uri) const;
+  void dispatch(const std::string& label, const std::string& page_uri, const std::string& message, ReplyPtr reply);
+  void serve(WebKitURISchemeRequest* request);
+  void window_destroyed(const std::string& label);
+  void handle_second_start(const SecondStart& start);
+  void on_startup();
+  void open_configured_windows();
+
+ private:
+  GtkShellOptions options_;
+  GtkApplication* app_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  SoupSession* http_ = nullptr;
+  std::map<std::string, std::unique_ptr<GtkHostWindow>, std::less<>> windows_;
+  std::map<std::string, const Service*> command_owner_;
+  std::vector<Service> core_;
+  Resources resources_;
+  bool started_ = false;
+  bool restart_requested_ = false;
+  bool quit_requested_ = false;
+};
+
+// The script that gives every host page window.__zelInvoke(command, args).
+extern const char* const kInvokeScript;
+
+}  // namespace zel::shell

@@ -1,0 +1,3 @@
+import { answer } from './lib/answer.mjs';
+
+window.appModule = answer();
