@@ -1,0 +1,131 @@
+#include "core/collection.hpp"
+
+#include "util/errors.hpp"
+
+namespace zel {
+
+namespace {
+template <typename Fn>
+void forEachIndexValue(const Json& record, const std::string& field, Fn&& fn) {
+  if (!record.is_object()) return;
+  auto it = record.find(field);
+  if (it == record.end()) return;
+  if (it->is_string()) {
+    fn(it->get<std::string>());
+  } else if (it->is_array()) {
+    for (const auto& item : *it)
+      if (item.is_string()) fn(item.get<std::string>());
+  }
+}
+}  // namespace
+
+Collection::Collection(std::string name, std::string uniqueField, std::vector<std::string> indexFields)
+    : name_(std::move(name)), unique_(std::move(uniqueField)) {
+  for (auto& f : indexFields) indexes_.push_back(Index{std::move(f), {}});
+}
+
+std::string Collection::keyOf(const Json& record) const {
+  if (record.is_object()) {
+    auto it = record.find(unique_);
+    if (it != record.end() && it->is_string()) return it->get<std::string>();
+  }
+  throw EngineError("Record without " + unique_ + " in " + name_);
+}
+
+const Json* Collection::get(const std::string& key) const {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) return nullptr;
+  return &bySeq_.at(it->second);
+}
+
+void Collection::insert(Json record) {
+  std::string key = keyOf(record);
+  if (byKey_.count(key)) throw EngineError("Duplicate key " + key + " in " + name_);
+  std::int64_t seq = nextSeq_++;
+  indexAdd(seq, record);
+  byKey_.emplace(key, seq);
+  bySeq_.emplace(seq, std::move(record));
+}
+
+void Collection::replace(const std::string& key, Json record) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) throw EngineError("Record not found: " + key + " in " + name_);
+  std::string newKey = keyOf(record);
+  std::int64_t seq = it->second;
+  if (newKey != key) {
+    if (byKey_.count(newKey)) throw EngineError("Duplicate key " + newKey + " in " + name_);
+    byKey_.erase(it);
+    byKey_.emplace(newKey, seq);
+  }
+  Json& stored = bySeq_.at(seq);
+  indexRemove(seq, stored);
+  stored = std::move(record);
+  indexAdd(seq, stored);
+}
+
+bool Collection::remove(const std::string& key) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) return false;
+  std::int64_t seq = it->second;
+  indexRemove(seq, bySeq_.at(seq));
+  bySeq_.erase(seq);
+  byKey_.erase(it);
+  return true;
+}
+
+void Collection::clear() {
+  bySeq_.clear();
+  byKey_.clear();
+  for (auto& index : indexes_) index.map.clear();
+}
+
+std::vector<const Json*> Collection::all() const {
+  std::vector<const Json*> out;
+  out.reserve(bySeq_.size());
+  for (const auto& [seq, record] : bySeq_) out.push_back(&record);
+  return out;
+}
+
+std::vector<const Json*> Collection::where(const std::string& field, const std::string& value) const {
+  for (const auto& index : indexes_) {
+    if (index.field != field) continue;
+    std::vector<const Json*> out;
+    auto it = index.map.find(value);
+    if (it == index.map.end()) return out;
+    for (std::int64_t seq : it->second) out.push_back(&bySeq_.at(seq));
+    return out;
+  }
+  return filter([&](const Json& record) {
+    bool hit = false;
+    forEachIndexValue(record, field, [&](const std::string& v) { hit = hit || v == value; });
+    return hit;
+  });
+}
+
+std::vector<const Json*> Collection::filter(const std::function<bool(const Json&)>& keep) const {
+  std::vector<const Json*> out;
+  for (const auto& [seq, record] : bySeq_)
+    if (keep(record)) out.push_back(&record);
+  return out;
+}
+
+std::size_t Collection::count(const std::string& field, const std::string& value) const {
+  return where(field, value).size();
+}
+
+void Collection::indexAdd(std::int64_t seq, const Json& record) {
+  for (auto& index : indexes_)
+    forEachIndexValue(record, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
+}
+
+void Collection::indexRemove(std::int64_t seq, const Json& record) {
+  for (auto& index : indexes_)
+    forEachIndexValue(record, index.field, [&](const std::string& v) {
+      auto it = index.map.find(v);
+      if (it == index.map.end()) return;
+      it->second.erase(seq);
+      if (it->second.empty()) index.map.erase(it);
+    });
+}
+
+}  // namespace zel

@@ -1,0 +1,60 @@
+#pragma once
+// One collection of plain records keyed by a unique string field, with
+// secondary indexes on chosen fields. Records come back in insertion order
+// (an update keeps a record's place), which is also the order the snapshot
+// and every unsorted query use.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "util/json.hpp"
+
+namespace zel {
+
+class Collection {
+ public:
+  Collection(std::string name, std::string uniqueField, std::vector<std::string> indexFields);
+
+  const std::string& name() const { return name_; }
+  const std::string& uniqueField() const { return unique_; }
+  // The unique key of a record; fails when the record has none.
+  std::string keyOf(const Json& record) const;
+
+  const Json* get(const std::string& key) const;
+  bool has(const std::string& key) const { return byKey_.count(key) > 0; }
+  // Inserts; fails with "Duplicate key <key> in <collection>" when the key is held.
+  void insert(Json record);
+  // Replaces the stored record of the same key in place (its position stays).
+  // When the key changes, the record moves to the new key (same position).
+  void replace(const std::string& key, Json record);
+  bool remove(const std::string& key);
+  void clear();
+
+  std::size_t size() const { return bySeq_.size(); }
+  std::vector<const Json*> all() const;
+  // Records whose `field` equals `value` (or, for a list field, holds it).
+  std::vector<const Json*> where(const std::string& field, const std::string& value) const;
+  std::vector<const Json*> filter(const std::function<bool(const Json&)>& keep) const;
+  std::size_t count(const std::string& field, const std::string& value) const;
+
+ private:
+  struct Index {
+    std::string field;
+    std::unordered_map<std::string, std::set<std::int64_t>> map;
+  };
+  void indexAdd(std::int64_t seq, const Json& record);
+  void indexRemove(std::int64_t seq, const Json& record);
+
+  std::string name_;
+  std::string unique_;
+  std::map<std::int64_t, Json> bySeq_;
+  std::unordered_map<std::string, std::int64_t> byKey_;
+  std::vector<Index> indexes_;
+  std::int64_t nextSeq_ = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,60 @@
+#pragma once
+// Small helpers over tournament records. Records are plain zel::Json objects
+// whose field order is kept; these helpers never reorder fields.
+//
+// "Nothing" in a patch: a patch field holding `absent()` (a discarded Json
+// value) removes the field from the stored record, as a field set to
+// undefined does in the web app. Such fields never reach the stored log:
+// `withoutAbsent` drops them the way JSON.stringify drops undefined members.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/json.hpp"
+
+namespace zel {
+
+// The value that stands for "nothing" in a patch.
+Json absent();
+bool isAbsent(const Json& value);
+
+// A deep copy without `absent()` members (array slots become null, as with
+// JSON.stringify).
+Json withoutAbsent(const Json& value);
+
+// The field of an object, or nullptr when the value is no object or the field
+// is missing. Never throws.
+const Json* field(const Json& record, const char* name);
+// A string field, or "" when missing or not a string.
+std::string str(const Json& record, const char* name);
+// A string field, or nothing when missing or not a string.
+std::optional<std::string> optStr(const Json& record, const char* name);
+// A boolean field: true only when it holds true.
+bool flag(const Json& record, const char* name);
+// A number field as integer, or `fallback` when missing or not a number.
+std::int64_t integer(const Json& record, const char* name, std::int64_t fallback = 0);
+// A number field as double, or `fallback`.
+double number(const Json& record, const char* name, double fallback = 0);
+// The strings of a list field (non-strings skipped).
+std::vector<std::string> strings(const Json& record, const char* name);
+std::vector<std::string> stringsOf(const Json& list);
+// Whether a list field holds the string.
+bool listHas(const Json& record, const char* name, const std::string& value);
+
+// Lays the patch's fields over the record (shallow merge): a field holding
+// absent() is removed, every other field is set (kept in place when present,
+// appended otherwise). A patch that is no object fails.
+void mergeInto(Json& record, const Json& patch);
+
+// JSON from a list of strings.
+Json toJsonList(const std::vector<std::string>& values);
+
+// Milliseconds since 1970 written as Date.prototype.toISOString does:
+// "YYYY-MM-DDTHH:mm:ss.sssZ" (years beyond 9999 get a sign and six digits).
+std::string isoTime(std::int64_t ms);
+// The other direction, for ISO-8601 texts with a 'Z' or numeric offset; gives
+// nothing for texts it cannot read.
+std::optional<std::int64_t> parseIsoTime(const std::string& text);
+
+}  // namespace zel

@@ -1,0 +1,176 @@
+#include "core/repos.hpp"
+
+#include <set>
+
+#include "core/record.hpp"
+#include "util/errors.hpp"
+
+namespace zel {
+
+namespace {
+enum class Payload { Id, CourtId, Record, GroupId };
+struct RepoInfo {
+  const char* repo;
+  Payload payload;
+};
+}  // namespace
+
+static RepoInfo infoOf(const Collection& c) {
+  const std::string& n = c.name();
+  if (n == "disciplines") return {"disciplines", Payload::Id};
+  if (n == "stages") return {"stages", Payload::Id};
+  if (n == "groups") return {"groups", Payload::Id};
+  if (n == "entries") return {"entries", Payload::Id};
+  if (n == "entry-relations") return {"entryRelations", Payload::Record};
+  if (n == "pre-registration") return {"preRegistrations", Payload::Record};
+  if (n == "rounds") return {"rounds", Payload::Id};
+  if (n == "matches") return {"matches", Payload::Id};
+  if (n == "standings") return {"standings", Payload::GroupId};
+  if (n == "courts") return {"courts", Payload::Id};
+  if (n == "court-assignments") return {"courts", Payload::CourtId};
+  if (n == "active-matches") return {"activeMatches", Payload::Record};
+  if (n == "reannouncements") return {"reannouncements", Payload::Record};
+  return {"entryFeePayments", Payload::Record};
+}
+
+TournamentRepos::TournamentRepos(const std::string& tournamentId, bool streamsEnabled)
+    : name_(tournamentId + ".db"), streamsEnabled_(streamsEnabled) {}
+
+std::optional<std::string> TournamentRepos::getTournamentId() const {
+  if (!tournament_) return std::nullopt;
+  return optStr(*tournament_, "_id");
+}
+
+static std::string heldText(const std::optional<std::string>& id) { return id ? *id : std::string("undefined"); }
+
+const Json& TournamentRepos::findTournamentById(const std::string& id) const {
+  auto held = getTournamentId();
+  if (!tournament_ || !held || *held != id) throw EngineError("Tournament not found (" + heldText(held) + ")");
+  return *tournament_;
+}
+
+void TournamentRepos::setTournament(Json record) {
+  if (!record.is_object()) throw EngineError("A tournament must be an object");
+  bool had = tournament_.has_value();
+  tournament_ = std::move(record);
+  emitChange("tournaments", had ? "update" : "insert", Json(str(*tournament_, "_id")));
+}
+
+void TournamentRepos::updateTournament(const std::string& id, const Json& patch) {
+  auto held = getTournamentId();
+  if (!tournament_ || !held || *held != id) throw EngineError("Tournament not found (" + heldText(held) + ")");
+  Json next = *tournament_;
+  mergeInto(next, patch);
+  tournament_ = std::move(next);
+  emitChange("tournaments", "update", Json(str(*tournament_, "_id")));
+}
+
+void TournamentRepos::insert(Collection& c, Json record) {
+  c.insert(record);
+  notify(c, "insert", record);
+}
+
+void TournamentRepos::put(Collection& c, const std::string& key, Json record) {
+  c.replace(key, record);
+  notify(c, "update", record);
+}
+
+void TournamentRepos::upsert(Collection& c, const Json& record) {
+  std::string key = c.keyOf(record);
+  if (const Json* stored = c.get(key)) {
+    Json next = *stored;
+    mergeInto(next, record);
+    put(c, key, std::move(next));
+  } else {
+    Json clean = Json::object();
+    mergeInto(clean, record);
+    insert(c, std::move(clean));
+  }
+}
+
+bool TournamentRepos::merge(Collection& c, const std::string& key, const Json& patch) {
+  const Json* stored = c.get(key);
+  if (!stored) return false;
+  Json next = *stored;
+  mergeInto(next, patch);
+  put(c, key, std::move(next));
+  return true;
+}
+
+bool TournamentRepos::remove(Collection& c, const std::string& key, bool silent) {
+  const Json* stored = c.get(key);
+  if (!stored) return false;
+  Json old = silent ? Json() : *stored;
+  c.remove(key);
+  if (!silent) notify(c, "remove", old);
+  return true;
+}
+
+void TournamentRepos::clear() {
+  tournament_.reset();
+  for (Collection* c : collections()) c->clear();
+  static const char* repos[] = {"tournaments",    "disciplines",      "stages",          "groups",          "entries",
+                                "entryRelations", "preRegistrations", "rounds",          "matches",         "standings",
+                                "courts",         "activeMatches",    "reannouncements", "entryFeePayments"};
+  for (const char* r : repos) emitChange(r, "clear", Json());
+}
+
+std::size_t TournamentRepos::disciplineCount(const std::string& tournamentId) const {
+  return disciplines.count("tournamentId", tournamentId);
+}
+std::size_t TournamentRepos::stageCount(const std::string& firstDisciplineId) const {
+  return stages.count("disciplineIds", firstDisciplineId);
+}
+std::size_t TournamentRepos::groupCount(const std::string& stageId) const { return groups.count("stageId", stageId); }
+std::size_t TournamentRepos::roundCount(const std::string& groupId) const { return rounds.count("groupId", groupId); }
+std::size_t TournamentRepos::matchCount(const std::string& roundId) const { return matches.count("roundId", roundId); }
+
+void TournamentRepos::notifyAllChanged() {
+  if (!streamsEnabled_) return;
+  if (tournament_) emitChange("tournaments", "update", Json(str(*tournament_, "_id")));
+  for (Collection* c : collections()) {
+    if (c == &standings) {
+      std::set<std::string> seen;
+      for (const Json* row : c->all()) {
+        std::string g = str(*row, "groupId");
+        if (seen.insert(g).second) notify(*c, "update", *row);
+      }
+      continue;
+    }
+    for (const Json* record : c->all()) notify(*c, "update", *record);
+  }
+}
+
+std::vector<Collection*> TournamentRepos::collections() {
+  return {&disciplines, &stages,    &groups, &entries,          &entryRelations, &preRegistrations, &rounds,
+          &matches,     &standings, &courts, &courtAssignments, &activeMatches,  &reannouncements,  &entryFeePayments};
+}
+
+void TournamentRepos::notify(const Collection& c, const char* kind, const Json& record) {
+  if (!streamsEnabled_ || !listener_) return;
+  RepoInfo info = infoOf(c);
+  Json payload;
+  switch (info.payload) {
+    case Payload::Id:
+      payload = str(record, "_id");
+      break;
+    case Payload::CourtId:
+      payload = str(record, "courtId");
+      break;
+    case Payload::Record:
+      payload = record;
+      break;
+    case Payload::GroupId:
+      payload = Json::object();
+      payload["groupId"] = str(record, "groupId");
+      break;
+  }
+  emitChange(info.repo, kind, std::move(payload));
+}
+
+void TournamentRepos::emitChange(const std::string& repo, const char* kind, Json payload) {
+  if (!streamsEnabled_ || !listener_) return;
+  listener_(RepoChange{repo, kind, std::move(payload)});
+}
+
+}  // namespace zel
