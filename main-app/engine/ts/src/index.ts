@@ -2,3 +2,4 @@ export * from './bridge';
 export * from './ids';
 export * from './logger';
 export * from './lock';
+export * from './streams';
