@@ -31,6 +31,8 @@ while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)
 
 export DISPLAY=":$n"
 unset WAYLAND_DISPLAY
+# A GtkApplication registers once per process, so CTest runs every test in a
+# process of its own; -V shows GoogleTest's output of each.
 # The web view's sandbox needs user namespaces, which containers often lack.
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -40,8 +42,8 @@ dbus-run-session -- sh -c '
   openbox >/dev/null 2>&1 &
   WM=$!
   sleep 0.5
-  "$0"
+  ctest --test-dir "$0" -V --no-tests=error
   status=$?
   kill $WM 2>/dev/null || true
   exit $status
-' "$BUILD_DIR/morvalen_tests"
+' "$BUILD_DIR"

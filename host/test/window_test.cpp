@@ -1,5 +1,5 @@
 // The real host window on the test assets: the bridge object, the assets under the
-// host's own scheme and the display window.
+// host's own scheme, the display window and what pages may not do.
 #include <gtest/gtest.h>
 
 #include "lib/bridge.hpp"
@@ -8,8 +8,13 @@
 namespace zel::test {
 namespace {
 
-TEST(HostWindow, BridgeObjectIsFrozenWithExactlySportAndUpdates) {
-  unsetenv("FLATPAK_ID");
+class HostWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { unsetenv("FLATPAK_ID"); }
+  void TearDown() override { unsetenv("FLATPAK_ID"); }
+};
+
+TEST_F(HostWindow, BridgeObjectIsFrozenWithExactlySportAndUpdates) {
   TestHost host;
   ASSERT_TRUE(host.wait_ready());
   const Json r = host.js(R"(
@@ -17,11 +22,183 @@ TEST(HostWindow, BridgeObjectIsFrozenWithExactlySportAndUpdates) {
     const o = window.__ZEL_DESKTOP__;
     let threw = false;
     try { o.sport = 'x'; } catch (e) { threw = e instanceof TypeError; }
+    let replaced = true;
+    try { window.__ZEL_DESKTOP__ = { sport: 'other' }; } catch (e) {}
+    replaced = window.__ZEL_DESKTOP__.sport !== 'table_soccer';
     return { keys: Object.keys(o), sport: o.sport, updates: o.updates, frozen: Object.isFrozen(o),
-             threw, firstLine: window.bridgeAtFirstLine };
+             threw, firstLine: window.bridgeAtFirstLine, title: document.title };
   )");
   EXPECT_EQ(r, Json::parse(R"({"keys":["sport","updates"],"sport":"table_soccer","updates":true,
-                               "frozen":true,"threw":true,"firstLine":"object"})"));
+                               "frozen":true,"threw":true,"firstLine":"object","title":"Host test page"})"));
+  // A reload gets a fresh object with the same content.
+  host.js("location.reload(); return null;");
+  spin_for(0.3);
+  ASSERT_TRUE(host.wait_ready());
+  EXPECT_EQ(host.js("return [window.__ZEL_DESKTOP__.sport, window.bridgeAtFirstLine];"),
+            Json::parse(R"(["table_soccer","object"])"));
+}
+
+TEST_F(HostWindow, FlatpakSwitchesUpdatesOffAndLeavesTheUpdaterOut) {
+  setenv("FLATPAK_ID", "", 1);
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  EXPECT_EQ(host.js("return window.__ZEL_DESKTOP__.updates;"), false);
+  EXPECT_EQ(host.js("return await window.__zelInvoke('updater:check', {});"),
+            Json({{"error", "updater:check is not available in this host"}}));
+}
+
+TEST_F(HostWindow, ConfigurationIdWithQuoteAndBackslashReadsBackUnchanged) {
+  config::HostContext ctx = test_context();
+  ctx.config.plugins["zel-desktop"] = {{"sport", "a\"b\\c</script>"}, {"extra", 1}};
+  TestHost host(std::move(ctx));
+  ASSERT_TRUE(host.wait_ready());
+  EXPECT_EQ(host.js("return window.__ZEL_DESKTOP__.sport;"), "a\"b\\c</script>");
+}
+
+TEST_F(HostWindow, OneElementArrayBridgeSettingsAreAccepted) {
+  config::HostContext ctx = test_context();
+  ctx.config.plugins["zel-desktop"] = Json::array({"petanque"});
+  TestHost host(std::move(ctx));
+  ASSERT_TRUE(host.wait_ready());
+  EXPECT_EQ(host.js("return window.__ZEL_DESKTOP__.sport;"), "petanque");
+}
+
+TEST_F(HostWindow, ServesAssetsWithTheirTypesAndTheClientRouteFallback) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  const Json r = host.js(R"(
+    const wasm = await fetch('/empty.wasm');
+    const type = wasm.headers.get('content-type');
+    const module = await WebAssembly.compileStreaming(wasm);
+    const data = await (await fetch('/data.json')).json();
+    const css = await fetch('/styles.css');
+    const missing = await fetch('/missing.js');
+    const route = await fetch('/zel:AbC123/active');
+    const routeText = await route.text();
+    return { origin: location.origin, href: location.href, wasmStatus: wasm.status, type,
+             module: module instanceof WebAssembly.Module, data, css: css.headers.get('content-type'),
+             missing: missing.status, route: route.status, routeIsIndex: routeText.includes('Host test page') };
+  )");
+  EXPECT_EQ(r["href"], "zel://localhost/index.html");
+  EXPECT_EQ(r["wasmStatus"], 200);
+  EXPECT_EQ(r["type"], "application/wasm");
+  EXPECT_EQ(r["module"], true);
+  EXPECT_EQ(r["data"], Json({{"name", "test data"}}));
+  EXPECT_EQ(r["css"], "text/css");
+  EXPECT_EQ(r["missing"], 404);
+  EXPECT_EQ(r["route"], 200);
+  EXPECT_EQ(r["routeIsIndex"], true);
+}
+
+TEST_F(HostWindow, DisplayWindowSharesStorageAndChannelsAndIsCreatedOnce) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  host.js(R"(
+    localStorage.setItem('zel-test', 'from main');
+    window.heard = [];
+    const channel = new BroadcastChannel('pro-display-channel');
+    channel.onmessage = (e) => window.heard.push(e.data);
+    window.keepChannel = channel;
+    return null;)");
+  const Json created = host.js(R"(return await window.__zelInvoke('webview:create_window',
+      { label: 'display', url: '/display', title: document.title, width: 1280, height: 720 });)");
+  EXPECT_EQ(created, Json({{"label", "display"}}));
+  ASSERT_TRUE(host.wait_ready("display"));
+  const Json r = host.js(R"(
+    new BroadcastChannel('pro-display-channel').postMessage('display_hello');
+    return { path: location.pathname, sport: window.__ZEL_DESKTOP__.sport, frozen: Object.isFrozen(window.__ZEL_DESKTOP__),
+             stored: localStorage.getItem('zel-test'), title: document.title };)",
+                         "display");
+  EXPECT_EQ(r, Json::parse(R"({"path":"/display","sport":"table_soccer","frozen":true,"stored":"from main",
+                               "title":"Host test page"})"));
+  EXPECT_TRUE(spin_until([&] { return host.js("return window.heard;") == Json::array({"display_hello"}); }));
+  EXPECT_EQ(std::string(gtk_window_get_title(host.shell().gtk_window("display"))), "Host test page");
+  int w = 0, h = 0;
+  gtk_window_get_default_size(host.shell().gtk_window("display"), &w, &h);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(1280, 720));
+
+  EXPECT_EQ(host.js("return await window.__zelInvoke('window:list');"), Json::array({"display", "main"}));
+  EXPECT_EQ(host.js("return await window.__zelInvoke('webview:create_window', { label: 'display', url: '/display' });"),
+            Json({{"error", "a window with the label display already exists"}}));
+  // The display window has the same grants as the main window.
+  EXPECT_EQ(host.js("return await window.__zelInvoke('window:set_focus', { label: 'main' });", "display"), nullptr);
+  EXPECT_EQ(host.js("return await window.__zelInvoke('opener:open_url', { url: 'ftp://example.org' });", "display"),
+            Json({{"error", "not allowed to open url ftp://example.org"}}));
+}
+
+TEST_F(HostWindow, WindowsOfOtherLabelsAndForeignAddressesGetNothing) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  EXPECT_EQ(host.js("return await window.__zelInvoke('webview:create_window', { label: 'other', url: '/' });"),
+            Json({{"label", "other"}}));
+  ASSERT_TRUE(host.wait_ready("other"));
+  EXPECT_EQ(host.js("return await window.__zelInvoke('window:list');", "other"),
+            Json({{"error", "window:list not allowed for window other"}}));
+  for (const char* url : {"https://example.org/", "//example.org/x", "javascript:alert(1)", "file:///etc/passwd"}) {
+    EXPECT_EQ(host.js(std::string("return await window.__zelInvoke('webview:create_window', { label: 'x', url: '") +
+                      url + "' });"),
+              Json({{"error", std::string("a window may only show the application's own pages: ") + url}}));
+  }
+  EXPECT_EQ(host.js("return await window.__zelInvoke('fs:open', { path: '/etc/passwd' });"),
+            Json({{"error", "fs:open not allowed for window main"}}));
+  EXPECT_EQ(host.js("return await window.__zelInvoke('image:from_path', { path: '/etc/passwd' });"),
+            Json({{"error", "image:from_path not allowed for window main"}}));
+  EXPECT_EQ(host.js("return await window.__zelInvoke('menu:create', {});"),
+            Json({{"error", "menu:create is not available in this host"}}));
+}
+
+TEST_F(HostWindow, NeverNavigatesToAForeignOrigin) {
+  HttpServer server;
+  server.route("/", 200, "<html><body>foreign</body></html>");
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  host.js("location.href = '" + server.url("/") + "'; return null;");
+  spin_for(0.5);
+  host.js("const f = document.createElement('iframe'); f.src = '" + server.url("/") +
+          "'; document.body.appendChild(f); return null;");
+  spin_for(0.5);
+  EXPECT_EQ(host.js("return location.href;"), "zel://localhost/index.html");
+  EXPECT_EQ(server.requests("/"), 0);
+}
+
+TEST_F(HostWindow, CommandsFromAPageOfAnotherOriginAreRefused) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  // The navigation policy keeps foreign content out of the window ...
+  webkit_web_view_load_html(host.view(), "<html><body>foreign</body></html>", "http://127.0.0.1:9/");
+  spin_for(1.0);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(host.view())), "zel://localhost/index.html");
+  // ... and should a page of another origin get in all the same, its commands are refused.
+  const guint removed = g_signal_handlers_disconnect_matched(
+      host.view(), static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+      g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr,
+      dynamic_cast<void*>(host.shell().window("main")));
+  ASSERT_EQ(removed, 1u);
+  webkit_web_view_load_html(host.view(), "<html><body>foreign</body></html>", "http://127.0.0.1:9/");
+  ASSERT_TRUE(spin_until([&] {
+    return std::string(webkit_web_view_get_uri(host.view())) == "http://127.0.0.1:9/" &&
+           !webkit_web_view_is_loading(host.view());
+  }));
+  EXPECT_EQ(host.js("return typeof window.__zelInvoke;"), "function");
+  EXPECT_EQ(
+      host.js("return await window.__zelInvoke('window:list');"),
+      Json({{"error", "window:list not allowed: the page http://127.0.0.1:9/ is not one of the application's own"}}));
+  EXPECT_EQ(host.js("return await window.__zelInvoke('opener:open_url', { url: 'https://example.org' });"),
+            Json({{"error",
+                   "opener:open_url not allowed: the page http://127.0.0.1:9/ is not one of the application's own"}}));
+}
+
+TEST_F(HostWindow, MainWindowKeepsItsMinimumSize) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  GtkWindow* w = host.shell().gtk_window("main");
+  gtk_window_resize(w, 300, 200);
+  spin_for(0.5);
+  int width = 0, height = 0;
+  gtk_window_get_size(w, &width, &height);
+  EXPECT_GE(width, 800);
+  EXPECT_GE(height, 600);
+  EXPECT_EQ(std::string(gtk_window_get_title(w)), "Morvalen 3");
 }
 
 }  // namespace
