@@ -234,8 +234,9 @@ int GtkShell::run(int argc, char** argv, std::string& error) {
     g_clear_error(&err);
     return 1;
   }
+  const bool remote = g_application_get_is_remote(G_APPLICATION(app_));
   const int status = g_application_run(G_APPLICATION(app_), argc, argv);
-  if (!g_application_get_is_remote(G_APPLICATION(app_)) && !started_ && !quit_requested_) {
+  if (!remote && !started_ && !quit_requested_) {
     error = "the main window could not be created";
   }
   return status;

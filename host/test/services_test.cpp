@@ -1,0 +1,160 @@
+// Saving through the native dialog, the file-system write rule and the opener,
+// driven from the page of the real window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.hpp"
+
+namespace zel::test {
+namespace {
+
+GtkFileChooser* find_save_dialog() {
+  GList* all = gtk_window_list_toplevels();
+  GtkFileChooser* found = nullptr;
+  for (GList* l = all; l; l = l->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      found = GTK_FILE_CHOOSER(l->data);
+    }
+  }
+  g_list_free(all);
+  return found;
+}
+
+std::string opened_urls() { return read_file(std::getenv("ZEL_OPENER_LOG")); }
+
+class HostServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("FLATPAK_ID");
+    std::filesystem::remove(std::getenv("ZEL_OPENER_LOG"));
+    host_ = std::make_unique<TestHost>();
+    ASSERT_TRUE(host_->wait_ready());
+  }
+  // Starts dialog:save in the page; the answer lands in window.saveAnswer.
+  GtkFileChooser* open_save_dialog(const std::string& default_path) {
+    host_->js(
+        "window.saveAnswer = undefined; window.__zelInvoke('dialog:save', { defaultPath: '" + default_path +
+        "' }).then((p) => { window.saveAnswer = { path: p }; }, (e) => { window.saveAnswer = { error: e.message }; });"
+        " return null;");
+    GtkFileChooser* dialog = nullptr;
+    spin_until([&] { return (dialog = find_save_dialog()) != nullptr; });
+    return dialog;
+  }
+  Json save_answer() {
+    Json answer;
+    spin_until([&] { return !(answer = host_->js("return window.saveAnswer;")).is_null(); });
+    return answer;
+  }
+  std::unique_ptr<TestHost> host_;
+};
+
+TEST_F(HostServices, SaveThroughTheDialogWritesExactlyTheBytes) {
+  const std::string dir = make_temp_dir("save");
+  GtkFileChooser* dialog = open_save_dialog("report_export.json");
+  ASSERT_NE(dialog, nullptr);
+  char* proposed = gtk_file_chooser_get_current_name(dialog);
+  EXPECT_STREQ(proposed, "report_export.json");
+  g_free(proposed);
+  gtk_file_chooser_set_current_folder(dialog, dir.c_str());
+  gtk_file_chooser_set_current_name(dialog, "chosen.bin");
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  const std::string path = dir + "/chosen.bin";
+  ASSERT_EQ(save_answer(), Json({{"path", path}}));
+
+  // Every byte value, through the page's base64.
+  const Json written = host_->js(R"(
+    const bytes = new Uint8Array(256 * 3);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = i % 256;
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return await window.__zelInvoke('fs:write_file', { path: ')" +
+                                 path + R"(', data: btoa(text) });)");
+  EXPECT_EQ(written, nullptr);
+  std::string expected;
+  for (int i = 0; i < 256 * 3; ++i) expected.push_back(static_cast<char>(i % 256));
+  EXPECT_EQ(read_file(path), expected);
+}
+
+TEST_F(HostServices, WritesAnywhereElseAreRefused) {
+  const std::string dir = make_temp_dir("refused");
+  const std::string target = dir + "/elsewhere.txt";
+  EXPECT_EQ(host_->js("return await window.__zelInvoke('fs:write_file', { path: '" + target + "', data: 'aGk=' });"),
+            Json({{"error", "forbidden path: " + target + " was not chosen in the save dialog"}}));
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  // A path the dialog returned is writable once; its neighbour never.
+  GtkFileChooser* dialog = open_save_dialog(dir + "/proposed.txt");
+  ASSERT_NE(dialog, nullptr);
+  char* folder = gtk_file_chooser_get_current_folder(dialog);
+  EXPECT_STREQ(folder, dir.c_str());
+  g_free(folder);
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  const std::string chosen = dir + "/proposed.txt";
+  ASSERT_EQ(save_answer(), Json({{"path", chosen}}));
+  EXPECT_EQ(host_->js("return await window.__zelInvoke('fs:write_file', { path: '" + dir +
+                      "/proposed.txt.bak', data: 'aGk=' });"),
+            Json({{"error", "forbidden path: " + dir + "/proposed.txt.bak was not chosen in the save dialog"}}));
+  EXPECT_EQ(host_->js("return await window.__zelInvoke('fs:write_file', { path: '" + chosen + "', data: 'aGk=' });"),
+            nullptr);
+  EXPECT_EQ(read_file(chosen), "hi");
+  EXPECT_EQ(host_->js("return await window.__zelInvoke('fs:write_file', { path: '" + chosen + "', data: 'aGk=' });"),
+            Json({{"error", "forbidden path: " + chosen + " was not chosen in the save dialog"}}));
+}
+
+TEST_F(HostServices, CancelledDialogAnswersNothingAndGrantsNothing) {
+  GtkFileChooser* dialog = open_save_dialog("x.json");
+  ASSERT_NE(dialog, nullptr);
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  EXPECT_EQ(save_answer(), Json({{"path", nullptr}}));
+}
+
+TEST_F(HostServices, OpenerOpensWebMailAndPhoneAddressesOnly) {
+  struct Case {
+    const char* url;
+    bool opened;
+  } cases[] = {{"ftp://example.org/file", false}, {"file:///etc/passwd", false},
+               {"javascript:alert(1)", false},    {"https://example.org/docs?a=1", true},
+               {"mailto:info@example.org", true}, {"tel:+4912345", true}};
+  for (const auto& c : cases) {
+    const Json r =
+        host_->js(std::string("return await window.__zelInvoke('opener:open_url', { url: '") + c.url + "' });");
+    if (c.opened) {
+      EXPECT_EQ(r, nullptr) << c.url;
+    } else {
+      EXPECT_EQ(r, Json({{"error", std::string("not allowed to open url ") + c.url}})) << c.url;
+    }
+  }
+  const std::string expected = "https://example.org/docs?a=1\nmailto:info@example.org\ntel:+4912345\n";
+  EXPECT_TRUE(spin_until([&] { return opened_urls().size() >= expected.size(); }));
+  spin_for(0.3);
+  // The stand-in program may be started in any order.
+  std::string log = opened_urls();
+  for (const char* u : {"https://example.org/docs?a=1\n", "mailto:info@example.org\n", "tel:+4912345\n"}) {
+    EXPECT_NE(log.find(u), std::string::npos) << u;
+  }
+  EXPECT_EQ(log.size(), expected.size()) << log;
+}
+
+TEST_F(HostServices, ClickedBlankTargetLinksOpenOnceInTheSystemBrowser) {
+  host_->js("document.getElementById('external-icon').click(); document.getElementById('phone').click(); return null;");
+  EXPECT_TRUE(spin_until(
+      [&] { return opened_urls().size() >= std::string("https://example.org/docs\ntel:+4912345\n").size(); }));
+  spin_for(0.5);
+  const std::string log = opened_urls();
+  EXPECT_NE(log.find("https://example.org/docs\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("tel:+4912345\n"), std::string::npos) << log;
+  EXPECT_EQ(log.size(), std::string("https://example.org/docs\ntel:+4912345\n").size()) << log;
+  EXPECT_EQ(host_->js("return location.href;"), "zel://localhost/index.html");
+  // A link the page handled itself is left alone.
+  host_->js(R"(
+    const a = document.getElementById('external');
+    a.addEventListener('click', (e) => e.preventDefault(), { once: true });
+    a.click();
+    return null;)");
+  spin_for(0.5);
+  EXPECT_EQ(opened_urls(), log);
+}
+
+}  // namespace
+}  // namespace zel::test
