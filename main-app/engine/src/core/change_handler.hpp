@@ -1,0 +1,121 @@
+#pragma once
+// ChangeHandler: the only way change records reach a tournament store. It
+// applies each change at once, collects the changes of a quiet period into one
+// numbered Transaction chained to its predecessor, and replays stored logs.
+//
+// The batch timer. C++ has no event loop, so the handler does not measure the
+// 100 ms itself: it tells a FlushScheduler "(re)start the 100 ms timer" on
+// every logged change and "cancel" on a flush or reset, and the host calls
+// onTimer() when the timer has run out without being restarted. In the web app
+// the scheduler is the facade's setTimeout (the bridge sends the requests as
+// events, see bridge_commands.cpp); native tests use a fake timer that they
+// advance by hand. In manual mode no timer is ever requested and flushing
+// happens only on request (createTransaction, getNewTransactions,
+// getTransactionLog).
+//
+// Replay diagnostics (skipped transactions, forced continuity errors, failed
+// changes) go to the engine log under the logger name "ChangeHandler".
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/repos.hpp"
+#include "util/json.hpp"
+#include "util/random.hpp"
+
+namespace zel {
+
+inline constexpr int kTransactionFormat = 2;
+inline constexpr int kBatchDelayMs = 100;
+
+class FlushScheduler {
+ public:
+  virtual ~FlushScheduler() = default;
+  // (Re)starts the timer: onTimer() is due `delayMs` after this call.
+  virtual void schedule(int delayMs) = 0;
+  virtual void cancel() = 0;
+};
+
+struct ChangeHandlerOptions {
+  const Clock* timestampGenerator = nullptr;  // default: the system clock
+  bool manualMode = false;
+  std::optional<std::int64_t> transactionNumber;
+  std::optional<std::int64_t> transactionTimestamp;
+  std::optional<std::string> internalId;
+  ByteSource randomBytes;  // for internal ids; default: the cryptographic source
+};
+
+struct ReplayOptions {
+  bool force = false;
+  bool emit = true;
+};
+
+// 21 characters from A-Z, a-z, 0-9, "_" and "-", each from 6 bits of a random byte.
+std::string newInternalId(const ByteSource& bytes);
+// "<tournamentId>:<number padded to 10 digits>:<internalId>"
+std::string transactionDocId(const std::string& tournamentId, std::int64_t number, const std::string& internalId);
+
+class ChangeHandler {
+ public:
+  using TransactionListener = std::function<void(const Json& transaction)>;
+
+  explicit ChangeHandler(TournamentRepos& store, ChangeHandlerOptions options = {});
+
+  void setScheduler(FlushScheduler* scheduler) { scheduler_ = scheduler; }
+  // The transaction stream: every created transaction and every replayed one
+  // replayed with `emit`.
+  void setTransactionListener(TransactionListener listener) { listener_ = std::move(listener); }
+  const Clock& clock() const { return *clock_; }
+
+  // Applies the change to the store; when logging, it joins the pending batch
+  // and (outside manual mode) restarts the batch timer.
+  void applyChange(const Json& change, bool log = true);
+  // Names the next transaction, only when no name is pending.
+  void prepareTransaction(const std::string& name);
+  // The flush: the new transaction, or nothing when the batch held only
+  // transient changes (or none). Fails with "No tournamentId set".
+  std::optional<Json> createTransaction();
+  // The host's timer ran out: flushes when a timer was requested. Failures
+  // are logged, never thrown (nobody waits for a timer).
+  void onTimer();
+  bool timerPending() const { return timerPending_; }
+
+  bool replayTransaction(Json transaction, ReplayOptions options = {});
+  void replayTransactions(const Json& transactions, ReplayOptions options = {});
+
+  Json getNewTransactions(bool clear = false);
+  Json getTransactionLog();
+  void setTransactionState(std::int64_t number, std::int64_t timestamp, std::optional<std::string> internalId);
+  void reset();
+
+  std::int64_t lastTransactionNumber() const { return lastNumber_; }
+  std::int64_t lastTransactionTimestamp() const { return lastTimestamp_; }
+  const std::optional<std::string>& lastInternalId() const { return lastInternalId_; }
+  const std::optional<std::string>& pendingName() const { return pendingName_; }
+  std::size_t pendingChangeCount() const { return pending_.size(); }
+
+ private:
+  void restartTimer();
+  void cancelTimer();
+
+  TournamentRepos& store_;
+  const Clock* clock_;
+  bool manualMode_;
+  ByteSource random_;
+  FlushScheduler* scheduler_ = nullptr;
+  TransactionListener listener_;
+  bool timerPending_ = false;
+
+  std::vector<Json> pending_;
+  std::vector<Json> log_;
+  std::vector<Json> newTransactions_;
+  std::optional<std::string> pendingName_;
+  std::int64_t lastNumber_ = -1;
+  std::int64_t lastTimestamp_ = -1;
+  std::optional<std::string> lastInternalId_;
+};
+
+}  // namespace zel
