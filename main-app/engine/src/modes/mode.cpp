@@ -212,13 +212,14 @@ Json ModeConfig::toJson() const {
 
 namespace {
 
-const std::vector<std::string> kStandardEntryTypes = {"single", "team_name", "byp", "dyp"};
+// A function, not a global: the table may be built during static registration.
+std::vector<std::string> standardEntryTypes() { return {"single", "team_name", "byp", "dyp"}; }
 
 std::map<std::string, ModeConfig> buildConfigs() {
   std::map<std::string, ModeConfig> table;
   auto knockOut = [] {
     ModeConfig c;
-    c.supportedEntryTypes = kStandardEntryTypes;
+    c.supportedEntryTypes = standardEntryTypes();
     c.fixedRoundLength = true;
     c.elimination = true;
     c.seedOnGroupStart = true;
@@ -237,7 +238,7 @@ std::map<std::string, ModeConfig> buildConfigs() {
   }
   {
     ModeConfig c;
-    c.supportedEntryTypes = kStandardEntryTypes;
+    c.supportedEntryTypes = standardEntryTypes();
     c.drawAllowed = true;
     c.groupsSupported = true;
     table[ROUND_ROBIN] = c;
@@ -274,7 +275,7 @@ std::map<std::string, ModeConfig> buildConfigs() {
   }
   {
     ModeConfig c;
-    c.supportedEntryTypes = kStandardEntryTypes;
+    c.supportedEntryTypes = standardEntryTypes();
     c.fixedRoundLength = true;
     c.groupsSupported = true;
     c.seedOnGroupStart = true;
@@ -285,7 +286,7 @@ std::map<std::string, ModeConfig> buildConfigs() {
   }
   {
     ModeConfig c;
-    c.supportedEntryTypes = kStandardEntryTypes;
+    c.supportedEntryTypes = standardEntryTypes();
     c.drawAllowed = true;
     c.supportsByeRating = true;
     c.supportsRandomizeEntries = true;
@@ -296,7 +297,7 @@ std::map<std::string, ModeConfig> buildConfigs() {
   }
   {
     ModeConfig c;
-    c.supportedEntryTypes = kStandardEntryTypes;
+    c.supportedEntryTypes = standardEntryTypes();
     c.drawAllowed = true;
     c.removeLastRoundAllowed = true;
     c.supportsPreDraw = true;
