@@ -1,0 +1,94 @@
+#pragma once
+// The exact matching search of the swiss pairing: a perfect matching of a
+// compatibility graph (exactly one bye for an odd count), found by a
+// depth-first search that always continues with the entry that has the fewest
+// free partners left, bounded by a step cap.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zel::draw {
+
+enum class MatchingStatus { Found, Infeasible, CapExceeded };
+
+struct MatchingResult {
+  MatchingStatus status = MatchingStatus::Infeasible;
+  std::vector<std::pair<int, int>> matching;
+  std::optional<int> bye;
+
+  bool found() const { return status == MatchingStatus::Found; }
+  // "infeasible" or "cap-exceeded" (empty when found).
+  std::string failureText() const;
+};
+
+using AcceptFn = std::function<bool(const std::vector<std::pair<int, int>>& pairs, std::optional<int> bye)>;
+
+// Compatibility lists over local indices 0..n-1 in the order partners are
+// tried (compressed rows). Inactive vertices take no part at all.
+struct CompatGraph {
+  int n = 0;
+  std::vector<int> start;    // n + 1 offsets into adj
+  std::vector<int> adj;      // partners
+  std::vector<char> active;  // empty: every vertex is active
+
+  bool isActive(int v) const { return active.empty() || active[v]; }
+  void clear(int size) {
+    n = size;
+    start.assign(1, 0);
+    adj.clear();
+    active.clear();
+  }
+  // Rows are appended in vertex order.
+  void closeRow() { start.push_back(static_cast<int>(adj.size())); }
+};
+
+struct GraphSearch {
+  long maxSteps = 200000;
+  // Per local index: may take the bye. nullptr: no candidates given.
+  const std::vector<char>* byeCandidates = nullptr;
+  bool strictBye = false;
+  // Called with local indices.
+  const AcceptFn* accept = nullptr;
+};
+
+// Steps 1, 3, 4 and 5 of the search over a prepared graph (local indices).
+MatchingResult matchGraph(const CompatGraph& graph, const GraphSearch& search);
+
+struct FindMatchingOptions {
+  long maxSteps = 200000;
+  std::optional<std::vector<int>> byeCandidates;
+  bool strictBye = false;
+  std::function<double(int, int)> partnerScore;  // lower is tried first
+  AcceptFn accept;                               // called with entry values
+};
+
+// The search over arbitrary entry values; pairs and bye are entry values.
+MatchingResult findMatching(const std::vector<int>& entries, const std::function<bool(int, int)>& allowed,
+                            const FindMatchingOptions& options = {});
+
+// Dutch score groups: blocks of equal half-points, odd blocks completed from
+// the next block.
+struct DutchPlace {
+  int blockIndex = -1;  // -1: not in the pool
+  int rankInBlock = 0;
+  int blockSize = 0;
+  int position = 0;
+};
+
+struct DutchModel {
+  std::vector<DutchPlace> places;  // indexed by entry value
+  int poolSize = 0;
+  const DutchPlace* find(int entry) const {
+    if (entry < 0 || entry >= static_cast<int>(places.size()) || places[entry].blockIndex < 0) return nullptr;
+    return &places[entry];
+  }
+};
+
+// Entry values must be non-negative (they index the model).
+DutchModel dutchScoreGroups(const std::vector<int>& pool, const std::function<int(int)>& halfPoints,
+                            const std::function<int(int)>& position);
+int dutchDeviation(const DutchModel& model, int a, int b);
+
+}  // namespace zel::draw

@@ -1,0 +1,299 @@
+#include "modes/swiss_predraw.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace zel::draw {
+
+namespace {
+
+std::set<Id> idsOfRound(const DrawRound& round) {
+  std::set<Id> out;
+  for (const auto& match : round)
+    for (const auto& side : match)
+      for (const auto& id : side.ids)
+        if (id) out.insert(*id);
+  return out;
+}
+
+// The fixed generator of the completion probe: the same running matches give
+// the same scenarios on every machine.
+class ProbeGenerator {
+ public:
+  explicit ProbeGenerator(std::uint32_t runningMatches)
+      : state_(12648430u ^ static_cast<std::uint32_t>(runningMatches * 2654435761u)) {}
+  double next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<double>(state_) / 4294967296.0;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+}  // namespace
+
+SwissPreDraw::RoundState SwissPreDraw::getLastAndCurrentRound(const std::vector<Id>& entries,
+                                                              const DrawRounds& rounds) {
+  RoundState s;
+  if (rounds.empty()) return s;
+  const int newest = static_cast<int>(rounds.size()) - 1;
+  if (rounds.back().size() >= entries.size() / 2) {
+    s.lastRound = newest;
+  } else {
+    s.currentRound = newest;
+    s.lastRound = newest - 1;
+  }
+  return s;
+}
+
+bool SwissPreDraw::roundComplete(const DrawRounds& rounds, const WinnerMatrix& winners, int roundIndex) {
+  if (roundIndex < 0 || roundIndex >= static_cast<int>(rounds.size())) return false;
+  const auto& round = rounds[roundIndex];
+  for (std::size_t m = 0; m < round.size(); ++m)
+    if (round[m].size() >= 2 && !winnerAt(winners, roundIndex, m)) return false;
+  return true;
+}
+
+std::vector<SwissPreDraw::Pair> SwissPreDraw::getPlayingMatches(const DrawRounds& rounds, const WinnerMatrix& winners,
+                                                                const RoundState& state) {
+  std::vector<Pair> out;
+  if (state.lastRound < 0) return out;
+  const auto& round = rounds[state.lastRound];
+  for (std::size_t m = 0; m < round.size(); ++m) {
+    const auto& match = round[m];
+    if (match.size() < 2 || winnerAt(winners, state.lastRound, m)) continue;
+    auto a = match[0].defined(), b = match[1].defined();
+    if (a.empty() || b.empty()) continue;
+    out.emplace_back(a[0], b[0]);
+  }
+  return out;
+}
+
+std::vector<Id> SwissPreDraw::getFreeEntries(const std::vector<Id>& entries, const DrawRounds& rounds,
+                                             const WinnerMatrix& winners, const RoundState& state) {
+  std::set<Id> busy;
+  if (state.currentRound >= 0) busy = idsOfRound(rounds[state.currentRound]);
+  if (state.lastRound >= 0) {
+    const auto& round = rounds[state.lastRound];
+    for (std::size_t m = 0; m < round.size(); ++m) {
+      if (round[m].size() < 2 || winnerAt(winners, state.lastRound, m)) continue;
+      for (const auto& side : round[m])
+        for (const auto& id : side.ids)
+          if (id) busy.insert(*id);
+    }
+  }
+  std::vector<Id> out;
+  for (const auto& id : entries)
+    if (!busy.count(id)) out.push_back(id);
+  return out;
+}
+
+std::vector<Id> SwissPreDraw::getMissingEntriesForCurrentRound(const std::vector<Id>& entries,
+                                                               const DrawRounds& rounds) {
+  RoundState s = getLastAndCurrentRound(entries, rounds);
+  if (s.currentRound < 0) return entries;
+  std::set<Id> in = idsOfRound(rounds[s.currentRound]);
+  std::vector<Id> out;
+  for (const auto& id : entries)
+    if (!in.count(id)) out.push_back(id);
+  return out;
+}
+
+std::vector<std::vector<int>> SwissPreDraw::scenarios(int c, int remaining) {
+  std::vector<std::vector<int>> out;
+  long long all = 1;
+  for (int i = 0; i < c && all <= 1000000; ++i) all *= 3;
+  if (c <= MAX_SCENARIOS_ENUMERATED && (remaining <= 64 || all <= SAMPLED_SCENARIOS)) {
+    for (long long k = 0; k < all; ++k) {
+      std::vector<int> s(c);
+      long long x = k;
+      for (int i = 0; i < c; ++i) {
+        s[i] = static_cast<int>(x % 3);
+        x /= 3;
+      }
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+  out.push_back(std::vector<int>(c, 0));
+  out.push_back(std::vector<int>(c, 1));
+  out.push_back(std::vector<int>(c, 2));
+  ProbeGenerator gen(static_cast<std::uint32_t>(c));
+  while (static_cast<int>(out.size()) < SAMPLED_SCENARIOS) {
+    std::vector<int> s(c);
+    for (int i = 0; i < c; ++i) s[i] = static_cast<int>(std::floor(gen.next() * 3));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+bool SwissPreDraw::isRoundCompletable(const std::optional<Pair>& fixed, const std::vector<Id>& free,
+                                      const std::vector<Pair>& running, const DrawHistory& history, double window) {
+  const int halfWindow = jsRound(2 * std::max(window, 0.5));
+  std::vector<int> remaining;  // history indices
+  for (const auto& id : free)
+    if (!fixed || (id != fixed->first && id != fixed->second)) remaining.push_back(history.indexOf(id));
+  std::vector<std::pair<int, int>> runningLocal;
+  for (const auto& r : running) {
+    int a = static_cast<int>(remaining.size());
+    remaining.push_back(history.indexOf(r.first));
+    remaining.push_back(history.indexOf(r.second));
+    runningLocal.emplace_back(a, a + 1);
+  }
+  const int m = static_cast<int>(remaining.size());
+  for (int h : remaining)
+    if (h < 0) return false;
+
+  std::vector<char> noBye(m, 0);
+  bool anyNoBye = false;
+  for (int i = 0; i < m; ++i) {
+    noBye[i] = history.byeMatches(remaining[i]) == 0;
+    anyNoBye = anyNoBye || noBye[i];
+  }
+  if (fixed && m % 2 == 1 && !anyNoBye) {
+    int a = history.indexOf(fixed->first), b = history.indexOf(fixed->second);
+    if ((a >= 0 && history.byeMatches(a) == 0) || (b >= 0 && history.byeMatches(b) == 0)) return false;
+  }
+
+  std::vector<int> baseHalf(m);
+  for (int i = 0; i < m; ++i) baseHalf[i] = jsRound(2 * history.points(remaining[i]));
+  // Never-met partners in list order; the window is applied per scenario.
+  std::vector<int> start(1, 0), adj;
+  for (int i = 0; i < m; ++i) {
+    const std::uint16_t* metRow = history.againstMatrix().row(remaining[i]);
+    for (int j = 0; j < m; ++j)
+      if (j != i && metRow[remaining[j]] == 0) adj.push_back(j);
+    start.push_back(static_cast<int>(adj.size()));
+  }
+
+  std::vector<int> half(m);
+  CompatGraph graph;
+  GraphSearch search;
+  search.maxSteps = SwissPairing::LOOKAHEAD_MAX_STEPS;
+  if (anyNoBye) {
+    search.byeCandidates = &noBye;
+    search.strictBye = true;
+  }
+  for (const auto& scenario : scenarios(static_cast<int>(runningLocal.size()), m)) {
+    half = baseHalf;
+    for (std::size_t k = 0; k < runningLocal.size(); ++k) {
+      if (scenario[k] == 0) {
+        half[runningLocal[k].first] += 2;
+      } else if (scenario[k] == 1) {
+        half[runningLocal[k].second] += 2;
+      } else {
+        half[runningLocal[k].first] += 1;
+        half[runningLocal[k].second] += 1;
+      }
+    }
+    graph.clear(m);
+    for (int i = 0; i < m; ++i) {
+      for (int k = start[i]; k < start[i + 1]; ++k)
+        if (std::abs(half[i] - half[adj[k]]) <= halfWindow) graph.adj.push_back(adj[k]);
+      graph.closeRow();
+    }
+    if (!matchGraph(graph, search).found()) return false;
+  }
+  return true;
+}
+
+std::optional<SwissPreDraw::Pair> SwissPreDraw::getBestMatch(const std::vector<Id>& free, double maxDiff,
+                                                             const std::vector<Pair>& running,
+                                                             const DrawHistory& history, const std::vector<Id>& entries,
+                                                             PairingStyle style) {
+  // 1. The smallest window in which the round can be completed at all.
+  double highest = 0, lowest = 0;
+  bool any = false;
+  auto see = [&](const Id& id) {
+    double p = history.points(id);
+    if (!any || p > highest) highest = p;
+    if (!any || p < lowest) lowest = p;
+    any = true;
+  };
+  for (const auto& id : free) see(id);
+  for (const auto& r : running) {
+    see(r.first);
+    see(r.second);
+  }
+  const int from = std::max(jsRound(2 * maxDiff), 1);
+  const int to = std::max(from, jsRound(2 * (highest - lowest + 1)));
+  int window = -1;
+  for (int v = from; v <= to; ++v)
+    if (isRoundCompletable(std::nullopt, free, running, history, v / 2.0)) {
+      window = v;
+      break;
+    }
+  if (window < 0) return std::nullopt;
+
+  // 2. Candidates among the free entries.
+  std::vector<int> position(free.size());
+  {
+    std::map<Id, int> where;
+    for (std::size_t i = 0; i < entries.size(); ++i) where.emplace(entries[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < free.size(); ++i) {
+      auto it = where.find(free[i]);
+      position[i] = it == where.end() ? static_cast<int>(entries.size() + i) : it->second;
+    }
+  }
+  DutchModel model;
+  if (style == PairingStyle::Dutch) {
+    std::vector<int> pool(free.size());
+    for (std::size_t i = 0; i < free.size(); ++i) pool[i] = static_cast<int>(i);
+    model = dutchScoreGroups(
+        pool, [&](int e) { return jsRound(2 * history.points(free[e])); }, [&](int e) { return position[e]; });
+  }
+  struct Candidate {
+    int first, second;
+    double diff;
+    int anchor, tie;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < free.size(); ++i)
+    for (std::size_t j = i + 1; j < free.size(); ++j) {
+      if (history.against(free[i], free[j]) > 0) continue;
+      double diff = std::abs(history.points(free[i]) - history.points(free[j]));
+      if (diff > maxDiff) continue;
+      int a = static_cast<int>(i), b = static_cast<int>(j);
+      int tie = style == PairingStyle::Dutch ? dutchDeviation(model, a, b) : position[j];
+      candidates.push_back({a, b, diff, position[i], tie});
+    }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    if (x.anchor != y.anchor) return x.anchor < y.anchor;
+    if (x.diff != y.diff) return x.diff < y.diff;
+    return x.tie < y.tie;
+  });
+
+  // 3. The first candidate that keeps the round completable.
+  for (const auto& c : candidates) {
+    Pair match{free[c.first], free[c.second]};
+    if (isRoundCompletable(match, free, running, history, window / 2.0)) {
+      if (c.diff <= maxDiff) return match;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PreDrawResult> SwissPreDraw::predrawMatch(const std::vector<Id>& entries, const DrawRounds& rounds,
+                                                        const WinnerMatrix& winners, PairingStyle style) {
+  RoundState state = getLastAndCurrentRound(entries, rounds);
+  if (state.lastRound < 0) return std::nullopt;
+  std::vector<Id> free = getFreeEntries(entries, rounds, winners, state);
+  if (static_cast<int>(free.size()) < MIN_FREE_ENTRIES_FOR_PREDRAW) return std::nullopt;
+  const double maxDiff = 0.4 * (state.lastRound + 1);
+  std::vector<Id> known = entries;
+  DrawHistory history(known, rounds, winners);
+  auto running = getPlayingMatches(rounds, winners, state);
+  auto match = getBestMatch(free, maxDiff, running, history, entries, style);
+  if (!match) return std::nullopt;
+  PreDrawResult result;
+  result.matches.push_back({DrawSide::entry(match->first), DrawSide::entry(match->second)});
+  result.roundIndex = state.currentRound >= 0 ? state.currentRound : state.lastRound + 1;
+  return result;
+}
+
+}  // namespace zel::draw
