@@ -3,3 +3,5 @@ export * from './ids';
 export * from './logger';
 export * from './lock';
 export * from './streams';
+export * from './record-hasher';
+export * from './whist';
