@@ -89,7 +89,8 @@ TEST_F(Updater, GoodPackageInstallsAndRestarts) {
   ASSERT_EQ(stat(installed_.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
 
-  EXPECT_EQ(host_->js("return await window.__zelInvoke('process:restart', {});"), nullptr);
+  // The window goes away with the restart, so the page does not wait for the answer.
+  host_->js("window.__zelInvoke('process:restart', {}); return null;");
   EXPECT_TRUE(spin_until([&] { return read_file(marker_) == "new version --restarted\n"; }));
   EXPECT_EQ(restarts_, 1);
   EXPECT_TRUE(host_->shell().restart_requested());
