@@ -167,11 +167,7 @@ export interface ReaderLike {
 
   preRegistrationsByEntryId(tournamentId: string, entryId: string): StreamRecord[];
   preRegistrationsByPlayerId(tournamentId: string, playerId: string): StreamRecord[];
-  preRegistrationByEntryIdAndDiscipline(
-    tournamentId: string,
-    entryId: string,
-    disciplineId: string,
-  ): StreamRecord | null | undefined;
+  preRegistrationByEntryIdAndDiscipline(entryId: string, disciplineId: string): StreamRecord | null | undefined;
   preRegisteredPlayerIdsByTournament(tournamentId: string): string[];
   preRegistrationEntriesByTournament(tournamentId: string): StreamRecord[];
   preRegistrationsByDiscipline(disciplineId: string): StreamRecord[];
@@ -675,7 +671,7 @@ export class TournamentStreams {
   ): Observable<StreamRecord | null | undefined> {
     return this.query(
       ['preRegistrations'],
-      () => this.reader.preRegistrationByEntryIdAndDiscipline(tournamentId, entryId, disciplineId),
+      () => this.reader.preRegistrationByEntryIdAndDiscipline(entryId, disciplineId),
       (pre) => field(pre, 'tournamentId') === tournamentId && field(pre, 'entryId') === entryId,
     );
   }

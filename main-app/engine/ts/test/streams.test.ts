@@ -220,7 +220,7 @@ const rows: Row[] = [
     'preRegistrationByEntryIdAndDiscipline',
     [T, 'e1', 'd1'],
     'preRegistrationByEntryIdAndDiscipline',
-    [T, 'e1', 'd1'],
+    ['e1', 'd1'],
     ['preRegistrations'],
     rel({}),
     rel({ tournamentId: 'other' }),
