@@ -61,3 +61,19 @@ TEST(SingleInstance, SecondStartWithoutMainWindowDoesNothing) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST(Restart, EndsTheInstanceAndStartsTheInstalledProgramWithTheSameArguments) {
+  const std::string dir = make_temp_dir("restart");
+  const std::string program = dir + "/installed";
+  const std::string marker = dir + "/started";
+  write_file(program, "#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + marker + "'\n", true);
+  const ChildResult r = run_self({"--zel-child", "restart", program});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_file(marker), "--zel-child restart " + program + "\n");
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -76,6 +76,19 @@ int child_main(int argc, char** argv) {
     char* args[] = {argv[0], nullptr};
     return zel::host::run_host(1, args, build, options);
   }
+  if (role == "restart" && argc >= 4) {
+    // A start whose page asks for a restart at once; the installed program is argv[3].
+    zel::host::HostOptions options;
+    options.app_id = "de.morvalen.test.restart" + std::to_string(getpid());
+    options.log_path = "-";
+    options.install_path = argv[3];
+    auto build = [] {
+      zel::config::HostContext ctx = zel::test::test_context();
+      ctx.config.windows[0].url = "index.html#restart";
+      return ctx;
+    };
+    return zel::host::run_host(argc, argv, build, options);
+  }
   std::cerr << "unknown child role " << role << std::endl;
   return 2;
 }

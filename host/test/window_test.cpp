@@ -126,6 +126,17 @@ TEST_F(HostWindow, DisplayWindowSharesStorageAndChannelsAndIsCreatedOnce) {
             Json({{"error", "not allowed to open url ftp://example.org"}}));
 }
 
+TEST_F(HostWindow, ClosingTheMainWindowEndsTheApplication) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  host.js("return await window.__zelInvoke('webview:create_window', { label: 'display', url: '/display' });");
+  ASSERT_TRUE(host.wait_ready("display"));
+  gtk_window_close(host.shell().gtk_window("main"));
+  EXPECT_TRUE(spin_until([&] { return host.shell().window_labels().empty(); }));
+  EXPECT_TRUE(host.shell().quit_requested());
+  EXPECT_FALSE(host.shell().restart_requested());
+}
+
 TEST_F(HostWindow, WindowsOfOtherLabelsAndForeignAddressesGetNothing) {
   TestHost host;
   ASSERT_TRUE(host.wait_ready());

@@ -261,6 +261,17 @@ bool GtkShell::start(std::string& error) {
   return started_;
 }
 
+void GtkShell::release_instance() {
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+  if (!bus) return;
+  GVariant* answer =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "ReleaseName", g_variant_new("(s)", options_.app_id.c_str()), G_VARIANT_TYPE("(u)"),
+                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (answer) g_variant_unref(answer);
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+}
+
 void GtkShell::open_configured_windows() {
   if (started_) return;
   for (const auto& w : options_.context->config.windows) {
@@ -357,6 +368,8 @@ void GtkShell::window_destroyed(const std::string& label) {
     windows_.erase(it);
     gone->window_ = nullptr;
   }
+  // Closing the main window ends the application, display windows included.
+  if (label == "main" && !quit_requested_) quit(false);
 }
 
 bool GtkShell::is_own_page(const std::string& uri) const {

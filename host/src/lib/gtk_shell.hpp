@@ -46,6 +46,10 @@ class GtkShell : public Shell {
   // event loop: the caller iterates the main context (tests).
   bool start(std::string& error);
 
+  // Gives up the single-instance name on the session bus, so that a program started
+  // right after (a restart) becomes the running instance.
+  void release_instance();
+
   bool restart_requested() const { return restart_requested_; }
   bool quit_requested() const { return quit_requested_; }
   WebKitWebView* web_view(std::string_view label);

@@ -135,7 +135,8 @@ int run_host(int argc, char** argv, const std::function<config::HostContext()>& 
   const int status = app->run(argc, argv, error);
   if (!error.empty()) fail_startup("error while running the zel desktop app: " + error);
   if (app->restart_requested() && !options.restart_hook) {
-    app.reset();  // releases the application's name on the session bus
+    app->release_instance();
+    app.reset();
     std::vector<char*> exec_args;
     for (auto& a : args) exec_args.push_back(a.data());
     exec_args.push_back(nullptr);
