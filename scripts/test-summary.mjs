@@ -24,7 +24,7 @@ for (const file of files(dir)) {
   if (typeof result.numPassedTests === 'number') {
     p = result.numPassedTests;
     f = result.numFailedTests + (result.success === false && result.numFailedTests === 0 ? 1 : 0);
-  } else if (typeof result.tests === 'number') {
+  } else if (typeof result.tests === 'number' && typeof result.failures === 'number') {
     f = result.failures + (result.errors ?? 0);
     p = result.tests - result.failures - (result.disabled ?? 0);
   } else continue;
