@@ -36,6 +36,43 @@ TEST(HostConfig, IdentityWindowAndServiceSettings) {
   EXPECT_EQ(ctx.assets, &zel_test_assets);
 }
 
+TEST(HostConfig, ConfigurationIdDrivesBridgeIconsAndUpdatePathTogether) {
+  const HostConfig c = build_host_context(zel_test_assets).config;
+  const std::string sport = c.plugins["zel-desktop"]["sport"];
+  ASSERT_FALSE(sport.empty());
+  ASSERT_EQ(c.bundle_icons.size(), 5u);
+  for (const std::string& icon : c.bundle_icons) EXPECT_EQ(icon.rfind("icons/" + sport + "/", 0), 0u) << icon;
+  const std::string endpoint = c.plugins["updater"]["endpoints"][0];
+  EXPECT_TRUE(endpoint.ends_with("/production/" + sport + "/latest.json")) << endpoint;
+}
+
+TEST(HostConfig, OwnPagesAreTheHostSchemeAndInDevelopmentTheLoopbackServer) {
+  struct Case {
+    const char* uri;
+    bool release, dev;
+  } cases[] = {
+      {"zel://localhost/index.html", true, true},
+      {"zel://localhost/zel:abc/active", true, true},
+      {"zel://other/index.html", false, false},
+      {"http://127.0.0.1:4200/", false, true},
+      {"http://localhost:4200/display", false, true},
+      {"http://127.0.0.1:4201/", false, false},
+      {"http://127.0.0.1:4200.evil.org/", false, false},
+      {"https://example.org/", false, false},
+      {"about:blank", false, false},
+      {"", false, false},
+  };
+  for (bool dev : {false, true}) {
+    HostContext ctx = build_host_context(zel_test_assets);
+    ctx.config.dev_frontend = dev;
+    zel::host::HostOptions options;
+    options.app_id = "de.morvalen.test.origins";
+    options.log_path = "-";
+    shell::GtkShell shell(zel::host::make_shell_options(ctx, options));
+    for (const auto& c : cases) EXPECT_EQ(shell.is_own_page(c.uri), dev ? c.dev : c.release) << c.uri << " dev=" << dev;
+  }
+}
+
 TEST(HostConfig, MalformedConfigurationNamesTheProblem) {
   EXPECT_THROW(parse_host_config("{"), std::exception);
   try {

@@ -77,3 +77,21 @@ TEST(Restart, EndsTheInstanceAndStartsTheInstalledProgramWithTheSameArguments) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST(Storage, PageStorageSurvivesARestart) {
+  const std::string data = make_temp_dir("storage") + "/data";
+  const ChildResult first = run_self({"--zel-child", "storage", data, "write"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_NE(first.out.find("RESULT \"written\""), std::string::npos) << first.out;
+  const ChildResult second = run_self({"--zel-child", "storage", data, "read"});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_NE(second.out.find(R"(RESULT {"language":"de","transaction":{"_id":"zel:t1:0000000000:x","number":0}})"),
+            std::string::npos)
+      << second.out;
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -89,6 +89,36 @@ int child_main(int argc, char** argv) {
     };
     return zel::host::run_host(argc, argv, build, options);
   }
+  if (role == "storage" && argc >= 5) {
+    // One start of the host on a given storage folder: writes or reads back page storage.
+    zel::host::HostOptions options;
+    options.data_dir = argv[3];
+    options.cache_dir = std::string(argv[3]) + "-cache";
+    zel::test::TestHost host(zel::test::test_context(), options);
+    if (!host.wait_ready()) return 3;
+    const std::string open_db = R"(
+      const db = await new Promise((resolve, reject) => {
+        const req = indexedDB.open('zel-database-anonymous', 1);
+        req.onupgradeneeded = () => req.result.createObjectStore('tournamentTransactions', { keyPath: '_id' });
+        req.onsuccess = () => resolve(req.result);
+        req.onerror = () => reject(req.error);
+      });
+      const store = (mode) => db.transaction('tournamentTransactions', mode).objectStore('tournamentTransactions');
+      const done = (req) => new Promise((resolve, reject) => { req.onsuccess = () => resolve(req.result);
+                                                            req.onerror = () => reject(req.error); });
+      const committed = (t) => new Promise((resolve) => { t.oncomplete = resolve; });)";
+    const std::string body = std::string(argv[4]) == "write" ? open_db + R"(
+              localStorage.setItem('zel-language', 'de');
+              const t = db.transaction('tournamentTransactions', 'readwrite');
+              t.objectStore('tournamentTransactions').put({ _id: 'zel:t1:0000000000:x', number: 0 });
+              await committed(t);
+              return 'written';)"
+                                                             : open_db + R"(
+              return { language: localStorage.getItem('zel-language'),
+                       transaction: await done(store('readonly').get('zel:t1:0000000000:x')) };)";
+    std::cout << "RESULT " << host.js(body).dump() << std::endl;
+    return 0;
+  }
   std::cerr << "unknown child role " << role << std::endl;
   return 2;
 }

@@ -126,6 +126,28 @@ TEST_F(HostWindow, DisplayWindowSharesStorageAndChannelsAndIsCreatedOnce) {
             Json({{"error", "not allowed to open url ftp://example.org"}}));
 }
 
+TEST_F(HostWindow, IndexedDatabaseIsSharedBetweenMainAndDisplay) {
+  const char* open_db = R"(
+    const db = await new Promise((resolve, reject) => {
+      const req = indexedDB.open('zel-database-anonymous', 1);
+      req.onupgradeneeded = () => req.result.createObjectStore('tournamentMeta', { keyPath: '_id' });
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+    });
+    const tx = (mode) => db.transaction('tournamentMeta', mode).objectStore('tournamentMeta');
+    const done = (req) => new Promise((resolve, reject) => { req.onsuccess = () => resolve(req.result);
+                                                          req.onerror = () => reject(req.error); });
+  )";
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  EXPECT_EQ(host.js(std::string(open_db) + "return await done(tx('readwrite').put({ _id: 'zel:t1', name: 'Cup' }));"),
+            "zel:t1");
+  host.js("return await window.__zelInvoke('webview:create_window', { label: 'display', url: '/display' });");
+  ASSERT_TRUE(host.wait_ready("display"));
+  EXPECT_EQ(host.js(std::string(open_db) + "return await done(tx('readonly').get('zel:t1'));", "display"),
+            Json({{"_id", "zel:t1"}, {"name", "Cup"}}));
+}
+
 TEST_F(HostWindow, ClosingTheMainWindowEndsTheApplication) {
   TestHost host;
   ASSERT_TRUE(host.wait_ready());
