@@ -15,9 +15,11 @@ step() {
   local name=$1
   shift
   echo "=== $name"
+  local started=$SECONDS
   if ! "$@"; then
     failed_steps+=("$name")
   fi
+  echo "=== $name took $((SECONDS - started)) s"
 }
 
 step lint scripts/lint.sh
