@@ -1,4 +1,4 @@
-import { getDesktopConfig } from './desktop';
+import { getDesktopConfig, hostBindings } from './desktop';
 import type { DownloadedBytes } from './bindings/updater';
 
 /** A newer signed release offered by the desktop host's updater. */
@@ -13,7 +13,7 @@ export interface DesktopUpdate {
 /** Asks the host's updater for a newer release; undefined when updates are off or none is offered. */
 export async function findDesktopUpdate(): Promise<DesktopUpdate | undefined> {
   if (getDesktopConfig()?.updates !== true) return undefined;
-  const updater = await import('./bindings/updater');
+  const updater = await hostBindings.updater();
   const offer = await updater.check();
   if (!offer) return undefined;
   let bytes: DownloadedBytes | undefined;
@@ -30,7 +30,7 @@ export async function findDesktopUpdate(): Promise<DesktopUpdate | undefined> {
     async install() {
       if (!bytes) throw new Error('the update has not been downloaded');
       await updater.install(offer, bytes);
-      const process = await import('./bindings/process');
+      const process = await hostBindings.process();
       await process.relaunch();
     },
   };

@@ -1,16 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-const loaded = vi.hoisted(() => [] as string[]);
-for (const name of ['dialog', 'fs', 'opener', 'window']) {
-  // Records which host bindings a test made the page load.
-  vi.doMock(`./bindings/${name}`, async (original: () => Promise<unknown>) => {
-    loaded.push(name);
-    return original();
-  });
-}
-
 import {
   getDesktopConfig,
+  hostBindings,
   interceptExternalLinks,
   isDesktop,
   openDisplayWindow,
@@ -41,8 +33,18 @@ function removeFakeHost(): void {
   delete window.__zelInvoke;
 }
 
+/** Which host bindings a test made the page load. */
+let loaded: string[] = [];
+
 beforeEach(() => {
-  loaded.length = 0;
+  loaded = [];
+  for (const name of Object.keys(hostBindings) as Array<keyof typeof hostBindings>) {
+    const original = hostBindings[name];
+    vi.spyOn(hostBindings, name).mockImplementation((() => {
+      loaded.push(name);
+      return original();
+    }) as never);
+  }
 });
 
 afterEach(() => {

@@ -8,6 +8,16 @@ import {
 
 export type { DesktopBridge } from './bridge';
 
+/** Loaders of the page-side host bindings: loaded on first use, so that a browser never loads them. */
+export const hostBindings = {
+  dialog: () => import('./bindings/dialog'),
+  fs: () => import('./bindings/fs'),
+  opener: () => import('./bindings/opener'),
+  window: () => import('./bindings/window'),
+  updater: () => import('./bindings/updater'),
+  process: () => import('./bindings/process'),
+};
+
 /** The desktop host's bridge object, or undefined outside the host (a browser, a worker). */
 export function getDesktopConfig(): DesktopBridge | undefined {
   if (typeof window === 'undefined') return undefined;
@@ -50,7 +60,7 @@ export async function saveFile(blob: Blob, fileName: string): Promise<void> {
     setTimeout(() => URL.revokeObjectURL(url), 0);
     return;
   }
-  const [dialog, fs] = await Promise.all([import('./bindings/dialog'), import('./bindings/fs')]);
+  const [dialog, fs] = await Promise.all([hostBindings.dialog(), hostBindings.fs()]);
   const path = await dialog.save({ defaultPath: fileName });
   if (!path) return;
   await fs.writeFile(path, await blobBytes(blob));
@@ -62,7 +72,7 @@ export async function openExternalUrl(url: string): Promise<void> {
     window.open(url, '_blank', 'noopener,noreferrer');
     return;
   }
-  const opener = await import('./bindings/opener');
+  const opener = await hostBindings.opener();
   await opener.openUrl(url);
 }
 
@@ -102,7 +112,7 @@ export async function openDisplayWindow(): Promise<void> {
     );
     return;
   }
-  const windows = await import('./bindings/window');
+  const windows = await hostBindings.window();
   const labels = await windows.listWindows();
   if (labels.includes(DISPLAY_WINDOW_LABEL)) {
     await windows.setFocus(DISPLAY_WINDOW_LABEL);
