@@ -1,0 +1,178 @@
+#include "modes/poules.hpp"
+
+#include "bridge/registry.hpp"
+#include "modes/elimination.hpp"
+#include "results/core_error.hpp"
+#include "util/errors.hpp"
+
+namespace zel::modes {
+
+namespace {
+Winner winnerAt(const WinnerMatrix& winners, std::size_t round, std::size_t match) {
+  if (round >= winners.size() || match >= winners[round].size()) return std::nullopt;
+  return winners[round][match];
+}
+}  // namespace
+
+DrawRounds PouleBracket::updateBracket(const Seed& seed, const WinnerMatrix& winners) {
+  if (seed.size() != 2) throw EngineError("Invalid poule seed: expected 2 matches, got " + std::to_string(seed.size()));
+  MatchSides winnersMatch{Side(), Side()};
+  MatchSides losersMatch{Side(), Side()};
+  for (std::size_t m = 0; m < 2; ++m)
+    if (seed[m].size() == 1) EliminationBracket::reduceMatchLength(losersMatch);
+  for (std::size_t m = 0; m < 2; ++m) {
+    const bool first = m == 0;
+    Winner w = winnerAt(winners, 0, m);
+    if (auto winner = EliminationBracket::getWinner(seed[m], w))
+      EliminationBracket::updateMatch(winnersMatch, *winner, first);
+    if (auto loser = EliminationBracket::getLoser(seed[m], w))
+      EliminationBracket::updateMatch(losersMatch, *loser, first);
+  }
+  MatchSides barrage{Side(), Side()};
+  if (auto loser = EliminationBracket::getLoser(winnersMatch, winnerAt(winners, 1, 0))) barrage[0] = *loser;
+  if (auto winner = EliminationBracket::getWinner(losersMatch, winnerAt(winners, 1, 1))) barrage[1] = *winner;
+  return {seed, DrawRound{winnersMatch, losersMatch}, DrawRound{barrage}};
+}
+
+Seed PouleBracket::getSeedFromRounds(const DrawRounds& rounds) { return rounds.empty() ? Seed() : rounds.front(); }
+
+bool PouleDraw::isValidPouleEntryCount(int count) {
+  if (count < 3) return false;
+  int p = (count + 3) / 4;
+  return 4 * p - count <= p;
+}
+
+std::vector<std::vector<Side>> PouleDraw::snakeDistribution(const std::vector<Side>& ranked) {
+  const int count = static_cast<int>(ranked.size());
+  if (!isValidPouleEntryCount(count)) throw InvalidPoulesEntryCountError(count);
+  const int p = (count + 3) / 4;
+  std::vector<std::vector<Side>> poules(static_cast<std::size_t>(p));
+  for (int j = 0; j < p; ++j) {
+    for (int position : {j, 2 * p - 1 - j, 2 * p + j, 4 * p - 1 - j})
+      if (position < count) poules[j].push_back(ranked[position]);
+  }
+  return poules;
+}
+
+std::vector<int> PouleDraw::calculatePouleSizes(int count) {
+  std::vector<Side> placeholders(static_cast<std::size_t>(count < 0 ? 0 : count), Side("x"));
+  std::vector<int> sizes;
+  for (const auto& poule : snakeDistribution(placeholders)) sizes.push_back(static_cast<int>(poule.size()));
+  return sizes;
+}
+
+std::string PouleDraw::pouleName(int index) { return std::string(1, static_cast<char>(65 + index)); }
+
+Seed PouleDraw::createPouleSeed(const std::vector<Side>& poule) {
+  if (poule.size() != 3 && poule.size() != 4)
+    throw EngineError("Invalid poule size: expected 3 or 4 entries, got " + std::to_string(poule.size()));
+  return EliminationSeeder::createFromTable(poule);
+}
+
+std::optional<std::vector<Side>> PouleDraw::createFinalsOrder(const std::vector<std::vector<Side>>& placesPerPoule,
+                                                              const std::string& tree) {
+  int offset = 0;
+  if (tree == "principale")
+    offset = 0;
+  else if (tree == "complementaire")
+    offset = 2;
+  else
+    throw UnreachableCaseError(Json(tree));
+  // Pairs of poule index and place index (from 0).
+  static const std::vector<std::pair<int, int>> two = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  static const std::vector<std::pair<int, int>> three = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}};
+  static const std::vector<std::pair<int, int>> four = {{0, 0}, {3, 0}, {1, 0}, {2, 0}, {1, 1}, {2, 1}, {0, 1}, {3, 1}};
+  const std::vector<std::pair<int, int>>* order = nullptr;
+  switch (placesPerPoule.size()) {
+    case 2:
+      order = &two;
+      break;
+    case 3:
+      order = &three;
+      break;
+    case 4:
+      order = &four;
+      break;
+    default:
+      return std::nullopt;
+  }
+  std::vector<Side> ranked;
+  for (const auto& entry : *order) {
+    const auto& places = placesPerPoule[entry.first];
+    std::size_t place = static_cast<std::size_t>(entry.second + offset);
+    if (place < places.size() && places[place].isFilled()) ranked.push_back(places[place]);
+  }
+  return ranked;
+}
+
+std::optional<RoundName> PoulesMode::generateRoundName(int roundIndex, int numRounds) const {
+  RoundName name;
+  if (roundIndex == numRounds - 1) {
+    name.name = "BARRAGE";
+  } else {
+    name.name = "POULE_ROUND";
+    name.nameParams["index"] = roundIndex + 1;
+  }
+  return name;
+}
+
+bool PoulesMode::isCheckInValid(const std::string&, const EntryIds& entries) {
+  return PouleDraw::isValidPouleEntryCount(static_cast<int>(entries.size()));
+}
+
+DrawRounds PoulesMode::initializeFromSeed(const Seed& seed, const Json&) { return PouleBracket::updateBracket(seed); }
+
+DrawRounds PoulesMode::newRound(const EntryIds&, const DrawRounds& rounds, const WinnerMatrix& winners, const Json&,
+                                const std::string&, const EntryMetaMap&) {
+  if (rounds.empty()) return {};
+  return PouleBracket::updateBracket(rounds.front(), winners);
+}
+
+ZEL_REGISTER_MODE(POULES, PoulesMode);
+
+// ---- bridge ------------------------------------------------------------------------------
+
+namespace {
+std::vector<Side> sideList(const Json& json) {
+  if (!json.is_array()) throw EngineError("Invalid list of entries: " + json.dump());
+  std::vector<Side> out;
+  for (const auto& s : json) out.push_back(Side::fromJson(s));
+  return out;
+}
+Json sideListJson(const std::vector<Side>& sides) {
+  Json out = Json::array();
+  for (const auto& s : sides) out.push_back(s.toJson());
+  return out;
+}
+int countArg(const Json& args, const char* key) {
+  if (!args.contains(key) || !args.at(key).is_number_integer())
+    throw EngineError(std::string("Missing integer argument ") + key);
+  return args.at(key).get<int>();
+}
+}  // namespace
+
+ZEL_COMMAND("pouleDraw.isValidPouleEntryCount",
+            [](const Json& args) -> Json { return PouleDraw::isValidPouleEntryCount(countArg(args, "count")); });
+ZEL_COMMAND("pouleDraw.calculatePouleSizes",
+            [](const Json& args) -> Json { return PouleDraw::calculatePouleSizes(countArg(args, "count")); });
+ZEL_COMMAND("pouleDraw.pouleName",
+            [](const Json& args) -> Json { return PouleDraw::pouleName(countArg(args, "index")); });
+ZEL_COMMAND("pouleDraw.snakeDistribution", [](const Json& args) -> Json {
+  Json out = Json::array();
+  for (const auto& poule : PouleDraw::snakeDistribution(sideList(args.at("entries"))))
+    out.push_back(sideListJson(poule));
+  return out;
+});
+ZEL_COMMAND("pouleDraw.createPouleSeed",
+            [](const Json& args) -> Json { return toJson(PouleDraw::createPouleSeed(sideList(args.at("entries")))); });
+ZEL_COMMAND("pouleDraw.createFinalsOrder", [](const Json& args) -> Json {
+  std::vector<std::vector<Side>> places;
+  const Json& poules = args.at("places");
+  if (!poules.is_array()) throw EngineError("Invalid list of poules: " + poules.dump());
+  for (const auto& p : poules) places.push_back(sideList(p));
+  std::string tree = args.value("tree", std::string("principale"));
+  auto order = PouleDraw::createFinalsOrder(places, tree);
+  return order ? sideListJson(*order) : Json(nullptr);
+});
+
+}  // namespace zel::modes
