@@ -1,0 +1,804 @@
+#include "standings/calculator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+#include <utility>
+
+#include "core/ids.hpp"
+#include "manager/record_hasher.hpp"
+#include "standings/columns.hpp"
+#include "standings/compare.hpp"
+
+namespace zel::standings {
+
+double jsRound(double x) { return std::floor(x + 0.5); }
+
+double roundTo2Decimals(double x) { return jsRound((x + 2.220446049250313e-16) * 100) / 100; }
+
+namespace {
+
+const char* const kDummyKey = "<dummy>";
+
+// ---- record readers ------------------------------------------------------------
+
+const Json& emptyJson() {
+  static const Json empty;
+  return empty;
+}
+
+const Json& fieldOf(const Json& record, const char* name) {
+  if (!record.is_object()) return emptyJson();
+  auto it = record.find(name);
+  return it == record.end() ? emptyJson() : *it;
+}
+
+std::string textOf(const Json& record, const char* name) {
+  const Json& v = fieldOf(record, name);
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+double numberOf(const Json& record, const char* name, double fallback) {
+  const Json& v = fieldOf(record, name);
+  return v.is_number() ? v.get<double>() : fallback;
+}
+
+bool truthy(const Json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  if (v.is_string()) return !v.get_ref<const std::string&>().empty();
+  return !v.is_null();
+}
+
+const Json& at(const Json& list, std::size_t i) {
+  if (!list.is_array() || i >= list.size()) return emptyJson();
+  return list[i];
+}
+
+Json numberJson(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) {
+    if (v == 0) return Json(0);  // no negative zero
+    return Json(static_cast<std::int64_t>(v));
+  }
+  return Json(v);
+}
+
+// ---- stats records -------------------------------------------------------------
+
+struct Stats {
+  double matches = 0, points = 0, pointsPerMatch = 0, correctedPointsPerMatch = 0;
+  bool hasCorrectedValue = false;
+  double matchesWon = 0, matchesLost = 0, matchesDraw = 0, matchesDiff = 0;
+  double setsWon = 0, setsLost = 0, setsDiff = 0;
+  double encounterWon = 0, encounterLost = 0, encounterDraw = 0, encounterDiff = 0;
+  double goals = 0, goalsIn = 0, goalsDiff = 0;
+  double bh1 = 0, bh2 = 0, averageBh1 = 0, averageBh2 = 0;
+  double sb = 0;
+  std::vector<std::pair<std::string, double>> opponents;  // insertion order
+  double lives = 0;
+  double rank = -1, result = -1;
+  Json prelimResult = -1;
+  double lastRound = -1, firstRound = -1;
+  bool finalResult = false;
+  // Working values of the Buchholz passes.
+  double opponentCount = 0, averageSum1 = 0, averageSum2 = 0, opponentAverage = 0;
+
+  void addOpponent(const std::string& key, double delta) {
+    for (auto& o : opponents)
+      if (o.first == key) {
+        o.second += delta;
+        return;
+      }
+    opponents.emplace_back(key, delta);
+  }
+};
+
+class StatsTable {
+ public:
+  Stats& get(const std::string& key) {
+    auto it = index_.find(key);
+    if (it != index_.end()) return list_[it->second];
+    index_.emplace(key, list_.size());
+    keys_.push_back(key);
+    list_.emplace_back();
+    return list_.back();
+  }
+  const Stats* find(const std::string& key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &list_[it->second];
+  }
+  std::size_t size() const { return list_.size(); }
+  Stats& at(std::size_t i) { return list_[i]; }
+  const std::string& keyAt(std::size_t i) const { return keys_[i]; }
+
+ private:
+  std::unordered_map<std::string, std::size_t> index_;
+  std::deque<Stats> list_;
+  std::vector<std::string> keys_;
+};
+
+// ---- sides ---------------------------------------------------------------------
+
+struct SideInfo {
+  bool empty = true;
+  bool isPlayers = false;
+  std::string key;                   // entry id or the player list's teamId
+  std::vector<std::string> players;  // defined players; [entry id] for an entry side
+  std::vector<std::string> keys;     // keys credited: entry id, or players and teamId
+};
+
+SideInfo sideOf(const Json& side) {
+  SideInfo s;
+  if (side.is_string()) {
+    s.empty = false;
+    s.key = side.get<std::string>();
+    s.players = {s.key};
+    s.keys = {s.key};
+  } else if (side.is_array()) {
+    std::vector<std::optional<std::string>> slots;
+    for (const Json& p : side) {
+      if (p.is_string()) {
+        slots.emplace_back(p.get<std::string>());
+        s.players.push_back(p.get<std::string>());
+      } else {
+        slots.emplace_back(std::nullopt);
+      }
+    }
+    if (s.players.empty()) return SideInfo{};
+    s.empty = false;
+    s.isPlayers = true;
+    s.key = teamId(slots);
+    s.keys = s.players;
+    if (std::find(s.keys.begin(), s.keys.end(), s.key) == s.keys.end()) s.keys.push_back(s.key);
+  }
+  return s;
+}
+
+std::vector<SideInfo> sidesOf(const Json& match) {
+  std::vector<SideInfo> out;
+  const Json& entries = fieldOf(match, "entries");
+  if (entries.is_array())
+    for (const Json& side : entries) out.push_back(sideOf(side));
+  return out;
+}
+
+// ---- played matches and byes -------------------------------------------------------
+
+struct PointRules {
+  double pointsForWin, pointsForDraw, closeWin, closeLoose, closeDifference;
+  bool useClose;
+};
+
+PointRules pointRules(const Json& options) {
+  return PointRules{numberOf(options, "pointsForWin", 0),         numberOf(options, "pointsForDraw", 0),
+                    numberOf(options, "closeMatchPointsWin", 0),  numberOf(options, "closeMatchPointsLoose", 0),
+                    numberOf(options, "closeMatchDifference", 1), truthy(fieldOf(options, "useCloseMatchRating"))};
+}
+
+void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const SideInfo& b, const Json& encounters,
+              const Json& options, const PointRules& rules) {
+  for (const SideInfo* side : {&a, &b})
+    for (const auto& key : side->keys) {
+      Stats& s = table.get(key);
+      s.lastRound = roundNumber;
+      if (s.firstRound == -1) s.firstRound = roundNumber;
+      s.matches += 1;
+    }
+
+  const Json& configs = fieldOf(options, "matchConfigurations");
+  double goalsA = 0, goalsB = 0, setsA = 0, setsB = 0, encA = 0, encB = 0, encDraw = 0;
+  if (encounters.is_array()) {
+    for (std::size_t i = 0; i < encounters.size(); ++i) {
+      const bool quick = truthy(fieldOf(at(configs, i), "quickEntry"));
+      const Json& sets = encounters[i];
+      if (!sets.is_array()) continue;
+      double wonA = 0, wonB = 0;
+      int counted = 0;
+      for (const Json& set : sets) {
+        const Json& x = at(set, 0);
+        const Json& y = at(set, 1);
+        if (!x.is_number() || !y.is_number()) continue;  // an unfinished set counts for nothing
+        double va = x.get<double>(), vb = y.get<double>();
+        if (!std::isfinite(va) || !std::isfinite(vb)) continue;
+        if (quick) {
+          const double qa = va >= vb ? 1 : 0, qb = vb >= va ? 1 : 0;
+          va = qa;
+          vb = qb;
+        }
+        ++counted;
+        goalsA += va;
+        goalsB += vb;
+        if (va > vb) wonA += 1;
+        if (vb > va) wonB += 1;
+      }
+      if (counted == 0) continue;
+      setsA += wonA;
+      setsB += wonB;
+      if (wonA > wonB)
+        encA += 1;
+      else if (wonB > wonA)
+        encB += 1;
+      else
+        encDraw += 1;
+    }
+  }
+  for (const auto& key : a.keys) {
+    Stats& s = table.get(key);
+    s.goals += goalsA;
+    s.goalsIn += goalsB;
+    s.setsWon += setsA;
+    s.setsLost += setsB;
+    s.encounterWon += encA;
+    s.encounterLost += encB;
+    s.encounterDraw += encDraw;
+  }
+  for (const auto& key : b.keys) {
+    Stats& s = table.get(key);
+    s.goals += goalsB;
+    s.goalsIn += goalsA;
+    s.setsWon += setsB;
+    s.setsLost += setsA;
+    s.encounterWon += encB;
+    s.encounterLost += encA;
+    s.encounterDraw += encDraw;
+  }
+
+  if (encA == encB) {
+    for (const SideInfo* side : {&a, &b})
+      for (const auto& key : side->keys) {
+        Stats& s = table.get(key);
+        s.matchesDraw += 1;
+        s.points += rules.pointsForDraw;
+      }
+    return;
+  }
+  const SideInfo& winner = encA > encB ? a : b;
+  const SideInfo& loser = encA > encB ? b : a;
+  const bool close = rules.useClose && std::fabs(goalsA - goalsB) <= rules.closeDifference;
+  for (const auto& key : winner.keys) {
+    Stats& s = table.get(key);
+    s.matchesWon += 1;
+    s.points += close ? rules.closeWin : rules.pointsForWin;
+    for (const auto& other : loser.keys) s.addOpponent(other, 1);
+  }
+  for (const auto& key : loser.keys) {
+    Stats& s = table.get(key);
+    s.matchesLost += 1;
+    s.lives -= 1;
+    if (close) s.points += rules.closeLoose;
+    for (const auto& other : winner.keys) s.addOpponent(other, -1);
+  }
+}
+
+void recomputeDerived(StatsTable& table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    Stats& s = table.at(i);
+    s.matchesDiff = s.matchesWon - s.matchesLost;
+    s.goalsDiff = s.goals - s.goalsIn;
+    s.setsDiff = s.setsWon - s.setsLost;
+    s.encounterDiff = s.encounterWon - s.encounterLost;
+    s.pointsPerMatch = s.matches ? roundTo2Decimals(s.points / s.matches) : 0;
+  }
+}
+
+// The generated result of a rated bye: per encounter i, numSets won sets
+// [n, round(n/2)] and, from two sets to win on, round(numSets/2) lost sets;
+// odd encounters are lost.
+Json byeEncounters(const Json& options) {
+  Json encounters = Json::array();
+  const Json& configs = fieldOf(options, "matchConfigurations");
+  if (!configs.is_array()) return encounters;
+  for (std::size_t i = 0; i < configs.size(); ++i) {
+    const double n = numberOf(configs[i], "numPoints", 0);
+    const double h = jsRound(n / 2);
+    const double numSets = numberOf(configs[i], "numSets", 1);
+    Json win = Json::array({numberJson(n), numberJson(h)});
+    Json lose = Json::array({numberJson(h), numberJson(n)});
+    if (i % 2 == 1) std::swap(win, lose);
+    Json sets = Json::array();
+    for (double k = 0; k < numSets; ++k) sets.push_back(win);
+    if (numSets >= 2)
+      for (double k = 0; k < jsRound(numSets / 2); ++k) sets.push_back(lose);
+    encounters.push_back(std::move(sets));
+  }
+  return encounters;
+}
+
+// ---- Buchholz and Sonneborn-Berger ---------------------------------------------------
+
+struct PlayedMatch {
+  SideInfo a, b;
+  const Json* encounters;
+};
+
+double sumOf(const StatsTable& table, const std::vector<std::string>& keys, double Stats::*field) {
+  double sum = 0;
+  for (const auto& k : keys)
+    if (const Stats* s = table.find(k)) sum += s->*field;
+  return sum;
+}
+
+void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
+  auto pass = [&](bool second) {
+    for (const auto& m : played) {
+      for (int dir = 0; dir < 2; ++dir) {
+        const SideInfo& x = dir == 0 ? m.a : m.b;
+        const SideInfo& y = dir == 0 ? m.b : m.a;
+        // Records live in a deque: references stay valid as the table grows.
+        const Stats& opponent = table.get(y.key);
+        Stats& self = table.get(x.key);
+        if (!second) {
+          self.bh1 += opponent.points;
+          self.averageSum1 += opponent.pointsPerMatch;
+          self.opponentCount += 1;
+        } else {
+          self.bh2 += opponent.bh1;
+          self.averageSum2 += opponent.opponentAverage;
+        }
+        if (!x.isPlayers) continue;
+        const double points = sumOf(table, y.players, &Stats::points);
+        const double ppm = sumOf(table, y.players, &Stats::pointsPerMatch);
+        const double bh1 = sumOf(table, y.players, &Stats::bh1);
+        const double average = sumOf(table, y.players, &Stats::opponentAverage);
+        for (const auto& p : x.players) {
+          if (p == x.key) continue;
+          Stats& player = table.get(p);
+          if (!second) {
+            player.bh1 += points;
+            player.averageSum1 += ppm;
+            player.opponentCount += static_cast<double>(y.players.size());
+          } else {
+            player.bh2 += bh1;
+            player.averageSum2 += average;
+          }
+        }
+      }
+    }
+  };
+  pass(false);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    Stats& s = table.at(i);
+    s.opponentAverage = s.opponentCount ? s.averageSum1 / s.opponentCount : 0;
+  }
+  pass(true);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    Stats& s = table.at(i);
+    if (!s.opponentCount) {
+      s.bh1 = s.bh2 = s.averageBh1 = s.averageBh2 = 0;
+      continue;
+    }
+    s.averageBh1 = roundTo2Decimals(s.averageSum1 / s.opponentCount);
+    s.averageBh2 = roundTo2Decimals(s.averageSum2 / s.opponentCount);
+  }
+}
+
+void addSonnebornBerger(StatsTable& table, const std::vector<PlayedMatch>& played) {
+  auto credit = [&](const SideInfo& x, const SideInfo& y, double factor) {
+    const Stats* opponent = table.find(y.key);
+    table.get(x.key).sb += factor * (opponent ? opponent->points : 0);
+    if (!x.isPlayers) return;
+    const double points = sumOf(table, y.players, &Stats::points);
+    for (const auto& p : x.players)
+      if (p != x.key) table.get(p).sb += factor * points;
+  };
+  for (const auto& m : played) {
+    double encA = 0, encB = 0;
+    if (m.encounters->is_array())
+      for (const Json& sets : *m.encounters) {
+        double wa = 0, wb = 0;
+        if (sets.is_array())
+          for (const Json& set : sets) {
+            const Json& x = at(set, 0);
+            const Json& y = at(set, 1);
+            if (!x.is_number() || !y.is_number()) continue;
+            if (x.get<double>() > y.get<double>()) wa += 1;
+            if (y.get<double>() > x.get<double>()) wb += 1;
+          }
+        if (wa >= wb) encA += 1;
+        if (wb >= wa) encB += 1;
+      }
+    if (encA > encB) {
+      credit(m.a, m.b, 1);
+    } else if (encB > encA) {
+      credit(m.b, m.a, 1);
+    } else {
+      credit(m.a, m.b, 0.5);
+      credit(m.b, m.a, 0.5);
+    }
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) table.at(i).sb = roundTo2Decimals(table.at(i).sb);
+}
+
+// ---- places --------------------------------------------------------------------------
+
+double matchesInWinnerColumn(double column, double columns) {
+  if (column >= columns - 2) return 1;
+  return std::pow(2.0, columns - column - 2);
+}
+
+// The winning side of a match by its recorded points (a one-sided match: its
+// side); nothing while undecided.
+const SideInfo* winnerByPoints(const std::vector<SideInfo>& sides, const Json& match) {
+  std::vector<const SideInfo*> filled;
+  for (const auto& s : sides)
+    if (!s.empty) filled.push_back(&s);
+  if (filled.size() == 1) return filled[0];
+  if (sides.size() != 2 || filled.size() != 2) return nullptr;
+  const Json& points = fieldOf(match, "points");
+  const Json& pa = at(points, 0);
+  const Json& pb = at(points, 1);
+  if (!pa.is_number() || !pb.is_number() || pa.get<double>() == pb.get<double>()) return nullptr;
+  return pa.get<double>() > pb.get<double>() ? &sides[0] : &sides[1];
+}
+
+const SideInfo* loserByPoints(const std::vector<SideInfo>& sides, const Json& match) {
+  const SideInfo* winner = winnerByPoints(sides, match);
+  if (!winner || sides.size() != 2 || sides[0].empty || sides[1].empty) return nullptr;
+  return winner == &sides[0] ? &sides[1] : &sides[0];
+}
+
+void applyEliminationPlaces(StatsTable& table, double numRounds, const Json& options, const std::string& mode,
+                            const std::vector<const Json*>& allMatches) {
+  const double n = numRounds;
+  if (mode == "direct_playoffs") {
+    std::unordered_map<std::string, bool> done;
+    for (std::size_t m = 0; m < allMatches.size(); ++m) {
+      const Json& match = *allMatches[m];
+      const auto sides = sidesOf(match);
+      std::vector<const SideInfo*> filled;
+      for (const auto& s : sides)
+        if (!s.empty) filled.push_back(&s);
+      const double first = 2.0 * static_cast<double>(m) + 1, second = first + 1;
+      auto set = [&](const SideInfo& side, double result, bool final) {
+        for (const auto& key : side.keys) {
+          Stats& s = table.get(key);
+          s.result = result;
+          s.finalResult = final;
+          done[key] = true;
+        }
+      };
+      if (filled.size() == 1) {
+        set(*filled[0], first, true);
+      } else if (filled.size() == 2) {
+        const Json& points = fieldOf(match, "points");
+        const Json& pa = at(points, 0);
+        const Json& pb = at(points, 1);
+        if (pa.is_number() && pb.is_number() && pa.get<double>() != pb.get<double>()) {
+          const bool aHigh = pa.get<double>() > pb.get<double>();
+          set(*filled[aHigh ? 0 : 1], first, true);
+          set(*filled[aHigh ? 1 : 0], second, true);
+        } else {
+          set(*filled[0], first, false);
+          set(*filled[1], first, false);
+        }
+      }
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (done.count(table.keyAt(i))) continue;
+      Stats& s = table.at(i);
+      s.result = s.prelimResult.is_number() ? s.prelimResult.get<double>() : -1;
+      s.finalResult = false;
+    }
+    return;
+  }
+
+  if (mode == "double_elimination") {
+    std::vector<std::string> lastWinners;
+    if (!allMatches.empty()) {
+      const auto sides = sidesOf(*allMatches.back());
+      const Json& points = fieldOf(*allMatches.back(), "points");
+      const Json& pa = at(points, 0);
+      const Json& pb = at(points, 1);
+      if (sides.size() == 2 && pa.is_number() && pb.is_number() && pa.get<double>() != pb.get<double>())
+        lastWinners = sides[pa.get<double>() > pb.get<double>() ? 0 : 1].keys;
+    }
+    const double loserColumns = n - std::ceil(n / 3) - 1;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      Stats& s = table.at(i);
+      const bool final = s.lastRound == n || s.matchesLost > 1;
+      s.finalResult = final;
+      if (!final) {
+        s.result = 0;
+        continue;
+      }
+      if (s.lastRound == n) {
+        const bool won = std::find(lastWinners.begin(), lastWinners.end(), table.keyAt(i)) != lastWinners.end();
+        s.result = won ? 1 : 2;
+      } else if (s.lastRound == n - 1) {
+        s.result = 3;
+      } else if (s.lastRound == n - 3) {
+        s.result = 4;
+      } else {
+        const double k = jsRound((s.lastRound - 2) / 3 * 2) + 1;
+        const double size = k > loserColumns ? 1 : std::pow(2.0, std::floor((loserColumns - k) / 2));
+        s.result = std::fmod(k, 2) == 0 ? 2 * size + 1 : 3 * size + 1;
+      }
+    }
+    return;
+  }
+
+  // elimination and lord_have_mercy
+  const bool thirdPlace = truthy(fieldOf(options, "eliminationThirdPlace"));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    Stats& s = table.at(i);
+    const double lost = s.matchesLost;
+    bool final;
+    if (thirdPlace)
+      final = s.lastRound == n || (s.lastRound < n - 2 && lost == 1) || (s.lastRound == n - 1 && lost > 0);
+    else
+      final = s.lastRound == n || lost > 0;
+    s.finalResult = final;
+    if (!final) {
+      s.result = 0;
+    } else if (s.lastRound == n) {
+      s.result = lost == 0 ? 1 : 2;
+    } else if (s.lastRound == n - 1) {
+      s.result = lost == 1 ? 3 : 4;
+    } else {
+      s.result = 1 + matchesInWinnerColumn(s.lastRound - 1, n);
+    }
+  }
+}
+
+void applyPoulePlaces(StatsTable& table, const std::vector<std::vector<const Json*>>& roundsMatches,
+                      std::size_t matchCount) {
+  std::unordered_map<std::string, double> places;
+  if (matchCount == 5 && roundsMatches.size() >= 3 && roundsMatches[1].size() >= 2 && !roundsMatches[2].empty()) {
+    const Json& winners = *roundsMatches[1][0];
+    const Json& losers = *roundsMatches[1][1];
+    const Json& barrage = *roundsMatches[2][0];
+    const auto winnersSides = sidesOf(winners);
+    const auto losersSides = sidesOf(losers);
+    const auto barrageSides = sidesOf(barrage);
+    auto put = [&](const SideInfo* side, double place) {
+      if (!side) return;
+      for (const auto& key : side->keys) places[key] = place;
+    };
+    put(winnerByPoints(winnersSides, winners), 1);
+    put(winnerByPoints(barrageSides, barrage), 2);
+    put(loserByPoints(barrageSides, barrage), 3);
+    put(loserByPoints(losersSides, losers), 4);
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    Stats& s = table.at(i);
+    auto it = places.find(table.keyAt(i));
+    if (it != places.end()) {
+      s.result = it->second;
+      s.finalResult = true;
+    } else {
+      s.result = s.prelimResult.is_number() ? s.prelimResult.get<double>() : -1;
+      s.finalResult = false;
+    }
+  }
+}
+
+// ---- rows ----------------------------------------------------------------------------
+
+void putStats(Json& row, const Stats& s) {
+  row["matches"] = numberJson(s.matches);
+  row["points"] = numberJson(s.points);
+  row["pointsPerMatch"] = numberJson(s.pointsPerMatch);
+  row["correctedPointsPerMatch"] = numberJson(s.correctedPointsPerMatch);
+  row["hasCorrectedValue"] = s.hasCorrectedValue;
+  row["matchesWon"] = numberJson(s.matchesWon);
+  row["matchesLost"] = numberJson(s.matchesLost);
+  row["matchesDraw"] = numberJson(s.matchesDraw);
+  row["matchesDiff"] = numberJson(s.matchesDiff);
+  row["setsWon"] = numberJson(s.setsWon);
+  row["setsLost"] = numberJson(s.setsLost);
+  row["setsDiff"] = numberJson(s.setsDiff);
+  row["encounterWon"] = numberJson(s.encounterWon);
+  row["encounterLost"] = numberJson(s.encounterLost);
+  row["encounterDraw"] = numberJson(s.encounterDraw);
+  row["encounterDiff"] = numberJson(s.encounterDiff);
+  row["goals"] = numberJson(s.goals);
+  row["goalsIn"] = numberJson(s.goalsIn);
+  row["goalsDiff"] = numberJson(s.goalsDiff);
+  row["bh1"] = numberJson(s.bh1);
+  row["bh2"] = numberJson(s.bh2);
+  row["averageBh1"] = numberJson(s.averageBh1);
+  row["averageBh2"] = numberJson(s.averageBh2);
+  row["sb"] = numberJson(s.sb);
+  Json opponents = Json::object();
+  for (const auto& o : s.opponents) opponents[o.first] = numberJson(o.second);
+  row["opponents"] = std::move(opponents);
+  row["lives"] = numberJson(s.lives);
+  row["rank"] = numberJson(s.rank);
+  row["result"] = numberJson(s.result);
+  row["prelimResult"] = s.prelimResult.is_number() ? numberJson(s.prelimResult.get<double>()) : s.prelimResult;
+  row["lastRound"] = numberJson(s.lastRound);
+  row["firstRound"] = numberJson(s.firstRound);
+  row["finalResult"] = s.finalResult;
+}
+
+struct RowDraft {
+  const Json* assignment;
+  std::string entryId;
+  double startIndex;
+  bool deactivated, paused;
+  Stats stats;
+};
+
+void applyCorrectedPointsPerMatch(std::vector<RowDraft>& rows) {
+  double e = 0, ppmSum = 0, matchSum = 0;
+  for (const auto& r : rows) {
+    const Stats& s = r.stats;
+    if (s.firstRound <= 1 && !r.deactivated && !r.paused && s.matches >= 1) {
+      e += 1;
+      ppmSum += s.pointsPerMatch;
+      matchSum += s.matches;
+    }
+  }
+  const double average = e ? ppmSum / e : 0;
+  const double threshold = std::min(jsRound(0.75 * (e ? matchSum / e : 0)), jsRound(0.75 * e));
+  for (auto& r : rows) {
+    Stats& s = r.stats;
+    if (r.paused || r.deactivated || s.firstRound > 1) {
+      s.hasCorrectedValue = s.matches < threshold;
+      double corrected = s.points;
+      if (s.hasCorrectedValue && s.matches > 0) corrected = s.points + (s.matches - threshold) * average;
+      s.correctedPointsPerMatch = s.matches ? roundTo2Decimals(corrected / s.matches) : 0;
+    } else {
+      s.hasCorrectedValue = false;
+      s.correctedPointsPerMatch = s.pointsPerMatch;
+    }
+  }
+}
+
+double roundIndexOf(const Json& round, std::size_t position) {
+  const Json& v = fieldOf(round, "index");
+  return v.is_number() ? v.get<double>() : static_cast<double>(position);
+}
+
+}  // namespace
+
+std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
+  const Json& options = in.options;
+  const PointRules rules = pointRules(options);
+  const std::string groupId = textOf(in.group, "_id");
+
+  // 1-2. One empty record per entry of the group (deactivated ones included).
+  StatsTable table;
+  for (const Json& a : in.assignments) {
+    const std::string id = textOf(a, "entryId");
+    if (!id.empty()) table.get(id);
+  }
+
+  // Rounds in index order with their matches in match order.
+  std::vector<const Json*> rounds;
+  for (const Json& r : in.rounds) rounds.push_back(&r);
+  std::stable_sort(rounds.begin(), rounds.end(),
+                   [](const Json* a, const Json* b) { return roundIndexOf(*a, 0) < roundIndexOf(*b, 0); });
+  std::unordered_map<std::string, std::size_t> roundSlot;
+  for (std::size_t i = 0; i < rounds.size(); ++i) roundSlot.emplace(textOf(*rounds[i], "_id"), i);
+  std::vector<std::vector<const Json*>> roundMatches(rounds.size());
+  for (const Json& m : in.matches) {
+    auto it = roundSlot.find(textOf(m, "roundId"));
+    if (it != roundSlot.end()) roundMatches[it->second].push_back(&m);
+  }
+  for (auto& list : roundMatches)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Json* a, const Json* b) { return numberOf(*a, "order", 0) < numberOf(*b, "order", 0); });
+
+  // 3. Played matches, then byes, round by round.
+  const bool byeRating = truthy(fieldOf(options, "byeRating"));
+  const Json ratedBye = byeRating ? byeEncounters(options) : Json::array();
+  SideInfo dummy;
+  dummy.empty = false;
+  dummy.key = kDummyKey;
+  dummy.players = {kDummyKey};
+  dummy.keys = {kDummyKey};
+  std::vector<PlayedMatch> played;
+  for (std::size_t r = 0; r < rounds.size(); ++r) {
+    const double roundNumber = roundIndexOf(*rounds[r], r) + 1;
+    for (const Json* m : roundMatches[r]) {
+      if (textOf(*m, "state") != "played") continue;
+      auto sides = sidesOf(*m);
+      if (sides.size() != 2 || sides[0].empty || sides[1].empty) continue;
+      addMatch(table, roundNumber, sides[0], sides[1], fieldOf(*m, "encounters"), options, rules);
+      played.push_back(PlayedMatch{std::move(sides[0]), std::move(sides[1]), &fieldOf(*m, "encounters")});
+    }
+    for (const Json* m : roundMatches[r]) {
+      if (textOf(*m, "state") != "bye") continue;
+      const auto sides = sidesOf(*m);
+      const SideInfo* side = nullptr;
+      for (const auto& s : sides)
+        if (!s.empty) {
+          side = &s;
+          break;
+        }
+      if (!side) continue;
+      for (const auto& key : side->keys) table.get(key).lastRound = roundNumber;
+      if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, options, rules);
+    }
+    recomputeDerived(table);
+  }
+
+  // 4. Buchholz and Sonneborn-Berger over all played matches.
+  addBuchholz(table, played);
+  addSonnebornBerger(table, played);
+
+  // 5. Results of the previous stage.
+  if (in.hasPreviousStage)
+    for (const auto& [entryId, result] : in.previousResults) {
+      if (!table.find(entryId)) continue;
+      table.get(entryId).prelimResult = result.is_number() ? result : Json(-1);
+    }
+
+  // 6. Places of knock-out and poule stages.
+  std::vector<const Json*> allMatches;
+  for (const auto& list : roundMatches) allMatches.insert(allMatches.end(), list.begin(), list.end());
+  if (in.eliminationMode)
+    applyEliminationPlaces(table, static_cast<double>(rounds.size()), options, in.mode, allMatches);
+  else if (in.mode == "poules")
+    applyPoulePlaces(table, roundMatches, allMatches.size());
+
+  // 7. Rows in the group's entry order.
+  std::vector<RowDraft> drafts;
+  double withDrawOrder = 0;
+  for (const Json& a : in.assignments)
+    if (fieldOf(a, "drawOrder").is_number()) withDrawOrder += 1;
+  double counter = 0;
+  std::unordered_map<std::string, bool> seen;
+  for (const Json& a : in.assignments) {
+    const std::string id = textOf(a, "entryId");
+    if (id.empty() || seen.count(id)) continue;
+    seen[id] = true;
+    RowDraft d{&a, id, 0, false, false, *table.find(id)};
+    const Json& drawOrder = fieldOf(a, "drawOrder");
+    d.startIndex = drawOrder.is_number() ? drawOrder.get<double>() : withDrawOrder + counter++;
+    d.paused = in.pausedEntries.count(id) > 0;
+    d.deactivated = truthy(fieldOf(a, "deactivated")) || in.deactivatedEntries.count(id) > 0;
+    drafts.push_back(std::move(d));
+  }
+  applyCorrectedPointsPerMatch(drafts);
+  if (in.mode == "last_one_standing") {
+    const double maxLost = numberOf(options, "maxLostMatches", 0);
+    for (auto& d : drafts) {
+      const Json& offset = fieldOf(fieldOf(*d.assignment, "entryMeta"), "maxLostMatchesOffset");
+      d.stats.lives = maxLost - d.stats.matchesLost + (offset.is_number() ? offset.get<double>() : 0);
+    }
+  }
+
+  std::vector<Json> rows;
+  rows.reserve(drafts.size());
+  const std::string stageId =
+      textOf(in.group, "stageId").empty() ? textOf(in.stage, "_id") : textOf(in.group, "stageId");
+  for (const auto& d : drafts) {
+    Json row = Json::object();
+    row["_id"] = groupId + "_" + d.entryId;
+    row["entryId"] = d.entryId;
+    const std::string tournamentId = textOf(*d.assignment, "tournamentId");
+    row["tournamentId"] = tournamentId.empty() ? in.tournamentId : tournamentId;
+    row["stageId"] = stageId;
+    row["disciplineId"] = fieldOf(*d.assignment, "disciplineId");
+    row["groupId"] = groupId;
+    row["startIndex"] = numberJson(d.startIndex);
+    row["order"] = 0;
+    row["deactivated"] = d.deactivated;
+    row["paused"] = d.paused;
+    const Json& meta = fieldOf(*d.assignment, "entryMeta");
+    if (meta.is_object())
+      for (auto it = meta.begin(); it != meta.end(); ++it) row[it.key()] = it.value();
+    putStats(row, d.stats);
+    rows.push_back(std::move(row));
+  }
+
+  // 8. Sort and rank.
+  const Json& config = fieldOf(in.stage, "standingsConfig");
+  const Json selected = getSelectedColumns(in.mode, options, fieldOf(config, "columns"));
+  sortStandingsRows(rows, selected, false, truthy(fieldOf(config, "hideRemoved")),
+                    truthy(fieldOf(config, "hidePaused")));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Json& row = rows[i];
+    if (row["result"].is_number() && row["result"].get<double>() == -1) row["result"] = static_cast<int>(i + 1);
+    row["rank"] = static_cast<int>(i + 1);
+    row["order"] = static_cast<int>(i);
+    // 9. The row's hash.
+    RecordHasher::assignHash(row);
+  }
+  return rows;
+}
+
+}  // namespace zel::standings

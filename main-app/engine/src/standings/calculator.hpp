@@ -1,0 +1,42 @@
+#pragma once
+// The standings computation of one group: one row per entry with points, won
+// and lost matches, encounters, sets and goals, Buchholz and Sonneborn-Berger
+// values, lives, knock-out and poule places, and a rank.
+//
+// The computation works on plain records handed to it (GroupStandingsInput);
+// standings_store.hpp gathers them from a tournament store and writes the rows
+// back as transient changes.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "util/json.hpp"
+
+namespace zel::standings {
+
+struct GroupStandingsInput {
+  std::string tournamentId;
+  Json group = Json::object();               // Group record
+  Json stage = Json::object();               // Stage record (its standingsConfig is used)
+  std::string mode;                          // the group's mode, else the stage's
+  bool eliminationMode = false;              // the mode configuration's `elimination` flag
+  Json options = Json::object();             // stage options overlaid with the group's
+  Json assignments = Json::array();          // the group's relations in order, deactivated ones included
+  Json rounds = Json::array();               // the group's rounds
+  Json matches = Json::array();              // the group's matches
+  std::set<std::string> pausedEntries;       // paused entries of the group
+  std::set<std::string> deactivatedEntries;  // deactivated in any of the group's disciplines
+  bool hasPreviousStage = false;
+  std::map<std::string, Json> previousResults;  // entry id -> `result` of its row in the previous stage
+};
+
+// The rows of the group, sorted and ranked, each with its `hash`.
+std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input);
+
+// Math.round((x + Number.EPSILON) * 100) / 100.
+double roundTo2Decimals(double x);
+// Math.round.
+double jsRound(double x);
+
+}  // namespace zel::standings

@@ -1,0 +1,34 @@
+#pragma once
+// The comparator that ranks standings rows, shared by the group standings,
+// qualification seeding and the standings widgets.
+#include <vector>
+
+#include "util/json.hpp"
+
+namespace zel::standings {
+
+// Negative when row a ranks before row b, positive when after, 0 when equal.
+//  1. zeroMatchesLast: a row with 0 matches after one with matches;
+//  2. deactivatedLast / pausedLast: deactivated (paused) rows after active
+//     (unpaused) ones;
+//  3. each column with `sort` true, in order: the higher value first, the lower
+//     for `reversed` columns; a column a row has no number for decides nothing;
+//  4. a row whose result is not final before one whose result is final;
+//  5. head-to-head: b's `opponents` value for a, when non-zero (positive: b
+//     first);
+//  6. lower `startIndex` first, then `entryId` in text order.
+int compareStandingsRows(const Json& columns, const Json& a, const Json& b, bool zeroMatchesLast, bool deactivatedLast,
+                         bool pausedLast);
+
+// Sorts rows (a JSON array) in place with compareStandingsRows. The sort is a
+// stable merge sort of our own, so the order is the same in every build even
+// when head-to-head results are circular.
+void sortStandingsRows(Json& rows, const Json& columns, bool zeroMatchesLast, bool deactivatedLast, bool pausedLast);
+void sortStandingsRows(std::vector<Json>& rows, const Json& columns, bool zeroMatchesLast, bool deactivatedLast,
+                       bool pausedLast);
+
+// Sorts as the group standings do: zero-match rule off, deactivated rows last
+// when `hideRemoved`, paused rows last when `hidePaused`.
+void sortStandings(Json& rows, const Json& standingsConfig, const Json& selectedColumns);
+
+}  // namespace zel::standings
