@@ -1,19 +1,20 @@
 #!/bin/sh
 # Runs the host tests headless: a private X server (Xvfb), a session bus and a
-# window manager, then the GoogleTest binary. Usage: test.sh [web-app-dist-folder]
-# (the tests use their own assets under host/test/assets; the folder, when given,
-# only selects what the host build embeds).
+# window manager, then the GoogleTest suite through CTest. Usage: test.sh [web-app-dist-folder]
+# The tests use their own assets under host/test/assets; the folder, when given, is what
+# the host build embeds, and one test then starts that web app inside the host.
 set -eu
 HOST_DIR=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${ZEL_HOST_BUILD_DIR:-$HOST_DIR/build}
 DIST=${1:-}
 
+# The build lists the tests (CTest discovery); that listing must not land among results.
 if [ -n "$DIST" ]; then
-  cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" >/dev/null
+  env -u GTEST_OUTPUT cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" >/dev/null
 else
-  cmake -S "$HOST_DIR" -B "$BUILD_DIR" >/dev/null
+  env -u GTEST_OUTPUT cmake -S "$HOST_DIR" -B "$BUILD_DIR" >/dev/null
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)" >/dev/null
+env -u GTEST_OUTPUT cmake --build "$BUILD_DIR" -j "$(nproc)" >/dev/null
 
 for tool in Xvfb dbus-run-session openbox; do
   command -v "$tool" >/dev/null 2>&1 || { echo "test.sh: $tool is missing (see host/deps.txt)" >&2; exit 1; }
