@@ -5,3 +5,4 @@ export * from './lock';
 export * from './streams';
 export * from './record-hasher';
 export * from './whist';
+export * from './modes';
