@@ -45,7 +45,9 @@ struct ChangeHandlerOptions {
   std::optional<std::int64_t> transactionNumber;
   std::optional<std::int64_t> transactionTimestamp;
   std::optional<std::string> internalId;
-  ByteSource randomBytes;  // for internal ids; default: the cryptographic source
+  // For internal ids (and, in PersistenceService, the writer's new ids);
+  // default: the cryptographic source.
+  ByteSource randomBytes;
 };
 
 struct ReplayOptions {

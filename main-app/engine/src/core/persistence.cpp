@@ -1,0 +1,91 @@
+#include "core/persistence.hpp"
+
+#include "bridge/registry.hpp"
+#include "core/snapshot.hpp"
+
+namespace zel {
+
+namespace {
+constexpr const char* kLogger = "PersistenceService";
+StandingsCalculatorHooks& hooks() {
+  static StandingsCalculatorHooks h;
+  return h;
+}
+}  // namespace
+
+void setStandingsCalculator(StandingsCalculatorHooks h) { hooks() = std::move(h); }
+
+PersistenceService::PersistenceService(TournamentRepos& store, ChangeHandlerOptions options)
+    : reader(store),
+      changeHandler(store, options),
+      writer(store, changeHandler, &changeHandler.clock(), options.randomBytes),
+      store_(store) {
+  changeHandler.setTransactionListener([this](const Json& tx) { onTransaction(tx); });
+}
+
+void PersistenceService::onTransaction(const Json& transaction) {
+  if (hooks().recalculateFromTransaction) {
+    try {
+      hooks().recalculateFromTransaction(*this, transaction);
+    } catch (const std::exception& e) {
+      bridge::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
+    }
+  }
+  for (const auto& listener : listeners_) listener(transaction);
+}
+
+void PersistenceService::init() {
+  store_.clear();
+  changeHandler.reset();
+}
+
+void PersistenceService::loadTournament(const Json& transactions, bool force) {
+  bool enabled = store_.getStreamsEnabled();
+  store_.setStreamsEnabled(false);
+  std::int64_t started = SystemClock::instance().now();
+  try {
+    store_.clear();
+    changeHandler.reset();
+    ReplayOptions options;
+    options.force = force;
+    options.emit = false;
+    changeHandler.replayTransactions(transactions, options);
+    recalculateStandings();
+  } catch (...) {
+    store_.setStreamsEnabled(enabled);
+    throw;
+  }
+  store_.setStreamsEnabled(enabled);
+  bridge::log("debug", kLogger,
+              "PersistenceService-loadTournament: " + std::to_string(SystemClock::instance().now() - started) + "ms");
+}
+
+void PersistenceService::reloadFromDump(const Json& snapshot) {
+  loadFromDump(store_, snapshot);  // a snapshot that cannot be read changes nothing
+  changeHandler.reset();
+  std::optional<std::string> internalId;
+  if (snapshot.is_object() && snapshot.contains("transactionInternalId") &&
+      snapshot.at("transactionInternalId").is_string())
+    internalId = snapshot.at("transactionInternalId").get<std::string>();
+  auto numberOf = [&](const char* name) -> std::int64_t {
+    if (!snapshot.is_object() || !snapshot.contains(name) || !snapshot.at(name).is_number()) return -1;
+    return snapshot.at(name).get<std::int64_t>();
+  };
+  changeHandler.setTransactionState(numberOf("transactionNumber"), numberOf("transactionTimestamp"), internalId);
+}
+
+Json PersistenceService::dump(const std::string& appVersion, const std::string& sport) const {
+  return dumpStore(store_, appVersion, sport, changeHandler.lastTransactionNumber(),
+                   changeHandler.lastTransactionTimestamp(), changeHandler.lastInternalId().value_or(""));
+}
+
+void PersistenceService::recalculateStandings() {
+  if (!hooks().recalculateAll) return;
+  try {
+    hooks().recalculateAll(*this);
+  } catch (const std::exception& e) {
+    bridge::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
+  }
+}
+
+}  // namespace zel

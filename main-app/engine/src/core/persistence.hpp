@@ -1,0 +1,74 @@
+#pragma once
+// PersistenceService: one engine instance over one store (the open
+// tournament, a temporary copy, a display replica, an import). It wires the
+// store with its reader, change handler and writer (sharing one clock) and
+// hands every transaction of the handler's transaction stream to the
+// standings calculator; failures there are logged under "PersistenceService"
+// and never affect the transaction.
+//
+// The standings calculator lives elsewhere in the engine and plugs in with
+// setStandingsCalculator(); without one, standings are left as they are.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/change_handler.hpp"
+#include "core/reader.hpp"
+#include "core/repos.hpp"
+#include "core/writer.hpp"
+#include "util/json.hpp"
+
+namespace zel {
+
+class PersistenceService;
+
+struct StandingsCalculatorHooks {
+  // Recompute what a transaction may have changed (the calculator decides
+  // by the transaction's change types).
+  std::function<void(PersistenceService&, const Json& transaction)> recalculateFromTransaction;
+  // Recompute the standings of every group.
+  std::function<void(PersistenceService&)> recalculateAll;
+};
+
+void setStandingsCalculator(StandingsCalculatorHooks hooks);
+
+class PersistenceService {
+ public:
+  using TransactionListener = std::function<void(const Json& transaction)>;
+
+  explicit PersistenceService(TournamentRepos& store, ChangeHandlerOptions options = {});
+  PersistenceService(const PersistenceService&) = delete;
+  PersistenceService& operator=(const PersistenceService&) = delete;
+
+  TournamentRepos& store() { return store_; }
+  TournamentReader reader;
+  ChangeHandler changeHandler;
+  TournamentWriter writer;
+
+  // Further subscribers of the transaction stream (after the standings check).
+  void addTransactionListener(TransactionListener listener) { listeners_.push_back(std::move(listener)); }
+
+  // A new tournament starts from nothing: clears the store, resets the handler.
+  void init();
+  void prepareTransaction(const std::string& name) { changeHandler.prepareTransaction(name); }
+  void setStreamsEnabled(bool enabled) { store_.setStreamsEnabled(enabled); }
+  std::int64_t getCurrentTransactionNumber() const { return changeHandler.lastTransactionNumber(); }
+  // Rebuilds the store from a stored log: streams off, store cleared, handler
+  // reset, every transaction replayed without emitting, standings recomputed
+  // once, streams flag restored.
+  void loadTournament(const Json& transactions, bool force = false);
+  void reloadFromDump(const Json& snapshot);
+  Json dump(const std::string& appVersion, const std::string& sport) const;
+  // Flushes and hands out (and forgets) every new transaction.
+  Json createTransaction() { return changeHandler.getNewTransactions(true); }
+  void recalculateStandings();
+
+ private:
+  void onTransaction(const Json& transaction);
+
+  TournamentRepos& store_;
+  std::vector<TransactionListener> listeners_;
+};
+
+}  // namespace zel
