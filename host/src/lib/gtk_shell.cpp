@@ -197,12 +197,16 @@ GtkShell::GtkShell(GtkShellOptions options) : options_(std::move(options)) {
   for (const Service& s : options_.services) {
     for (const auto& [name, _] : s.commands) command_owner_[name] = &s;
   }
+  cancel_ = g_cancellable_new();
   app_ = gtk_application_new(options_.app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(app_, "startup", G_CALLBACK(on_app_startup), this);
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
 }
 
 GtkShell::~GtkShell() {
+  if (quit_source_) g_source_remove(quit_source_);
+  g_cancellable_cancel(cancel_);
+  g_object_unref(cancel_);
   windows_.clear();
   if (http_) g_object_unref(http_);
   if (web_context_) g_object_unref(web_context_);
@@ -507,7 +511,7 @@ void GtkShell::http_get(const std::string& url, std::function<void(HttpResult)> 
   };
   auto* pending = new Pending{std::move(done), msg};
   soup_session_send_and_read_async(
-      http_, msg, G_PRIORITY_DEFAULT, nullptr,
+      http_, msg, G_PRIORITY_DEFAULT, cancel_,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         auto* p = static_cast<Pending*>(data);
         GError* err = nullptr;
@@ -533,10 +537,12 @@ void GtkShell::http_get(const std::string& url, std::function<void(HttpResult)> 
 
 void GtkShell::quit(bool restart) {
   quit_requested_ = true;
-  restart_requested_ = restart;
-  g_idle_add(
+  restart_requested_ = restart_requested_ || restart;
+  if (quit_source_) return;
+  quit_source_ = g_idle_add(
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<GtkShell*>(data);
+        self->quit_source_ = 0;
         if (self->restart_requested_ && self->options_.restart_hook) self->options_.restart_hook();
         self->windows_.clear();
         g_application_quit(G_APPLICATION(self->app_));

@@ -81,6 +81,8 @@ class GtkShell : public Shell {
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   SoupSession* http_ = nullptr;
+  GCancellable* cancel_ = nullptr;  // cancels requests still running when the shell goes
+  guint quit_source_ = 0;
   std::map<std::string, std::unique_ptr<GtkHostWindow>, std::less<>> windows_;
   std::map<std::string, const Service*> command_owner_;
   std::vector<Service> core_;
