@@ -6,3 +6,4 @@ export * from './streams';
 export * from './record-hasher';
 export * from './whist';
 export * from './modes';
+export * from './streams-engine';

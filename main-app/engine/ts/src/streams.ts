@@ -104,6 +104,8 @@ export interface PreRegisteredCount {
 export interface ReaderLike {
   /** Calls `listener` for every notification of the store; gives the function that stops it. */
   onRepoChange(listener: (change: RepoChange) => void): () => void;
+  /** Where the store's change handler publishes its transactions, when it lives elsewhere. */
+  onTransaction?(listener: (transaction: StreamRecord) => void): () => void;
 
   tournamentById(tournamentId: string): StreamRecord;
   tournamentState(tournamentId: string): string;
@@ -232,7 +234,12 @@ export class TournamentStreams {
   private readonly stopListening: () => void;
 
   constructor(private readonly reader: ReaderLike) {
-    this.stopListening = reader.onRepoChange((change) => this.subjects[change.repo]?.next(change.payload));
+    const stopChanges = reader.onRepoChange((change) => this.subjects[change.repo]?.next(change.payload));
+    const stopTransactions = reader.onTransaction?.((transaction) => this.transactionStream.next(transaction));
+    this.stopListening = () => {
+      stopChanges();
+      stopTransactions?.();
+    };
     this.entries$ = this.query(['entries'], () => reader.allPlayersAndTeams()).pipe(share());
   }
 

@@ -17,11 +17,17 @@ type Answer = (...args: any[]) => unknown;
  */
 function fakeReader(answers: Record<string, Answer> = {}) {
   const listeners = new Set<(change: RepoChange) => void>();
+  const transactionListeners = new Set<(transaction: StreamRecord) => void>();
   const calls: [string, unknown[]][] = [];
   const reader = new Proxy(
     {},
     {
       get(_target, name: string) {
+        if (name === 'onTransaction')
+          return (listener: (transaction: StreamRecord) => void) => {
+            transactionListeners.add(listener);
+            return () => transactionListeners.delete(listener);
+          };
         if (name === 'onRepoChange')
           return (listener: (change: RepoChange) => void) => {
             listeners.add(listener);
@@ -39,7 +45,10 @@ function fakeReader(answers: Record<string, Answer> = {}) {
   const notify = (repo: RepoName, payload: unknown, kind: RepoChange['kind'] = 'update') => {
     for (const listener of [...listeners]) listener({ repo, kind, payload });
   };
-  return { reader, answers, calls, notify, listeners };
+  const publish = (transaction: StreamRecord) => {
+    for (const listener of [...transactionListeners]) listener(transaction);
+  };
+  return { reader, answers, calls, notify, publish, listeners, transactionListeners };
 }
 
 /** Subscribes and collects what the stream gives. */
@@ -686,13 +695,25 @@ describe('raw triggers, transactions and the end of the streams', () => {
     expect(late.values).toEqual([{ number: 1 }]);
   });
 
+  it('passes on the transactions the store publishes', () => {
+    const fake = fakeReader();
+    const streams = new TournamentStreams(fake.reader);
+    const seen = collect(streams.transactionStream);
+    fake.publish({ number: 3 });
+    expect(seen.values).toEqual([{ number: 3 }]);
+  });
+
   it('stops listening to the store on destroy and completes its streams', () => {
     const fake = fakeReader({ matchesByRound: () => [] });
     const streams = new TournamentStreams(fake.reader);
     const seen = collect(streams.matchesByRound('r1'));
+    const transactions = collect(streams.transactionStream);
     expect(fake.listeners.size).toBe(1);
+    expect(fake.transactionListeners.size).toBe(1);
     streams.destroy();
     expect(fake.listeners.size).toBe(0);
+    expect(fake.transactionListeners.size).toBe(0);
     expect(seen.state.completed).toBe(true);
+    expect(transactions.state.completed).toBe(true);
   });
 });
