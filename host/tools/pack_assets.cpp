@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, fs::path>> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file()) continue;
-    files.emplace_back("/" + fs::relative(e.path(), root).generic_string(), e.path());
+    std::string rel(1, '/');
+    rel.append(fs::relative(e.path(), root).generic_string());
+    files.emplace_back(std::move(rel), e.path());
   }
   std::sort(files.begin(), files.end());
   std::ofstream bin(out_bin, std::ios::binary | std::ios::trunc);

@@ -50,8 +50,10 @@ void Logger::open(const std::string& path) {
 }
 
 void Logger::write(Level level, std::string_view target, std::string_view message) {
-  std::string line = "[" + timestamp() + "][" + std::string(target) + "][" + level_name(level) + "] ";
-  line.append(message);
+  std::string line;
+  line.reserve(48 + target.size() + message.size());
+  line.append("[").append(timestamp()).append("][").append(target).append("][").append(level_name(level));
+  line.append("] ").append(message);
   line += '\n';
   std::lock_guard lock(mutex_);
   std::fwrite(line.data(), 1, line.size(), stdout);
