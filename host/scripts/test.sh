@@ -34,8 +34,6 @@ export DISPLAY=":$n"
 unset WAYLAND_DISPLAY
 # A GtkApplication registers once per process, so CTest runs every test in a
 # process of its own; -V shows GoogleTest's output of each.
-# The web view's sandbox needs user namespaces, which containers often lack.
-export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 export LIBGL_ALWAYS_SOFTWARE=1
 export NO_AT_BRIDGE=1
 

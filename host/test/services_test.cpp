@@ -154,6 +154,14 @@ TEST_F(HostServices, ClickedBlankTargetLinksOpenOnceInTheSystemBrowser) {
     return null;)");
   spin_for(0.5);
   EXPECT_EQ(opened_urls(), log);
+  // A Ctrl-click opens a web link without target="_blank" the same way.
+  host_->js(R"(
+    const a = document.createElement('a');
+    a.href = 'https://example.org/ctrl';
+    document.body.appendChild(a);
+    a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, ctrlKey: true }));
+    return null;)");
+  EXPECT_TRUE(spin_until([&] { return opened_urls().find("https://example.org/ctrl\n") != std::string::npos; }));
 }
 
 }  // namespace
