@@ -90,9 +90,10 @@ build: deps engine app host
 
 # ---- run ---------------------------------------------------------------------
 run: build
-	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ -x host/scripts/run.sh ] && \
-	  host/scripts/run.sh $(APP)/dist/browser; then :; else \
-	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi
+	@status=2; if [ -x host/scripts/run.sh ]; then \
+	  ZEL_HOST_BUILD_DIR=$(HOSTBUILD) host/scripts/run.sh $(APP)/dist/browser && status=0 || status=$$?; fi; \
+	if [ $$status = 2 ]; then echo "No display for the desktop window: serving the web app instead."; \
+	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
 test: build

@@ -32,7 +32,7 @@ step engine-facade bash -c "cd main-app && npx vitest run --config engine/vitest
 step unit bash -c "cd main-app && npx ng test --watch=false --reporters=default --reporters=json --output-file='$RESULTS/vitest-unit.json'"
 step e2e bash -c "cd main-app && npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-e2e.json'"
 if [ -x host/scripts/test.sh ]; then
-  step host env GTEST_OUTPUT="json:$RESULTS/host/" host/scripts/test.sh "$ROOT/main-app/dist/browser"
+  step host env GTEST_OUTPUT="json:$RESULTS/host/" ZEL_HOST_BUILD_DIR="$ROOT/build/host" host/scripts/test.sh "$ROOT/main-app/dist/browser"
 fi
 
 node scripts/test-summary.mjs "$RESULTS" "${failed_steps[@]}"
