@@ -7,3 +7,4 @@ export * from './record-hasher';
 export * from './whist';
 export * from './modes';
 export * from './streams-engine';
+export * from './core';

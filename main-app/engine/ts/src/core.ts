@@ -1,0 +1,629 @@
+// The tournament store and its engine objects, over the engine module's
+// commands (listed in engine/src/core/bridge_commands.cpp): TournamentRepos,
+// PersistenceService with its reader, changeHandler, writer and streams,
+// TournamentReader, validateTransactionChain and the snapshot functions.
+//
+// The change handler's 100 ms batch timer runs here: the engine asks for it
+// with "flushTimer" events and PersistenceService keeps one setTimeout per
+// store, which calls persistence.timerFired when it runs out unrestarted.
+import { engineCall, onEngineEvent } from './bridge';
+import type { TournamentId } from './ids';
+import { engineTournamentStreams } from './streams-engine';
+import type { TournamentStreams } from './streams';
+
+/** A plain tournament record as the engine stores it (field order kept). */
+export interface EngineRecord {
+  _id?: string;
+  [field: string]: unknown;
+}
+
+export interface Change extends EngineRecord {
+  change: string;
+  transient?: boolean;
+}
+
+export interface Transaction {
+  tournamentId: TournamentId;
+  timestamp: number;
+  changes: Change[];
+  format: number;
+  number: number;
+  basedOn: string | null;
+  name: string;
+  internalId: string;
+  _id: string;
+  [field: string]: unknown;
+}
+
+export interface TournamentSnapshot {
+  tournamentId: TournamentId;
+  transactionNumber: number;
+  transactionTimestamp: number;
+  transactionInternalId: string;
+  appVersion: string;
+  formatVersion: number;
+  sport: string;
+  exportDate: string;
+  tournaments: EngineRecord[];
+  disciplines: EngineRecord[];
+  stages: EngineRecord[];
+  groups: EngineRecord[];
+  entries: EngineRecord[];
+  entryRelations: EngineRecord[];
+  preRegistrations: EngineRecord[];
+  rounds: EngineRecord[];
+  matches: EngineRecord[];
+  standings: EngineRecord[];
+  courts: EngineRecord[];
+  courtAssignments: EngineRecord[];
+  activeMatches: EngineRecord[];
+  reannouncements: EngineRecord[];
+  entryFeePayments: EngineRecord[];
+}
+
+export type TransactionChainErrorDetail =
+  | 'BASE-TRANSACTION-NUMBER'
+  | 'BASE-TRANSACTION-BASED-ON'
+  | 'GAP-IN-TRANSACTION-NUMBERS'
+  | 'TRANSACTION-BASED-ON-INVALID-TRANSACTION'
+  | 'DUPLICATE-TRANSACTION-REFERENCE';
+
+export interface TransactionChainError {
+  tournamentId: TournamentId;
+  errorDetail: TransactionChainErrorDetail;
+  lastValidTransactionId: string | null;
+  lastValidTransactionNumber: number | null;
+}
+
+export interface TransactionChainResult {
+  isValid: boolean;
+  error?: TransactionChainError;
+}
+
+/** The engine's clock: milliseconds since 1970. */
+export interface EngineClock {
+  now(): number;
+}
+
+export interface ChangeHandlerOptions {
+  timestampGenerator?: EngineClock;
+  manualMode?: boolean;
+  transactionNumber?: number;
+  transactionTimestamp?: number;
+  internalId?: string;
+}
+
+/**
+ * JSON has no undefined: a patch field set to undefined (which removes the field) travels as
+ * {"$undefined": true}.
+ */
+export function encodeUndefined(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map((item) => (item === undefined ? null : encodeUndefined(item)));
+  if (value && typeof value === 'object') {
+    const out: Record<string, unknown> = {};
+    for (const [key, item] of Object.entries(value))
+      out[key] = item === undefined ? { $undefined: true } : encodeUndefined(item);
+    return out;
+  }
+  return value;
+}
+
+/**
+ * Sorts the list in place by number and checks that it forms one chain (numbers consecutive,
+ * each based on its predecessor, no repeated internal id); `fullChain` also asks for number 0
+ * without `basedOn` at the start.
+ */
+export function validateTransactionChain(
+  transactions: Transaction[],
+  options: { fullChain?: boolean } = {},
+): TransactionChainResult {
+  const answer = engineCall<{ result: TransactionChainResult; transactions: Transaction[] }>(
+    'chain.validateTransactionChain',
+    { transactions, fullChain: options.fullChain ?? true },
+  );
+  transactions.splice(0, transactions.length, ...answer.transactions);
+  return answer.result;
+}
+
+/** One tournament store in the engine; `destroy` frees it. */
+export class TournamentRepos {
+  private destroyed = false;
+
+  constructor(tournamentId: TournamentId, streamsEnabled = true, handle?: number) {
+    this.handle = handle ?? engineCall<number>('repos.create', { tournamentId, streamsEnabled });
+  }
+
+  readonly handle: number;
+
+  /** A new store filled from a snapshot. */
+  static createFromDump(snapshot: TournamentSnapshot, streamsEnabled = true): TournamentRepos {
+    const handle = engineCall<number>('repos.createFromDump', { snapshot, streamsEnabled });
+    return new TournamentRepos(snapshot.tournamentId, streamsEnabled, handle);
+  }
+
+  get name(): string {
+    return this.call<string>('name');
+  }
+  getTournamentId(): TournamentId | null {
+    return this.call<TournamentId | null>('getTournamentId');
+  }
+  clear(): void {
+    this.call('clear');
+  }
+  setStreamsEnabled(enabled: boolean): void {
+    this.call('setStreamsEnabled', { enabled });
+  }
+  getStreamsEnabled(): boolean {
+    return this.call<boolean>('getStreamsEnabled');
+  }
+  notifyAllChanged(): void {
+    this.call('notifyAllChanged');
+  }
+  dump(
+    appVersion: string,
+    sport: string,
+    transactionNumber = -1,
+    transactionTimestamp = -1,
+    transactionInternalId = '',
+  ): TournamentSnapshot {
+    return this.call('dump', { appVersion, sport, transactionNumber, transactionTimestamp, transactionInternalId });
+  }
+  loadFromDump(snapshot: TournamentSnapshot): void {
+    this.call('loadFromDump', { snapshot });
+  }
+  destroy(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    engineCall('repos.destroy', { store: this.handle });
+  }
+
+  private call<T = unknown>(method: string, args: object = {}): T {
+    return engineCall<T>(`repos.${method}`, { store: this.handle, ...args });
+  }
+}
+
+/** Exports the store's snapshot at the given chain position. */
+export function exportSnapshot(
+  store: TournamentRepos,
+  appVersion: string,
+  sport: string,
+  tournamentId: TournamentId,
+  transactionNumber: number,
+  transactionTimestamp: number,
+  transactionInternalId: string,
+): TournamentSnapshot {
+  return engineCall('snapshot.export', {
+    store: store.handle,
+    appVersion,
+    sport,
+    tournamentId,
+    transactionNumber,
+    transactionTimestamp,
+    transactionInternalId,
+  });
+}
+
+export const createFromDump = TournamentRepos.createFromDump;
+
+export function loadFromDump(store: TournamentRepos, snapshot: TournamentSnapshot): void {
+  store.loadFromDump(snapshot);
+}
+
+type Caller = <T>(command: string, args?: object) => T;
+
+// Every reader query and its arguments by name, in the order of the positional arguments.
+const READER_QUERIES = {
+  tournamentId: [],
+  tournamentById: ['tournamentId'],
+  tournamentState: ['tournamentId'],
+  disciplinesByTournament: ['tournamentId'],
+  disciplinesByIds: ['ids'],
+  disciplineById: ['id'],
+  disciplineOrNullById: ['id'],
+  plannedDisciplinesByTournament: ['tournamentId'],
+  runningDisciplinesByTournament: ['tournamentId', 'options'],
+  disciplinesByStage: ['stageId'],
+  disciplineIdsByStage: ['stageId'],
+  disciplineNameByStage: ['stageId'],
+  entryTypeByDisciplineId: ['disciplineId'],
+  stageById: ['id'],
+  stageOrNullById: ['id'],
+  stagesByTournament: ['tournamentId'],
+  stagesByDiscipline: ['disciplineId'],
+  stagesByDisciplines: ['disciplineIds'],
+  stageIdsByEntryId: ['entryId'],
+  latestStageByDiscipline: ['disciplineId', 'options'],
+  latestStageOrNullByDiscipline: ['disciplineId', 'options'],
+  previousStageOrNull: ['stageId'],
+  runningStagesByTournament: ['tournamentId', 'options'],
+  plannedStagesByTournament: ['tournamentId'],
+  isStageOfFinishedDisciplines: ['stage'],
+  readyStages: ['tournamentId'],
+  standingsConfigByStage: ['stageId'],
+  groupById: ['id'],
+  groupOrNullById: ['id'],
+  groupsByTournament: ['tournamentId'],
+  groupsByStage: ['stageId'],
+  groupsByDisciplines: ['disciplineIds'],
+  groupIdsByEntryId: ['entryId'],
+  roundById: ['id'],
+  roundOrNullById: ['id'],
+  roundsByGroup: ['groupId'],
+  roundIdsByGroup: ['groupId'],
+  roundIdsByStage: ['stageId'],
+  matchById: ['id'],
+  matchOrNullById: ['id'],
+  matchesByIds: ['ids'],
+  matchesByRound: ['roundId'],
+  matchesByGroup: ['groupId'],
+  matchesByStage: ['stageId'],
+  matchesByDiscipline: ['disciplineId'],
+  matchesByEntry: ['entryId'],
+  runningAndPlannedMatchesByEntry: ['entryId'],
+  matchesByEntryAndStage: ['entryIds', 'stageId', 'options'],
+  currentRoundNumberByGroup: ['groupId'],
+  lastRoundNumberByGroup: ['groupId'],
+  maxPlannedRoundsByGroup: ['groupId'],
+  minPlannedRoundsByGroup: ['groupId'],
+  lastMatchStartDateByGroup: ['groupId'],
+  nextMatchByGroup: ['groupId'],
+  checkIfMatchCanBePlayed: ['match'],
+  nextMatchesByGroup: ['groupId', 'options'],
+  allNextMatches: ['tournamentId', 'options'],
+  allPreviousMatches: ['tournamentId'],
+  groupOrderByLastCourtAssignment: ['groupIds', 'offset'],
+  nextMatchesByCourt: ['tournamentId', 'courtId', 'options'],
+  entryById: ['id'],
+  entryOrNullById: ['id'],
+  entriesByIds: ['ids'],
+  allPlayersAndTeams: [],
+  entryIdsByDiscipline: ['disciplineId', 'options'],
+  entriesByDiscipline: ['disciplineId', 'options'],
+  entriesByDisciplines: ['disciplineIds', 'options'],
+  entryIdsByDisciplineAndStage: ['disciplineId', 'stageId', 'options'],
+  entriesOfFirstStage: ['disciplineId', 'options'],
+  entriesGroupedByDisciplines: ['tournamentId'],
+  entryIdsByGroup: ['groupId', 'options'],
+  entriesByGroup: ['groupId', 'options'],
+  entryAssignmentsByGroup: ['groupId', 'options'],
+  entriesWithoutGroup: ['disciplineIds'],
+  deactivatedEntryIdsByDiscipline: ['disciplineIds'],
+  pausedEntryIdsByGroup: ['groupId'],
+  entriesByTournament: ['tournamentId'],
+  simpleEntriesByTournament: [],
+  simpleEntryById: ['id'],
+  convertEntryToSimple: ['entry'],
+  convertPlayerToSimple: ['entry'],
+  isEntryCheckedIn: ['tournamentId', 'entryId', 'disciplineId'],
+  isPlayerCheckedIn: ['tournamentId', 'playerId', 'disciplineId'],
+  isEntryAssignedToDiscipline: ['tournamentId', 'entryId', 'disciplineId'],
+  assignments: ['tournamentId'],
+  assignmentsByDiscipline: ['disciplineId'],
+  assignmentsByPlayerId: ['tournamentId', 'playerId'],
+  assignmentsByEntryIds: ['tournamentId', 'entryIds'],
+  directAssignmentsByEntryId: ['tournamentId', 'entryId'],
+  directAssignmentByEntryIdAndDiscipline: ['tournamentId', 'entryId', 'disciplineId'],
+  allAssignmentsByEntryId: ['tournamentId', 'entryId'],
+  disciplineAssignmentsByPlayerId: ['tournamentId', 'playerId'],
+  assignmentByEntryAndStageId: ['entryId', 'stageId'],
+  playerIdsByDiscipline: ['disciplineId', 'options'],
+  playerIdsByDisciplines: ['disciplineIds', 'options'],
+  playersByDiscipline: ['disciplineId', 'options'],
+  playerIdsByTournament: ['tournamentId'],
+  playersByTournament: ['tournamentId'],
+  teamsByPlayerId: ['playerId'],
+  preRegistrationById: ['id'],
+  preRegistrations: ['tournamentId'],
+  preRegistrationsByDiscipline: ['disciplineId'],
+  preRegistrationEntryIdsByDiscipline: ['disciplineId'],
+  preRegistrationEntriesByDiscipline: ['disciplineId'],
+  preRegistrationEntriesByTournament: ['tournamentId'],
+  preRegistrationsByPlayerId: ['tournamentId', 'playerId'],
+  preRegistrationsByEntryId: ['tournamentId', 'entryId'],
+  preRegistrationsByDisciplineAndEntryId: ['disciplineId', 'entryId'],
+  preRegistrationByEntryIdAndDiscipline: ['entryId', 'disciplineId'],
+  preRegisteredPlayersByDiscipline: ['disciplineId'],
+  preRegisteredPlayerIdsByTournament: ['tournamentId'],
+  preRegisteredPlayerByTournament: ['tournamentId'],
+  openPreRegistrationsByPlayerId: ['tournamentId', 'playerId'],
+  entryIdsWithCompletedPreRegistrations: ['tournamentId'],
+  hasUnPaidDisciplines: ['tournamentId', 'playerId'],
+  entryFeePaymentByPlayerAndDiscipline: ['playerId', 'disciplineId'],
+  allGroupsEmpty: ['disciplineId'],
+  numberOfEntriesInDiscipline: ['disciplineId'],
+  numberOfEntriesInFirstStage: ['disciplineId'],
+  numberOfTeams: ['tournamentId'],
+  numberOfTeamsByDiscipline: ['disciplineId'],
+  numberOfPlayersByDiscipline: ['disciplineId'],
+  numberOfCheckedInPlayers: ['tournamentId'],
+  simpleNumberOfPreRegisteredPlayers: ['tournamentId'],
+  numberOfPreRegistrationPlayersByDiscipline: ['disciplineId'],
+  numberOfPreRegisteredTeamsByDiscipline: ['disciplineId'],
+  numberOfPreRegistrationEntriesByDiscipline: ['disciplineId'],
+  numberOfPreRegisteredPlayers: ['tournamentId'],
+  numberOfPreRegisteredTeams: ['tournamentId'],
+  maxNumberOfEntriesInGroup: ['disciplineId'],
+  maxNumEliminationTrees: ['disciplineId', 'wanted'],
+  standingsByGroup: ['groupId', 'options'],
+  standingsByStage: ['stageId'],
+  standingsEntryInStage: ['entryId', 'stageId'],
+  standingsByStageGrouped: ['stageId', 'options'],
+  courtsByTournament: ['tournamentId'],
+  courtById: ['courtId'],
+  courtsByIds: ['courtIds'],
+  courtIdsByTournament: ['tournamentId', 'options'],
+  courtAssignmentById: ['tournamentId', 'courtId'],
+  courtAssignmentsByTournament: ['tournamentId'],
+  courtAssignmentsByDisciplines: ['disciplineIds'],
+  getCourtAssignmentsByGroup: ['groupId'],
+  activeMatchesByTournament: ['tournamentId'],
+  activeMatchByCourt: ['tournamentId', 'courtId'],
+  activeMatchByMatchId: ['matchId'],
+  activeMatchesByEntry: ['entryId'],
+  activeMatchesByEntryAndStage: ['entryId', 'stageId'],
+  unannouncedActiveMatches: ['tournamentId'],
+  reannouncementsByTournament: ['tournamentId'],
+  reannouncementsByMatch: ['matchId'],
+} as const;
+
+// Every writer operation and its arguments by name, in order.
+const WRITER_OPERATIONS = {
+  addTournament: ['tournament'],
+  updateTournament: ['tournamentId', 'patch'],
+  addDiscipline: ['tournamentId', 'fields'],
+  updateDiscipline: ['disciplineId', 'patch'],
+  deleteDiscipline: ['disciplineId'],
+  addStage: ['tournamentId', 'disciplineIds', 'fields'],
+  updateStage: ['stageId', 'patch'],
+  removeStage: ['stageId'],
+  addGroup: ['tournamentId', 'disciplineIds', 'stageId', 'fields'],
+  removeGroup: ['groupId'],
+  removeGroupData: ['groupId'],
+  updateGroup: ['groupId', 'patch'],
+  addRound: ['tournamentId', 'stageId', 'groupId', 'groupOrder', 'fields'],
+  removeRound: ['roundId'],
+  updateRound: ['roundId', 'patch'],
+  addMatches: ['tournamentId', 'stageId', 'groupId', 'roundId', 'roundOrder', 'matches'],
+  removeMatches: ['matchIds'],
+  updateMatch: ['matchId', 'patch'],
+  updateMatches: ['matches'],
+  addEntry: ['entry'],
+  addEntries: ['entries'],
+  addEntriesToDiscipline: ['entries', 'tournamentId', 'disciplineId', 'stageId', 'groupId', 'meta'],
+  addEntriesToDisciplinePreRegistration: ['entries', 'tournamentId', 'disciplineId', 'order', 'meta'],
+  assignEntries: ['entryIds', 'tournamentId', 'disciplineId', 'stageId', 'groupId', 'replaceOrder', 'meta'],
+  updateEntryAssignments: ['entryIds', 'stageId', 'groupId', 'replaceOrder'],
+  unassignEntries: ['entryIds', 'disciplineId'],
+  updateAssignmentOrder: ['entryIds', 'disciplineId', 'stageId'],
+  updateDrawOrder: ['groupId', 'entryIds'],
+  updateEntryBuckets: ['entryId', 'disciplineId', 'stageId', 'bucketAssignments'],
+  moveEntryToDiscipline: ['entryId', 'fromDisciplineId', 'fromStageId', 'toDisciplineId', 'toStageId', 'groupId'],
+  replaceEntryInDiscipline: ['disciplineId', 'oldEntryId', 'newEntryId'],
+  removeEntry: ['entryId'],
+  pauseEntry: ['entryId'],
+  unpauseEntry: ['entryId'],
+  deactivateEntry: ['entryId', 'disciplineId'],
+  reactivateEntry: ['entryId', 'disciplineId'],
+  markParticipant: ['entryId', 'color', 'isPublic', 'glow'],
+  updatePreRegistrationBuckets: ['entryId', 'disciplineId', 'bucketAssignments'],
+  savePreRegistrationOrder: ['entryIds', 'disciplineId'],
+  removePreRegistration: ['entryIds', 'disciplineId'],
+  markDisciplinesAsPaid: ['tournamentId', 'playerId', 'flags'],
+  updateStandings: ['groupId', 'rows'],
+  updateTournamentOptions: ['tournamentId', 'options'],
+  addCourts: ['courts'],
+  removeCourts: ['courtIds'],
+  saveCourts: ['courts'],
+  saveCourtAssignments: ['assignments'],
+  addActiveMatch: ['courtId', 'matchId', 'announced'],
+  announceMatches: ['matchIds'],
+  unannounceMatches: ['matchIds'],
+  unplanMatches: ['matchIds'],
+  removeActiveMatch: ['tournamentId', 'courtId'],
+  removeActiveMatches: ['courtIds'],
+  removeActiveMatchesFromDisciplines: ['disciplineIds'],
+  reannounce: ['entryId', 'matchId'],
+  clearReannouncements: ['entryId', 'matchId'],
+} as const;
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type Method = (...args: any[]) => any;
+export type TournamentReaderQueries = { [K in keyof typeof READER_QUERIES]: Method };
+export type TournamentWriterOperations = { [K in keyof typeof WRITER_OPERATIONS]: Method };
+
+function bindTable(target: object, table: Record<string, readonly string[]>, prefix: string, call: Caller): void {
+  for (const [name, argNames] of Object.entries(table)) {
+    Object.defineProperty(target, name, {
+      enumerable: true,
+      value: (...values: unknown[]) => {
+        const args: Record<string, unknown> = {};
+        argNames.forEach((argName, i) => {
+          if (values[i] !== undefined) args[argName] = values[i];
+        });
+        return call(`${prefix}.${name}`, encodeUndefined(args) as object);
+      },
+    });
+  }
+}
+
+/** Every synchronous query about one store (see the engine's reader for the answers). */
+export interface TournamentReader extends TournamentReaderQueries {}
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
+export class TournamentReader {
+  constructor(
+    readonly store: TournamentRepos,
+    clock?: () => number | undefined,
+  ) {
+    bindTable(this, READER_QUERIES, 'reader', (command, args = {}) =>
+      engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }),
+    );
+  }
+}
+
+/** Turns the managers' requests into change records (every call checks its ids first). */
+export interface TournamentWriter extends TournamentWriterOperations {}
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
+export class TournamentWriter {
+  constructor(
+    readonly store: TournamentRepos,
+    clock?: () => number | undefined,
+  ) {
+    bindTable(this, WRITER_OPERATIONS, 'writer', (command, args = {}) =>
+      engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }),
+    );
+  }
+}
+
+function nowArg(clock?: () => number | undefined): { now?: number } {
+  const now = clock?.();
+  return now === undefined ? {} : { now };
+}
+
+/** Applies, batches and replays the change records of one store. */
+export class ChangeHandler {
+  constructor(
+    private readonly store: TournamentRepos,
+    private readonly clock?: () => number | undefined,
+  ) {}
+
+  applyChange(change: Change, log = true): void {
+    this.call('applyChange', { change: encodeUndefined(change), log });
+  }
+  prepareTransaction(name: string): void {
+    this.call('prepareTransaction', { name });
+  }
+  createTransaction(): Transaction | undefined {
+    return this.call<Transaction | null>('createTransaction') ?? undefined;
+  }
+  replayTransaction(transaction: Transaction, options: { force?: boolean; emit?: boolean } = {}): boolean {
+    return this.call<boolean>('replayTransaction', { transaction, ...options });
+  }
+  replayTransactions(transactions: Transaction[], options: { force?: boolean; emit?: boolean } = {}): void {
+    this.call('replayTransactions', { transactions, ...options });
+  }
+  getNewTransactions(options: { clear?: boolean } = {}): Transaction[] {
+    return this.call<Transaction[]>('getNewTransactions', options);
+  }
+  getTransactionLog(): Transaction[] {
+    return this.call<Transaction[]>('getTransactionLog');
+  }
+  setTransactionState(number: number, timestamp: number, internalId?: string): void {
+    this.call('setTransactionState', { number, timestamp, internalId });
+  }
+  reset(): void {
+    this.call('reset');
+  }
+  get lastTransactionNumber(): number {
+    return this.state().lastTransactionNumber;
+  }
+  get lastTransactionTimestamp(): number {
+    return this.state().lastTransactionTimestamp;
+  }
+  get lastInternalId(): string | undefined {
+    return this.state().lastInternalId ?? undefined;
+  }
+
+  private state() {
+    return this.call<{
+      lastTransactionNumber: number;
+      lastTransactionTimestamp: number;
+      lastInternalId: string | null;
+    }>('state');
+  }
+  private call<T = unknown>(method: string, args: object = {}): T {
+    const now = this.clock?.();
+    return engineCall<T>(`changeHandler.${method}`, {
+      store: this.store.handle,
+      ...args,
+      ...(now === undefined ? {} : { now }),
+    });
+  }
+}
+
+interface FlushTimerEvent {
+  type: 'flushTimer';
+  store: number;
+  action: 'schedule' | 'cancel';
+  delayMs?: number;
+}
+
+const isFlushTimer = (event: unknown, store: number): event is FlushTimerEvent =>
+  typeof event === 'object' &&
+  event !== null &&
+  (event as FlushTimerEvent).type === 'flushTimer' &&
+  (event as FlushTimerEvent).store === store;
+
+/** One engine instance over one store: reader, streams, change handler and writer. */
+export class PersistenceService {
+  readonly reader: TournamentReader;
+  readonly writer: TournamentWriter;
+  readonly changeHandler: ChangeHandler;
+  readonly streams: TournamentStreams;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  private readonly stopTimerEvents: () => void;
+
+  constructor(
+    readonly store: TournamentRepos,
+    options: ChangeHandlerOptions = {},
+  ) {
+    const { timestampGenerator, ...handlerOptions } = options;
+    const clock = timestampGenerator ? () => timestampGenerator.now() : undefined;
+    // Timer requests may come with the answer of persistence.create itself.
+    this.stopTimerEvents = onEngineEvent((event) => {
+      if (!isFlushTimer(event, store.handle)) return;
+      if (this.timer !== undefined) clearTimeout(this.timer);
+      this.timer = undefined;
+      if (event.action === 'schedule') {
+        this.timer = setTimeout(() => {
+          this.timer = undefined;
+          engineCall('persistence.timerFired', { store: store.handle, ...nowArg(clock) });
+        }, event.delayMs ?? 100);
+      }
+    });
+    engineCall('persistence.create', { store: store.handle, options: handlerOptions });
+    this.reader = new TournamentReader(store, clock);
+    this.writer = new TournamentWriter(store, clock);
+    this.changeHandler = new ChangeHandler(store, clock);
+    this.streams = engineTournamentStreams(store.handle);
+  }
+
+  init(): void {
+    this.call('init');
+  }
+  prepareTransaction(name: string): void {
+    this.call('prepareTransaction', { name });
+  }
+  setStreamsEnabled(enabled: boolean): void {
+    this.call('setStreamsEnabled', { enabled });
+  }
+  getCurrentTransactionNumber(): number {
+    return this.call<number>('getCurrentTransactionNumber');
+  }
+  loadTournament(transactions: Transaction[], force = false): void {
+    this.call('loadTournament', { transactions, force });
+  }
+  reloadFromDump(snapshot: TournamentSnapshot): void {
+    this.call('reloadFromDump', { snapshot });
+  }
+  dump(appVersion: string, sport: string): TournamentSnapshot {
+    return this.call('dump', { appVersion, sport });
+  }
+  /** Flushes and hands out (and forgets) every new transaction. */
+  createTransaction(): Transaction[] {
+    return this.call<Transaction[]>('createTransaction');
+  }
+  recalculateStandings(): void {
+    this.call('recalculateStandings');
+  }
+  /** Stops the batch timer and the streams; the store itself is destroyed by its owner. */
+  destroy(): void {
+    if (this.timer !== undefined) clearTimeout(this.timer);
+    this.timer = undefined;
+    this.stopTimerEvents();
+    this.streams.destroy();
+  }
+
+  private call<T = unknown>(method: string, args: object = {}): T {
+    return engineCall<T>(`persistence.${method}`, { store: this.store.handle, ...args });
+  }
+}

@@ -1,0 +1,110 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+import {
+  EngineError,
+  PersistenceService,
+  TournamentRepos,
+  validateTransactionChain,
+  type Transaction,
+} from '../../dist/index.mjs';
+
+const T = 'zel:coreFacade001';
+const open: Array<{ repos: TournamentRepos; service?: PersistenceService }> = [];
+
+function service(options: ConstructorParameters<typeof PersistenceService>[1] = {}) {
+  const repos = new TournamentRepos(T);
+  const p = new PersistenceService(repos, options);
+  open.push({ repos, service: p });
+  p.writer.addTournament({ _id: T, sport: 'table_soccer', name: 'Cup', state: 'planned', options: {} });
+  return p;
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+  for (const { repos, service: p } of open.splice(0)) {
+    p?.destroy();
+    repos.destroy();
+  }
+});
+
+describe('PersistenceService over the engine', () => {
+  it('closes the changes of one quiet period into one transaction named after the first operation', () => {
+    vi.useFakeTimers();
+    let now = 1_700_000_000_000;
+    const p = service({ timestampGenerator: { now: () => now } });
+    const seen: Transaction[] = [];
+    const sub = p.streams.transactionStream.subscribe((t) => seen.push(t as unknown as Transaction));
+    vi.advanceTimersByTime(100);
+    expect(seen.map((t) => t.name)).toEqual(['ADD_TOURNAMENT']);
+
+    p.prepareTransaction('FIRST');
+    p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
+    vi.advanceTimersByTime(60);
+    p.prepareTransaction('SECOND');
+    now += 60;
+    p.writer.updateTournament(T, { name: 'Open' });
+    vi.advanceTimersByTime(99);
+    expect(seen).toHaveLength(1);
+    vi.advanceTimersByTime(1);
+    expect(seen).toHaveLength(2);
+    expect(seen[1]).toMatchObject({ name: 'FIRST', number: 1, basedOn: seen[0].internalId, timestamp: now });
+    expect(seen[1].changes.map((c) => c.change)).toEqual(['ADD_DISCIPLINE', 'UPDATE_TOURNAMENT']);
+    expect(seen[1]._id).toBe(`${T}:0000000001:${seen[1].internalId}`);
+    sub.unsubscribe();
+  });
+
+  it('removes a patch field set to undefined and keeps it out of the log', () => {
+    const p = service({ manualMode: true });
+    p.writer.updateTournament(T, { name: 'Open' });
+    p.writer.updateTournament(T, { name: undefined });
+    expect(p.reader.tournamentById(T)).not.toHaveProperty('name');
+    const [, second] = p.createTransaction()[0].changes;
+    expect(second).toEqual({ tournamentId: T, tournament: { name: 'Open' }, change: 'UPDATE_TOURNAMENT' });
+  });
+
+  it('raises engine errors with their texts', () => {
+    const p = service({ manualMode: true });
+    expect(() => p.writer.updateStage('x', {})).toThrow('ID Validation failed: stage (x) not found');
+    expect(() => p.reader.stageById('x')).toThrow(EngineError);
+    expect(() =>
+      p.changeHandler.replayTransaction({ tournamentId: T, number: 5, changes: [] } as unknown as Transaction),
+    ).toThrow('Transaction 5 is not the next transaction. Last transaction number was -1');
+  });
+
+  it('rebuilds a store from its log and from a snapshot', () => {
+    const p = service({ manualMode: true });
+    const d = p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
+    p.writer.addStage(T, [d._id], { name: 'Q', tournamentMode: 'swiss', options: {} });
+    p.writer.addEntriesToDiscipline([{ _id: 'a', type: 'player', firstName: 'A', lastName: 'B' }], T, d._id);
+    const log = p.changeHandler.getTransactionLog();
+
+    const copy = new TournamentRepos(T);
+    const q = new PersistenceService(copy, { manualMode: true });
+    open.push({ repos: copy, service: q });
+    q.loadTournament(log);
+    expect(q.reader.entryIdsByDiscipline(d._id)).toEqual(['a']);
+    expect(q.getCurrentTransactionNumber()).toBe(0);
+
+    const snapshot = p.dump('1.0.0', 'table_soccer');
+    const replica = TournamentRepos.createFromDump(snapshot);
+    open.push({ repos: replica });
+    expect(replica.dump('1.0.0', 'table_soccer').entryRelations).toEqual(snapshot.entryRelations);
+  });
+});
+
+describe('validateTransactionChain', () => {
+  it('sorts the caller list and names the first break', () => {
+    const tx = (number: number, basedOn: string | null, internalId: string) =>
+      ({ tournamentId: T, number, basedOn, internalId, _id: `${T}:${number}` }) as unknown as Transaction;
+    const list = [tx(1, 'a', 'b'), tx(0, null, 'a')];
+    expect(validateTransactionChain(list)).toEqual({ isValid: true });
+    expect(list.map((t) => t.number)).toEqual([0, 1]);
+    const broken = [tx(0, null, 'a'), tx(1, 'a', 'b'), tx(1, 'a', 'c')];
+    expect(validateTransactionChain(broken).error).toEqual({
+      tournamentId: T,
+      errorDetail: 'GAP-IN-TRANSACTION-NUMBERS',
+      lastValidTransactionId: `${T}:1`,
+      lastValidTransactionNumber: 1,
+    });
+  });
+});
