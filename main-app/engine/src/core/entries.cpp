@@ -2,8 +2,8 @@
 
 #include "core/ids.hpp"
 #include "core/record.hpp"
+#include "results/core_error.hpp"
 #include "util/errors.hpp"
-#include "util/js_json.hpp"
 
 namespace zel {
 
@@ -13,7 +13,7 @@ bool entryFitsEntryType(const Json& entry, const std::string& entryType) {
   if (entryType == "single" || entryType == "dyp" || entryType == "monster_dyp")
     return type == "player" || type == "player_name";
   if (entryType == "team_name") return type == "team_name";
-  throw EngineError("Unreachable case: " + jsonStringify(Json(entryType)));
+  throw UnreachableCaseError(Json(entryType));
 }
 
 bool isSingleEntry(const Json& entry) {

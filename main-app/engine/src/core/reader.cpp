@@ -8,6 +8,7 @@
 #include "core/ids.hpp"
 #include "core/record.hpp"
 #include "modes/mode.hpp"
+#include "results/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel {
@@ -1005,7 +1006,7 @@ void addPlayersOf(const Json& entry, Ids& out, std::set<std::string>& seen) {
   } else if (type == "pre-registration-no-partner") {
     return;
   } else {
-    throw EngineError("Unreachable case: " + Json(type).dump());
+    throw UnreachableCaseError(Json(type));
   }
 }
 }  // namespace
