@@ -1,0 +1,97 @@
+#include "standings/standings_store.hpp"
+
+#include <algorithm>
+
+#include "core/record.hpp"
+#include "modes/mode.hpp"
+#include "util/errors.hpp"
+
+namespace zel::standings {
+
+const std::vector<std::string>& standingsTriggerTypes() {
+  static const std::vector<std::string> types = {"ADD_ENTRIES",
+                                                 "ASSIGN_ENTRIES",
+                                                 "UPDATE_ENTRY_ASSIGNMENTS",
+                                                 "UNASSIGN_ENTRIES",
+                                                 "REPLACE_ENTRY_IN_DISCIPLINE",
+                                                 "PAUSE_ENTRY",
+                                                 "UNPAUSE_ENTRY",
+                                                 "DEACTIVATE_ENTRY",
+                                                 "REACTIVATE_ENTRY",
+                                                 "UPDATE_CHECK_IN_ORDER",
+                                                 "UPDATE_DRAW_ORDER",
+                                                 "MOVE_ENTRY_TO_DISCIPLINE",
+                                                 "ADD_MATCHES",
+                                                 "UPDATE_MATCH",
+                                                 "REMOVE_ROUND",
+                                                 "UPDATE_STAGE"};
+  return types;
+}
+
+bool transactionAffectsStandings(const Json& transaction) {
+  const Json* changes = field(transaction, "changes");
+  if (!changes || !changes->is_array()) return false;
+  const auto& types = standingsTriggerTypes();
+  for (const Json& change : *changes) {
+    const std::string type = str(change, "change");
+    if (std::find(types.begin(), types.end(), type) != types.end()) return true;
+  }
+  return false;
+}
+
+GroupStandingsInput groupStandingsInput(const TournamentReader& reader, const std::string& groupId) {
+  Json group = reader.groupOrNullById(groupId);
+  if (!group.is_object()) throw EngineError("Group not found");
+  const std::string stageId = str(group, "stageId");
+  Json stage = reader.stageOrNullById(stageId);
+  if (!stage.is_object()) throw EngineError("Stage not found");
+
+  GroupStandingsInput in;
+  in.tournamentId = str(group, "tournamentId");
+  in.mode = reader.effectiveMode(group);
+  in.eliminationMode = modes::lookupModeConfig(in.mode).elimination;
+  in.options = reader.effectiveGroupOptions(group);
+  in.assignments = reader.entryAssignmentsByGroup(groupId, Json{{"includeDeactivated", true}});
+  in.rounds = reader.roundsByGroup(groupId);
+  in.matches = reader.matchesByGroup(groupId);
+  for (const Json& id : reader.pausedEntryIdsByGroup(groupId))
+    if (id.is_string()) in.pausedEntries.insert(id.get<std::string>());
+  for (const Json& id : reader.deactivatedEntryIdsByDiscipline(strings(group, "disciplineIds")))
+    if (id.is_string()) in.deactivatedEntries.insert(id.get<std::string>());
+  Json previous = reader.previousStageOrNull(stageId);
+  if (previous.is_object()) {
+    in.hasPreviousStage = true;
+    for (const Json& rows : reader.standingsByStage(str(previous, "_id")))
+      for (const Json& row : rows) {
+        const std::string entryId = str(row, "entryId");
+        if (!in.previousResults.count(entryId))
+          in.previousResults[entryId] = row.contains("result") ? row["result"] : Json(-1);
+      }
+  }
+  in.group = std::move(group);
+  in.stage = std::move(stage);
+  return in;
+}
+
+void StandingsCalculator::recalculateGroup(const TournamentReader& reader, TournamentWriter& writer,
+                                           const std::string& groupId) {
+  const GroupStandingsInput in = groupStandingsInput(reader, groupId);
+  Json rows = Json::array();
+  for (auto& row : calculateGroupStandings(in)) rows.push_back(std::move(row));
+  writer.updateStandings(groupId, rows);
+}
+
+void StandingsCalculator::recalculateTournament(const TournamentReader& reader, TournamentWriter& writer,
+                                                const std::string& tournamentId) {
+  for (const Json& group : reader.groupsByTournament(tournamentId)) recalculateGroup(reader, writer, str(group, "_id"));
+}
+
+void StandingsCalculator::recalculateFromTransaction(const TournamentReader& reader, TournamentWriter& writer,
+                                                     const Json& transaction) {
+  if (!transactionAffectsStandings(transaction)) return;
+  std::string tournamentId = str(transaction, "tournamentId");
+  if (tournamentId.empty()) tournamentId = reader.tournamentId();
+  recalculateTournament(reader, writer, tournamentId);
+}
+
+}  // namespace zel::standings

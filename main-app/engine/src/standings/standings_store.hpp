@@ -1,0 +1,36 @@
+#pragma once
+// StandingsCalculator over a tournament store: gathers the records of a group
+// through the reader, computes its rows (calculator.hpp) and hands them to the
+// writer's updateStandings, which removes rows no longer produced and upserts
+// new or changed ones (by hash) as transient changes. Unchanged standings
+// write nothing.
+#include <string>
+#include <vector>
+
+#include "core/reader.hpp"
+#include "core/writer.hpp"
+#include "standings/calculator.hpp"
+#include "util/json.hpp"
+
+namespace zel::standings {
+
+// The sixteen change types after which standings are recomputed.
+const std::vector<std::string>& standingsTriggerTypes();
+// Whether any change of the transaction is one of them.
+bool transactionAffectsStandings(const Json& transaction);
+
+// The records of one group as the computation needs them. Fails with "Group
+// not found" or "Stage not found".
+GroupStandingsInput groupStandingsInput(const TournamentReader& reader, const std::string& groupId);
+
+struct StandingsCalculator {
+  // Recomputes the whole tournament when the transaction holds a trigger type.
+  static void recalculateFromTransaction(const TournamentReader& reader, TournamentWriter& writer,
+                                         const Json& transaction);
+  // Every group of the tournament, one after the other.
+  static void recalculateTournament(const TournamentReader& reader, TournamentWriter& writer,
+                                    const std::string& tournamentId);
+  static void recalculateGroup(const TournamentReader& reader, TournamentWriter& writer, const std::string& groupId);
+};
+
+}  // namespace zel::standings

@@ -1,0 +1,205 @@
+#include "standings/standings_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/change_handler.hpp"
+#include "core/changes.hpp"
+#include "core/reader.hpp"
+#include "core/repos.hpp"
+#include "core/writer.hpp"
+#include "util/errors.hpp"
+
+using namespace zel;
+using namespace zel::standings;
+
+namespace {
+
+struct Store {
+  TournamentRepos store{"t"};
+  ChangeHandler handler{store, manual()};
+  TournamentWriter writer{store, handler};
+  TournamentReader reader{store};
+
+  static ChangeHandlerOptions manual() {
+    ChangeHandlerOptions o;
+    o.manualMode = true;
+    return o;
+  }
+
+  void apply(const char* type, Json payload) { handler.applyChange(makeChange(type, std::move(payload))); }
+
+  Store() {
+    apply("ADD_TOURNAMENT", Json{{"tournament",
+                                  {{"_id", "t"},
+                                   {"sport", "table_soccer"},
+                                   {"name", "Cup"},
+                                   {"state", "running"},
+                                   {"options", Json::object()}}}});
+    apply("ADD_DISCIPLINE", Json{{"discipline",
+                                  {{"_id", "d"},
+                                   {"tournamentId", "t"},
+                                   {"order", 0},
+                                   {"name", "S"},
+                                   {"shortName", "S"},
+                                   {"entryType", "single"}}}});
+    Json stageOptions = {{"pointsForWin", 2},
+                         {"pointsForDraw", 1},
+                         {"matchConfigurations", Json::parse(R"([{"numPoints":7,"numSets":1}])")}};
+    apply("ADD_STAGE", Json{{"stage",
+                             {{"_id", "s"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"order", 0},
+                              {"state", "running"},
+                              {"name", "Q"},
+                              {"tournamentMode", "swiss"},
+                              {"options", stageOptions},
+                              {"standingsConfig",
+                               {{"columns", Json::parse(R"([{"_id":"points","visible":true,"sort":true}])")},
+                                {"direction", "rtl"},
+                                {"hidePaused", false},
+                                {"hideRemoved", true}}}}}});
+    apply("ADD_GROUP", Json{{"group",
+                             {{"_id", "g"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"stageId", "s"},
+                              {"order", 0},
+                              {"name", "A"},
+                              {"options", Json::object()},
+                              {"state", "running"}}}});
+    Json entries = Json::array();
+    for (const char* id : {"a", "b", "c"}) entries.push_back({{"_id", id}, {"type", "player_name"}, {"name", id}});
+    apply("ADD_ENTRIES", Json{{"entries", entries}});
+    apply("ASSIGN_ENTRIES", Json{{"entryIds", {"a", "b", "c"}},
+                                 {"tournamentId", "t"},
+                                 {"disciplineId", "d"},
+                                 {"stageId", "s"},
+                                 {"groupId", "g"},
+                                 {"replaceOrder", true}});
+    apply("ADD_ROUND", Json{{"round",
+                             {{"_id", "r"},
+                              {"tournamentId", "t"},
+                              {"stageId", "s"},
+                              {"groupId", "g"},
+                              {"groupOrder", 0},
+                              {"order", 0},
+                              {"index", 0}}}});
+    apply("ADD_MATCHES", Json{{"matches", Json::array({{{"_id", "m"},
+                                                        {"tournamentId", "t"},
+                                                        {"stageId", "s"},
+                                                        {"groupId", "g"},
+                                                        {"roundId", "r"},
+                                                        {"roundOrder", 0},
+                                                        {"order", 0},
+                                                        {"entries", {"b", "c"}},
+                                                        {"entryIds", {"b", "c"}},
+                                                        {"state", "played"},
+                                                        {"encounters", Json::parse("[[[7,2]]]")},
+                                                        {"points", {7, 2}},
+                                                        {"winner", 0}}})}});
+    handler.createTransaction();
+  }
+};
+
+std::vector<std::string> standingsOrder(const TournamentReader& reader) {
+  std::vector<std::string> out;
+  for (const Json& row : reader.standingsByGroup("g")) out.push_back(row["entryId"]);
+  return out;
+}
+
+}  // namespace
+
+TEST(StandingsTriggers, ExactlyTheSixteenTypes) {
+  const std::vector<std::string> triggers = {"ADD_ENTRIES",
+                                             "ASSIGN_ENTRIES",
+                                             "UPDATE_ENTRY_ASSIGNMENTS",
+                                             "UNASSIGN_ENTRIES",
+                                             "REPLACE_ENTRY_IN_DISCIPLINE",
+                                             "PAUSE_ENTRY",
+                                             "UNPAUSE_ENTRY",
+                                             "DEACTIVATE_ENTRY",
+                                             "REACTIVATE_ENTRY",
+                                             "UPDATE_CHECK_IN_ORDER",
+                                             "UPDATE_DRAW_ORDER",
+                                             "MOVE_ENTRY_TO_DISCIPLINE",
+                                             "ADD_MATCHES",
+                                             "UPDATE_MATCH",
+                                             "REMOVE_ROUND",
+                                             "UPDATE_STAGE"};
+  EXPECT_EQ(standingsTriggerTypes(), triggers);
+  for (const auto& type : triggers)
+    EXPECT_TRUE(
+        transactionAffectsStandings(Json{{"changes", Json::array({{{"change", "MARK_ENTRY"}}, {{"change", type}}})}}))
+        << type;
+  for (const char* type : {"MARK_ENTRY", "ANNOUNCE_MATCHES", "REMOVE_MATCHES", "ADD_ROUND", "UPDATE_GROUP",
+                           "UPDATE_STANDINGS", "REMOVE_STANDINGS", "ADD_ENTRY", "REMOVE_ENTRY"})
+    EXPECT_FALSE(transactionAffectsStandings(Json{{"changes", Json::array({{{"change", type}}})}})) << type;
+  EXPECT_FALSE(transactionAffectsStandings(Json::object()));
+}
+
+TEST(StandingsStore, RecalculateGroupWritesTransientRowsOnce) {
+  Store s;
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  EXPECT_EQ(standingsOrder(s.reader), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(s.handler.pendingChangeCount(), 1u);            // one UPDATE_STANDINGS
+  EXPECT_FALSE(s.handler.createTransaction().has_value());  // transient: no transaction
+
+  // Nothing changed: nothing is written.
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  EXPECT_EQ(s.handler.pendingChangeCount(), 0u);
+
+  // A changed result rewrites only what changed.
+  s.apply("UPDATE_MATCH", Json{{"matchId", "m"}, {"match", {{"encounters", Json::parse("[[[2,7]]]")}}}});
+  s.handler.createTransaction();
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  EXPECT_EQ(standingsOrder(s.reader), (std::vector<std::string>{"c", "a", "b"}));
+}
+
+TEST(StandingsStore, RowsOfEntriesLeavingTheGroupAreRemoved) {
+  Store s;
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  s.handler.createTransaction();
+  s.apply("UPDATE_ENTRY_ASSIGNMENTS", Json{{"entryIds", {"a"}}, {"stageId", "s"}, {"replaceOrder", false}});
+  s.handler.createTransaction();
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  EXPECT_EQ(standingsOrder(s.reader), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(s.store.standings.get("g_a"), nullptr);
+}
+
+TEST(StandingsStore, FromTransactionOnlyForTriggerTypes) {
+  Store s;
+  StandingsCalculator::recalculateFromTransaction(
+      s.reader, s.writer, Json{{"tournamentId", "t"}, {"changes", Json::array({{{"change", "MARK_ENTRY"}}})}});
+  EXPECT_TRUE(s.reader.standingsByGroup("g").empty());
+  StandingsCalculator::recalculateFromTransaction(
+      s.reader, s.writer, Json{{"tournamentId", "t"}, {"changes", Json::array({{{"change", "UPDATE_MATCH"}}})}});
+  EXPECT_EQ(s.reader.standingsByGroup("g").size(), 3u);
+}
+
+TEST(StandingsStore, DeactivatedEntryKeepsItsRow) {
+  Store s;
+  s.apply("DEACTIVATE_ENTRY", Json{{"entryId", "b"}, {"disciplineId", "d"}});
+  StandingsCalculator::recalculateTournament(s.reader, s.writer, "t");
+  const Json rows = s.reader.standingsByGroup("g", Json{{"includeDeactivated", true}});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2]["entryId"], "b");  // hideRemoved: last despite its win
+  EXPECT_TRUE(rows[2]["deactivated"].get<bool>());
+}
+
+TEST(StandingsStore, MissingGroupOrStage) {
+  Store s;
+  try {
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "nope");
+    ADD_FAILURE();
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "Group not found");
+  }
+  s.apply("REMOVE_STAGE", Json{{"stageId", "s"}});
+  try {
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    ADD_FAILURE();
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "Stage not found");
+  }
+}
