@@ -1,0 +1,228 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+import {
+  AppLogger,
+  engineCall,
+  engineTournamentStreams,
+  type LogObject,
+  type StreamRecord,
+  type TournamentStreams,
+} from '../../dist/index.mjs';
+
+const T = 'zel:streamsCup01';
+
+interface Fixture {
+  store: number;
+  streams: TournamentStreams;
+  write<R = unknown>(operation: string, args?: object): R;
+}
+
+const open: Fixture[] = [];
+
+/** A store with its persistence (flushing only on request) and a tournament, and its streams. */
+function tournamentStore(): Fixture {
+  const store = engineCall<number>('repos.create', { tournamentId: T });
+  engineCall('persistence.create', { store, options: { manualMode: true } });
+  const write = <R>(operation: string, args: object = {}) => engineCall<R>(`writer.${operation}`, { store, ...args });
+  write('addTournament', { tournament: { _id: T, sport: 'table_soccer', name: 'Cup', state: 'check-in' } });
+  const fixture = { store, streams: engineTournamentStreams(store), write };
+  open.push(fixture);
+  return fixture;
+}
+
+function collect<T>(stream: { subscribe: (observer: object) => { unsubscribe(): void } }) {
+  const values: T[] = [];
+  const state = { completed: false, error: undefined as unknown };
+  stream.subscribe({
+    next: (value: T) => values.push(value),
+    complete: () => (state.completed = true),
+    error: (error: unknown) => (state.error = error),
+  });
+  return { values, state };
+}
+
+const ids = (records: StreamRecord[]) => records.map((r) => r._id);
+
+afterEach(() => {
+  vi.useRealTimers();
+  for (const { store, streams } of open.splice(0)) {
+    streams.destroy();
+    engineCall('repos.destroy', { store });
+  }
+});
+
+describe('TournamentStreams over the engine store', () => {
+  it('give the current answer at once and follow the repositories of the store', () => {
+    const { streams, write } = tournamentStore();
+    const disciplines = collect<StreamRecord[]>(streams.disciplines(T));
+    expect(disciplines.values).toEqual([[]]);
+
+    const singles = write<StreamRecord>('addDiscipline', {
+      tournamentId: T,
+      fields: { name: 'Singles', shortName: 'S', entryType: 'single' },
+    });
+    expect(disciplines.values.map(ids)).toEqual([[], [singles._id]]);
+    expect(collect(streams.tournamentState(T)).values).toEqual(['check-in']);
+
+    const stage = write<StreamRecord>('addStage', {
+      tournamentId: T,
+      disciplineIds: [singles._id],
+      fields: { name: 'Qualification', tournamentMode: 'swiss' },
+    });
+    const byId = collect<StreamRecord>(streams.stageById(stage._id!));
+    const names = collect(streams.disciplineNameByStage(stage._id!));
+    expect(names.values).toEqual([{ shortName: 'S', name: 'Singles' }]);
+    write('updateStage', { stageId: stage._id, patch: { name: 'Renamed' } });
+    write('removeStage', { stageId: stage._id });
+    // removed: nothing more, no empty value
+    expect(byId.values.map((s) => s['name'])).toEqual(['Qualification', 'Renamed']);
+    expect(byId.state.error).toBeUndefined();
+  });
+
+  it('gives an entry again only when that entry changes', () => {
+    const { streams, write } = tournamentStore();
+    write('addEntries', {
+      entries: [
+        { _id: 'p1', type: 'player', firstName: 'Ada', lastName: 'A' },
+        { _id: 'p2', type: 'player', firstName: 'Bo', lastName: 'B' },
+      ],
+    });
+    const entry = collect<StreamRecord>(streams.entry('p1'));
+    const all = collect<StreamRecord[]>(streams.allEntriesForTournament());
+    write('pauseEntry', { entryId: 'p2' });
+    expect(entry.values).toEqual([{ _id: 'p1', type: 'player', firstName: 'Ada', lastName: 'A' }]);
+    write('pauseEntry', { entryId: 'p1' });
+    expect(entry.values.at(-1)).toMatchObject({ _id: 'p1', paused: true });
+    expect(entry.values).toHaveLength(2);
+    expect(all.values).toHaveLength(3);
+    expect(all.values.at(-1)!.map((e) => [e._id, e['paused']])).toEqual([
+      ['p1', true],
+      ['p2', true],
+    ]);
+  });
+
+  it('counts 10 pre-registered players of a discipline limited to 8 as "8 + 2"', () => {
+    const { streams, write } = tournamentStore();
+    const discipline = write<StreamRecord>('addDiscipline', {
+      tournamentId: T,
+      fields: { name: 'Singles', shortName: 'S', entryType: 'single', preRegistrationLimit: 8 },
+    });
+    const count = collect<string>(streams.preRegisteredPlayerCount(T));
+    const entries = Array.from({ length: 10 }, (_, i) => ({
+      _id: `p${i}`,
+      type: 'player',
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
+    write('addEntriesToDisciplinePreRegistration', { entries, tournamentId: T, disciplineId: discipline._id });
+    expect(count.values[0]).toBe('0 + 0');
+    expect(count.values.at(-1)).toBe('8 + 2');
+  });
+
+  it('keeps the last answers while the store sends no notifications, and answers new subscribers at once', () => {
+    const { store, streams, write } = tournamentStore();
+    const disciplines = collect<StreamRecord[]>(streams.disciplines(T));
+    engineCall('repos.setStreamsEnabled', { store, enabled: false });
+    const added = write<StreamRecord>('addDiscipline', {
+      tournamentId: T,
+      fields: { name: 'Doubles', shortName: 'D', entryType: 'dyp' },
+    });
+    expect(disciplines.values).toEqual([[]]);
+    expect(collect<StreamRecord[]>(streams.disciplines(T)).values.map(ids)).toEqual([[added._id]]);
+  });
+
+  it('hears only its own store', () => {
+    const first = tournamentStore();
+    const second = tournamentStore();
+    const disciplines = collect<StreamRecord[]>(first.streams.disciplines(T));
+    second.write('addDiscipline', { tournamentId: T, fields: { name: 'Other', shortName: 'O', entryType: 'single' } });
+    expect(disciplines.values).toEqual([[]]);
+  });
+
+  it('waits for 10 ms of quiet before giving a court its new active match', () => {
+    vi.useFakeTimers();
+    const { streams, write } = tournamentStore();
+    const d = write<StreamRecord>('addDiscipline', {
+      tournamentId: T,
+      fields: { name: 'S', shortName: 'S', entryType: 'single' },
+    });
+    const s = write<StreamRecord>('addStage', { tournamentId: T, disciplineIds: [d._id], fields: { name: 'Q' } });
+    const g = write<StreamRecord>('addGroup', {
+      tournamentId: T,
+      disciplineIds: [d._id],
+      stageId: s._id,
+      fields: { name: 'G' },
+    });
+    const r = write<StreamRecord>('addRound', {
+      tournamentId: T,
+      stageId: s._id,
+      groupId: g._id,
+      groupOrder: 0,
+      fields: { index: 0 },
+    });
+    const [m1, m2] = write<StreamRecord[]>('addMatches', {
+      tournamentId: T,
+      stageId: s._id,
+      groupId: g._id,
+      roundId: r._id,
+      roundOrder: 0,
+      matches: [{ entries: ['p0', 'p1'] }, { entries: ['p2', 'p3'] }],
+    });
+    write('addCourts', { courts: [{ _id: 'c1', number: 1, name: '1' }] });
+    write('addActiveMatch', { courtId: 'c1', matchId: m1._id, announced: false });
+
+    const onCourt = collect<StreamRecord | null>(streams.activeMatchByCourt(T, 'c1'));
+    expect(onCourt.values.map((a) => a?.['matchId'])).toEqual([m1._id]);
+
+    write('removeActiveMatch', { tournamentId: T, courtId: 'c1' });
+    write('addActiveMatch', { courtId: 'c1', matchId: m2._id, announced: false });
+    vi.advanceTimersByTime(9);
+    expect(onCourt.values).toHaveLength(1);
+    vi.advanceTimersByTime(1);
+    expect(onCourt.values.map((a) => a?.['matchId'])).toEqual([m1._id, m2._id]);
+  });
+
+  it('publishes the transactions of the change handler on transactionStream', () => {
+    const { store, streams, write } = tournamentStore();
+    const transactions = collect<StreamRecord>(streams.transactionStream);
+    write('addDiscipline', { tournamentId: T, fields: { name: 'S', shortName: 'S', entryType: 'single' } });
+    const created = engineCall<StreamRecord>('changeHandler.createTransaction', { store });
+    expect(transactions.values).toEqual([created]);
+    expect(created).toMatchObject({ tournamentId: T, number: 0, basedOn: null, name: 'ADD_TOURNAMENT' });
+  });
+
+  it('fail at once for an empty id, before asking the engine', () => {
+    const { streams } = tournamentStore();
+    expect(() => streams.stageById('')).toThrow(new Error('Stage id is '));
+    expect(() => streams.entriesByGroupId('')).toThrow(new Error('groupId is '));
+  });
+
+  it('stop with destroy', () => {
+    const { streams, write } = tournamentStore();
+    const disciplines = collect<StreamRecord[]>(streams.disciplines(T));
+    streams.destroy();
+    write('addDiscipline', { tournamentId: T, fields: { name: 'S', shortName: 'S', entryType: 'single' } });
+    expect(disciplines.values).toEqual([[]]);
+    expect(disciplines.state.completed).toBe(true);
+  });
+});
+
+describe('engine log lines', () => {
+  it('reach the transports of AppLogger under the engine logger name', () => {
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const records: LogObject[] = [];
+    AppLogger.attachTransport((record) => records.push(record));
+    const { store } = tournamentStore();
+    engineCall('changeHandler.replayTransaction', {
+      store,
+      transaction: { tournamentId: T, number: 5, changes: [], internalId: 'x'.repeat(21) },
+      force: true,
+    });
+    expect(records.map((r) => [r._meta.name, r._meta.logLevelName, r['0']])).toContainEqual([
+      '[ChangeHandler]       ',
+      'ERROR',
+      'Transaction 5 is not the next transaction. Last transaction number was -1',
+    ]);
+    vi.restoreAllMocks();
+  });
+});
