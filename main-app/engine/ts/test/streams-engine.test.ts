@@ -182,6 +182,39 @@ describe('TournamentStreams over the engine store', () => {
     expect(onCourt.values.map((a) => a?.['matchId'])).toEqual([m1._id, m2._id]);
   });
 
+  it('follows an entry that moves to another group out of the group it left', () => {
+    const { streams, write } = tournamentStore();
+    const d = write<StreamRecord>('addDiscipline', {
+      tournamentId: T,
+      fields: { name: 'S', shortName: 'S', entryType: 'single' },
+    });
+    const s = write<StreamRecord>('addStage', { tournamentId: T, disciplineIds: [d._id], fields: { name: 'Q' } });
+    const group = (name: string) =>
+      write<StreamRecord>('addGroup', { tournamentId: T, disciplineIds: [d._id], stageId: s._id, fields: { name } });
+    const [g1, g2] = [group('A'), group('B')];
+    write('addEntries', {
+      entries: ['p1', 'p2', 'p3'].map((id) => ({ _id: id, type: 'player', firstName: id, lastName: '' })),
+    });
+    write('assignEntries', {
+      entryIds: ['p1', 'p2'],
+      tournamentId: T,
+      disciplineId: d._id,
+      stageId: s._id,
+      groupId: g1._id,
+    });
+    write('assignEntries', { entryIds: ['p3'], tournamentId: T, disciplineId: d._id, stageId: s._id });
+
+    const inFirst = collect<string[]>(streams.entriesByGroupId(g1._id!));
+    const withoutGroup = collect<string[]>(streams.entriesWithoutGroup(d._id!));
+    expect(inFirst.values).toEqual([['p1', 'p2']]);
+    expect(withoutGroup.values).toEqual([['p3']]);
+
+    write('updateEntryAssignments', { entryIds: ['p1'], stageId: s._id, groupId: g2._id });
+    write('updateEntryAssignments', { entryIds: ['p3'], stageId: s._id, groupId: g2._id });
+    expect(inFirst.values.at(-1)).toEqual(['p2']);
+    expect(withoutGroup.values.at(-1)).toEqual([]);
+  });
+
   it('publishes the transactions of the change handler on transactionStream', () => {
     const { store, streams, write } = tournamentStore();
     const transactions = collect<StreamRecord>(streams.transactionStream);
