@@ -51,6 +51,40 @@ afterEach(() => {
   }
 });
 
+/** Two matches of one round, the first of them on court c1. */
+function twoMatchesOnACourt({ write }: Fixture): [StreamRecord, StreamRecord] {
+  const d = write<StreamRecord>('addDiscipline', {
+    tournamentId: T,
+    fields: { name: 'S', shortName: 'S', entryType: 'single' },
+  });
+  const s = write<StreamRecord>('addStage', { tournamentId: T, disciplineIds: [d._id], fields: { name: 'Q' } });
+  const g = write<StreamRecord>('addGroup', {
+    tournamentId: T,
+    disciplineIds: [d._id],
+    stageId: s._id,
+    fields: { name: 'G' },
+  });
+  const r = write<StreamRecord>('addRound', {
+    tournamentId: T,
+    stageId: s._id,
+    groupId: g._id,
+    groupOrder: 0,
+    fields: { index: 0 },
+  });
+  const [m1, m2] = write<StreamRecord[]>('addMatches', {
+    tournamentId: T,
+    stageId: s._id,
+    groupId: g._id,
+    roundId: r._id,
+    roundOrder: 0,
+    matches: [{ entries: ['p0', 'p1'] }, { entries: ['p2', 'p3'] }],
+  });
+  write('addCourts', { courts: [{ _id: 'c1', number: 1, name: '1' }] });
+  write('addActiveMatch', { courtId: 'c1', matchId: m1._id, announced: false });
+
+  return [m1, m2];
+}
+
 describe('TournamentStreams over the engine store', () => {
   it('give the current answer at once and follow the repositories of the store', () => {
     const { streams, write } = tournamentStore();
@@ -141,36 +175,9 @@ describe('TournamentStreams over the engine store', () => {
 
   it('waits for 10 ms of quiet before giving a court its new active match', () => {
     vi.useFakeTimers();
-    const { streams, write } = tournamentStore();
-    const d = write<StreamRecord>('addDiscipline', {
-      tournamentId: T,
-      fields: { name: 'S', shortName: 'S', entryType: 'single' },
-    });
-    const s = write<StreamRecord>('addStage', { tournamentId: T, disciplineIds: [d._id], fields: { name: 'Q' } });
-    const g = write<StreamRecord>('addGroup', {
-      tournamentId: T,
-      disciplineIds: [d._id],
-      stageId: s._id,
-      fields: { name: 'G' },
-    });
-    const r = write<StreamRecord>('addRound', {
-      tournamentId: T,
-      stageId: s._id,
-      groupId: g._id,
-      groupOrder: 0,
-      fields: { index: 0 },
-    });
-    const [m1, m2] = write<StreamRecord[]>('addMatches', {
-      tournamentId: T,
-      stageId: s._id,
-      groupId: g._id,
-      roundId: r._id,
-      roundOrder: 0,
-      matches: [{ entries: ['p0', 'p1'] }, { entries: ['p2', 'p3'] }],
-    });
-    write('addCourts', { courts: [{ _id: 'c1', number: 1, name: '1' }] });
-    write('addActiveMatch', { courtId: 'c1', matchId: m1._id, announced: false });
-
+    const fixture = tournamentStore();
+    const { streams, write } = fixture;
+    const [m1, m2] = twoMatchesOnACourt(fixture);
     const onCourt = collect<StreamRecord | null>(streams.activeMatchByCourt(T, 'c1'));
     expect(onCourt.values.map((a) => a?.['matchId'])).toEqual([m1._id]);
 
@@ -213,6 +220,15 @@ describe('TournamentStreams over the engine store', () => {
     write('updateEntryAssignments', { entryIds: ['p3'], stageId: s._id, groupId: g2._id });
     expect(inFirst.values.at(-1)).toEqual(['p2']);
     expect(withoutGroup.values.at(-1)).toEqual([]);
+  });
+
+  it('drops a court from courtsByMatch when the court gets another match', () => {
+    const fixture = tournamentStore();
+    const [m1, m2] = twoMatchesOnACourt(fixture);
+    const courts = collect<StreamRecord[]>(fixture.streams.courtsByMatch(m1._id!));
+    expect(courts.values.map(ids)).toEqual([['c1']]);
+    fixture.write('addActiveMatch', { courtId: 'c1', matchId: m2._id, announced: false });
+    expect(courts.values.map(ids)).toEqual([['c1'], []]);
   });
 
   it('publishes the transactions of the change handler on transactionStream', () => {
