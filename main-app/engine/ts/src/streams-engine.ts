@@ -2,7 +2,8 @@
 // queries are engine commands ("reader.<query>" with the store's handle and the
 // arguments by name), notifications and transactions arrive as engine events.
 import { engineCall, onEngineEvent } from './bridge';
-import { REPO_NAMES, TournamentStreams, type ReaderLike, type RepoChange, type StreamRecord } from './streams';
+import type { Transaction } from './core';
+import { REPO_NAMES, TournamentStreams, type ReaderLike, type RepoChange } from './streams';
 
 type Query = Exclude<keyof ReaderLike, 'onRepoChange' | 'onTransaction'>;
 
@@ -110,9 +111,9 @@ export function engineStreamsReader(store: number): ReaderLike {
         listener({ repo: event.repo, kind: event.kind, payload: event.payload ?? null } as RepoChange);
       });
     },
-    onTransaction(listener: (transaction: StreamRecord) => void): () => void {
+    onTransaction(listener: (transaction: Transaction) => void): () => void {
       return onEngineEvent((event) => {
-        if (isStoreEvent(event, 'transaction', store)) listener(event.transaction as StreamRecord);
+        if (isStoreEvent(event, 'transaction', store)) listener(event.transaction as Transaction);
       });
     },
   };

@@ -2,6 +2,7 @@
 // current answer when subscribed and gives it again whenever a repository it
 // depends on reports a change. The answers always come from the reader: the
 // streams only choose when to ask.
+import type { Transaction } from './core';
 import {
   EMPTY,
   Observable,
@@ -105,7 +106,7 @@ export interface ReaderLike {
   /** Calls `listener` for every notification of the store; gives the function that stops it. */
   onRepoChange(listener: (change: RepoChange) => void): () => void;
   /** Where the store's change handler publishes its transactions, when it lives elsewhere. */
-  onTransaction?(listener: (transaction: StreamRecord) => void): () => void;
+  onTransaction?(listener: (transaction: Transaction) => void): () => void;
 
   tournamentById(tournamentId: string): StreamRecord;
   tournamentState(tournamentId: string): string;
@@ -213,7 +214,7 @@ const holds = (payload: unknown, name: string, id: string): boolean => {
 
 export class TournamentStreams {
   /** Every transaction the change handler creates, and replayed ones when asked to; no initial value, no replay. */
-  readonly transactionStream = new Subject<StreamRecord>();
+  readonly transactionStream = new Subject<Transaction>();
 
   private readonly subjects = Object.fromEntries(REPO_NAMES.map((repo) => [repo, new Subject<unknown>()])) as Record<
     RepoName,

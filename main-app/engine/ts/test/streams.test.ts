@@ -7,6 +7,7 @@ import {
   type RepoChange,
   type RepoName,
   type StreamRecord,
+  type Transaction,
 } from '../../dist/index.mjs';
 
 type Answer = (...args: any[]) => unknown;
@@ -17,14 +18,14 @@ type Answer = (...args: any[]) => unknown;
  */
 function fakeReader(answers: Record<string, Answer> = {}) {
   const listeners = new Set<(change: RepoChange) => void>();
-  const transactionListeners = new Set<(transaction: StreamRecord) => void>();
+  const transactionListeners = new Set<(transaction: Transaction) => void>();
   const calls: [string, unknown[]][] = [];
   const reader = new Proxy(
     {},
     {
       get(_target, name: string) {
         if (name === 'onTransaction')
-          return (listener: (transaction: StreamRecord) => void) => {
+          return (listener: (transaction: Transaction) => void) => {
             transactionListeners.add(listener);
             return () => transactionListeners.delete(listener);
           };
@@ -45,7 +46,7 @@ function fakeReader(answers: Record<string, Answer> = {}) {
   const notify = (repo: RepoName, payload: unknown, kind: RepoChange['kind'] = 'update') => {
     for (const listener of [...listeners]) listener({ repo, kind, payload });
   };
-  const publish = (transaction: StreamRecord) => {
+  const publish = (transaction: Transaction) => {
     for (const listener of [...transactionListeners]) listener(transaction);
   };
   return { reader, answers, calls, notify, publish, listeners, transactionListeners };
@@ -72,6 +73,17 @@ afterEach(() => {
 type Row = [string, unknown[], string, unknown[], RepoName[], unknown?, unknown?];
 
 const T = 'zel:tournament01';
+const tx = (number: number): Transaction => ({
+  tournamentId: T,
+  timestamp: 1000 + number,
+  changes: [],
+  format: 2,
+  number,
+  basedOn: null,
+  name: 'ADD_DISCIPLINE',
+  internalId: `${number}`.padStart(21, 'i'),
+  _id: `${T}:${number}`,
+});
 const rel = (fields: StreamRecord) => ({ tournamentId: T, entryId: 'e1', playerIds: ['e1'], ...fields });
 
 const rows: Row[] = [
@@ -688,19 +700,19 @@ describe('raw triggers, transactions and the end of the streams', () => {
   it('gives each transaction on transactionStream to the subscribers of that moment, without replay', () => {
     const streams = new TournamentStreams(fakeReader().reader);
     const early = collect(streams.transactionStream);
-    streams.transactionStream.next({ number: 0 });
+    streams.transactionStream.next(tx(0));
     const late = collect(streams.transactionStream);
-    streams.transactionStream.next({ number: 1 });
-    expect(early.values).toEqual([{ number: 0 }, { number: 1 }]);
-    expect(late.values).toEqual([{ number: 1 }]);
+    streams.transactionStream.next(tx(1));
+    expect(early.values).toEqual([tx(0), tx(1)]);
+    expect(late.values).toEqual([tx(1)]);
   });
 
   it('passes on the transactions the store publishes', () => {
     const fake = fakeReader();
     const streams = new TournamentStreams(fake.reader);
     const seen = collect(streams.transactionStream);
-    fake.publish({ number: 3 });
-    expect(seen.values).toEqual([{ number: 3 }]);
+    fake.publish(tx(3));
+    expect(seen.values).toEqual([tx(3)]);
   });
 
   it('stops listening to the store on destroy and completes its streams', () => {
