@@ -39,7 +39,7 @@ int oddComponents(const CompatGraph& g) {
       ++size;
       for (int k = g.start[v]; k < g.start[v + 1]; ++k) {
         int w = g.adj[k];
-        if (!seen[w] && g.isActive(w)) {
+        if (!seen[w] && g.isActive(w) && !g.excluded(v, w)) {
           seen[w] = 1;
           stack.push_back(w);
         }
@@ -63,13 +63,30 @@ class Dfs {
       }
       ++active_;
     }
+    const bool plain = g.active.empty() && !g.excludedPartner;
     for (int v = 0; v < g.n; ++v) {
       if (placed_[v]) continue;
+      if (plain) {
+        freeDeg_[v] = g.start[v + 1] - g.start[v];
+        continue;
+      }
       int d = 0;
       for (int k = g.start[v]; k < g.start[v + 1]; ++k)
-        if (!placed_[g.adj[k]]) ++d;
+        if (!placed_[g.adj[k]] && !g.excluded(v, g.adj[k])) ++d;
       freeDeg_[v] = d;
     }
+    // Free vertices in list order (unlinked while placed, relinked on backtracking).
+    next_.assign(g.n + 1, g.n);
+    prev_.assign(g.n + 1, g.n);
+    int last = g.n;
+    for (int v = 0; v < g.n; ++v) {
+      if (placed_[v]) continue;
+      next_[last] = v;
+      prev_[v] = last;
+      last = v;
+    }
+    next_[last] = g.n;
+    prev_[g.n] = last;
     byeAllowed_ = active_ % 2 == 1;
     pairs_.reserve(active_ / 2);
   }
@@ -82,17 +99,21 @@ class Dfs {
   void place(int u) {
     placed_[u] = 1;
     ++placedCount_;
+    next_[prev_[u]] = next_[u];
+    prev_[next_[u]] = prev_[u];
     for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
       int v = g_.adj[k];
-      if (!placed_[v]) --freeDeg_[v];
+      if (!placed_[v] && !g_.excluded(u, v)) --freeDeg_[v];
     }
   }
   void unplace(int u) {
     placed_[u] = 0;
     --placedCount_;
+    next_[prev_[u]] = u;
+    prev_[next_[u]] = u;
     for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
       int v = g_.adj[k];
-      if (!placed_[v]) ++freeDeg_[v];
+      if (!placed_[v] && !g_.excluded(u, v)) ++freeDeg_[v];
     }
   }
 
@@ -106,8 +127,7 @@ class Dfs {
     }
     int u = -1;
     int best = INT_MAX;
-    for (int v = 0; v < g_.n; ++v) {
-      if (placed_[v]) continue;
+    for (int v = next_[g_.n]; v != g_.n; v = next_[v]) {
       if (freeDeg_[v] < best) {
         best = freeDeg_[v];
         u = v;
@@ -117,7 +137,7 @@ class Dfs {
     place(u);
     for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
       int v = g_.adj[k];
-      if (placed_[v]) continue;
+      if (placed_[v] || g_.excluded(u, v)) continue;
       place(v);
       pairs_.emplace_back(u, v);
       Outcome r = solve();
@@ -141,6 +161,7 @@ class Dfs {
   const AcceptFn* accept_;
   std::vector<char> placed_;
   std::vector<int> freeDeg_;
+  std::vector<int> next_, prev_;
   std::vector<std::pair<int, int>> pairs_;
   int active_ = 0;
   int placedCount_ = 0;

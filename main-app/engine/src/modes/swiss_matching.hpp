@@ -32,13 +32,18 @@ struct CompatGraph {
   std::vector<int> start;    // n + 1 offsets into adj
   std::vector<int> adj;      // partners
   std::vector<char> active;  // empty: every vertex is active
+  // Per vertex one partner of its row that is left out (-1: none); lets a
+  // fixed graph be searched without single edges without rebuilding it.
+  const std::vector<int>* excludedPartner = nullptr;
 
   bool isActive(int v) const { return active.empty() || active[v]; }
+  bool excluded(int v, int w) const { return excludedPartner && (*excludedPartner)[v] == w; }
   void clear(int size) {
     n = size;
     start.assign(1, 0);
     adj.clear();
     active.clear();
+    excludedPartner = nullptr;
   }
   // Rows are appended in vertex order.
   void closeRow() { start.push_back(static_cast<int>(adj.size())); }

@@ -77,32 +77,27 @@ class Lookahead {
       local_[i] = it->second;
     }
     const int total = static_cast<int>(all_.size());
-    start_.assign(1, 0);
+    graph_.clear(total);
     for (int a = 0; a < total; ++a) {
       const std::uint16_t* metRow = all_[a] >= 0 ? ctx.history.againstMatrix().row(all_[a]) : nullptr;
       for (int b = 0; b < total; ++b) {
         if (b == a) continue;
         if (metRow && all_[b] >= 0 && metRow[all_[b]] > 0) continue;
-        adj_.push_back(b);
+        graph_.adj.push_back(b);
       }
-      start_.push_back(static_cast<int>(adj_.size()));
+      graph_.closeRow();
     }
     partner_.assign(total, -1);
   }
 
+  // The never-met graph of all entries without the candidate's pairs.
   bool accepts(const std::vector<std::pair<int, int>>& pairs) {
-    const int total = static_cast<int>(all_.size());
     std::fill(partner_.begin(), partner_.end(), -1);
     for (const auto& p : pairs) {
       partner_[local_[p.first]] = local_[p.second];
       partner_[local_[p.second]] = local_[p.first];
     }
-    graph_.clear(total);
-    for (int a = 0; a < total; ++a) {
-      for (int k = start_[a]; k < start_[a + 1]; ++k)
-        if (adj_[k] != partner_[a]) graph_.adj.push_back(adj_[k]);
-      graph_.closeRow();
-    }
+    graph_.excludedPartner = &partner_;
     GraphSearch search;
     search.maxSteps = SwissPairing::LOOKAHEAD_MAX_STEPS;
     return matchGraph(graph_, search).status != MatchingStatus::Infeasible;
@@ -117,8 +112,6 @@ class Lookahead {
   std::vector<int> partner_;
   CompatGraph graph_;
 };
-
-long long square(long long x) { return x * x; }
 
 }  // namespace
 
@@ -174,13 +167,18 @@ MatchingResult SwissPairing::searchWithByePreference(const SwissContext& ctx, co
   return matchGraph(g, search);
 }
 
-std::vector<std::pair<int, int>> SwissPairing::improveStandingsCloseness(
-    std::vector<std::pair<int, int>> pairs, const std::function<bool(int, int)>& allowed,
-    const std::vector<int>& halfPoints, const std::function<bool(const std::vector<std::pair<int, int>>&)>& accept,
-    const std::function<long long(int, int)>& closeness) {
+namespace {
+
+long long square(long long x) { return x * x; }
+
+// The swap pass with its scores inlined (the public form takes std::function).
+template <typename Allowed, typename Accept, typename Closeness>
+std::vector<std::pair<int, int>> improveCloseness(std::vector<std::pair<int, int>> pairs, const Allowed& allowed,
+                                                  const std::vector<int>& halfPoints, const Accept& accept,
+                                                  const Closeness& closeness) {
   const std::size_t p = pairs.size();
   auto dh = [&](int a, int b) { return static_cast<long long>(std::abs(halfPoints[a] - halfPoints[b])); };
-  for (int sweep = 0; sweep < MAX_CLOSENESS_SWEEPS; ++sweep) {
+  for (int sweep = 0; sweep < SwissPairing::MAX_CLOSENESS_SWEEPS; ++sweep) {
     bool found = false;
     long long bestPoints = 0, bestClose = 0;
     std::size_t bi = 0, bj = 0;
@@ -223,10 +221,20 @@ std::vector<std::pair<int, int>> SwissPairing::improveStandingsCloseness(
       next[bi] = {a, d};
       next[bj] = {b, c};
     }
-    if (accept && !accept(next)) break;
+    if (!accept(next)) break;
     pairs = std::move(next);
   }
   return pairs;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> SwissPairing::improveStandingsCloseness(
+    std::vector<std::pair<int, int>> pairs, const std::function<bool(int, int)>& allowed,
+    const std::vector<int>& halfPoints, const std::function<bool(const std::vector<std::pair<int, int>>&)>& accept,
+    const std::function<long long(int, int)>& closeness) {
+  auto acceptAll = [&](const std::vector<std::pair<int, int>>& next) { return !accept || accept(next); };
+  return improveCloseness(std::move(pairs), allowed, halfPoints, acceptAll, closeness);
 }
 
 std::pair<std::vector<int>, std::vector<int>> SwissPairing::createByeOrders(const SwissContext& ctx) {
@@ -264,20 +272,19 @@ std::optional<SwissMatching> SwissPairing::completeMatching(const std::vector<Id
       paired.push_back(pr.second);
     }
     std::sort(paired.begin(), paired.end());
-    DutchModel model;
-    std::function<long long(int, int)> closeness;
+    auto acceptRound = [&](const std::vector<std::pair<int, int>>& pairs) {
+      return !accept || (*accept)(pairs, m.bye);
+    };
+    auto allowed = [&](int a, int b) { return ctx.allowed(a, b, window); };
     if (ctx.style == PairingStyle::Dutch) {
-      model = dutchScoreGroups(
+      DutchModel model = dutchScoreGroups(
           paired, [&](int e) { return ctx.halfPoints[e]; }, [](int e) { return e; });
-      closeness = [&](int a, int b) { return square(dutchDeviation(model, a, b)); };
+      m.pairs = improveCloseness(found.matching, allowed, ctx.halfPoints, acceptRound,
+                                 [&](int a, int b) { return square(dutchDeviation(model, a, b)); });
     } else {
-      closeness = [](int a, int b) { return square(a - b); };
+      m.pairs = improveCloseness(found.matching, allowed, ctx.halfPoints, acceptRound,
+                                 [](int a, int b) { return square(a - b); });
     }
-    std::function<bool(const std::vector<std::pair<int, int>>&)> acceptRound;
-    if (accept) acceptRound = [&](const std::vector<std::pair<int, int>>& pairs) { return (*accept)(pairs, m.bye); };
-    m.pairs = improveStandingsCloseness(
-        found.matching, [&](int a, int b) { return ctx.allowed(a, b, window); }, ctx.halfPoints, acceptRound,
-        closeness);
     return m;
   };
 

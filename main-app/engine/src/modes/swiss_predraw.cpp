@@ -178,7 +178,15 @@ bool SwissPreDraw::isRoundCompletable(const std::optional<Pair>& fixed, const st
     search.byeCandidates = &noBye;
     search.strictBye = true;
   }
-  for (const auto& scenario : scenarios(static_cast<int>(runningLocal.size()), m)) {
+  // Every scenario must pass; the one that failed last is tried first, which
+  // only changes how soon a failing probe gives up.
+  static thread_local std::size_t lastFailed = 0;
+  const auto all = scenarios(static_cast<int>(runningLocal.size()), m);
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  if (lastFailed < order.size()) std::swap(order[0], order[lastFailed]);
+  for (std::size_t index : order) {
+    const auto& scenario = all[index];
     half = baseHalf;
     for (std::size_t k = 0; k < runningLocal.size(); ++k) {
       if (scenario[k] == 0) {
@@ -196,7 +204,10 @@ bool SwissPreDraw::isRoundCompletable(const std::optional<Pair>& fixed, const st
         if (std::abs(half[i] - half[adj[k]]) <= halfWindow) graph.adj.push_back(adj[k]);
       graph.closeRow();
     }
-    if (!matchGraph(graph, search).found()) return false;
+    if (!matchGraph(graph, search).found()) {
+      lastFailed = index;
+      return false;
+    }
   }
   return true;
 }

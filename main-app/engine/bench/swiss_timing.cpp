@@ -1,0 +1,64 @@
+// Swiss draw and pre-draw times as a plain program, so the same fields can be
+// timed natively and in WebAssembly under Node (swiss_timing.sh builds both).
+// Prints one line per field: entries, round, drawn %, draw ms, pre-draw ms.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "swiss_bench_common.hpp"
+
+namespace {
+
+using namespace swissbench;
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int maxEntries = argc > 1 ? std::atoi(argv[1]) : 1024;
+  std::printf("%8s %6s %7s %10s %12s %8s\n", "entries", "round", "draws%", "draw ms", "pre-draw ms", "found");
+  for (int entries : {16, 64, 256, 1024}) {
+    if (entries > maxEntries) continue;
+    for (int drawPercent : {5, 40}) {
+      // Play up to round 11, timing the draw of rounds 5, 8 and 11 and a
+      // pre-draw while rounds 5 and 11 run.
+      Rng rng(1);
+      Field f;
+      for (int i = 0; i < entries; ++i) f.entries.push_back("entry" + std::to_string(i));
+      const std::vector<Id> initial = f.entries;
+      for (int round = 1; round <= 11; ++round) {
+        auto order = rankedEntries(initial, f.rounds, f.winners);
+        auto start = Clock::now();
+        auto drawn = SwissDraw::newRound(order, f.rounds, f.winners, f.options);
+        const double drawMs = millisSince(start);
+        if (drawn.empty() || drawn[0].empty()) break;
+        f.rounds.push_back(drawn[0]);
+        f.winners.push_back(results(drawn[0], rng, drawPercent));
+        if (round == 5 || round == 8 || round == 11) {
+          double preMs = -1;
+          bool found = false;
+          if (round != 8) {
+            Field running = f;
+            auto& last = running.winners.back();
+            for (std::size_t m = 0; m < last.size(); ++m)
+              if (m % 2 == 1 && running.rounds.back()[m].size() == 2) last[m] = std::nullopt;
+            running.entries = rankedEntries(initial, running.rounds, running.winners);
+            auto pre = Clock::now();
+            auto r = SwissDraw::preDrawMatches(running.entries, running.rounds, running.winners, running.options);
+            preMs = millisSince(pre);
+            found = r && !r->matches.empty();
+          }
+          std::printf("%8d %6d %7d %10.2f %12.2f %8s\n", entries, round, drawPercent, drawMs, preMs,
+                      preMs < 0 ? "-" : (found ? "yes" : "no"));
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+  return 0;
+}
