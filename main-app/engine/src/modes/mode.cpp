@@ -373,6 +373,22 @@ bool isEliminationMode(const std::optional<std::string>& modeId) {
   return lookupModeConfig(*modeId).elimination;
 }
 
+std::string modeIdOfGroup(const Json& group, const Json& stage) {
+  if (group.is_object() && group.contains("tournamentMode") && group.at("tournamentMode").is_string() &&
+      !group.at("tournamentMode").get<std::string>().empty())
+    return group.at("tournamentMode").get<std::string>();
+  if (stage.is_object() && stage.contains("tournamentMode") && stage.at("tournamentMode").is_string())
+    return stage.at("tournamentMode").get<std::string>();
+  throw EngineError("Neither the group nor its stage names a mode");
+}
+
+Json effectiveOptions(const Json& stageOptions, const Json& groupOptions) {
+  Json options = stageOptions.is_object() ? stageOptions : Json::object();
+  if (groupOptions.is_object())
+    for (auto it = groupOptions.begin(); it != groupOptions.end(); ++it) options[it.key()] = it.value();
+  return options;
+}
+
 EntryIds distinctEntriesOfRounds(const std::vector<MatchSides>& matches, bool flattenTeams) {
   EntryIds out;
   std::set<std::string> seen;

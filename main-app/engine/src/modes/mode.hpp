@@ -245,6 +245,13 @@ std::string stageKindOfMode(const std::string& modeId);
 // The `elimination` flag; false when no mode is given.
 bool isEliminationMode(const std::optional<std::string>& modeId);
 
+// The mode that draws a group: the group's own `tournamentMode`, else its
+// stage's.
+std::string modeIdOfGroup(const Json& group, const Json& stage);
+// The options a mode receives: the stage's options overlaid with the group's
+// `options` (group values win).
+Json effectiveOptions(const Json& stageOptions, const Json& groupOptions);
+
 // The sides of a seed, each entry once: entry ids as they are; a player list
 // becomes its team id (empty slots dropped), or with flattenTeams its player
 // ids one by one.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
@@ -319,4 +322,110 @@ TEST(EliminationModes, RegisteredAndBridged) {
   EXPECT_EQ(bridge::Registry::instance().call("eliminationSeeder.createFromTable",
                                               {{"entries", Json::array({"1", "2", "3"})}}),
             Json::parse(R"([["1"],["3","2"]])"));
+}
+
+namespace {
+
+// Plays a fixed-length bracket to its end: every match with two known sides
+// gets a random winner, and the mode recomputes the bracket after each pass.
+struct Played {
+  DrawRounds rounds;
+  WinnerMatrix winners;
+};
+
+Played playOut(TournamentMode& mode, const Seed& seed, RandomSource& random) {
+  Played p;
+  p.rounds = mode.initializeFromSeed(seed, Json::object());
+  for (const auto& round : p.rounds) p.winners.emplace_back(round.size(), std::nullopt);
+  for (int pass = 0; pass < 200; ++pass) {
+    p.rounds = mode.newRound({}, p.rounds, p.winners, Json::object(), "single", {});
+    bool changed = false;
+    for (std::size_t r = 0; r < p.rounds.size(); ++r) {
+      for (std::size_t i = 0; i < p.rounds[r].size(); ++i) {
+        const MatchSides& match = p.rounds[r][i];
+        if (match.size() == 2 && match[0].isFilled() && match[1].isFilled() && !p.winners[r][i]) {
+          p.winners[r][i] = static_cast<int>(random.nextBelow(2));
+          changed = true;
+        }
+      }
+    }
+    if (!changed) break;
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(DoubleElimination, EveryEntryIsOutAfterTwoLossesForAnyCount) {
+  SeededRandomSource random(2024);
+  DoubleEliminationMode mode;
+  for (int n = 3; n <= 33; ++n) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      Played p = playOut(mode, EliminationSeeder::createFromTable(entries(n)), random);
+      std::map<std::string, int> losses;
+      for (std::size_t r = 0; r < p.rounds.size(); ++r) {
+        std::set<std::string> inRound;
+        for (std::size_t i = 0; i < p.rounds[r].size(); ++i) {
+          for (const auto& side : p.rounds[r][i]) {
+            if (side.isFilled()) {
+              EXPECT_TRUE(inRound.insert(side.entryId()).second) << n << " round " << r;
+            }
+          }
+          if (p.rounds[r][i].size() == 2 && p.winners[r][i]) ++losses[p.rounds[r][i][1 - *p.winners[r][i]].entryId()];
+        }
+      }
+      const MatchSides& grandFinal = p.rounds.back().at(0);
+      ASSERT_EQ(grandFinal.size(), 2u) << n;
+      ASSERT_TRUE(grandFinal[0].isFilled() && grandFinal[1].isFilled()) << n;
+      ASSERT_TRUE(p.winners.back()[0].has_value()) << n;
+      for (int e = 1; e <= n; ++e) {
+        std::string id = std::to_string(e);
+        if (id == grandFinal[0].entryId() || id == grandFinal[1].entryId())
+          EXPECT_LE(losses[id], 2) << n << " entry " << id;
+        else
+          EXPECT_EQ(losses[id], 2) << n << " entry " << id;
+      }
+      EXPECT_EQ(losses[grandFinal[0].entryId()], 0 + (*p.winners.back()[0] == 1 ? 1 : 0))
+          << n;  // winner-bracket champion
+    }
+  }
+}
+
+TEST(EliminationBracket, EveryEntryButTheChampionLosesOnceForAnyCount) {
+  SeededRandomSource random(77);
+  EliminationMode mode;
+  for (int n = 2; n <= 33; ++n) {
+    Played p = playOut(mode, EliminationSeeder::createFromTable(entries(n)), random);
+    const std::size_t columns = p.rounds.size();
+    std::map<std::string, int> losses;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (columns >= 3 && c == columns - 2) continue;  // the third-place match does not eliminate
+      for (std::size_t i = 0; i < p.rounds[c].size(); ++i)
+        if (p.rounds[c][i].size() == 2 && p.winners[c][i]) ++losses[p.rounds[c][i][1 - *p.winners[c][i]].entryId()];
+    }
+    int champions = 0;
+    for (int e = 1; e <= n; ++e) {
+      int l = losses[std::to_string(e)];
+      EXPECT_LE(l, 1) << n;
+      if (l == 0) ++champions;
+    }
+    EXPECT_EQ(champions, 1) << n;
+  }
+}
+
+TEST(EliminationSeeder, ByesGoToTheBestSeedsAndEveryEntryPlaysOnce) {
+  for (int n = 3; n <= 64; ++n) {
+    Seed seed = EliminationSeeder::createFromTable(entries(n));
+    const int size = powerOfTwoAtLeast(n);
+    ASSERT_EQ(static_cast<int>(seed.size()), size / 2) << n;
+    std::set<int> seen, byes;
+    for (const auto& match : seed) {
+      for (const auto& side : match) EXPECT_TRUE(seen.insert(std::stoi(side.entryId())).second) << n;
+      if (match.size() == 1) byes.insert(std::stoi(match[0].entryId()));
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), n);
+    std::set<int> best;
+    for (int b = 1; b <= size - n; ++b) best.insert(b);
+    EXPECT_EQ(byes, best) << n;
+  }
 }

@@ -155,3 +155,22 @@ TEST(DistinctEntriesOfRounds, TeamsAndFlattening) {
   EXPECT_EQ(distinctEntriesOfRounds(seed), (EntryIds{"a", "p1_p2", "p3"}));
   EXPECT_EQ(distinctEntriesOfRounds(seed, true), (EntryIds{"a", "p2", "p1", "p3"}));
 }
+
+TEST(ModeRegistry, GroupModeAndOptions) {
+  Json stage = Json::parse(R"({"tournamentMode":"swiss","options":{"pointsForWin":2,"byeRating":false}})");
+  // A group with its own mode is drawn by it even when the stage names another.
+  EXPECT_EQ(modeIdOfGroup(Json::parse(R"({"tournamentMode":"poules"})"), stage), "poules");
+  EXPECT_EQ(modeIdOfGroup(Json::parse(R"({"name":"A"})"), stage), "swiss");
+  EXPECT_EQ(effectiveOptions(stage.at("options"), Json::parse(R"({"byeRating":true,"numRoundsPlanned":5})")),
+            Json::parse(R"({"pointsForWin":2,"byeRating":true,"numRoundsPlanned":5})"));
+  EXPECT_EQ(effectiveOptions(stage.at("options"), nullptr), stage.at("options"));
+}
+
+TEST(ModeRegistry, InjectedRandomSourceReachesTheMode) {
+  auto source = std::make_shared<SeededRandomSource>(3);
+  auto mode = createMode("rounds", source);
+  EXPECT_EQ(&mode->random(), source.get());
+  // Without one the mode draws from its own unseeded source.
+  auto unseeded = createMode("rounds");
+  EXPECT_NE(&unseeded->random(), source.get());
+}

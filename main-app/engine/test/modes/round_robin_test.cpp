@@ -290,3 +290,27 @@ TEST(SnakeDraw, BucketsAndFallback) {
   EXPECT_EQ(errorText([&] { mode.initializeFromSeed({}, Json::object()); }),
             "Initialize from seed not supported for snake draw");
 }
+
+TEST(SnakeDraw, EveryEntryOncePerRoundByesOnlyForTheLargerGroup) {
+  for (int n = 2; n <= 12; ++n) {
+    EntryIds ids = numbers(n);
+    for (int split = 0; split <= n; ++split) {
+      // The first `split` entries in bucket 1, the rest unassigned.
+      std::vector<int> weights(static_cast<std::size_t>(n), 1);
+      for (int i = 0; i < split; ++i) weights[i] = 0;
+      for (int t = 0; t < n + 1; ++t) {
+        DrawRound round = SnakeDrawService::calculateRound(ids, weights, t);
+        std::multiset<std::string> seen;
+        int byes = 0, pairs = 0;
+        for (const auto& match : round) {
+          for (const auto& side : match) seen.insert(side.entryId());
+          (match.size() == 1 ? byes : pairs) += 1;
+        }
+        EXPECT_EQ(seen, std::multiset<std::string>(ids.begin(), ids.end())) << n << "/" << split << "/" << t;
+        EXPECT_EQ(byes, n - 2 * pairs);
+        EXPECT_EQ(pairs, static_cast<int>(round.size()) - byes);
+        EXPECT_LE(pairs, n / 2);
+      }
+    }
+  }
+}
