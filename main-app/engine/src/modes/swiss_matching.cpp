@@ -27,13 +27,23 @@ namespace {
 int oddComponents(const CompatGraph& g) {
   std::vector<char> seen(g.n, 0);
   std::vector<int> stack;
-  int odd = 0;
+  int active = 0;
+  for (int v = 0; v < g.n; ++v)
+    if (g.isActive(v)) ++active;
+  int odd = 0, seenCount = 0;
   for (int s = 0; s < g.n; ++s) {
     if (seen[s] || !g.isActive(s)) continue;
     int size = 0;
     seen[s] = 1;
+    ++seenCount;
     stack.push_back(s);
     while (!stack.empty()) {
+      if (seenCount == active) {
+        // Every vertex is reached: the rest of the stack belongs to this component.
+        size += static_cast<int>(stack.size());
+        stack.clear();
+        break;
+      }
       int v = stack.back();
       stack.pop_back();
       ++size;
@@ -41,6 +51,7 @@ int oddComponents(const CompatGraph& g) {
         int w = g.adj[k];
         if (!seen[w] && g.isActive(w) && !g.excluded(v, w)) {
           seen[w] = 1;
+          ++seenCount;
           stack.push_back(w);
         }
       }
@@ -63,11 +74,11 @@ class Dfs {
       }
       ++active_;
     }
-    const bool plain = g.active.empty() && !g.excludedPartner;
+    const bool plain = g.active.empty() && (!g.excludedPartner || g.excludedAreEdges);
     for (int v = 0; v < g.n; ++v) {
       if (placed_[v]) continue;
       if (plain) {
-        freeDeg_[v] = g.start[v + 1] - g.start[v];
+        freeDeg_[v] = g.start[v + 1] - g.start[v] - (g.excludedPartner && (*g.excludedPartner)[v] >= 0 ? 1 : 0);
         continue;
       }
       int d = 0;

@@ -35,6 +35,7 @@ struct CompatGraph {
   // Per vertex one partner of its row that is left out (-1: none); lets a
   // fixed graph be searched without single edges without rebuilding it.
   const std::vector<int>* excludedPartner = nullptr;
+  bool excludedAreEdges = false;  // every excluded partner stands once in its row
 
   bool isActive(int v) const { return active.empty() || active[v]; }
   bool excluded(int v, int w) const { return excludedPartner && (*excludedPartner)[v] == w; }
@@ -44,6 +45,7 @@ struct CompatGraph {
     adj.clear();
     active.clear();
     excludedPartner = nullptr;
+    excludedAreEdges = false;
   }
   // Rows are appended in vertex order.
   void closeRow() { start.push_back(static_cast<int>(adj.size())); }

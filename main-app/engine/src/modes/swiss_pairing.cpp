@@ -98,6 +98,8 @@ class Lookahead {
       partner_[local_[p.second]] = local_[p.first];
     }
     graph_.excludedPartner = &partner_;
+    // The candidate's pairs never met, so each partner stands in the other's row.
+    graph_.excludedAreEdges = true;
     GraphSearch search;
     search.maxSteps = SwissPairing::LOOKAHEAD_MAX_STEPS;
     return matchGraph(graph_, search).status != MatchingStatus::Infeasible;
