@@ -430,6 +430,12 @@ DrawRounds TournamentMode::lateCheckIn(const EntryIds&, const DrawRounds& rounds
   return rounds;
 }
 
+DrawRounds TournamentMode::lateCheckInOverStored(const EntryIds& entryIds, const DrawRounds& rounds,
+                                                 const EntryIds& newEntryIds, const Json& options,
+                                                 const WinnerMatrix& winners) {
+  return layOverStoredRounds(rounds, lateCheckIn(entryIds, rounds, newEntryIds, options, winners));
+}
+
 std::optional<PreDrawResult> TournamentMode::preDrawMatches(const EntryIds&, const DrawRounds&, const WinnerMatrix&,
                                                             const std::string&, const Json&) {
   return std::nullopt;

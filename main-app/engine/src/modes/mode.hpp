@@ -195,6 +195,11 @@ class TournamentMode {
   // Base: the stored rounds unchanged.
   virtual DrawRounds lateCheckIn(const EntryIds& entryIds, const DrawRounds& rounds, const EntryIds& newEntryIds,
                                  const Json& options, const WinnerMatrix& winners);
+  // What the managers rewrite on late check-in: lateCheckIn laid over the
+  // stored rounds (layOverStoredRounds), so no stored round or match is dropped
+  // whatever a mode answers.
+  DrawRounds lateCheckInOverStored(const EntryIds& entryIds, const DrawRounds& rounds, const EntryIds& newEntryIds,
+                                   const Json& options, const WinnerMatrix& winners);
   // 6. Single matches drawn before the current round is complete. Base: nothing.
   virtual std::optional<PreDrawResult> preDrawMatches(const EntryIds& entryIds, const DrawRounds& rounds,
                                                       const WinnerMatrix& winners, const std::string& entryType,

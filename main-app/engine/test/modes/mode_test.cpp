@@ -135,6 +135,22 @@ TEST(LayOverStoredRounds, NeverDropsStoredMatches) {
   EXPECT_EQ(layOverStoredRounds(stored, longer), longer);
 }
 
+TEST(TournamentModeBase, LateCheckInOverStoredKeepsPlayedMatches) {
+  // A mode that only answers the round it changed.
+  class PartialAnswer : public BareMode {
+   public:
+    PartialAnswer() : BareMode("swiss") {}
+    DrawRounds lateCheckIn(const EntryIds&, const DrawRounds&, const EntryIds&, const Json&,
+                           const WinnerMatrix&) override {
+      return {{}, {{"c", "e"}}};
+    }
+  };
+  PartialAnswer mode;
+  DrawRounds stored = {{{"a", "b"}, {"c", "d"}}, {{"a", "c"}, {"b", "d"}}};
+  DrawRounds expected = {{{"a", "b"}, {"c", "d"}}, {{"c", "e"}, {"b", "d"}}};
+  EXPECT_EQ(mode.lateCheckInOverStored({"a", "b", "c", "d"}, stored, {"e"}, Json::object(), {{0, 1}, {}}), expected);
+}
+
 TEST(DrawJson, RoundTripsAllSideKinds) {
   Json rounds = Json::parse(R"([[["a","b"],["c"]],[[["p1",null],null],[]]])");
   DrawRounds parsed = roundsFromJson(rounds);
