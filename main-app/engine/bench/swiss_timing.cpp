@@ -21,7 +21,8 @@ double millisSince(Clock::time_point start) {
 
 int main(int argc, char** argv) {
   int maxEntries = argc > 1 ? std::atoi(argv[1]) : 1024;
-  std::printf("%8s %6s %7s %10s %12s %8s\n", "entries", "round", "draws%", "draw ms", "pre-draw ms", "found");
+  std::printf("%8s %6s %7s %10s %9s %7s %12s %8s\n", "entries", "round", "draws%", "draw ms", "steps", "capped",
+              "pre-draw ms", "found");
   for (int entries : {16, 64, 256, 1024}) {
     if (entries > maxEntries) continue;
     for (int drawPercent : {5, 40}) {
@@ -33,9 +34,12 @@ int main(int argc, char** argv) {
       const std::vector<Id> initial = f.entries;
       for (int round = 1; round <= 11; ++round) {
         auto order = rankedEntries(initial, f.rounds, f.winners);
+        const MatchingCounters before = matchingCounters();
         auto start = Clock::now();
         auto drawn = SwissDraw::newRound(order, f.rounds, f.winners, f.options);
         const double drawMs = millisSince(start);
+        const long long steps = matchingCounters().steps - before.steps;
+        const long long capped = matchingCounters().capped - before.capped;
         if (drawn.empty() || drawn[0].empty()) break;
         f.rounds.push_back(drawn[0]);
         f.winners.push_back(results(drawn[0], rng, drawPercent));
@@ -53,8 +57,8 @@ int main(int argc, char** argv) {
             preMs = millisSince(pre);
             found = r && !r->matches.empty();
           }
-          std::printf("%8d %6d %7d %10.2f %12.2f %8s\n", entries, round, drawPercent, drawMs, preMs,
-                      preMs < 0 ? "-" : (found ? "yes" : "no"));
+          std::printf("%8d %6d %7d %10.2f %9lld %7lld %12.2f %8s\n", entries, round, drawPercent, drawMs, steps, capped,
+                      preMs, preMs < 0 ? "-" : (found ? "yes" : "no"));
           std::fflush(stdout);
         }
       }

@@ -103,6 +103,7 @@ class Dfs {
   }
 
   Outcome run() { return solve(); }
+  long steps() const { return steps_; }
   const std::vector<std::pair<int, int>>& pairs() const { return pairs_; }
   int bye() const { return bye_; }
 
@@ -184,7 +185,12 @@ class Dfs {
 MatchingResult runDfs(const CompatGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept) {
   Dfs dfs(g, mayBye, maxSteps, accept);
   MatchingResult result;
-  switch (dfs.run()) {
+  const Dfs::Outcome outcome = dfs.run();
+  MatchingCounters& counters = matchingCounters();
+  ++counters.searches;
+  counters.steps += dfs.steps();
+  if (outcome == Dfs::Cap) ++counters.capped;
+  switch (outcome) {
     case Dfs::Ok:
       result.status = MatchingStatus::Found;
       result.matching = dfs.pairs();
@@ -201,6 +207,11 @@ MatchingResult runDfs(const CompatGraph& g, const char* mayBye, long maxSteps, c
 }
 
 }  // namespace
+
+MatchingCounters& matchingCounters() {
+  static MatchingCounters counters;
+  return counters;
+}
 
 MatchingResult matchGraph(const CompatGraph& g, const GraphSearch& search) {
   int active = 0;

@@ -60,6 +60,15 @@ struct GraphSearch {
   const AcceptFn* accept = nullptr;
 };
 
+// Running totals of the searches (for the benchmarks: how often a step cap
+// ended a search, and how many steps were taken).
+struct MatchingCounters {
+  long long searches = 0;
+  long long steps = 0;
+  long long capped = 0;
+};
+MatchingCounters& matchingCounters();
+
 // Steps 1, 3, 4 and 5 of the search over a prepared graph (local indices).
 MatchingResult matchGraph(const CompatGraph& graph, const GraphSearch& search);
 

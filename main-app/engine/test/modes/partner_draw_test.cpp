@@ -233,3 +233,15 @@ TEST(PartnerModes, RefuseSeeds) {
     }
   }
 }
+
+TEST(LastOneStanding, PreDrawsTheWholeNextRoundOnlyOnceTheLastIsComplete) {
+  auto mode = zel::modes::createMode("last_one_standing", std::make_shared<zel::SeededRandomSource>(2));
+  zel::modes::EntryIds entries = {"A", "B", "C", "D", "E"};
+  zel::modes::DrawRounds rounds = {toModeRound(roundOf("A-C B-D E"))};
+  EXPECT_FALSE(mode->preDrawMatches(entries, {}, {}, "single", zel::Json::object()));
+  EXPECT_FALSE(mode->preDrawMatches(entries, rounds, {{0, std::nullopt, std::nullopt}}, "single", zel::Json::object()));
+  auto next = mode->preDrawMatches(entries, rounds, {{0, 1, std::nullopt}}, "single", zel::Json::object());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->roundIndex, 1);
+  EXPECT_EQ(next->matches.size(), 3u);
+}
