@@ -45,6 +45,10 @@ const Fixture& fixture() {
   static std::unique_ptr<Fixture> f;
   if (f) return *f;
   f = std::make_unique<Fixture>();
+  // The log is written without standings (they are transient and never stored); the replay below
+  // recomputes them once at its end, as a load does.
+  StandingsCalculatorHooks standings = standingsCalculator();
+  setStandingsCalculator({});
   f->service = std::make_unique<PersistenceService>(f->store, options(&f->clock));
   PersistenceService& p = *f->service;
   TournamentWriter& w = p.writer;
@@ -93,6 +97,7 @@ const Fixture& fixture() {
     }
   }
   f->log = p.changeHandler.getTransactionLog();
+  setStandingsCalculator(standings);
   return *f;
 }
 
@@ -116,8 +121,11 @@ void BM_ReplayLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayLog)->Unit(benchmark::kMillisecond);
 
-void BM_ApplyChangeAndFlush(benchmark::State& state) {
+// With `withStandings` the linked standings calculator runs after the flush, as in the app.
+void applyChangeAndFlush(benchmark::State& state, bool withStandings) {
   Fixture& f = const_cast<Fixture&>(fixture());
+  StandingsCalculatorHooks standings = standingsCalculator();
+  if (!withStandings) setStandingsCalculator({});
   bool paused = false;
   for (auto _ : state) {
     paused = !paused;
@@ -126,9 +134,13 @@ void BM_ApplyChangeAndFlush(benchmark::State& state) {
     f.service->writer.updateMatch(f.lastMatch, patch);
     benchmark::DoNotOptimize(f.service->changeHandler.createTransaction());
   }
+  setStandingsCalculator(standings);
   peakMemory(state);
 }
+void BM_ApplyChangeAndFlush(benchmark::State& state) { applyChangeAndFlush(state, false); }
+void BM_ApplyChangeAndFlushWithStandings(benchmark::State& state) { applyChangeAndFlush(state, true); }
 BENCHMARK(BM_ApplyChangeAndFlush)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyChangeAndFlushWithStandings)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotExport(benchmark::State& state) {
   const Fixture& f = fixture();

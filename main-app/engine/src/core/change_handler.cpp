@@ -140,11 +140,14 @@ bool ChangeHandler::replayTransaction(Json tx, ReplayOptions options) {
     }
   }
   std::int64_t timestamp = integer(tx, "timestamp", -1);
-  log_.push_back(tx);
+  log_.push_back(std::move(tx));
   lastNumber_ = number;
   lastInternalId_ = internalId ? *internalId : std::to_string(timestamp);
   lastTimestamp_ = timestamp;
-  if (options.emit && listener_) listener_(tx);
+  if (options.emit && listener_) {
+    Json emitted = log_.back();  // a listener may add to the log
+    listener_(emitted);
+  }
   return true;
 }
 

@@ -15,6 +15,8 @@ StandingsCalculatorHooks& hooks() {
 
 void setStandingsCalculator(StandingsCalculatorHooks h) { hooks() = std::move(h); }
 
+StandingsCalculatorHooks standingsCalculator() { return hooks(); }
+
 PersistenceService::PersistenceService(TournamentRepos& store, ChangeHandlerOptions options)
     : reader(store),
       changeHandler(store, options),

@@ -32,6 +32,8 @@ struct StandingsCalculatorHooks {
 };
 
 void setStandingsCalculator(StandingsCalculatorHooks hooks);
+// The hooks in use (empty when no calculator is linked).
+StandingsCalculatorHooks standingsCalculator();
 
 class PersistenceService {
  public:

@@ -66,13 +66,15 @@ void TournamentRepos::updateTournament(const std::string& id, const Json& patch)
 }
 
 void TournamentRepos::insert(Collection& c, Json record) {
-  c.insert(record);
-  notify(c, "insert", record);
+  std::string key = c.keyOf(record);
+  c.insert(std::move(record));
+  notify(c, "insert", *c.get(key));
 }
 
 void TournamentRepos::put(Collection& c, const std::string& key, Json record) {
-  c.replace(key, record);
-  notify(c, "update", record);
+  std::string newKey = c.keyOf(record);
+  c.replace(key, std::move(record));
+  notify(c, "update", *c.get(newKey));
 }
 
 void TournamentRepos::upsert(Collection& c, const Json& record) {
