@@ -16,6 +16,8 @@ function files(root) {
 
 let passed = 0;
 let failed = 0;
+// One line per suite: files in a sub-folder (one per test process) are summed.
+const perSuite = new Map();
 const failedByFile = new Map();
 for (const file of files(dir)) {
   const result = JSON.parse(readFileSync(file, 'utf8'));
@@ -31,8 +33,11 @@ for (const file of files(dir)) {
   passed += p;
   failed += f;
   failedByFile.set(file, f);
-  console.log(`${file.slice(dir.length + 1)}: ${p} passed, ${f} failed`);
+  const suite = file.slice(dir.length + 1).split('/')[0];
+  const sum = perSuite.get(suite) ?? { p: 0, f: 0 };
+  perSuite.set(suite, { p: sum.p + p, f: sum.f + f });
 }
+for (const [suite, { p, f }] of perSuite) console.log(`${suite}: ${p} passed, ${f} failed`);
 for (const step of failedSteps) {
   // A failed step whose failures already show in its results adds nothing more.
   const alreadyFailed = [...failedByFile].some(([file, f]) => file.includes(step) && f > 0);
