@@ -199,10 +199,11 @@ template <typename Fn>
 Json onEngine(const Json& rawArgs, Fn&& fn) {
   int handle = handleOf(rawArgs);
   Engine& engine = engines().get(handle);
+  checkDepth(rawArgs);
   Json args = decodeAbsent(rawArgs);
   const Json* now = field(args, "now");
   if (engine.clock)
-    engine.clock->fix(now && now->is_number() ? std::optional<std::int64_t>(now->get<std::int64_t>()) : std::nullopt);
+    engine.clock->fix(now && now->is_number() ? std::optional<std::int64_t>(toInteger(*now)) : std::nullopt);
   struct After {
     Engine& e;
     int h;
@@ -756,6 +757,7 @@ ZEL_COMMAND("repos.create", [](const Json& args) -> Json {
 ZEL_COMMAND("repos.destroy", [](const Json& args) -> Json { return engines().destroy(handleOf(args)); });
 
 ZEL_COMMAND("repos.createFromDump", [](const Json& args) -> Json {
+  checkDepth(args);
   return addEngine(createFromDump(A(args, "snapshot"), B(args, "streamsEnabled", true)));
 });
 

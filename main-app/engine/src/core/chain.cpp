@@ -68,6 +68,7 @@ Json validateTransactionChain(Json& transactions, bool fullChain) {
 }
 
 ZEL_COMMAND("chain.validateTransactionChain", [](const Json& args) -> Json {
+  checkDepth(args);
   Json list = args.contains("transactions") ? args.at("transactions") : Json::array();
   bool fullChain =
       !args.contains("fullChain") || !args.at("fullChain").is_boolean() || args.at("fullChain").get<bool>();

@@ -1,6 +1,7 @@
 #include "core/persistence.hpp"
 
 #include "bridge/registry.hpp"
+#include "core/record.hpp"
 #include "core/snapshot.hpp"
 
 namespace zel {
@@ -71,7 +72,7 @@ void PersistenceService::reloadFromDump(const Json& snapshot) {
     internalId = snapshot.at("transactionInternalId").get<std::string>();
   auto numberOf = [&](const char* name) -> std::int64_t {
     if (!snapshot.is_object() || !snapshot.contains(name) || !snapshot.at(name).is_number()) return -1;
-    return snapshot.at(name).get<std::int64_t>();
+    return toInteger(snapshot.at(name), -1);
   };
   changeHandler.setTransactionState(numberOf("transactionNumber"), numberOf("transactionTimestamp"), internalId);
 }

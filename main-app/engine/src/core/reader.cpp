@@ -550,8 +550,8 @@ int TournamentReader::currentRoundNumberByGroup(const std::string& groupId) cons
     if (state != "open" && state != "planned" && state != "running") continue;
     if (const Json* r = store_.rounds.get(str(*m, "roundId"))) return static_cast<int>(integer(*r, "index")) + 1;
   }
-  double highest = 0;
-  for (const Json* r : rounds) highest = std::max(highest, number(*r, "index"));
+  std::int64_t highest = 0;
+  for (const Json* r : rounds) highest = std::max(highest, integer(*r, "index"));
   return static_cast<int>(highest) + 1;
 }
 
@@ -1284,9 +1284,9 @@ Json waitingListCount(const Json& disciplines, const std::function<int(const std
   for (const auto& d : disciplines) {
     std::int64_t c = countOf(str(d, "_id"));
     const Json* limit = field(d, "preRegistrationLimit");
-    if (limit && limit->is_number() && c > limit->get<std::int64_t>()) {
-      num += limit->get<std::int64_t>();
-      waiting += c - limit->get<std::int64_t>();
+    if (limit && limit->is_number() && c > toInteger(*limit)) {
+      num += toInteger(*limit);
+      waiting += c - toInteger(*limit);
     } else {
       num += c;
     }

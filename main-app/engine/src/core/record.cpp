@@ -1,5 +1,7 @@
 #include "core/record.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "util/errors.hpp"
@@ -50,11 +52,31 @@ bool flag(const Json& record, const char* name) {
   return f && f->is_boolean() && f->get<bool>();
 }
 
+std::int64_t toInteger(const Json& value, std::int64_t fallback) {
+  constexpr std::int64_t kMax = 9007199254740991LL;
+  if (value.is_number_unsigned()) {
+    auto v = value.get<std::uint64_t>();
+    return v > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<std::int64_t>(v);
+  }
+  if (value.is_number_integer()) return std::clamp(value.get<std::int64_t>(), -kMax, kMax);
+  if (!value.is_number_float()) return fallback;
+  double d = value.get<double>();
+  if (!std::isfinite(d)) return fallback;
+  if (d >= static_cast<double>(kMax)) return kMax;
+  if (d <= -static_cast<double>(kMax)) return -kMax;
+  return static_cast<std::int64_t>(d);
+}
+
+void checkDepth(const Json& value, int depth) {
+  if (!value.is_structured()) return;
+  if (depth >= kMaxJsonDepth) throw EngineError("Value nested too deeply");
+  for (const auto& item : value) checkDepth(item, depth + 1);
+}
+
 std::int64_t integer(const Json& record, const char* name, std::int64_t fallback) {
   const Json* f = field(record, name);
   if (!f || !f->is_number()) return fallback;
-  if (f->is_number_float()) return static_cast<std::int64_t>(f->get<double>());
-  return f->get<std::int64_t>();
+  return toInteger(*f, fallback);
 }
 
 double number(const Json& record, const char* name, double fallback) {

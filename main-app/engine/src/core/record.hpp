@@ -32,6 +32,14 @@ std::string str(const Json& record, const char* name);
 std::optional<std::string> optStr(const Json& record, const char* name);
 // A boolean field: true only when it holds true.
 bool flag(const Json& record, const char* name);
+// A number as integer: fractions cut off, values beyond +-(2^53 - 1) clamped,
+// `fallback` for non-numbers and non-finite values.
+std::int64_t toInteger(const Json& value, std::int64_t fallback = 0);
+// The deepest nesting a record may have; deeper values are refused at the
+// boundary, before any recursive walk could exhaust the stack.
+inline constexpr int kMaxJsonDepth = 64;
+// Fails with "Value nested too deeply" beyond kMaxJsonDepth levels.
+void checkDepth(const Json& value, int depth = 0);
 // A number field as integer, or `fallback` when missing or not a number.
 std::int64_t integer(const Json& record, const char* name, std::int64_t fallback = 0);
 // A number field as double, or `fallback`.

@@ -128,7 +128,7 @@ std::int64_t nextRelationOrder(const TournamentRepos& store) {
     any = true;
   }
   if (!any || highest == 0) return 1;
-  return static_cast<std::int64_t>(highest) + 1;
+  return toInteger(Json(highest)) + 1;
 }
 
 void assignEntry(TournamentRepos& store, const std::string& entryId, const std::string& tournamentId,
@@ -186,7 +186,7 @@ std::optional<std::string> optGroup(const Json& change) {
 
 std::optional<std::int64_t> optOrder(const Json& change) {
   const Json* o = field(change, "order");
-  if (o && o->is_number()) return o->get<std::int64_t>();
+  if (o && o->is_number()) return toInteger(*o);
   return std::nullopt;
 }
 

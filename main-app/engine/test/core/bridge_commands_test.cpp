@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/registry.hpp"
+#include "core/record.hpp"
 #include "core_fixture.hpp"
 
 using namespace zel;
@@ -102,4 +103,34 @@ TEST_F(BridgeCore, ChainValidationCommand) {
   Json a = call("chain.validateTransactionChain",
                 J(R"({"transactions":[{"tournamentId":"t1","number":1,"basedOn":"x","internalId":"y","_id":"i1"}]})"));
   EXPECT_EQ(a["ok"]["result"]["error"]["errorDetail"], "BASE-TRANSACTION-NUMBER");
+}
+
+TEST_F(BridgeCore, OutsideInputCannotCrashTheModule) {
+  std::string deep = "{\"store\":" + std::to_string(store) + ",\"tournament\":";
+  for (int i = 0; i < 5000; ++i) deep += "[";
+  for (int i = 0; i < 5000; ++i) deep += "]";
+  deep += "}";
+  Json a = Json::parse(bridge::dispatch("writer.addTournament", deep));
+  EXPECT_EQ(a["error"]["message"], "Value nested too deeply");
+  call("writer.addTournament", withStore(store, J(R"({"tournament":{"_id":"t1","sport":"x"}})")));
+  call("writer.addDiscipline", withStore(store, J(R"({"tournamentId":"t1","fields":{"entryType":"single"}})")));
+  Json huge = call(
+      "changeHandler.applyChange",
+      withStore(
+          store,
+          J(R"({"change":{"entryIds":[],"tournamentId":"t1","disciplineId":"d","order":1e300,"change":"ADD_PRE_REGISTRATION"}})")));
+  EXPECT_TRUE(huge.contains("ok")) << huge.dump();
+  Json state =
+      call("changeHandler.replayTransaction",
+           withStore(store, J(R"({"transaction":{"tournamentId":"t1","number":1e308,"changes":[]},"force":true})")));
+  EXPECT_TRUE(state.contains("ok")) << state.dump();
+}
+
+TEST(ToInteger, ClampsAndCutsLikeASafeNumber) {
+  EXPECT_EQ(toInteger(Json(2.9)), 2);
+  EXPECT_EQ(toInteger(Json(-2.9)), -2);
+  EXPECT_EQ(toInteger(Json(1e300)), 9007199254740991LL);
+  EXPECT_EQ(toInteger(Json(-1e300)), -9007199254740991LL);
+  EXPECT_EQ(toInteger(Json("7"), 5), 5);
+  EXPECT_EQ(toInteger(Json(18446744073709551615ULL)), 9007199254740991LL);
 }
