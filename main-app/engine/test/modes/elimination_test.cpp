@@ -429,3 +429,17 @@ TEST(EliminationSeeder, ByesGoToTheBestSeedsAndEveryEntryPlaysOnce) {
     EXPECT_EQ(byes, best) << n;
   }
 }
+
+TEST(EliminationModes, TwoEntriesGiveOneFinal) {
+  Seed seed = EliminationSeeder::createFromTable(entries(2));
+  EliminationMode elimination;
+  EXPECT_EQ(elimination.initializeFromSeed(seed, Json::object()), (DrawRounds{col({"1-2"})}));
+  EXPECT_EQ(toJson(*elimination.generateRoundName(0, 1)),
+            Json::parse(R"({"name":"FINALS","nameParams":{"denominator":1}})"));
+  DoubleEliminationMode doubleElimination;
+  DrawRounds rounds = doubleElimination.initializeFromSeed(seed, Json::object());
+  ASSERT_FALSE(rounds.empty());
+  EXPECT_EQ(rounds[0], col({"1-2"}));
+  DrawRounds after = doubleElimination.newRound({}, rounds, {{0}, {std::nullopt}}, Json::object(), "single", {});
+  EXPECT_EQ(after[0], col({"1-2"}));
+}
