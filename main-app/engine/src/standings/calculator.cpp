@@ -168,29 +168,49 @@ std::vector<SideInfo> sidesOf(const Json& match) {
 struct PointRules {
   double pointsForWin, pointsForDraw, closeWin, closeLoose, closeDifference;
   bool useClose;
+  std::vector<char> quickEntry;  // per match configuration
+  bool quick(std::size_t encounter) const { return encounter < quickEntry.size() && quickEntry[encounter]; }
 };
 
 PointRules pointRules(const Json& options) {
-  return PointRules{numberOf(options, "pointsForWin", 0),         numberOf(options, "pointsForDraw", 0),
-                    numberOf(options, "closeMatchPointsWin", 0),  numberOf(options, "closeMatchPointsLoose", 0),
-                    numberOf(options, "closeMatchDifference", 1), truthy(fieldOf(options, "useCloseMatchRating"))};
+  PointRules r{numberOf(options, "pointsForWin", 0),
+               numberOf(options, "pointsForDraw", 0),
+               numberOf(options, "closeMatchPointsWin", 0),
+               numberOf(options, "closeMatchPointsLoose", 0),
+               numberOf(options, "closeMatchDifference", 1),
+               truthy(fieldOf(options, "useCloseMatchRating")),
+               {}};
+  const Json& configs = fieldOf(options, "matchConfigurations");
+  if (configs.is_array())
+    for (const Json& c : configs) r.quickEntry.push_back(truthy(fieldOf(c, "quickEntry")));
+  return r;
+}
+
+bool hasState(const Json& match, const char* state) {
+  const Json& v = fieldOf(match, "state");
+  return v.is_string() && v.get_ref<const std::string&>() == state;
 }
 
 void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const SideInfo& b, const Json& encounters,
-              const Json& options, const PointRules& rules) {
-  for (const SideInfo* side : {&a, &b})
-    for (const auto& key : side->keys) {
-      Stats& s = table.get(key);
-      s.lastRound = roundNumber;
-      if (s.firstRound == -1) s.firstRound = roundNumber;
-      s.matches += 1;
+              const PointRules& rules) {
+  // Resolve every key once; records live in a deque, so the pointers stay
+  // valid while the table grows.
+  std::vector<Stats*> sa, sb;
+  sa.reserve(a.keys.size());
+  sb.reserve(b.keys.size());
+  for (const auto& key : a.keys) sa.push_back(&table.get(key));
+  for (const auto& key : b.keys) sb.push_back(&table.get(key));
+  for (auto* list : {&sa, &sb})
+    for (Stats* s : *list) {
+      s->lastRound = roundNumber;
+      if (s->firstRound == -1) s->firstRound = roundNumber;
+      s->matches += 1;
     }
 
-  const Json& configs = fieldOf(options, "matchConfigurations");
   double goalsA = 0, goalsB = 0, setsA = 0, setsB = 0, encA = 0, encB = 0, encDraw = 0;
   if (encounters.is_array()) {
     for (std::size_t i = 0; i < encounters.size(); ++i) {
-      const bool quick = truthy(fieldOf(at(configs, i), "quickEntry"));
+      const bool quick = rules.quick(i);
       const Json& sets = encounters[i];
       if (!sets.is_array()) continue;
       double wonA = 0, wonB = 0;
@@ -223,51 +243,47 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
         encDraw += 1;
     }
   }
-  for (const auto& key : a.keys) {
-    Stats& s = table.get(key);
-    s.goals += goalsA;
-    s.goalsIn += goalsB;
-    s.setsWon += setsA;
-    s.setsLost += setsB;
-    s.encounterWon += encA;
-    s.encounterLost += encB;
-    s.encounterDraw += encDraw;
+  for (Stats* s : sa) {
+    s->goals += goalsA;
+    s->goalsIn += goalsB;
+    s->setsWon += setsA;
+    s->setsLost += setsB;
+    s->encounterWon += encA;
+    s->encounterLost += encB;
+    s->encounterDraw += encDraw;
   }
-  for (const auto& key : b.keys) {
-    Stats& s = table.get(key);
-    s.goals += goalsB;
-    s.goalsIn += goalsA;
-    s.setsWon += setsB;
-    s.setsLost += setsA;
-    s.encounterWon += encB;
-    s.encounterLost += encA;
-    s.encounterDraw += encDraw;
+  for (Stats* s : sb) {
+    s->goals += goalsB;
+    s->goalsIn += goalsA;
+    s->setsWon += setsB;
+    s->setsLost += setsA;
+    s->encounterWon += encB;
+    s->encounterLost += encA;
+    s->encounterDraw += encDraw;
   }
 
   if (encA == encB) {
-    for (const SideInfo* side : {&a, &b})
-      for (const auto& key : side->keys) {
-        Stats& s = table.get(key);
-        s.matchesDraw += 1;
-        s.points += rules.pointsForDraw;
+    for (auto* list : {&sa, &sb})
+      for (Stats* s : *list) {
+        s->matchesDraw += 1;
+        s->points += rules.pointsForDraw;
       }
     return;
   }
-  const SideInfo& winner = encA > encB ? a : b;
-  const SideInfo& loser = encA > encB ? b : a;
+  const bool aWins = encA > encB;
+  const SideInfo& winner = aWins ? a : b;
+  const SideInfo& loser = aWins ? b : a;
   const bool close = rules.useClose && std::fabs(goalsA - goalsB) <= rules.closeDifference;
-  for (const auto& key : winner.keys) {
-    Stats& s = table.get(key);
-    s.matchesWon += 1;
-    s.points += close ? rules.closeWin : rules.pointsForWin;
-    for (const auto& other : loser.keys) s.addOpponent(other, 1);
+  for (Stats* s : aWins ? sa : sb) {
+    s->matchesWon += 1;
+    s->points += close ? rules.closeWin : rules.pointsForWin;
+    for (const auto& other : loser.keys) s->addOpponent(other, 1);
   }
-  for (const auto& key : loser.keys) {
-    Stats& s = table.get(key);
-    s.matchesLost += 1;
-    s.lives -= 1;
-    if (close) s.points += rules.closeLoose;
-    for (const auto& other : winner.keys) s.addOpponent(other, -1);
+  for (Stats* s : aWins ? sb : sa) {
+    s->matchesLost += 1;
+    s->lives -= 1;
+    if (close) s->points += rules.closeLoose;
+    for (const auto& other : winner.keys) s->addOpponent(other, -1);
   }
 }
 
@@ -575,41 +591,78 @@ void applyPoulePlaces(StatsTable& table, const std::vector<std::vector<const Jso
 
 // ---- rows ----------------------------------------------------------------------------
 
-void putStats(Json& row, const Stats& s) {
-  row["matches"] = numberJson(s.matches);
-  row["points"] = numberJson(s.points);
-  row["pointsPerMatch"] = numberJson(s.pointsPerMatch);
-  row["correctedPointsPerMatch"] = numberJson(s.correctedPointsPerMatch);
-  row["hasCorrectedValue"] = s.hasCorrectedValue;
-  row["matchesWon"] = numberJson(s.matchesWon);
-  row["matchesLost"] = numberJson(s.matchesLost);
-  row["matchesDraw"] = numberJson(s.matchesDraw);
-  row["matchesDiff"] = numberJson(s.matchesDiff);
-  row["setsWon"] = numberJson(s.setsWon);
-  row["setsLost"] = numberJson(s.setsLost);
-  row["setsDiff"] = numberJson(s.setsDiff);
-  row["encounterWon"] = numberJson(s.encounterWon);
-  row["encounterLost"] = numberJson(s.encounterLost);
-  row["encounterDraw"] = numberJson(s.encounterDraw);
-  row["encounterDiff"] = numberJson(s.encounterDiff);
-  row["goals"] = numberJson(s.goals);
-  row["goalsIn"] = numberJson(s.goalsIn);
-  row["goalsDiff"] = numberJson(s.goalsDiff);
-  row["bh1"] = numberJson(s.bh1);
-  row["bh2"] = numberJson(s.bh2);
-  row["averageBh1"] = numberJson(s.averageBh1);
-  row["averageBh2"] = numberJson(s.averageBh2);
-  row["sb"] = numberJson(s.sb);
+// Builds a record field by field. Fields are appended without searching for
+// an existing key unless the key may already be present (the meta fields of a
+// row can share names with its own fields: the later value wins in place, as
+// with an object spread).
+class RowBuilder {
+ public:
+  RowBuilder() : row_(Json::object()), fields_(&row_.get_ref<Json::object_t&>()) {}
+  void add(const char* key, Json value) {
+    static_cast<Json::object_t::Container&>(*fields_).emplace_back(key, std::move(value));
+  }
+  void set(const std::string& key, Json value) {
+    if (mayCollide_) {
+      auto it = fields_->find(key);
+      if (it != fields_->end()) {
+        it->second = std::move(value);
+        return;
+      }
+    }
+    static_cast<Json::object_t::Container&>(*fields_).emplace_back(key, std::move(value));
+  }
+  void setStat(const char* key, Json value) {
+    if (mayCollide_)
+      set(key, std::move(value));
+    else
+      add(key, std::move(value));
+  }
+  void allowCollisions() { mayCollide_ = true; }
+  Json take() { return std::move(row_); }
+
+ private:
+  Json row_;
+  Json::object_t* fields_;
+  bool mayCollide_ = false;
+};
+
+void putStats(RowBuilder& row, const Stats& s) {
+  row.setStat("matches", numberJson(s.matches));
+  row.setStat("points", numberJson(s.points));
+  row.setStat("pointsPerMatch", numberJson(s.pointsPerMatch));
+  row.setStat("correctedPointsPerMatch", numberJson(s.correctedPointsPerMatch));
+  row.setStat("hasCorrectedValue", s.hasCorrectedValue);
+  row.setStat("matchesWon", numberJson(s.matchesWon));
+  row.setStat("matchesLost", numberJson(s.matchesLost));
+  row.setStat("matchesDraw", numberJson(s.matchesDraw));
+  row.setStat("matchesDiff", numberJson(s.matchesDiff));
+  row.setStat("setsWon", numberJson(s.setsWon));
+  row.setStat("setsLost", numberJson(s.setsLost));
+  row.setStat("setsDiff", numberJson(s.setsDiff));
+  row.setStat("encounterWon", numberJson(s.encounterWon));
+  row.setStat("encounterLost", numberJson(s.encounterLost));
+  row.setStat("encounterDraw", numberJson(s.encounterDraw));
+  row.setStat("encounterDiff", numberJson(s.encounterDiff));
+  row.setStat("goals", numberJson(s.goals));
+  row.setStat("goalsIn", numberJson(s.goalsIn));
+  row.setStat("goalsDiff", numberJson(s.goalsDiff));
+  row.setStat("bh1", numberJson(s.bh1));
+  row.setStat("bh2", numberJson(s.bh2));
+  row.setStat("averageBh1", numberJson(s.averageBh1));
+  row.setStat("averageBh2", numberJson(s.averageBh2));
+  row.setStat("sb", numberJson(s.sb));
   Json opponents = Json::object();
-  for (const auto& o : s.opponents) opponents[o.first] = numberJson(o.second);
-  row["opponents"] = std::move(opponents);
-  row["lives"] = numberJson(s.lives);
-  row["rank"] = numberJson(s.rank);
-  row["result"] = numberJson(s.result);
-  row["prelimResult"] = s.prelimResult.is_number() ? numberJson(s.prelimResult.get<double>()) : s.prelimResult;
-  row["lastRound"] = numberJson(s.lastRound);
-  row["firstRound"] = numberJson(s.firstRound);
-  row["finalResult"] = s.finalResult;
+  auto& list = static_cast<Json::object_t::Container&>(opponents.get_ref<Json::object_t&>());
+  list.reserve(s.opponents.size());
+  for (const auto& o : s.opponents) list.emplace_back(o.first, numberJson(o.second));  // keys are distinct
+  row.setStat("opponents", std::move(opponents));
+  row.setStat("lives", numberJson(s.lives));
+  row.setStat("rank", numberJson(s.rank));
+  row.setStat("result", numberJson(s.result));
+  row.setStat("prelimResult", s.prelimResult.is_number() ? numberJson(s.prelimResult.get<double>()) : s.prelimResult);
+  row.setStat("lastRound", numberJson(s.lastRound));
+  row.setStat("firstRound", numberJson(s.firstRound));
+  row.setStat("finalResult", s.finalResult);
 }
 
 struct RowDraft {
@@ -693,14 +746,14 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
   for (std::size_t r = 0; r < rounds.size(); ++r) {
     const double roundNumber = roundIndexOf(*rounds[r], r) + 1;
     for (const Json* m : roundMatches[r]) {
-      if (textOf(*m, "state") != "played") continue;
+      if (!hasState(*m, "played")) continue;
       auto sides = sidesOf(*m);
       if (sides.size() != 2 || sides[0].empty || sides[1].empty) continue;
-      addMatch(table, roundNumber, sides[0], sides[1], fieldOf(*m, "encounters"), options, rules);
+      addMatch(table, roundNumber, sides[0], sides[1], fieldOf(*m, "encounters"), rules);
       played.push_back(PlayedMatch{std::move(sides[0]), std::move(sides[1]), &fieldOf(*m, "encounters")});
     }
     for (const Json* m : roundMatches[r]) {
-      if (textOf(*m, "state") != "bye") continue;
+      if (!hasState(*m, "bye")) continue;
       const auto sides = sidesOf(*m);
       const SideInfo* side = nullptr;
       for (const auto& s : sides)
@@ -710,7 +763,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
         }
       if (!side) continue;
       for (const auto& key : side->keys) table.get(key).lastRound = roundNumber;
-      if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, options, rules);
+      if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, rules);
     }
     recomputeDerived(table);
   }
@@ -766,23 +819,25 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
   const std::string stageId =
       textOf(in.group, "stageId").empty() ? textOf(in.stage, "_id") : textOf(in.group, "stageId");
   for (const auto& d : drafts) {
-    Json row = Json::object();
-    row["_id"] = groupId + "_" + d.entryId;
-    row["entryId"] = d.entryId;
+    RowBuilder row;
+    row.add("_id", groupId + "_" + d.entryId);
+    row.add("entryId", d.entryId);
     const std::string tournamentId = textOf(*d.assignment, "tournamentId");
-    row["tournamentId"] = tournamentId.empty() ? in.tournamentId : tournamentId;
-    row["stageId"] = stageId;
-    row["disciplineId"] = fieldOf(*d.assignment, "disciplineId");
-    row["groupId"] = groupId;
-    row["startIndex"] = numberJson(d.startIndex);
-    row["order"] = 0;
-    row["deactivated"] = d.deactivated;
-    row["paused"] = d.paused;
+    row.add("tournamentId", tournamentId.empty() ? in.tournamentId : tournamentId);
+    row.add("stageId", stageId);
+    row.add("disciplineId", fieldOf(*d.assignment, "disciplineId"));
+    row.add("groupId", groupId);
+    row.add("startIndex", numberJson(d.startIndex));
+    row.add("order", 0);
+    row.add("deactivated", d.deactivated);
+    row.add("paused", d.paused);
     const Json& meta = fieldOf(*d.assignment, "entryMeta");
-    if (meta.is_object())
-      for (auto it = meta.begin(); it != meta.end(); ++it) row[it.key()] = it.value();
+    if (meta.is_object() && !meta.empty()) {
+      row.allowCollisions();
+      for (auto it = meta.begin(); it != meta.end(); ++it) row.set(it.key(), it.value());
+    }
     putStats(row, d.stats);
-    rows.push_back(std::move(row));
+    rows.push_back(row.take());
   }
 
   // 8. Sort and rank.

@@ -94,4 +94,34 @@ void StandingsCalculator::recalculateFromTransaction(const TournamentReader& rea
   recalculateTournament(reader, writer, tournamentId);
 }
 
+void StandingsCalculator::recalculateFromTransaction(PersistenceService& p, const Json& transaction) {
+  recalculateFromTransaction(p.reader, p.writer, transaction);
+}
+
+void StandingsCalculator::recalculateTournament(PersistenceService& p, const std::string& tournamentId) {
+  recalculateTournament(p.reader, p.writer, tournamentId);
+}
+
+void StandingsCalculator::recalculateGroup(PersistenceService& p, const std::string& groupId) {
+  recalculateGroup(p.reader, p.writer, groupId);
+}
+
+void installStandingsCalculator() {
+  StandingsCalculatorHooks hooks;
+  hooks.recalculateFromTransaction = [](PersistenceService& p, const Json& transaction) {
+    StandingsCalculator::recalculateFromTransaction(p, transaction);
+  };
+  hooks.recalculateAll = [](PersistenceService& p) {
+    auto tournamentId = p.store().getTournamentId();
+    if (tournamentId) StandingsCalculator::recalculateTournament(p, *tournamentId);
+  };
+  setStandingsCalculator(std::move(hooks));
+}
+
+namespace {
+// Every engine instance gets the calculator: the store's persistence service
+// calls it after each transaction and after loading.
+[[maybe_unused]] const bool kInstalled = (installStandingsCalculator(), true);
+}  // namespace
+
 }  // namespace zel::standings

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/persistence.hpp"
 #include "core/reader.hpp"
 #include "core/writer.hpp"
 #include "standings/calculator.hpp"
@@ -31,6 +32,14 @@ struct StandingsCalculator {
   static void recalculateTournament(const TournamentReader& reader, TournamentWriter& writer,
                                     const std::string& tournamentId);
   static void recalculateGroup(const TournamentReader& reader, TournamentWriter& writer, const std::string& groupId);
+
+  // The same through a PersistenceService (its reader and writer).
+  static void recalculateFromTransaction(PersistenceService& p, const Json& transaction);
+  static void recalculateTournament(PersistenceService& p, const std::string& tournamentId);
+  static void recalculateGroup(PersistenceService& p, const std::string& groupId);
 };
+
+// Plugs the calculator into every PersistenceService (done once at start-up).
+void installStandingsCalculator();
 
 }  // namespace zel::standings

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/registry.hpp"
+
 using namespace zel;
 using namespace zel::results;
 
@@ -143,4 +145,12 @@ TEST(TournamentStatistics, StageRoundsCountOnTheLargestGroup) {
   // position 3 exists only in g2, whose empty round counts as finished.
   EXPECT_EQ(stage["numRoundsFinished"], 1 + 0 + 1);
   EXPECT_EQ(stage["numRoundsLeft"], 1);
+}
+
+TEST(TournamentStatistics, BridgeCommandTakesPlainRecords) {
+  StatisticsInput in = smallTournament();
+  Json args = {{"tournamentId", "t"}, {"disciplines", in.disciplines}, {"stages", in.stages}, {"groups", in.groups},
+               {"rounds", in.rounds}, {"matches", in.matches},         {"now", kNow}};
+  Json answer = Json::parse(bridge::dispatch("tournamentStatistics.compute", args.dump()));
+  EXPECT_EQ(answer["ok"], computeStatistics(in, kNow));
 }

@@ -4,6 +4,7 @@
 
 #include "core/change_handler.hpp"
 #include "core/changes.hpp"
+#include "core/persistence.hpp"
 #include "core/reader.hpp"
 #include "core/repos.hpp"
 #include "core/writer.hpp"
@@ -202,4 +203,40 @@ TEST(StandingsStore, MissingGroupOrStage) {
   } catch (const EngineError& e) {
     EXPECT_STREQ(e.what(), "Stage not found");
   }
+}
+
+TEST(StandingsPersistence, EveryTriggeringTransactionRecomputesTheStandings) {
+  installStandingsCalculator();  // other tests may plug in calculators of their own
+  TournamentRepos store("t");
+  ChangeHandlerOptions options;
+  options.manualMode = true;
+  PersistenceService p(store, options);
+  Store seed;  // the same records, replayed into the service's store
+  const Json log = seed.handler.getTransactionLog();
+  for (const Json& tx : log) p.changeHandler.replayTransaction(tx);
+  // Replaying with emit runs the calculator.
+  EXPECT_EQ(standingsOrder(p.reader), (std::vector<std::string>{"b", "a", "c"}));
+
+  // A group option change is no trigger: the rows stay as they are.
+  p.writer.updateGroup("g", Json{{"options", {{"pointsForWin", 5}}}});
+  p.changeHandler.createTransaction();
+  EXPECT_EQ(p.reader.standingsByGroup("g")[0]["points"], 2);
+  // Pausing an entry is one.
+  p.writer.pauseEntry("b");
+  ASSERT_TRUE(p.changeHandler.createTransaction().has_value());
+  const Json rows = p.reader.standingsByGroup("g");
+  EXPECT_EQ(rows[0]["points"], 5);
+  EXPECT_TRUE(rows[0]["paused"].get<bool>());
+  // The standings writes themselves never become a transaction.
+  EXPECT_FALSE(p.changeHandler.createTransaction().has_value());
+}
+
+TEST(StandingsPersistence, LoadingRecomputesOnce) {
+  installStandingsCalculator();
+  Store seed;
+  TournamentRepos store("t");
+  PersistenceService p(store);
+  p.loadTournament(seed.handler.getTransactionLog());
+  EXPECT_EQ(standingsOrder(p.reader), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_FALSE(p.changeHandler.createTransaction().has_value());
 }
