@@ -166,6 +166,18 @@ void sortRows(Rows& rows, const Json& columnsJson, const Flags& flags) {
 
 }  // namespace
 
+std::vector<std::size_t> standingsOrder(const std::vector<const Json*>& rows, const Json& columnsJson,
+                                        bool zeroMatchesLast, bool deactivatedLast, bool pausedLast) {
+  const auto columns = sortColumnsOf(columnsJson);
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (const Json* row : rows) keys.push_back(keyOf(*row, columns));
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  mergeSort(order, keys, columns, Flags{zeroMatchesLast, deactivatedLast, pausedLast});
+  return order;
+}
+
 int compareStandingsRows(const Json& columns, const Json& a, const Json& b, bool zeroMatchesLast, bool deactivatedLast,
                          bool pausedLast) {
   const auto sortColumns = sortColumnsOf(columns);

@@ -27,6 +27,11 @@ void sortStandingsRows(Json& rows, const Json& columns, bool zeroMatchesLast, bo
 void sortStandingsRows(std::vector<Json>& rows, const Json& columns, bool zeroMatchesLast, bool deactivatedLast,
                        bool pausedLast);
 
+// The order of the rows under compareStandingsRows (positions into `rows`),
+// for callers that sort rows together with data of their own.
+std::vector<std::size_t> standingsOrder(const std::vector<const Json*>& rows, const Json& columns, bool zeroMatchesLast,
+                                        bool deactivatedLast, bool pausedLast);
+
 // Sorts as the group standings do: zero-match rule off, deactivated rows last
 // when `hideRemoved`, paused rows last when `hidePaused`.
 void sortStandings(Json& rows, const Json& standingsConfig, const Json& selectedColumns);
