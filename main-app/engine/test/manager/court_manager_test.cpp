@@ -266,5 +266,25 @@ TEST_F(CourtFlowTest, EnsureCourtsAndMovingCourtsToAStage) {
   EXPECT_FALSE(flag(second, "active"));
 }
 
+TEST_F(CourtFlowTest, AFreeCourtIsFilledByAPreDraw) {
+  // With pre-draw on, the courts freed by the last results of a swiss round
+  // get the next round's matches without anyone drawing it.
+  std::string s = makeStage("swiss", 8, flowOptions(false, Json{{"preDrawMatches", true}}), "a");
+  StageManager(services, s).start();
+  std::string a = onlyGroup(s);
+  addCourts(4);
+  for (int k = 0; k < 4; ++k) serve(k, {a});
+  courts.assignMatches(t);
+  for (int k = 0; k < 4; ++k) save(matchOnCourt(k), 7, k);
+  Json empty = courts.assignMatches(t);
+  EXPECT_TRUE(empty.empty());
+  ASSERT_EQ(p.reader.roundsByGroup(a).size(), 2u);
+  for (int k = 0; k < 4; ++k) {
+    Json m = matchOnCourt(k);
+    ASSERT_TRUE(m.is_object()) << k;
+    EXPECT_EQ(integer(p.reader.roundById(str(m, "roundId")), "index"), 1);
+  }
+}
+
 }  // namespace
 }  // namespace zel::test
