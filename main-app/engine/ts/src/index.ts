@@ -8,3 +8,5 @@ export * from './whist';
 export * from './modes';
 export * from './streams-engine';
 export * from './core';
+export * from './io';
+export * from './manager';
