@@ -9,4 +9,3 @@ export * from './modes';
 export * from './streams-engine';
 export * from './core';
 export * from './io';
-export * from './manager';
