@@ -9,3 +9,4 @@ export * from './modes';
 export * from './streams-engine';
 export * from './core';
 export * from './io';
+export * from './manager';
