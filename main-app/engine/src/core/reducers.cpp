@@ -554,6 +554,10 @@ void entriesReducer(TournamentRepos& store, const std::string& type, const Json&
       updateRelation(store, str(r, "entryId"), stageId, std::nullopt, std::nullopt);
   } else if (type == change::REMOVE_DISCIPLINE) {
     removeRelationsWhere(store, store.entryRelations.where("disciplineId", str(c, "disciplineId")));
+  } else if (type == change::REMOVE_STAGE) {
+    // A removed stage takes its entries' assignments with it, so no relation
+    // points at a stage that no longer exists (also when an old log replays).
+    removeRelationsWhere(store, store.entryRelations.where("stageId", str(c, "stageId")));
   }
 }
 

@@ -271,6 +271,21 @@ TEST_F(Reducers, RemoveDisciplineRemovesItsDependantsButNotItsStages) {
   EXPECT_EQ(store.stages.size(), 1u);
 }
 
+TEST_F(Reducers, RemovingAStageRemovesItsEntryRelationsOnly) {
+  apply(
+      store, change::ADD_STAGE,
+      J(R"({"stage":{"_id":"s2","tournamentId":"t1","disciplineIds":["d1"],"order":1,"state":"planned","name":"F","tournamentMode":"elimination","options":{}}})"));
+  apply(store, change::ASSIGN_ENTRIES,
+        J(R"({"entryIds":["a","b","c"],"tournamentId":"t1","disciplineId":"d1","stageId":"s1","replaceOrder":true})"));
+  apply(store, change::ASSIGN_ENTRIES,
+        J(R"({"entryIds":["a","b"],"tournamentId":"t1","disciplineId":"d1","stageId":"s2","replaceOrder":true})"));
+  ASSERT_EQ(store.entryRelations.size(), 5u);
+  apply(store, change::REMOVE_STAGE, J(R"({"stageId":"s2"})"));
+  EXPECT_EQ(store.stages.get("s2"), nullptr);
+  EXPECT_EQ(store.entryRelations.size(), 3u);
+  for (const Json* r : store.entryRelations.all()) EXPECT_EQ((*r)["stageId"], "s1");
+}
+
 TEST_F(Reducers, MarkEntrySetsColourFlagsOnlyWithAColour) {
   apply(store, change::MARK_ENTRY, J(R"({"entryId":"a","color":"red","isPublic":true,"glow":true})"));
   EXPECT_TRUE(flag(*store.entries.get("a"), "colorPublic"));
