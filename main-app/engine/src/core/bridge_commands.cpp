@@ -66,6 +66,7 @@
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
+#include "manager/tournament_manager_bridge.hpp"
 #include "util/errors.hpp"
 
 namespace zel {
@@ -744,6 +745,10 @@ struct Registrar {
     registerStoreCommands();
     registerWriterCommands();
     registerReaderCommands();
+    // The tournament manager's commands run on the same engine instances.
+    setManagerStoreRunner([](const Json& args, const ManagerStoreCommand& command) {
+      return onEngine(args, [&](Engine& e, const Json& a) { return command(persistenceOf(e), a); });
+    });
   }
 };
 const Registrar registrar;
