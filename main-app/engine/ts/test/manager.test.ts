@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import {
+  AppLogger,
   EngineError,
   PersistenceService,
   TournamentManager,
@@ -9,6 +10,7 @@ import {
   notSetBucket,
   runLocked,
 } from '../../dist/index.mjs';
+import type { LogObject } from '../../dist/index.mjs';
 
 const T = 'zel:managerFacade1';
 const open: Array<{ repos: TournamentRepos; service: PersistenceService }> = [];
@@ -112,5 +114,60 @@ describe('TournamentManager under the tournament lock', () => {
     again.open();
     await holder2;
     spy.mockRestore();
+  });
+});
+
+describe('TournamentManager over the engine', () => {
+  it('plays a short tournament and logs every operation through the AppLogger', async () => {
+    const lines: string[] = [];
+    AppLogger.attachTransport((log: LogObject) => {
+      if (log._meta.name?.startsWith('[TournamentManager]')) lines.push(String(log['0']));
+    });
+    const m = manager();
+    await m.createTournament('table_soccer', { name: 'Cup' });
+    const discipline = await m.addDisciplineWithStage(
+      'Singles',
+      'S',
+      'Qualification',
+      'single',
+      'swiss',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const d = discipline._id as string;
+    await m.prepareForCheckIn(2);
+    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    await m.addEntriesToDiscipline(players, d);
+    const stage = m.persistence.reader.stagesByDiscipline(d) as Array<{ _id: string }>;
+    await m.startStages([stage[0]._id]);
+    const active = m.persistence.reader.activeMatchesByTournament(T) as Array<{ matchId: string }>;
+    expect(active).toHaveLength(2);
+    await m.saveMatchResult(active[0].matchId, [[[7, 2]]], true);
+    const match = m.persistence.reader.matchById(active[0].matchId) as { state: string; winner: number };
+    expect(match.state).toBe('played');
+    expect(match.winner).toBe(0);
+    const meta = m.getMeta('table_soccer');
+    expect(meta.numPlayers).toBe(4);
+    expect(meta.state).toBe('running');
+    expect(meta.disciplines[0].modes).toEqual(['swiss']);
+    expect(lines).toContain(`addEntriesToDiscipline([p1, p2, p3, p4], ${d}, undefined, undefined)`);
+    expect(lines).toContain(`saveMatchResult(${active[0].matchId}, ..., true, [])`);
+    const names = m.persistence.createTransaction().map((t) => t.name);
+    expect(names).toEqual(['CREATE_TOURNAMENT']);
+  });
+
+  it('rejects bad input with the engine error class and text, and the tournament goes on working', async () => {
+    const m = manager();
+    await m.createTournament('table_soccer');
+    await expect(m.removeGroup('g9')).rejects.toThrow('Group not found: g9');
+    const refused = m.addPreRegistration([], 'd1');
+    await expect(refused).rejects.toMatchObject({
+      name: 'InvalidTournamentStateError',
+      message: 'ZEL_CORE-ERROR-INVALID_TOURNAMENT_STATE',
+      details: { state: 'planned' },
+    });
+    await expect(m.resumeTournament()).rejects.toThrow('Cannot Resume: Tournament is not finished');
+    await m.updateTournament({ name: 'Still working' });
+    expect(m.getMeta('table_soccer').name).toBe('Still working');
   });
 });
