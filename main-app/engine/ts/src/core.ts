@@ -8,6 +8,7 @@
 // store, which calls persistence.timerFired when it runs out unrestarted.
 import { engineCall, onEngineEvent } from './bridge';
 import type { TournamentId } from './ids';
+import { runLocked } from './lock';
 import { engineTournamentStreams } from './streams-engine';
 import type { TournamentStreams } from './streams';
 
@@ -495,11 +496,22 @@ export class ChangeHandler {
   createTransaction(): Transaction | undefined {
     return this.call<Transaction | null>('createTransaction') ?? undefined;
   }
-  replayTransaction(transaction: Transaction, options: { force?: boolean; emit?: boolean } = {}): boolean {
-    return this.call<boolean>('replayTransaction', { transaction, ...options });
+  /**
+   * Replays an incoming transaction under the tournament lock of its tournament
+   * (time-out 5,000 ms), so it never interleaves with a manager operation.
+   * Resolves true when applied, false when skipped.
+   */
+  replayTransaction(transaction: Transaction, options: { force?: boolean; emit?: boolean } = {}): Promise<boolean> {
+    return runLocked(transaction.tournamentId, () =>
+      this.call<boolean>('replayTransaction', { transaction, ...options }),
+    );
   }
-  replayTransactions(transactions: Transaction[], options: { force?: boolean; emit?: boolean } = {}): void {
-    this.call('replayTransactions', { transactions, ...options });
+  /** Replays the list in order, each transaction under the lock as above. */
+  async replayTransactions(
+    transactions: Transaction[],
+    options: { force?: boolean; emit?: boolean } = {},
+  ): Promise<void> {
+    for (const transaction of transactions) await this.replayTransaction(transaction, options);
   }
   getNewTransactions(options: { clear?: boolean } = {}): Transaction[] {
     return this.call<Transaction[]>('getNewTransactions', options);

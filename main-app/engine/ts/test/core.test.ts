@@ -6,6 +6,7 @@ import {
   TournamentRepos,
   validateTransactionChain,
   type Transaction,
+  runLocked,
 } from '../../dist/index.mjs';
 
 const T = 'zel:coreFacade001';
@@ -62,13 +63,31 @@ describe('PersistenceService over the engine', () => {
     expect(second).toEqual({ tournamentId: T, tournament: { name: 'Open' }, change: 'UPDATE_TOURNAMENT' });
   });
 
-  it('raises engine errors with their texts', () => {
+  it('raises engine errors with their texts', async () => {
     const p = service({ manualMode: true });
     expect(() => p.writer.updateStage('x', {})).toThrow('ID Validation failed: stage (x) not found');
     expect(() => p.reader.stageById('x')).toThrow(EngineError);
-    expect(() =>
+    await expect(
       p.changeHandler.replayTransaction({ tournamentId: T, number: 5, changes: [] } as unknown as Transaction),
-    ).toThrow('Transaction 5 is not the next transaction. Last transaction number was -1');
+    ).rejects.toThrow('Transaction 5 is not the next transaction. Last transaction number was -1');
+  });
+
+  it('replays an incoming transaction only once the tournament lock is free', async () => {
+    const p = service({ manualMode: true });
+    p.writer.updateTournament(T, { name: 'Open' });
+    const [first] = p.createTransaction();
+    const copy = new TournamentRepos(T);
+    const q = new PersistenceService(copy, { manualMode: true });
+    open.push({ repos: copy, service: q });
+    let release!: () => void;
+    const held = runLocked(T, () => new Promise<void>((resolve) => (release = resolve)));
+    const replay = q.changeHandler.replayTransaction(first);
+    await Promise.resolve();
+    expect(q.changeHandler.getTransactionLog()).toEqual([]);
+    release();
+    await held;
+    expect(await replay).toBe(true);
+    expect(q.changeHandler.getTransactionLog().map((t) => t.number)).toEqual([first.number]);
   });
 
   it('rebuilds a store from its log and from a snapshot', () => {
