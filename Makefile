@@ -102,8 +102,12 @@ test: build
 lint: deps
 	@scripts/lint.sh
 
-bench: $(NATIVE)/.built
+# Native Google Benchmark cases, then every Node benchmark script over the
+# WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
 	$(NATIVE)/engine_bench
+	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
+	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist
