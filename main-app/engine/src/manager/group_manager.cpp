@@ -192,9 +192,8 @@ struct GroupCall {
         } else {
           // New sides void the stored result: the match is rebuilt from its
           // sides, staying on its court when it still has both sides.
-          std::string keep = (current == "running" || current == "planned") ? current : "";
-          std::string state = managers::stateFromSides(next, keep);
-          if (keep.empty() || state != keep) state = managers::stateFromSides(next);
+          std::string state = managers::stateFromSides(next);
+          if (state == "open" && (current == "running" || current == "planned")) state = current;
           patch["state"] = state;
         }
         if (hadResult) {

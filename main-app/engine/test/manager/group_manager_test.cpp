@@ -376,6 +376,29 @@ TEST_F(BracketFlowTest, ChangedSidesClearALaterResult) {
   EXPECT_TRUE(final()["entries"][1].is_null());
 }
 
+TEST_F(BracketFlowTest, AMatchOnACourtThatLosesASideLeavesTheCourt) {
+  startBracket(true);
+  Json semis = roundMatches(0);
+  save(semis[0], 7, 2);
+  save(semis[1], 3, 7);
+  CourtManager courts(services);
+  courts.addCourts(t, 1);
+  courts.moveCourtsToStage(s);
+  courts.assignMatches(t);
+  // The third-place match or the final is planned on the only court.
+  ASSERT_EQ(p.reader.activeMatchesByTournament(t).size(), 1u);
+  std::string onCourt = str(p.reader.activeMatchesByTournament(t)[0], "matchId");
+  ASSERT_EQ(str(p.reader.matchById(onCourt), "state"), "planned");
+  // Resetting a semi-final takes a side out of both later matches: the one on
+  // the court is no longer playable and must not stay planned there.
+  StageManager(services, s).resetMatch(reload(semis[0]));
+  Json m = p.reader.matchById(onCourt);
+  EXPECT_EQ(str(m, "state"), "incomplete");
+  courts.assignMatches(t);
+  for (const auto& am : p.reader.activeMatchesByTournament(t))
+    EXPECT_NE(str(am, "matchId"), onCourt) << "a match with a missing side is on a court";
+}
+
 TEST_F(BracketFlowTest, APausedMatchWithAMissingSideResumesIncomplete) {
   startBracket(true);
   StageManager(services, s).pauseMatch(final());
