@@ -345,7 +345,7 @@ void GroupManager::saveMatchResult(const Json& match, const std::string& stageMo
   patch["encounters"] = encounters;
   if (complete) {
     patch["state"] = "played";
-    patch["endTime"] = isoTime(s_.localClock.now());
+    patch["endTime"] = isoTime(s_.clock.now());
   }
   if (complete || live) patch["points"] = points;
   if (complete) {
@@ -438,7 +438,7 @@ void GroupManager::resumeMatch(const Json& match) {
 }
 
 void GroupManager::newRound(const std::string& stageMode, const Json& stageOptions) {
-  const std::int64_t began = s_.localClock.now();
+  const std::int64_t began = s_.clock.now();
   GroupCall c(s_, groupId_, stageMode, stageOptions);
   const auto& config = managers::modeConfig(c.modeId);
   auto mode = managers::makeMode(s_, c.modeId);
@@ -470,7 +470,7 @@ void GroupManager::newRound(const std::string& stageMode, const Json& stageOptio
     }
     c.setNoNewRoundPossible(false);
   }
-  managerLog(s_, "debug", kLogger, "newRound: " + std::to_string(s_.localClock.now() - began) + " ms");
+  managerLog(s_, "debug", kLogger, "newRound: " + std::to_string(s_.clock.now() - began) + " ms");
 }
 
 void GroupManager::removeLastRound(const std::string& stageMode) {
@@ -488,7 +488,7 @@ void GroupManager::removeLastRound(const std::string& stageMode) {
 }
 
 Json GroupManager::preDrawMatch(const std::string& stageMode, const Json& stageOptions) {
-  const std::int64_t began = s_.localClock.now();
+  const std::int64_t began = s_.clock.now();
   GroupCall c(s_, groupId_, stageMode, stageOptions);
   const auto& config = managers::modeConfig(c.modeId);
   if (!config.supportsPreDraw) return Json();
@@ -523,7 +523,7 @@ Json GroupManager::preDrawMatch(const std::string& stageMode, const Json& stageO
   } else {
     created = c.addMatches(*round, answer->matches);
   }
-  managerLog(s_, "debug", kLogger, "preDrawMatch: " + std::to_string(s_.localClock.now() - began) + " ms");
+  managerLog(s_, "debug", kLogger, "preDrawMatch: " + std::to_string(s_.clock.now() - began) + " ms");
   return created;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the court, group, stage and discipline managers work on: one store with
-// its reader and writer, the local clock (match end times), the random source
+// its reader and writer, the engine clock (match times), the random source
 // of every draw and shuffle, and a few hooks the surrounding engine plugs in.
 // The managers hold no state of their own and take no lock; the tournament
 // manager runs them inside its locked operations.
@@ -20,8 +20,10 @@ struct ManagerServices {
   TournamentRepos& store;
   TournamentReader& reader;
   TournamentWriter& writer;
-  // Match end times (the writer's clock stamps start times).
-  const Clock& localClock;
+  // The engine clock, the same one the writer stamps announcements with:
+  // match end times come from it too, so that a match's duration never mixes
+  // two clocks.
+  const Clock& clock;
   // Draw order shuffles and every draw of the modes.
   RandomSource& random;
 

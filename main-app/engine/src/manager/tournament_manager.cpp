@@ -145,7 +145,14 @@ TournamentManager::TournamentManager(std::string tournamentId, PersistenceServic
       p_(persistence),
       localClock_(localClock ? *localClock : SystemClock::instance()),
       random_(random ? std::move(random) : std::make_shared<CryptoRandomSource>()),
-      services_{persistence.store(), persistence.reader, persistence.writer, localClock_, *random_, {}, {}, {}} {
+      services_{persistence.store(),
+                persistence.reader,
+                persistence.writer,
+                persistence.changeHandler.clock(),
+                *random_,
+                {},
+                {},
+                {}} {
   services_.recomputeStandings = [this](const std::string& groupId) {
     standings::StandingsCalculator::recalculateGroup(p_.reader, p_.writer, groupId);
   };

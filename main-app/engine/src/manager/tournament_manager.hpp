@@ -38,6 +38,7 @@ struct StartStageFlags {
 class TournamentManager {
  public:
   // `localClock` stamps record creation times (default: the system clock);
+  // match start and end times come from the engine clock of `persistence`;
   // `random` is the source of every draw and shuffle (default: unseeded).
   TournamentManager(std::string tournamentId, PersistenceService& persistence, const Clock* localClock = nullptr,
                     std::shared_ptr<RandomSource> random = nullptr);

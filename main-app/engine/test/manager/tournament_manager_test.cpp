@@ -1041,3 +1041,28 @@ TEST_F(ManagerTest, ResettingADisciplineToCheckIn) {
   EXPECT_EQ(store.matches.size(), 0u);
   EXPECT_EQ(activeMatches(), 0u);
 }
+
+TEST_F(ManagerTest, MatchStartAndEndTimesComeFromTheEngineClock) {
+  // The local clock runs an hour off the engine clock (the writer's, which is
+  // the server-corrected one in the app): a match's duration must not mix the
+  // two.
+  ManualClock local{clock.now() + 3600000};
+  TournamentManager manager{"t1", p, &local, std::make_shared<SeededRandomSource>(5)};
+  manager.createTournament("table_soccer", Json{{"name", "Cup"}}, Json{{"matchAnnouncement", "automatic"}});
+  Json discipline = manager.addDisciplineWithStage("Singles", "S", "Q", "single", "swiss", buildDefaultStageOptions(),
+                                                   Json::object());
+  std::string stage = str(p.reader.stagesByDiscipline(str(discipline, "_id"))[0], "_id");
+  manager.prepareForCheckIn(1);
+  manager.addEntriesToDiscipline(playerList(4), str(discipline, "_id"));
+  manager.startStages({stage});
+  std::string mid = str(p.reader.activeMatchesByTournament("t1")[0], "matchId");
+  Json started = p.reader.matchById(mid);
+  EXPECT_EQ(started["startTime"], isoTime(clock.now()));
+  clock.advance(90000);
+  local.advance(5000);
+  manager.saveMatchResult(mid, enc(7, 3), true);
+  Json played = p.reader.matchById(mid);
+  EXPECT_EQ(str(played, "state"), "played");
+  EXPECT_EQ(played["endTime"], isoTime(clock.now()));
+  EXPECT_EQ(*parseIsoTime(str(played, "endTime")) - *parseIsoTime(str(played, "startTime")), 90000);
+}
