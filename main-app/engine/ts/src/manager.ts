@@ -420,8 +420,11 @@ export class TournamentManager {
 
   private call<T>(operation: string, args: Record<string, unknown> = {}): T {
     const now = this.options.timestampGenerator?.now();
+    // An optional argument left out is not sent at all; only fields inside records
+    // (patches) travel as the "set to nothing" marker.
+    const given = Object.fromEntries(Object.entries(args).filter(([, value]) => value !== undefined));
     return engineCall<T>(`tournamentManager.${operation}`, {
-      ...(encodeUndefined(args) as object),
+      ...(encodeUndefined(given) as object),
       store: this.persistence.store.handle,
       tournamentId: this.tournamentId,
       ...(now === undefined ? {} : { now }),
