@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "modes/swiss_history.hpp"
 #include "modes/swiss_mode.hpp"
 #include "modes/swiss_pairing.hpp"
@@ -137,89 +136,5 @@ Json SwissDebugInfo::getSwissSigmaData(const std::vector<DebugEntry>& entries, c
     }
   return Json{{"nodes", nodes}, {"edges", edges}};
 }
-
-// ---- bridge ---------------------------------------------------------------------------
-
-namespace {
-
-const Json& arg(const Json& args, const char* key) {
-  static const Json none;
-  if (!args.is_object() || !args.contains(key)) return none;
-  return args.at(key);
-}
-
-std::vector<DebugEntry> entriesArg(const Json& args) {
-  const Json& list = arg(args, "entries");
-  if (!list.is_array()) throw EngineError("entries must be a list of entry ids or {id, name} records");
-  std::vector<DebugEntry> out;
-  for (const auto& e : list) {
-    if (e.is_string()) {
-      out.push_back(DebugEntry{e.get<std::string>(), e.get<std::string>()});
-    } else if (e.is_object() && e.contains("id") && e.at("id").is_string()) {
-      const std::string id = e.at("id").get<std::string>();
-      out.push_back(DebugEntry{id, e.value("name", id)});
-    } else {
-      throw EngineError("entries must be a list of entry ids or {id, name} records");
-    }
-  }
-  return out;
-}
-
-std::vector<Id> idListArg(const Json& args, const char* key) {
-  std::vector<Id> out;
-  for (const auto& e : entriesArg(Json{{"entries", arg(args, key)}})) out.push_back(e.id);
-  return out;
-}
-
-Json optionsArg(const Json& args) {
-  const Json& o = arg(args, "options");
-  return o.is_object() ? o : Json::object();
-}
-
-}  // namespace
-
-ZEL_COMMAND("swissDebugInfo.getSwissFairnessRounds", [](const Json& args) -> Json {
-  return SwissDebugInfo::getSwissFairnessRounds(entriesArg(args), roundsFromJson(arg(args, "rounds")),
-                                                winnersFromJson(arg(args, "winners")));
-});
-
-ZEL_COMMAND("swissDebugInfo.getContext", [](const Json& args) -> Json {
-  return SwissDebugInfo::getContext(entriesArg(args), roundsFromJson(arg(args, "rounds")),
-                                    winnersFromJson(arg(args, "winners")));
-});
-
-ZEL_COMMAND("swissDebugInfo.getSwissSigmaData", [](const Json& args) -> Json {
-  return SwissDebugInfo::getSwissSigmaData(entriesArg(args), roundsFromJson(arg(args, "rounds")),
-                                           winnersFromJson(arg(args, "winners")), optionsArg(args));
-});
-
-// One swiss round: {entries (rank order), rounds, winners, options {style, allEntries}}.
-ZEL_COMMAND("swissPairing.calculateSwissSystem", [](const Json& args) -> Json {
-  const Json options = optionsArg(args);
-  SwissPairing::Options o;
-  o.style = parsePairingStyle(options.value("style", std::string(SwissDraw::defaultStyle)));
-  if (options.contains("allEntries")) o.allEntries = idListArg(options, "allEntries");
-  DrawRound round = SwissPairing::calculateSwissSystem(idListArg(args, "entries"), roundsFromJson(arg(args, "rounds")),
-                                                       winnersFromJson(arg(args, "winners")), o);
-  Json out = Json::array();
-  for (const auto& m : round) out.push_back(matchToJson(m));
-  return out;
-});
-
-// A pre-drawn match, or null: {entries, rounds, winners, style}.
-ZEL_COMMAND("swissPreDraw.predrawMatch", [](const Json& args) -> Json {
-  const Json& style = arg(args, "style");
-  return preDrawToJson(SwissPreDraw::predrawMatch(
-      idListArg(args, "entries"), roundsFromJson(arg(args, "rounds")), winnersFromJson(arg(args, "winners")),
-      parsePairingStyle(style.is_string() ? style.get<std::string>() : "")));
-});
-
-// The draw history: {entries, rounds, winners, playersPerTeam}.
-ZEL_COMMAND("drawHistory.build", [](const Json& args) -> Json {
-  const Json& perTeam = arg(args, "playersPerTeam");
-  return DrawHistory(idListArg(args, "entries"), roundsFromJson(arg(args, "rounds")),
-                     winnersFromJson(arg(args, "winners")), perTeam.is_number_integer() ? perTeam.get<int>() : 1)
-      .toJson();
-});
 
 }  // namespace zel::draw

@@ -10,3 +10,5 @@ export * from './streams-engine';
 export * from './core';
 export * from './io';
 export * from './manager';
+export * from './swiss';
+export * from './partner-draw';
