@@ -1,0 +1,151 @@
+// Swiss draws through the facade, as the app makes them: seeded fields of 16
+// to 1024 entries played for 5 to 11 rounds with random results (once with few
+// and once with many drawn matches). For every round it times the pre-draw
+// asked for while half of the previous round is still running, and the draw
+// of the whole round once all results are in; it reports how many matching
+// searches a step cap ended (the time of such a round is bounded by the cap,
+// not by the field) and the peak memory of the process.
+//
+// Usage: node --expose-gc bench/swiss.bench.mjs [--max <entries>] [--style monrad|dutch]
+import { performance } from 'node:perf_hooks';
+
+import { DrawHistory, SwissMode, swissSearchCounters } from '../dist/index.mjs';
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const maxEntries = Number(option('--max', '1024'));
+const style = option('--style', 'monrad');
+
+const FIELDS = [
+  { entries: 16, rounds: 5 },
+  { entries: 64, rounds: 7 },
+  { entries: 256, rounds: 9 },
+  { entries: 1024, rounds: 11 },
+].filter((f) => f.entries <= maxEntries);
+const VARIANTS = [
+  { name: 'few draws', drawPercent: 5 },
+  { name: 'many draws', drawPercent: 40 },
+];
+
+/** The repeatable xorshift32 generator of the engine's seeded tests. */
+class Rng {
+  constructor(seed) {
+    this.state = (Math.imul(seed, 2654435761) + 7) >>> 0;
+  }
+  next() {
+    let s = this.state;
+    s = (s ^ (s << 13)) >>> 0;
+    s = (s ^ (s >>> 17)) >>> 0;
+    s = (s ^ (s << 5)) >>> 0;
+    this.state = s;
+    return s;
+  }
+  below(n) {
+    return this.next() % n;
+  }
+}
+
+const result = (match, rng, drawPercent) => {
+  if (match.length < 2) return null;
+  if (rng.below(100) < drawPercent) return -1;
+  return rng.below(2);
+};
+
+function ranked(entries, rounds, winners) {
+  const history = new DrawHistory(entries, rounds, winners);
+  return [...entries].sort((a, b) => history.pointsOf(b) - history.pointsOf(a));
+}
+
+let peakRss = 0;
+const sampleMemory = () => {
+  peakRss = Math.max(peakRss, process.memoryUsage().rss);
+};
+const mb = (bytes) => (bytes / 2 ** 20).toFixed(1);
+const ms = (t) => t.toFixed(t < 10 ? 2 : 0);
+
+async function timed(run) {
+  swissSearchCounters(true);
+  const start = performance.now();
+  const value = await run();
+  const time = performance.now() - start;
+  sampleMemory();
+  return { value, time, counters: swissSearchCounters() };
+}
+
+const capNote = (counters) => (counters.capped > 0 ? `${counters.capped} of ${counters.searches}` : '-');
+
+const perRound = [];
+const summary = [];
+
+for (const variant of VARIANTS) {
+  for (const field of FIELDS) {
+    globalThis.gc?.();
+    peakRss = 0;
+    sampleMemory();
+    const rng = new Rng(field.entries + variant.drawPercent);
+    const entries = Array.from({ length: field.entries }, (_, i) => `entry${i}`);
+    const options = { pairingStyle: style, numRoundsPlanned: field.rounds, preDrawMatches: true };
+    const mode = new SwissMode();
+    const rounds = [];
+    const winners = [];
+    const drawTimes = [];
+    const preDrawTimes = [];
+    let capped = 0;
+    for (let r = 0; r < field.rounds; ++r) {
+      let preDraw = { time: NaN, counters: { capped: 0, searches: 0 }, value: null };
+      if (r > 0) {
+        // Half of the previous round finished: the pre-draw of single matches.
+        const last = rounds[r - 1];
+        winners[r - 1] = last.map((m, i) => (i % 2 === 0 ? result(m, rng, variant.drawPercent) : null));
+        const order = ranked(entries, rounds, winners);
+        preDraw = await timed(() => mode.preDrawMatches(order, rounds, winners, 'single', options));
+        preDrawTimes.push(preDraw.time);
+        winners[r - 1] = last.map((m, i) => winners[r - 1][i] ?? result(m, rng, variant.drawPercent));
+      }
+      const order = ranked(entries, rounds, winners);
+      const draw = await timed(() => mode.newRound(order, rounds, winners, options));
+      const round = draw.value[0] ?? [];
+      drawTimes.push(draw.time);
+      capped += draw.counters.capped + preDraw.counters.capped;
+      perRound.push({
+        field: field.entries,
+        results: variant.name,
+        round: r + 1,
+        'draw ms': ms(draw.time),
+        'draw searches capped': capNote(draw.counters),
+        'pre-draw ms': r > 0 ? ms(preDraw.time) : '',
+        'pre-drawn': r > 0 ? (preDraw.value?.matches.length ?? 'none') : '',
+        'pre-draw searches capped': r > 0 ? capNote(preDraw.counters) : '',
+        'rss MB': mb(process.memoryUsage().rss),
+      });
+      if (round.length === 0) break;
+      rounds.push(round);
+      winners.push(round.map(() => null));
+    }
+    mode.destroy();
+    const mean = (list) => list.reduce((a, b) => a + b, 0) / Math.max(1, list.length);
+    summary.push({
+      field: field.entries,
+      results: variant.name,
+      rounds: rounds.length,
+      'draw ms mean': ms(mean(drawTimes)),
+      'draw ms max': ms(Math.max(...drawTimes)),
+      'pre-draw ms mean': preDrawTimes.length ? ms(mean(preDrawTimes)) : '',
+      'pre-draw ms max': preDrawTimes.length ? ms(Math.max(...preDrawTimes)) : '',
+      'capped searches': capped,
+      'peak rss MB': mb(peakRss),
+    });
+  }
+}
+
+console.log(`Swiss draws through the facade (${style}); times in ms per call.`);
+console.table(perRound);
+console.table(summary);
+console.log(
+  'A "searches capped" entry "k of n": a step cap ended k of the n matching searches of that call, so its time is ' +
+    'bounded by the cap (200000 steps per window search, 20000 per forced bye, lookahead and probe, 800000 for the ' +
+    'last resort) rather than by the size of the field.',
+);
