@@ -12,3 +12,8 @@ export * from './io';
 export * from './manager';
 export * from './swiss';
 export * from './partner-draw';
+export * from './errors';
+export * from './results';
+export * from './standings';
+export * from './statistics';
+export * from './seeding';
