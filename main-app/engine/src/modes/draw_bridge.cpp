@@ -6,15 +6,18 @@
 // The facade sets globalThis.zelDrawCallback for the one command that passes a
 // callback and removes it afterwards. 1: yes, 0: no, -1: the callback threw
 // (the facade keeps its error and raises it once the command has answered).
+// The body is JavaScript: clang-format must leave it alone.
+// clang-format off
 EM_JS(int, zel_draw_facade_callback, (const char* kind, const char* payload), {
   var callback = globalThis.zelDrawCallback;
-  if (typeof callback != = 'function') return -2;
+  if (typeof callback !== 'function') return -2;
   try {
     return callback(UTF8ToString(kind), UTF8ToString(payload)) ? 1 : 0;
   } catch (e) {
     return -1;
   }
 });
+// clang-format on
 #endif
 
 namespace zel::draw::bridgeargs {
