@@ -16,6 +16,7 @@
 #include "modes/poules.hpp"
 #include "results/core_error.hpp"
 #include "results/match_result.hpp"
+#include "standings/qualification_seeder.hpp"
 #include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 
@@ -155,6 +156,12 @@ TournamentManager::TournamentManager(std::string tournamentId, PersistenceServic
                 {}} {
   services_.recomputeStandings = [this](const std::string& groupId) {
     standings::StandingsCalculator::recalculateGroup(p_.reader, p_.writer, groupId);
+  };
+  // A group that seeds itself on start takes its first round from its own
+  // standings through the qualification seeder, as a next stage would.
+  services_.seedGroup = [this](const std::string& groupId, const Json& transition) {
+    Json group = p_.reader.groupById(groupId);
+    return standings::QualificationSeeder(p_.reader, str(group, "stageId"), random_).getSeed(transition);
   };
 }
 

@@ -6,7 +6,8 @@
 // end) the stored log is replayed into a fresh store and must give the same
 // snapshot.
 //
-// A failure names its mode and seed. ZEL_DRIVER_SEED=<n> runs only that seed.
+// A failure names its mode and seed. ZEL_DRIVER_SEED=<n> runs only that seed;
+// ZEL_DRIVER_DUMP=1 also prints courts, groups and stages at the end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "manager/group_manager_support.hpp"
 #include "modes/mode.hpp"
 #include "results/core_error.hpp"
+#include "standings/qualification_seeder.hpp"
 #include "tournament_manager_fixture.hpp"
 
 namespace zel::test {
@@ -59,7 +61,7 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
   std::string where;  // "<mode> seed <n> step <k> <operation>"
   DriveCase c{};
   std::uint32_t seed = 0;
-  std::string d1, s1, d2, s2;
+  std::string d1, s1, d2, s2, s3;  // s3: the side discipline's finals
   std::string secondMode;
   int lateEntrants = 0;
 
@@ -185,10 +187,12 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     return modes::lookupModeConfig(str(st, "tournamentMode")).drawAllowed;
   }
 
+  // Matches of running groups in `state` (a finished stage is left alone).
   std::vector<Json> matchesIn(const std::string& state) {
     std::vector<Json> out;
     for (const auto* mt : run->store.matches.all())
-      if (str(*mt, "state") == state) out.push_back(*mt);
+      if (str(*mt, "state") == state && str(reader().groupById(str(*mt, "groupId")), "state") == "running")
+        out.push_back(*mt);
     std::sort(out.begin(), out.end(), [](const Json& a, const Json& b) { return str(a, "_id") < str(b, "_id"); });
     return out;
   }
@@ -355,8 +359,44 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     return unpauseEntry();
   }
 
+  // The side discipline's finals: its best four by the qualification seeder,
+  // a new elimination stage from that seed, started (the courts move to it).
+  bool startFinals() {
+    if (!s3.empty()) return false;
+    for (const auto& g : reader().groupsByStage(s2))
+      for (const auto& mt : reader().matchesByGroup(str(g, "_id"))) {
+        std::string state = str(mt, "state");
+        if (state != "played" && state != "bye" && state != "skipped") return false;
+      }
+    Json options = buildDefaultStageOptions();
+    Json transition = {{"name", "Finals"},
+                       {"mode", "elimination"},
+                       {"options", options},
+                       {"createTeams", false},
+                       {"teamSeedingMode", "firstWithSecond"},
+                       {"entrySeedingMode", "elimination"},
+                       {"source", Json::object()},
+                       {"fromPlace", 1},
+                       {"toPlace", 4}};
+    Json seed = standings::QualificationSeeder(reader(), s2).getSeed(transition);
+    Json groupSeed = {{"name", "Finals"},
+                      {"tournamentMode", "elimination"},
+                      {"options", options},
+                      {"seed", seed["seed"]},
+                      {"newEntries", seed["newEntries"]}};
+    where += " createStageFromSeeds";
+    Json stage = m().createStageFromSeeds(d2, "Finals", Json::object(), Json::array({groupSeed}));
+    s3 = str(stage, "_id");
+    p().changeHandler.createTransaction();
+    checkAll();
+    where += " startStages " + s3;
+    m().startStages({s3});
+    return true;
+  }
+
   // A new round in a running stage that draws round by round.
   bool nextRound(std::map<std::string, int>& rounds, std::set<std::string>& exhausted) {
+    if (exhausted.count(s2) && startFinals()) return true;
     for (const auto& stageId : {s1, s2}) {
       if (exhausted.count(stageId)) continue;
       Json st = reader().stageById(stageId);
@@ -376,7 +416,7 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
       }
       return true;
     }
-    return false;
+    return startFinals();
   }
 
   void setUpTournament() {
@@ -410,7 +450,9 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
   }
 
   void finalChecks() {
-    for (const auto& stageId : {s1, s2}) {
+    EXPECT_FALSE(s3.empty()) << where << ": the finals never started";
+    for (const auto& stageId : {s1, s2, s3}) {
+      if (stageId.empty()) continue;
       Json st = reader().stageById(stageId);
       const auto& config = modes::lookupModeConfig(str(st, "tournamentMode"));
       int played = 0;
@@ -441,6 +483,7 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     run = std::make_unique<Run>(seed);
     pick = SeededRandomSource(seed * 7919u + 17u);
     lateEntrants = 0;
+    s3.clear();
     where = caseName(c) + " seed " + std::to_string(seed) + " set-up";
     setUpTournament();
     p().changeHandler.createTransaction();
@@ -483,6 +526,16 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     }
     ASSERT_LT(step, 1500) << where << ": never ended";
     where = caseName(c) + " seed " + std::to_string(seed) + " end";
+    if (std::getenv("ZEL_DRIVER_DUMP")) {
+      for (const auto* a : run->store.courtAssignments.all()) std::cout << a->dump() << "\n";
+      for (const auto* a : run->store.activeMatches.all()) std::cout << a->dump() << "\n";
+      for (const auto* a : run->store.groups.all())
+        std::cout << str(*a, "_id") << " " << str(*a, "stageId") << " " << str(*a, "state") << " " << str(*a, "name")
+                  << "\n";
+      for (const auto* a : run->store.stages.all())
+        std::cout << str(*a, "_id") << " " << str(*a, "state") << " " << str(*a, "name") << "\n";
+      for (const auto& e : pausedEntries()) std::cout << "paused " << e << "\n";
+    }
     finalChecks();
     checkReplay();
   }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "core/ids.hpp"
 #include "manager/record_hasher.hpp"
 #include "results/core_error.hpp"
+#include "standings/qualification_seeder.hpp"
 #include "tournament_manager_fixture.hpp"
 #include "util/errors.hpp"
 
@@ -1065,4 +1067,41 @@ TEST_F(ManagerTest, MatchStartAndEndTimesComeFromTheEngineClock) {
   EXPECT_EQ(str(played, "state"), "played");
   EXPECT_EQ(played["endTime"], isoTime(clock.now()));
   EXPECT_EQ(*parseIsoTime(str(played, "endTime")) - *parseIsoTime(str(played, "startTime")), 90000);
+}
+
+TEST_F(ManagerTest, ABracketGroupTakesItsFirstRoundFromTheQualificationSeeder) {
+  for (const char* mode : {"elimination", "poules"}) {
+    SCOPED_TRACE(mode);
+    checkIn(std::string(mode) == "poules" ? 4 : 6, mode);
+    m.startStages({s}, StartStageFlags{true, false});
+    std::string g = groupId();
+    // No result yet, so the standings the group was seeded from are the ones
+    // the seeder reads now.
+    Json transition = {{"name", "Elimination"},
+                       {"mode", mode},
+                       {"options", p.reader.groupById(g)["options"]},
+                       {"createTeams", false},
+                       {"teamSeedingMode", "firstWithSecond"},
+                       {"entrySeedingMode", "elimination"},
+                       {"source", Json{{"groupId", g}}}};
+    Json seed = standings::QualificationSeeder(p.reader, s).getSeed(transition)["seed"];
+    Json first = Json::array();
+    for (const auto& r : p.reader.roundsByGroup(g))
+      if (integer(r, "index") == 0)
+        for (const auto& mt : p.reader.matchesByRound(str(r, "_id"))) first.push_back(mt["entries"]);
+    ASSERT_FALSE(seed.empty());
+    if (std::string(mode) == "elimination") {
+      EXPECT_EQ(first, seed);
+    } else {
+      // The poule's first round pairs the seeded sides' entries.
+      std::set<std::string> seeded, drawn;
+      for (const auto& sides : seed)
+        for (const auto& side : sides)
+          if (side.is_string()) seeded.insert(side.get<std::string>());
+      for (const auto& sides : first)
+        for (const auto& side : sides)
+          if (side.is_string()) drawn.insert(side.get<std::string>());
+      EXPECT_EQ(drawn, seeded);
+    }
+  }
 }
