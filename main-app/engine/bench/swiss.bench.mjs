@@ -147,5 +147,6 @@ console.table(summary);
 console.log(
   'A "searches capped" entry "k of n": a step cap ended k of the n matching searches of that call, so its time is ' +
     'bounded by the cap (200000 steps per window search, 20000 per forced bye, lookahead and probe, 800000 for the ' +
-    'last resort) rather than by the size of the field.',
+    'last resort) rather than by the size of the field. Peak rss is the resident memory of the process while the ' +
+    'field ran; the module keeps the memory it has grown to, so later fields include the growth of earlier ones.',
 );
