@@ -78,7 +78,8 @@ const CASES: TournamentCase[] = [
     courts: 3,
     // Swiss takes late entrants only while the first round is being played.
     first: { mode: 'swiss', entryType: 'single', entries: 9, late: 2, lateAt: 1, maxRounds: 4 },
-    second: { mode: 'elimination', entryType: 'single', entries: 6, maxRounds: 1 },
+    // A bracket takes no late entrants: refused, nothing written.
+    second: { mode: 'elimination', entryType: 'single', entries: 6, late: 1, maxRounds: 1 },
   },
   {
     name: 'round_robin + double_elimination',
@@ -122,7 +123,7 @@ const CASES: TournamentCase[] = [
     name: 'snake_draw + whist',
     courts: 3,
     first: { mode: 'snake_draw', entryType: 'single', entries: 6, maxRounds: 3, buckets: true },
-    second: { mode: 'whist', entryType: 'monster_dyp', entries: 8, maxRounds: 1 },
+    second: { mode: 'whist', entryType: 'monster_dyp', entries: 8, late: 1, maxRounds: 1 },
   },
 ];
 
