@@ -36,7 +36,7 @@ const m = new TournamentManager(T, persistence);
 const reader = persistence.reader;
 const log = [];
 const flush = () => log.push(...persistence.createTransaction());
-const times = { swiss: [], elimination: [], newRound: [] };
+const times = { swiss: [], elimination: [], newRound: [], firstRound: [], lastRound: [] };
 
 async function timed(list, run) {
   const started = performance.now();
@@ -81,7 +81,10 @@ flush();
 
 for (let round = 1; ; round += 1) {
   gc();
+  const before = times.swiss.length;
   while (await saveOneResult(times.swiss));
+  if (round === 1) times.firstRound.push(...times.swiss.slice(before));
+  if (round === SWISS_ROUNDS) times.lastRound.push(...times.swiss.slice(before));
   if (round >= SWISS_ROUNDS) break;
   await timed(times.newRound, () => m.newRound(swissStage));
 }
@@ -130,6 +133,8 @@ function stats(label, list, extra = '') {
 
 console.table([
   stats(`saveMatchResult, swiss group of ${PLAYERS}, ${COURTS} courts`, times.swiss, 'target: under 16 ms'),
+  stats('  of which in swiss round 1', times.firstRound),
+  stats(`  of which in swiss round ${SWISS_ROUNDS}`, times.lastRound),
   stats(`saveMatchResult, elimination of ${QUALIFIED}`, times.elimination),
   stats(`newRound, swiss group of ${PLAYERS}`, times.newRound),
   stats(`replay of the stored log (${log.length} transactions)`, replays, 'loadTournament'),
