@@ -244,6 +244,25 @@ describe('seeded draws', () => {
     expect(DrawRating.countRepeatedPartnerPairs(history, combination.teams)).toBe(0);
   });
 
+  it('come from the seed a mode was created with, for its pre-draws too', async () => {
+    const players = plain(16);
+    const rounds: DrawRounds = [TeamDraw.firstRound(players, 2, false)];
+    const winners: WinnerMatrix = [[0, 1, null, null]];
+    const options = { numPlayersPerTeam: 2, preDrawMatches: true };
+    const pre = await track(new MonsterDypMode({ seed: 11 })).preDrawMatches(
+      players,
+      rounds,
+      winners,
+      'monster_dyp',
+      options,
+    );
+    expect(pre).not.toBeNull();
+    expect(
+      await track(new MonsterDypMode({ seed: 11 })).preDrawMatches(players, rounds, winners, 'monster_dyp', options),
+    ).toEqual(pre);
+    expect(MonsterDypPreDraw.preDraw(players, rounds, winners, options, 11)).toEqual(pre);
+  });
+
   // The same six tournaments as the engine's native seeded test: one seeded
   // mode per seed, four rounds each, pinned by the same fingerprint.
   it('draw the same monster dyp rounds as the engine test of the same seeds', async () => {
