@@ -1,6 +1,7 @@
 // Swiss draw and pre-draw times as a plain program, so the same fields can be
 // timed natively and in WebAssembly under Node (swiss_timing.sh builds both).
-// Prints one line per field: entries, round, drawn %, draw ms, pre-draw ms.
+// Prints one line per field: entries, round, drawn %, the draw's time, search
+// steps and searches ended by a step cap, and the same for the pre-draw.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,8 @@ double millisSince(Clock::time_point start) {
 
 int main(int argc, char** argv) {
   int maxEntries = argc > 1 ? std::atoi(argv[1]) : 1024;
-  std::printf("%8s %6s %7s %10s %9s %7s %12s %8s\n", "entries", "round", "draws%", "draw ms", "steps", "capped",
-              "pre-draw ms", "found");
+  std::printf("%8s %6s %7s %10s %9s %7s %12s %7s %9s %9s %7s %6s\n", "entries", "round", "draws%", "draw ms", "steps",
+              "capped", "pre-draw ms", "graphs", "searches", "steps", "capped", "found");
   for (int entries : {16, 64, 256, 1024}) {
     if (entries > maxEntries) continue;
     for (int drawPercent : {5, 40}) {
@@ -46,19 +47,26 @@ int main(int argc, char** argv) {
         if (round == 5 || round == 8 || round == 11) {
           double preMs = -1;
           bool found = false;
+          MatchingCounters pre{};
           if (round != 8) {
             Field running = f;
             auto& last = running.winners.back();
             for (std::size_t m = 0; m < last.size(); ++m)
               if (m % 2 == 1 && running.rounds.back()[m].size() == 2) last[m] = std::nullopt;
             running.entries = rankedEntries(initial, running.rounds, running.winners);
-            auto pre = Clock::now();
+            const MatchingCounters start = matchingCounters();
+            auto preStart = Clock::now();
             auto r = SwissDraw::preDrawMatches(running.entries, running.rounds, running.winners, running.options);
-            preMs = millisSince(pre);
+            preMs = millisSince(preStart);
+            pre.graphs = matchingCounters().graphs - start.graphs;
+            pre.searches = matchingCounters().searches - start.searches;
+            pre.steps = matchingCounters().steps - start.steps;
+            pre.capped = matchingCounters().capped - start.capped;
             found = r && !r->matches.empty();
           }
-          std::printf("%8d %6d %7d %10.2f %9lld %7lld %12.2f %8s\n", entries, round, drawPercent, drawMs, steps, capped,
-                      preMs, preMs < 0 ? "-" : (found ? "yes" : "no"));
+          std::printf("%8d %6d %7d %10.2f %9lld %7lld %12.2f %7lld %9lld %9lld %7lld %6s\n", entries, round,
+                      drawPercent, drawMs, steps, capped, preMs, pre.graphs, pre.searches, pre.steps, pre.capped,
+                      preMs < 0 ? "-" : (found ? "yes" : "no"));
           std::fflush(stdout);
         }
       }

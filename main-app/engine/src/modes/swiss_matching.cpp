@@ -214,6 +214,7 @@ MatchingCounters& matchingCounters() {
 }
 
 MatchingResult matchGraph(const CompatGraph& g, const GraphSearch& search) {
+  ++matchingCounters().graphs;
   int active = 0;
   for (int v = 0; v < g.n; ++v)
     if (g.isActive(v)) ++active;

@@ -63,6 +63,7 @@ struct GraphSearch {
 // Running totals of the searches (for the benchmarks: how often a step cap
 // ended a search, and how many steps were taken).
 struct MatchingCounters {
+  long long graphs = 0;  // graphs handed to matchGraph (parity failures included)
   long long searches = 0;
   long long steps = 0;
   long long capped = 0;

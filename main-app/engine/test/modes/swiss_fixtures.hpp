@@ -1,11 +1,13 @@
 #pragma once
 // Small helpers for the swiss tests: rounds written as text and a repeatable
 // result generator.
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "modes/swiss_history.hpp"
 #include "modes/swiss_types.hpp"
 
 namespace swisstest {
@@ -87,6 +89,15 @@ inline std::vector<std::optional<int>> resultsFor(const DrawRound& round, TestRa
     else
       out.push_back(rnd.below(2));
   }
+  return out;
+}
+
+// Entries sorted by points (descending), ties in the given order.
+inline std::vector<Id> rankedByPoints(const std::vector<Id>& entries, const DrawRounds& rounds,
+                                      const WinnerMatrix& winners) {
+  DrawHistory h(entries, rounds, winners);
+  std::vector<Id> out = entries;
+  std::stable_sort(out.begin(), out.end(), [&](const Id& a, const Id& b) { return h.points(a) > h.points(b); });
   return out;
 }
 

@@ -25,14 +25,6 @@ std::string errorText(const std::function<void()>& f) {
   return "";
 }
 
-// Entries sorted by points (descending), ties in the original order.
-std::vector<Id> ranked(const std::vector<Id>& entries, const DrawRounds& rounds, const WinnerMatrix& winners) {
-  DrawHistory h(entries, rounds, winners);
-  std::vector<Id> out = entries;
-  std::stable_sort(out.begin(), out.end(), [&](const Id& a, const Id& b) { return h.points(a) > h.points(b); });
-  return out;
-}
-
 }  // namespace
 
 TEST(DrawHistory, CountsMeetingsPointsByesAndStats) {
@@ -196,7 +188,7 @@ TEST(SwissPairing, SecondRoundPairsEqualScoresWithoutRematch) {
   auto entries = ids("A B C D E F G H");
   DrawRounds rounds = {roundOf("A-B C-D E-F G-H")};
   WinnerMatrix winners = {{0, 0, 0, 0}};
-  auto order = ranked(entries, rounds, winners);  // A C E G B D F H
+  auto order = rankedByPoints(entries, rounds, winners);  // A C E G B D F H
   for (auto style : {PairingStyle::Monrad, PairingStyle::Dutch}) {
     SwissPairing::Options o{style, order};
     auto round = SwissPairing::calculateSwissSystem(order, rounds, winners, o);
@@ -208,7 +200,7 @@ TEST(SwissPairing, StrictByeGoesToTheLowestRankedEntryWithoutBye) {
   auto entries = ids("A B C D E");
   DrawRounds rounds = {roundOf("A-B C-D E")};
   WinnerMatrix winners = {{0, 0}};
-  auto order = ranked(entries, rounds, winners);  // A C E B D
+  auto order = rankedByPoints(entries, rounds, winners);  // A C E B D
   auto round = SwissPairing::calculateSwissSystem(order, rounds, winners, {PairingStyle::Monrad, order});
   ASSERT_FALSE(round.empty());
   ASSERT_EQ(round.back().size(), 1u);
@@ -243,7 +235,7 @@ TEST(SwissPairing, LookaheadKeepsSixEntriesPairableForFiveRounds) {
   DrawRounds rounds;
   WinnerMatrix winners;
   for (int r = 0; r < 5; ++r) {
-    auto order = ranked(entries, rounds, winners);
+    auto order = rankedByPoints(entries, rounds, winners);
     auto round = SwissPairing::calculateSwissSystem(order, rounds, winners, {PairingStyle::Monrad, order});
     ASSERT_EQ(round.size(), 3u) << "round " << r;
     rounds.push_back(round);
@@ -315,7 +307,7 @@ TEST(SwissPairing, SeededTournamentsKeepTheSwissProperties) {
     DrawRounds rounds;
     WinnerMatrix winners;
     for (int r = 0; r < planned; ++r) {
-      auto order = ranked(entries, rounds, winners);
+      auto order = rankedByPoints(entries, rounds, winners);
       std::optional<std::vector<Id>> all;
       if (r + 1 < planned) all = order;
       auto round = SwissPairing::calculateSwissSystem(order, rounds, winners, {style, all});

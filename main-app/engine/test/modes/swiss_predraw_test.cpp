@@ -31,6 +31,59 @@ RunningRound firstRoundRunning(int n, int finished) {
   return r;
 }
 
+// A seeded field: `played` rounds drawn by the swiss mode with random
+// results, then every other match of the newest round set running again.
+RunningRound seededRunningField(int n, int played, int drawPercent, const char* style, TestRandom& rnd) {
+  RunningRound f;
+  f.entries = numberedIds(n);
+  const zel::Json options{{"pairingStyle", style}};
+  for (int r = 0; r < played; ++r) {
+    auto drawn = SwissDraw::newRound(rankedByPoints(f.entries, f.rounds, f.winners), f.rounds, f.winners, options);
+    f.rounds.push_back(drawn.at(0));
+    f.winners.push_back(resultsFor(drawn[0], rnd, drawPercent));
+  }
+  auto& last = f.winners.back();
+  for (std::size_t m = 1; m < last.size(); m += 2)
+    if (f.rounds.back()[m].size() == 2) last[m] = std::nullopt;
+  return f;
+}
+
+// Pre-draws one match after the other as a club would: whenever nothing can
+// be pre-drawn, the next running match of the last round finishes. Ends when
+// the rest of the round was drawn at once or after `limit` steps. Returns a
+// transcript of every pre-drawn match and finished match.
+std::string preDrawChain(int n, int played, int drawPercent, const char* style, int limit, std::uint32_t seed) {
+  TestRandom rnd(seed);
+  RunningRound f = seededRunningField(n, played, drawPercent, style, rnd);
+  const zel::Json options{{"pairingStyle", style}};
+  const int lastRound = played - 1;
+  std::string out;
+  for (int step = 0; step < limit; ++step) {
+    const bool wholeRound = SwissPreDraw::roundComplete(f.rounds, f.winners, lastRound);
+    auto order = rankedByPoints(f.entries, f.rounds, f.winners);
+    auto result = SwissDraw::preDrawMatches(order, f.rounds, f.winners, options);
+    if (result && !result->matches.empty()) {
+      out += std::to_string(result->roundIndex) + ":" + textOf(result->matches) + "|";
+      const auto index = static_cast<std::size_t>(result->roundIndex);
+      if (index == f.rounds.size()) {
+        f.rounds.emplace_back();
+        f.winners.emplace_back();
+      }
+      for (const auto& m : result->matches) f.rounds.at(index).push_back(m);
+      if (wholeRound) break;
+      continue;
+    }
+    if (wholeRound) break;
+    auto& round = f.rounds[lastRound];
+    std::size_t m = 0;
+    while (m < round.size() && (round[m].size() < 2 || winnerAt(f.winners, lastRound, m))) ++m;
+    if (m == round.size()) break;
+    f.winners[lastRound][m] = rnd.below(100) < drawPercent ? -1 : rnd.below(2);
+    out += "finish " + std::to_string(m) + "|";
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(SwissPreDraw, RoundStateTellsCompleteFromPartialRounds) {
@@ -183,5 +236,57 @@ TEST(SwissMode, IsRegisteredAndDrawsThroughTheModeInterface) {
     ADD_FAILURE() << "no error";
   } catch (const zel::EngineError& e) {
     EXPECT_STREQ(e.what(), "Initialize from seed not supported for swiss system");
+  }
+}
+
+// Whole pre-draw runs over seeded fields, pinned by fingerprints that must come
+// out the same natively and in WebAssembly: any change in the order candidates
+// are tried, the window search, the bye rule, the result scenarios or the step
+// caps of the probe shows up here. Fields of 24 and 64 entries reach the
+// enumerated scenarios once few matches run; the others sample them.
+TEST(SwissPreDraw, SeededPreDrawRunsArePinned) {
+  struct Case {
+    int entries, played, drawPercent;
+    const char* style;
+    int limit;
+    std::uint32_t fingerprint;
+  };
+  for (const auto& c : std::vector<Case>{{24, 3, 5, "monrad", 60, 653484408u},
+                                         {64, 4, 5, "monrad", 80, 2261170033u},
+                                         {64, 6, 40, "dutch", 80, 2752293385u},
+                                         {65, 5, 5, "monrad", 80, 3485774707u},
+                                         {256, 5, 5, "monrad", 6, 313267279u},
+                                         {256, 5, 40, "dutch", 6, 573333793u}}) {
+    const std::string transcript = preDrawChain(c.entries, c.played, c.drawPercent, c.style, c.limit, 7);
+    EXPECT_NE(transcript.find(':'), std::string::npos) << c.entries << " " << c.style;
+    EXPECT_EQ(fingerprint(transcript), c.fingerprint) << c.entries << " " << c.style << "\n" << transcript;
+  }
+}
+
+// The completion probe's answers on one seeded field, for several windows and
+// fixed matches: true and false answers both pinned.
+TEST(SwissPreDraw, SeededCompletionProbeAnswersArePinned) {
+  for (const auto& [n, style] : std::vector<std::pair<int, const char*>>{{64, "monrad"}, {65, "dutch"}}) {
+    TestRandom rnd(11);
+    RunningRound f = seededRunningField(n, 4, 5, style, rnd);
+    const auto order = rankedByPoints(f.entries, f.rounds, f.winners);
+    const SwissPreDraw::RoundState state{3, -1};
+    const auto free = SwissPreDraw::getFreeEntries(order, f.rounds, f.winners, state);
+    const auto running = SwissPreDraw::getPlayingMatches(f.rounds, f.winners, state);
+    ASSERT_EQ(running.size(), 16u);
+    DrawHistory history(order, f.rounds, f.winners);
+    std::string answers;
+    for (double window : {0.0, 1.0, 1.5}) {
+      answers += SwissPreDraw::isRoundCompletable(std::nullopt, free, running, history, window) ? '1' : '0';
+      for (std::size_t i = 0; i < 6; ++i)
+        for (std::size_t j : {i + 1, i + 3, free.size() - 1 - i}) {
+          SwissPreDraw::Pair fixed{free.at(i), free.at(j)};
+          answers += SwissPreDraw::isRoundCompletable(fixed, free, running, history, window) ? '1' : '0';
+        }
+      answers += ' ';
+    }
+    EXPECT_EQ(answers, n == 64 ? "1100000111111111111 1111111111111111111 1111111111111111111 "
+                               : "1101000111111111111 1111111111111111111 1111111111111111111 ")
+        << style;
   }
 }
