@@ -1,0 +1,142 @@
+// Engine core figures in WebAssembly, through the facade: replaying a log of
+// about 10,000 transactions (256 entries in one swiss group, rounds of 128
+// matches, one result per transaction; the same generator as the native
+// core_bench) into a fresh store, one change plus its flush on a store of that
+// size, the snapshot both ways, and peak memory.
+//
+// Run: node --expose-gc main-app/engine/bench/core.bench.mjs
+import { PersistenceService, TournamentRepos, createFromDump, engineCall, exportSnapshot } from '../dist/index.mjs';
+
+const gc = globalThis.gc ?? (() => {});
+
+// Wall time and the process's CPU time of each run (the CPU time is the steadier figure on a busy
+// machine; the engine runs on this one thread).
+function measure(label, iterations, run, { setup, teardown } = {}) {
+  const wall = [];
+  const cpu = [];
+  for (let i = -1; i < iterations; ++i) {
+    const state = setup?.(i);
+    gc();
+    const cpuStart = process.cpuUsage();
+    const started = performance.now();
+    const result = run(state, i);
+    const elapsed = performance.now() - started;
+    const used = process.cpuUsage(cpuStart);
+    teardown?.(state, result);
+    if (i < 0) continue; // the first run warms up
+    wall.push(elapsed);
+    cpu.push((used.user + used.system) / 1000);
+  }
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  rows.push({ label, iterations, min: Math.min(...wall), median: median(wall), cpu: median(cpu) });
+}
+
+const rows = [];
+const fmt = (ms) => (ms < 1 ? `${(ms * 1000).toFixed(0)} us` : `${ms.toFixed(2)} ms`);
+
+// ---- the log ---------------------------------------------------------------------
+let started = performance.now();
+const generated = engineCall('bench.coreLog', { transactions: 10000 });
+const generateMs = performance.now() - started;
+const log = generated.transactions;
+const logBytes = JSON.stringify(log).length;
+
+// ---- replay into a fresh store -------------------------------------------------------
+measure(
+  `replay ${log.length} transactions (loadTournament, standings once)`,
+  5,
+  ({ service }) => service.loadTournament(log),
+  {
+    setup: () => {
+      const store = new TournamentRepos('t1', false);
+      return { store, service: new PersistenceService(store, { manualMode: true }) };
+    },
+    teardown: ({ store, service }) => {
+      service.destroy();
+      store.destroy();
+    },
+  },
+);
+
+// ---- one change plus flush on the loaded store ------------------------------------------
+const store = new TournamentRepos('t1', false);
+const service = new PersistenceService(store, { manualMode: true });
+service.loadTournament(log);
+const storeMatch = service.reader.matchById(generated.lastMatchId);
+if (storeMatch.state !== 'played') throw new Error('the generated log did not end with a result');
+
+measure('UPDATE_TOURNAMENT + flush (no standings)', 200, (_, i) => {
+  service.writer.updateTournament('t1', { name: `Bench ${i}` });
+  return service.createTransaction();
+});
+
+measure('UPDATE_MATCH isLiveResult + flush (group recomputed, rows unchanged)', 20, (_, i) => {
+  service.writer.updateMatch(generated.lastMatchId, { isLiveResult: i % 2 === 0 });
+  return service.createTransaction();
+});
+
+const results = [
+  { state: 'played', encounters: [[[5, 7]]], points: [0, 1], winner: 1 },
+  { state: 'played', encounters: [[[7, 5]]], points: [1, 0], winner: 0 },
+];
+measure('UPDATE_MATCH result + flush (group recomputed, rows rewritten)', 20, (_, i) => {
+  service.writer.updateMatch(generated.lastMatchId, results[(i + 1) % 2]);
+  return service.createTransaction();
+});
+
+// ---- standings of one 256-entry group after 9 full rounds -----------------------------------
+// The same generator, cut after 9 rounds of 128 results: the entries transaction, then per round
+// the matches and their 128 results.
+{
+  const nine = engineCall('bench.coreLog', { transactions: 1 + 9 * 129 }).transactions;
+  const small = new TournamentRepos('t1', false);
+  const p = new PersistenceService(small, { manualMode: true });
+  p.loadTournament(nine);
+  measure('standings of one 256-entry group after 9 rounds (recalculateStandings)', 20, () => p.recalculateStandings());
+  p.destroy();
+  small.destroy();
+}
+
+// ---- snapshot both ways ----------------------------------------------------------------
+const position = engineCall('changeHandler.state', { store: store.handle });
+const snapshotOf = () =>
+  exportSnapshot(
+    store,
+    'bench',
+    'table_soccer',
+    't1',
+    position.lastTransactionNumber,
+    position.lastTransactionTimestamp,
+    position.lastInternalId ?? '',
+  );
+measure('snapshot export (exportSnapshot)', 10, () => snapshotOf());
+const snapshot = snapshotOf();
+const snapshotBytes = JSON.stringify(snapshot).length;
+measure('createFromDump of that snapshot', 10, () => createFromDump(snapshot, false), {
+  teardown: (_, copy) => copy.destroy(),
+});
+
+service.destroy();
+store.destroy();
+
+// ---- table -----------------------------------------------------------------------------
+const memory = engineCall('bench.memory');
+const peakRss = process.resourceUsage().maxRSS * 1024;
+const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+console.log(
+  `log: ${log.length} transactions, ${mib(logBytes)} of JSON (generated in ${fmt(generateMs)}); ` +
+    `snapshot: ${mib(snapshotBytes)}`,
+);
+console.table(
+  rows.map((r) => ({
+    'WebAssembly (through the facade)': r.label,
+    runs: r.iterations,
+    'min (wall)': fmt(r.min),
+    'median (wall)': fmt(r.median),
+    'median (CPU)': fmt(r.cpu),
+  })),
+);
+console.table([
+  { memory: 'peak process RSS', size: mib(peakRss) },
+  { memory: 'WebAssembly linear memory (at the end; it never shrinks)', size: mib(memory.bytes) },
+]);
