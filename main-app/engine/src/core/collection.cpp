@@ -58,9 +58,34 @@ void Collection::replace(const std::string& key, Json record) {
     byKey_.emplace(newKey, seq);
   }
   Json& stored = bySeq_.at(seq);
-  indexRemove(seq, stored);
+  indexUpdate(seq, stored, record);
   stored = std::move(record);
-  indexAdd(seq, stored);
+}
+
+void Collection::modify(const std::string& key, const std::function<void(Json&)>& change) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) throw EngineError("Record not found: " + key + " in " + name_);
+  const std::int64_t seq = it->second;
+  Json& stored = bySeq_.at(seq);
+  std::vector<Json> before = indexedValues(stored);
+  change(stored);
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    auto& index = indexes_[i];
+    auto f = stored.is_object() ? stored.find(index.field) : stored.end();
+    const bool present = stored.is_object() && f != stored.end();
+    const bool had = !before[i].is_discarded();
+    if (present == had && (!present || *f == before[i])) continue;
+    // Old entries out, new ones in, for this index only.
+    Json old = Json::object();
+    if (had) old[index.field] = std::move(before[i]);
+    forEachIndexValue(old, index.field, [&](const std::string& v) {
+      auto m = index.map.find(v);
+      if (m == index.map.end()) return;
+      m->second.erase(seq);
+      if (m->second.empty()) index.map.erase(m);
+    });
+    forEachIndexValue(stored, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
+  }
 }
 
 bool Collection::remove(const std::string& key) {
@@ -116,6 +141,33 @@ std::size_t Collection::count(const std::string& field, const std::string& value
 void Collection::indexAdd(std::int64_t seq, const Json& record) {
   for (auto& index : indexes_)
     forEachIndexValue(record, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
+}
+
+std::vector<Json> Collection::indexedValues(const Json& record) const {
+  std::vector<Json> out;
+  out.reserve(indexes_.size());
+  for (const auto& index : indexes_) {
+    auto f = record.is_object() ? record.find(index.field) : record.end();
+    out.push_back(record.is_object() && f != record.end() ? *f : Json(Json::value_t::discarded));
+  }
+  return out;
+}
+
+void Collection::indexUpdate(std::int64_t seq, const Json& before, const Json& after) {
+  for (auto& index : indexes_) {
+    auto b = before.is_object() ? before.find(index.field) : before.end();
+    auto a = after.is_object() ? after.find(index.field) : after.end();
+    const bool hadField = before.is_object() && b != before.end();
+    const bool hasField = after.is_object() && a != after.end();
+    if (hadField == hasField && (!hasField || *a == *b)) continue;  // same values: same entries
+    forEachIndexValue(before, index.field, [&](const std::string& v) {
+      auto it = index.map.find(v);
+      if (it == index.map.end()) return;
+      it->second.erase(seq);
+      if (it->second.empty()) index.map.erase(it);
+    });
+    forEachIndexValue(after, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
+  }
 }
 
 void Collection::indexRemove(std::int64_t seq, const Json& record) {

@@ -31,6 +31,10 @@ class Collection {
   // Replaces the stored record of the same key in place (its position stays).
   // When the key changes, the record moves to the new key (same position).
   void replace(const std::string& key, Json record);
+  // Changes the stored record of `key` in place; `change` must keep its unique
+  // key. Indexes follow the fields that changed. Fails like replace when the
+  // key is not held.
+  void modify(const std::string& key, const std::function<void(Json&)>& change);
   bool remove(const std::string& key);
   void clear();
 
@@ -48,6 +52,11 @@ class Collection {
   };
   void indexAdd(std::int64_t seq, const Json& record);
   void indexRemove(std::int64_t seq, const Json& record);
+  // Moves the record's index entries from the old record's values to the new
+  // one's, touching only the indexes whose field differs.
+  void indexUpdate(std::int64_t seq, const Json& before, const Json& after);
+  // The indexed fields' values of a record (absent fields as discarded).
+  std::vector<Json> indexedValues(const Json& record) const;
 
   std::string name_;
   std::string unique_;

@@ -11,7 +11,22 @@ namespace zel {
 Json absent() { return Json(Json::value_t::discarded); }
 bool isAbsent(const Json& value) { return value.is_discarded(); }
 
+namespace {
+bool holdsAbsent(const Json& value) {
+  if (value.is_discarded()) return true;
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (holdsAbsent(it.value())) return true;
+  } else if (value.is_array()) {
+    for (const auto& item : value)
+      if (holdsAbsent(item)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 Json withoutAbsent(const Json& value) {
+  if (!holdsAbsent(value)) return value;  // nothing to leave out: a plain copy
   if (value.is_object()) {
     Json out = Json::object();
     for (auto it = value.begin(); it != value.end(); ++it) {

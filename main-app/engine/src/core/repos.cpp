@@ -93,9 +93,17 @@ void TournamentRepos::upsert(Collection& c, const Json& record) {
 bool TournamentRepos::merge(Collection& c, const std::string& key, const Json& patch) {
   const Json* stored = c.get(key);
   if (!stored) return false;
-  Json next = *stored;
-  mergeInto(next, patch);
-  put(c, key, std::move(next));
+  if (!patch.is_object()) throw EngineError("A patch must be an object");
+  if (!stored->is_object() || patch.contains(c.uniqueField())) {
+    // The patch may move the record to another key: through a copy, as put checks the new key.
+    Json next = *stored;
+    mergeInto(next, patch);
+    put(c, key, std::move(next));
+    return true;
+  }
+  // The key stays: merged in place, without copying the record.
+  c.modify(key, [&](Json& record) { mergeInto(record, patch); });
+  notify(c, "update", *c.get(key));
   return true;
 }
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/ids.hpp"
-#include "manager/record_hasher.hpp"
 #include "standings/columns.hpp"
 #include "standings/compare.hpp"
+#include "standings/row_hash.hpp"
 
 namespace zel::standings {
 
@@ -706,33 +706,80 @@ double roundIndexOf(const Json& round, std::size_t position) {
 
 }  // namespace
 
-std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
+std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input) {
+  GroupStandingsView view;
+  view.tournamentId = input.tournamentId;
+  view.group = &input.group;
+  view.stage = &input.stage;
+  view.mode = input.mode;
+  view.eliminationMode = input.eliminationMode;
+  view.options = input.options;
+  auto pointers = [](const Json& list) {
+    std::vector<const Json*> out;
+    if (list.is_array()) {
+      out.reserve(list.size());
+      for (const Json& record : list) out.push_back(&record);
+    }
+    return out;
+  };
+  view.assignments = pointers(input.assignments);
+  view.rounds = pointers(input.rounds);
+  view.matches = pointers(input.matches);
+  view.pausedEntries = input.pausedEntries;
+  view.deactivatedEntries = input.deactivatedEntries;
+  view.hasPreviousStage = input.hasPreviousStage;
+  view.previousResults = input.previousResults;
+  return calculateGroupStandings(view);
+}
+
+std::vector<Json> calculateGroupStandings(const GroupStandingsView& in) {
+  static const Json kNoRecord = Json::object();
+  const Json& group = in.group ? *in.group : kNoRecord;
+  const Json& stage = in.stage ? *in.stage : kNoRecord;
   const Json& options = in.options;
   const PointRules rules = pointRules(options);
-  const std::string groupId = textOf(in.group, "_id");
+  const std::string groupId = textOf(group, "_id");
 
   // 1-2. One empty record per entry of the group (deactivated ones included).
   StatsTable table;
-  for (const Json& a : in.assignments) {
-    const std::string id = textOf(a, "entryId");
+  for (const Json* a : in.assignments) {
+    const std::string id = textOf(*a, "entryId");
     if (!id.empty()) table.get(id);
   }
 
   // Rounds in index order with their matches in match order.
+  // The sort keys are read once per record (a stable sort over keyed
+  // positions orders exactly as a stable sort reading the fields would).
   std::vector<const Json*> rounds;
-  for (const Json& r : in.rounds) rounds.push_back(&r);
-  std::stable_sort(rounds.begin(), rounds.end(),
-                   [](const Json* a, const Json* b) { return roundIndexOf(*a, 0) < roundIndexOf(*b, 0); });
+  {
+    std::vector<std::pair<double, const Json*>> keyed;
+    keyed.reserve(in.rounds.size());
+    for (const Json* r : in.rounds) keyed.emplace_back(roundIndexOf(*r, 0), r);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& k : keyed) rounds.push_back(k.second);
+  }
   std::unordered_map<std::string, std::size_t> roundSlot;
   for (std::size_t i = 0; i < rounds.size(); ++i) roundSlot.emplace(textOf(*rounds[i], "_id"), i);
   std::vector<std::vector<const Json*>> roundMatches(rounds.size());
-  for (const Json& m : in.matches) {
-    auto it = roundSlot.find(textOf(m, "roundId"));
-    if (it != roundSlot.end()) roundMatches[it->second].push_back(&m);
+  {
+    std::vector<std::vector<std::pair<double, const Json*>>> keyed(rounds.size());
+    for (const Json* m : in.matches) {
+      const Json& roundId = fieldOf(*m, "roundId");
+      if (!roundId.is_string()) {
+        auto it = roundSlot.find(std::string());
+        if (it != roundSlot.end()) keyed[it->second].emplace_back(numberOf(*m, "order", 0), m);
+        continue;
+      }
+      auto it = roundSlot.find(roundId.get_ref<const std::string&>());
+      if (it != roundSlot.end()) keyed[it->second].emplace_back(numberOf(*m, "order", 0), m);
+    }
+    for (std::size_t r = 0; r < keyed.size(); ++r) {
+      std::stable_sort(keyed[r].begin(), keyed[r].end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      roundMatches[r].reserve(keyed[r].size());
+      for (const auto& k : keyed[r]) roundMatches[r].push_back(k.second);
+    }
   }
-  for (auto& list : roundMatches)
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Json* a, const Json* b) { return numberOf(*a, "order", 0) < numberOf(*b, "order", 0); });
 
   // 3. Played matches, then byes, round by round.
   const bool byeRating = truthy(fieldOf(options, "byeRating"));
@@ -790,19 +837,19 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
   // 7. Rows in the group's entry order.
   std::vector<RowDraft> drafts;
   double withDrawOrder = 0;
-  for (const Json& a : in.assignments)
-    if (fieldOf(a, "drawOrder").is_number()) withDrawOrder += 1;
+  for (const Json* a : in.assignments)
+    if (fieldOf(*a, "drawOrder").is_number()) withDrawOrder += 1;
   double counter = 0;
   std::unordered_map<std::string, bool> seen;
-  for (const Json& a : in.assignments) {
-    const std::string id = textOf(a, "entryId");
+  for (const Json* a : in.assignments) {
+    const std::string id = textOf(*a, "entryId");
     if (id.empty() || seen.count(id)) continue;
     seen[id] = true;
-    RowDraft d{&a, id, 0, false, false, *table.find(id)};
-    const Json& drawOrder = fieldOf(a, "drawOrder");
+    RowDraft d{a, id, 0, false, false, *table.find(id)};
+    const Json& drawOrder = fieldOf(*a, "drawOrder");
     d.startIndex = drawOrder.is_number() ? drawOrder.get<double>() : withDrawOrder + counter++;
     d.paused = in.pausedEntries.count(id) > 0;
-    d.deactivated = truthy(fieldOf(a, "deactivated")) || in.deactivatedEntries.count(id) > 0;
+    d.deactivated = truthy(fieldOf(*a, "deactivated")) || in.deactivatedEntries.count(id) > 0;
     drafts.push_back(std::move(d));
   }
   applyCorrectedPointsPerMatch(drafts);
@@ -816,8 +863,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
 
   std::vector<Json> rows;
   rows.reserve(drafts.size());
-  const std::string stageId =
-      textOf(in.group, "stageId").empty() ? textOf(in.stage, "_id") : textOf(in.group, "stageId");
+  const std::string stageId = textOf(group, "stageId").empty() ? textOf(stage, "_id") : textOf(group, "stageId");
   for (const auto& d : drafts) {
     RowBuilder row;
     row.add("_id", groupId + "_" + d.entryId);
@@ -841,17 +887,18 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& in) {
   }
 
   // 8. Sort and rank.
-  const Json& config = fieldOf(in.stage, "standingsConfig");
+  const Json& config = fieldOf(stage, "standingsConfig");
   const Json selected = getSelectedColumns(in.mode, options, fieldOf(config, "columns"));
   sortStandingsRows(rows, selected, false, truthy(fieldOf(config, "hideRemoved")),
                     truthy(fieldOf(config, "hidePaused")));
+  RowHasher hasher;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Json& row = rows[i];
     if (row["result"].is_number() && row["result"].get<double>() == -1) row["result"] = static_cast<int>(i + 1);
     row["rank"] = static_cast<int>(i + 1);
     row["order"] = static_cast<int>(i);
     // 9. The row's hash.
-    RecordHasher::assignHash(row);
+    row["hash"] = hasher.hash(row);
   }
   return rows;
 }

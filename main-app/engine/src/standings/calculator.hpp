@@ -31,8 +31,27 @@ struct GroupStandingsInput {
   std::map<std::string, Json> previousResults;  // entry id -> `result` of its row in the previous stage
 };
 
+// The same input over records held elsewhere (the store's records, without
+// copies); the pointers must stay valid during the computation.
+struct GroupStandingsView {
+  std::string tournamentId;
+  const Json* group = nullptr;  // Group record
+  const Json* stage = nullptr;  // Stage record
+  std::string mode;
+  bool eliminationMode = false;
+  Json options = Json::object();
+  std::vector<const Json*> assignments;  // in the group's entry order
+  std::vector<const Json*> rounds;       // in any order (sorted by `index` here)
+  std::vector<const Json*> matches;      // in store order (sorted by `order` within each round here)
+  std::set<std::string> pausedEntries;
+  std::set<std::string> deactivatedEntries;
+  bool hasPreviousStage = false;
+  std::map<std::string, Json> previousResults;
+};
+
 // The rows of the group, sorted and ranked, each with its `hash`.
 std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input);
+std::vector<Json> calculateGroupStandings(const GroupStandingsView& input);
 
 // Math.round((x + Number.EPSILON) * 100) / 100.
 double roundTo2Decimals(double x);

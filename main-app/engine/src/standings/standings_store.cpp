@@ -73,11 +73,70 @@ GroupStandingsInput groupStandingsInput(const TournamentReader& reader, const st
   return in;
 }
 
+namespace {
+
+std::vector<const Json*> sortedByNumber(std::vector<const Json*> records, const char* name) {
+  std::vector<std::pair<double, const Json*>> keyed;
+  keyed.reserve(records.size());
+  for (const Json* r : records) keyed.emplace_back(number(*r, name), r);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) records[i] = keyed[i].second;
+  return records;
+}
+
+// The records of one group straight from the store (as groupStandingsInput
+// reads them, without copying the group's rounds and matches).
+GroupStandingsView groupStandingsView(const TournamentReader& reader, const std::string& groupId) {
+  const TournamentRepos& store = reader.store();
+  const Json* group = store.groups.get(groupId);
+  if (!group || !group->is_object()) throw EngineError("Group not found");
+  const std::string stageId = str(*group, "stageId");
+  const Json* stage = store.stages.get(stageId);
+  if (!stage || !stage->is_object()) throw EngineError("Stage not found");
+
+  GroupStandingsView in;
+  in.group = group;
+  in.stage = stage;
+  in.tournamentId = str(*group, "tournamentId");
+  in.mode = reader.effectiveMode(*group);
+  in.eliminationMode = modes::lookupModeConfig(in.mode).elimination;
+  in.options = reader.effectiveGroupOptions(*group);
+  // Every relation of the group by `order`, deactivated ones included.
+  in.assignments = sortedByNumber(store.entryRelations.where("groupId", groupId), "order");
+  in.rounds = store.rounds.where("groupId", groupId);
+  in.matches = store.matches.where("groupId", groupId);
+  for (const Json* r : in.assignments) {
+    const Json* e = store.entries.get(str(*r, "entryId"));
+    if (e && flag(*e, "paused")) in.pausedEntries.insert(str(*r, "entryId"));
+  }
+  for (const auto& d : strings(*group, "disciplineIds"))
+    for (const Json* r : store.entryRelations.where("disciplineId", d))
+      if (flag(*r, "deactivated")) in.deactivatedEntries.insert(str(*r, "entryId"));
+  Json previous = reader.previousStageOrNull(stageId);
+  if (previous.is_object()) {
+    in.hasPreviousStage = true;
+    // The first row of each entry over the previous stage's groups (by order) and their rows (by order).
+    for (const Json* g : sortedByNumber(store.groups.where("stageId", str(previous, "_id")), "order"))
+      for (const Json* row : sortedByNumber(store.standings.where("groupId", str(*g, "_id")), "order")) {
+        const std::string entryId = str(*row, "entryId");
+        if (!in.previousResults.count(entryId))
+          in.previousResults[entryId] = row->contains("result") ? (*row)["result"] : Json(-1);
+      }
+  }
+  return in;
+}
+
+}  // namespace
+
 void StandingsCalculator::recalculateGroup(const TournamentReader& reader, TournamentWriter& writer,
                                            const std::string& groupId) {
-  const GroupStandingsInput in = groupStandingsInput(reader, groupId);
   Json rows = Json::array();
-  for (auto& row : calculateGroupStandings(in)) rows.push_back(std::move(row));
+  {
+    const GroupStandingsView in = groupStandingsView(reader, groupId);
+    std::vector<Json> computed = calculateGroupStandings(in);
+    rows.get_ref<Json::array_t&>().reserve(computed.size());
+    for (auto& row : computed) rows.push_back(std::move(row));
+  }
   writer.updateStandings(groupId, rows);
 }
 

@@ -1,0 +1,98 @@
+#include "core/collection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/record.hpp"
+#include "core/repos.hpp"
+#include "util/errors.hpp"
+
+using namespace zel;
+
+namespace {
+
+std::vector<std::string> idsWhere(const Collection& c, const char* field, const char* value) {
+  std::vector<std::string> out;
+  for (const Json* r : c.where(field, value)) out.push_back(str(*r, "_id"));
+  return out;
+}
+
+using Ids = std::vector<std::string>;
+
+}  // namespace
+
+// Replacing and modifying in place touch only the indexes whose field changed; every index
+// must still answer as if it were rebuilt.
+TEST(Collection, IndexesFollowReplaceAndModify) {
+  struct Case {
+    const char* name;
+    const char* after;  // the record m1 becomes
+  };
+  const Case cases[] = {
+      {"unchanged", R"({"_id":"m1","groupId":"g1","entryIds":["a","b"],"state":"open"})"},
+      {"other fields only", R"({"_id":"m1","groupId":"g1","entryIds":["a","b"],"state":"played","winner":0})"},
+      {"string index changed", R"({"_id":"m1","groupId":"g2","entryIds":["a","b"]})"},
+      {"list overlaps", R"({"_id":"m1","groupId":"g1","entryIds":["b","c"]})"},
+      {"field removed", R"({"_id":"m1","entryIds":["a","b"]})"},
+      {"field added back", R"({"_id":"m1","groupId":"g1","entryIds":["a","b"],"roundId":"r1"})"},
+      {"not a string", R"({"_id":"m1","groupId":7,"entryIds":"a"})"},
+  };
+  for (bool inPlace : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inPlace ? " (modify)" : " (replace)"));
+      Collection col("matches", "_id", {"groupId", "entryIds", "roundId"});
+      col.insert(Json::parse(R"({"_id":"m0","groupId":"g1","entryIds":["b"]})"));
+      col.insert(Json::parse(R"({"_id":"m1","groupId":"g1","entryIds":["a","b"],"state":"open"})"));
+      col.insert(Json::parse(R"({"_id":"m2","groupId":"g2","entryIds":["c"]})"));
+      const Json after = Json::parse(c.after);
+      if (inPlace)
+        col.modify("m1", [&](Json& r) { r = after; });
+      else
+        col.replace("m1", after);
+      // The same answers as a collection built with m1 in its new form.
+      Collection expected("matches", "_id", {"groupId", "entryIds", "roundId"});
+      expected.insert(Json::parse(R"({"_id":"m0","groupId":"g1","entryIds":["b"]})"));
+      expected.insert(after);
+      expected.insert(Json::parse(R"({"_id":"m2","groupId":"g2","entryIds":["c"]})"));
+      for (const char* field : {"groupId", "entryIds", "roundId"})
+        for (const char* value : {"g1", "g2", "a", "b", "c", "r1", "7"})
+          EXPECT_EQ(idsWhere(col, field, value), idsWhere(expected, field, value)) << field << "=" << value;
+      EXPECT_EQ(*col.get("m1"), after);
+      EXPECT_EQ(str(*col.all()[1], "_id"), "m1");  // the record keeps its place
+    }
+}
+
+TEST(Collection, ModifyOfAMissingKeyFails) {
+  Collection col("rounds", "_id", {"groupId"});
+  try {
+    col.modify("r9", [](Json&) {});
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "Record not found: r9 in rounds");
+  }
+}
+
+// A merge that names the record's key still moves it (through put); other merges work in place.
+TEST(TournamentRepos, MergeThatRenamesTheRecordMovesIt) {
+  TournamentRepos store("t1", false);
+  store.insert(store.rounds, Json::parse(R"({"_id":"r1","groupId":"g1","index":0})"));
+  store.insert(store.rounds, Json::parse(R"({"_id":"r2","groupId":"g1","index":1})"));
+  EXPECT_TRUE(store.merge(store.rounds, "r1", Json::parse(R"({"_id":"r3","groupId":"g2"})")));
+  EXPECT_EQ(store.rounds.get("r1"), nullptr);
+  ASSERT_NE(store.rounds.get("r3"), nullptr);
+  EXPECT_EQ(store.rounds.where("groupId", "g2").size(), 1u);
+  EXPECT_EQ(str(*store.rounds.all()[0], "_id"), "r3");
+  EXPECT_TRUE(store.merge(store.rounds, "r2", Json::parse(R"({"groupId":"g2","index":5})")));
+  EXPECT_EQ(store.rounds.where("groupId", "g1").size(), 0u);
+  EXPECT_EQ(store.rounds.where("groupId", "g2").size(), 2u);
+  EXPECT_FALSE(store.merge(store.rounds, "r9", Json::object()));
+  try {
+    store.merge(store.rounds, "r2", Json::array());
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "A patch must be an object");
+  }
+  EXPECT_EQ(integer(*store.rounds.get("r2"), "index"), 5);
+}
