@@ -462,7 +462,9 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
           EXPECT_TRUE(state == "played" || state == "bye" || state == "skipped") << where << ": " << mt.dump();
           played += state == "played";
         }
-        if (config.elimination) {
+        // Direct playoffs have no final: each round is a place match (a group
+        // seeded on start has byes as rounds of their own).
+        if (config.elimination && str(st, "tournamentMode") != "direct_playoffs") {
           // The bracket ends with one champion: its final is played and won.
           Json rounds = reader().roundsByGroup(str(g, "_id"));
           ASSERT_FALSE(rounds.empty()) << where;
@@ -554,15 +556,19 @@ TEST_P(TournamentDriver, PlaysWholeTournaments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TournamentDriver,
-    ::testing::Values(DriveCase{"direct_playoffs", "single", 7, 2, 1}, DriveCase{"round_robin", "single", 6, 2, 10},
-                      DriveCase{"rounds", "single", 5, 2, 6}, DriveCase{"double_elimination", "single", 8, 3, 1},
-                      DriveCase{"elimination", "single", 6, 2, 1}, DriveCase{"elimination", "single", 9, 3, 1},
-                      DriveCase{"last_one_standing", "single", 7, 2, 1},
+    ::testing::Values(DriveCase{"direct_playoffs", "single", 7, 2, 1}, DriveCase{"direct_playoffs", "single", 6, 3, 1},
+                      DriveCase{"round_robin", "single", 6, 2, 2}, DriveCase{"rounds", "single", 5, 2, 6},
+                      DriveCase{"double_elimination", "single", 8, 3, 1},
+                      DriveCase{"double_elimination", "single", 6, 2, 1}, DriveCase{"elimination", "single", 6, 2, 1},
+                      DriveCase{"elimination", "single", 9, 3, 1}, DriveCase{"last_one_standing", "single", 7, 2, 1},
                       DriveCase{"last_one_standing", "monster_dyp", 9, 2, 1},
-                      DriveCase{"lord_have_mercy", "single", 8, 2, 1}, DriveCase{"monster_dyp", "monster_dyp", 9, 2, 5},
-                      DriveCase{"poules", "single", 7, 3, 1, 2}, DriveCase{"snake_draw", "single", 8, 2, 4},
-                      DriveCase{"swiss", "single", 8, 3, 4}, DriveCase{"whist", "monster_dyp", 8, 2, 1},
-                      DriveCase{"whist", "monster_dyp", 9, 2, 1}),
+                      DriveCase{"lord_have_mercy", "single", 8, 2, 1}, DriveCase{"lord_have_mercy", "single", 11, 2, 1},
+                      DriveCase{"monster_dyp", "monster_dyp", 9, 2, 5},
+                      DriveCase{"monster_dyp", "monster_dyp", 6, 2, 4}, DriveCase{"poules", "single", 7, 3, 1, 2},
+                      DriveCase{"poules", "single", 10, 3, 1, 3}, DriveCase{"snake_draw", "single", 8, 2, 4},
+                      DriveCase{"swiss", "single", 8, 3, 4}, DriveCase{"swiss", "single", 7, 2, 4},
+                      DriveCase{"whist", "monster_dyp", 8, 2, 1}, DriveCase{"whist", "monster_dyp", 9, 2, 1},
+                      DriveCase{"whist", "monster_dyp", 13, 3, 1}),
     [](const ::testing::TestParamInfo<DriveCase>& info) { return caseName(info.param); });
 
 }  // namespace
