@@ -7,7 +7,8 @@
 // snapshot.
 //
 // A failure names its mode and seed. ZEL_DRIVER_SEED=<n> runs only that seed;
-// ZEL_DRIVER_DUMP=1 also prints courts, groups and stages at the end.
+// ZEL_DRIVER_DUMP=1 also prints courts, groups and stages at the end, and
+// ZEL_DRIVER_TRACE=1 every operation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -345,6 +346,53 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     }
   }
 
+  // A match placed by hand on another court (a swap when that court is busy).
+  bool moveMatch() {
+    Json active = reader().activeMatchesByTournament("t1");
+    auto courts = courtIds();
+    if (active.empty() || courts.size() < 2) return false;
+    std::string matchId = str(active[below(active.size())], "matchId");
+    std::string courtId = courts[below(courts.size())];
+    where += " assignMatch " + matchId + " to " + courtId;
+    m().assignMatch(matchId, courtId);
+    return true;
+  }
+
+  // A live score: points change, the state does not.
+  bool liveResult() {
+    Json active = reader().activeMatchesByTournament("t1");
+    if (active.empty()) return false;
+    std::string matchId = str(active[below(active.size())], "matchId");
+    std::string before = str(reader().matchById(matchId), "state");
+    where += " saveLiveMatchResult " + matchId;
+    m().saveLiveMatchResult(matchId, oneSet(static_cast<int>(below(7)), static_cast<int>(below(7))));
+    EXPECT_EQ(str(reader().matchById(matchId), "state"), before) << where;
+    return true;
+  }
+
+  bool announceAll() {
+    where += " announceAllMatches";
+    m().announceAllMatches();
+    return true;
+  }
+
+  // The newest round taken back where the mode allows it (nothing of it
+  // played yet, as a user would).
+  bool removeLastRound(std::map<std::string, int>& rounds) {
+    Json st = reader().stageById(s1);
+    if (str(st, "state") != "running" || !modes::lookupModeConfig(c.mode).removeLastRoundAllowed) return false;
+    for (const auto& g : reader().groupsByStage(s1)) {
+      Json list = reader().roundsByGroup(str(g, "_id"));
+      if (list.size() < 2) return false;
+      for (const auto& mt : reader().matchesByRound(str(list[list.size() - 1], "_id")))
+        if (str(mt, "state") == "played") return false;
+    }
+    where += " removeLastRound " + s1;
+    m().removeLastRound(s1);
+    if (rounds[s1] > 1) --rounds[s1];
+    return true;
+  }
+
   // Every court back on, every paused match and entry resumed.
   bool wakeUp() {
     for (const auto* a : run->store.courtAssignments.all())
@@ -491,6 +539,7 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     p().changeHandler.createTransaction();
     checkAll();
     if (::testing::Test::HasFatalFailure()) return;
+    const bool trace = std::getenv("ZEL_DRIVER_TRACE") != nullptr;
     std::map<std::string, int> rounds{{s1, 1}, {s2, 1}};
     std::set<std::string> exhausted;
     int step = 0;
@@ -514,12 +563,21 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
           done = lateCheckIn();
         else if (r < 24)
           done = wakeUp();
+        else if (r < 26)
+          done = moveMatch();
+        else if (r < 28)
+          done = liveResult();
+        else if (r < 29)
+          done = announceAll();
+        else if (r < 30)
+          done = removeLastRound(rounds);
         if (!done) done = playSomething();
         if (!done) done = wakeUp();
         if (!done) done = nextRound(rounds, exhausted);
       } catch (const std::exception& e) {
         FAIL() << where << ": " << e.what();
       }
+      if (trace) std::cout << where << "\n";
       p().changeHandler.createTransaction();
       checkAll();
       if (::testing::Test::HasFatalFailure()) return;
