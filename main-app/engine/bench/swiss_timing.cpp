@@ -21,11 +21,12 @@ double millisSince(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int maxEntries = argc > 1 ? std::atoi(argv[1]) : 1024;
+  const int maxEntries = argc > 1 ? std::atoi(argv[1]) : 1024;
+  const int minEntries = argc > 2 ? std::atoi(argv[2]) : 0;
   std::printf("%8s %6s %7s %10s %9s %7s %12s %7s %9s %9s %7s %6s\n", "entries", "round", "draws%", "draw ms", "steps",
               "capped", "pre-draw ms", "graphs", "searches", "steps", "capped", "found");
   for (int entries : {16, 64, 256, 1024}) {
-    if (entries > maxEntries) continue;
+    if (entries > maxEntries || entries < minEntries) continue;
     for (int drawPercent : {5, 40}) {
       // Play up to round 11, timing the draw of rounds 5, 8 and 11 and a
       // pre-draw while rounds 5 and 11 run.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Times swiss draws and pre-draws natively and in WebAssembly (Node), over the
-# same seeded fields. Usage: bench/swiss_timing.sh [max entries, default 1024]
+# same seeded fields. Usage: bench/swiss_timing.sh [max entries, default 1024 [min entries]]
 set -e
 cd "$(dirname "$0")/.."
 out=build/swiss-timing

@@ -1,7 +1,9 @@
 #include "modes/swiss_matching.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -182,28 +184,334 @@ class Dfs {
   long steps_ = 0;
 };
 
-MatchingResult runDfs(const CompatGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept) {
-  Dfs dfs(g, mayBye, maxSteps, accept);
+// The depth-first search of Dfs over a WindowGraph. A free vertex's free
+// degree is kept as the number of free vertices within its window (itself
+// included) less one, less its free met partners within the window: placing
+// a vertex costs the width of the window plus its few met partners instead of
+// its whole, nearly complete, row. Vertices are chosen, and partners tried,
+// exactly as Dfs does over the ascending lists.
+class WindowDfs {
+ public:
+  enum Outcome { Fail, Ok, Cap };
+
+  WindowDfs(const WindowGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept)
+      : g_(g), mayBye_(mayBye), maxSteps_(maxSteps), accept_(accept), placed_(g.n, 0), metFree_(g.n, 0) {
+    const int n = g.n;
+    const int w = g.window;
+    self_ = w >= 0 ? 1 : 0;
+    lo_ = 0;
+    int hi = 0;
+    bool any = false;
+    for (int v = 0; v < n; ++v) {
+      if (!isActive(v)) {
+        placed_[v] = 1;
+        continue;
+      }
+      ++active_;
+      if (!any || g.half[v] < lo_) lo_ = g.half[v];
+      if (!any || g.half[v] > hi) hi = g.half[v];
+      any = true;
+    }
+    range_ = hi - lo_ + 1;
+    // Free vertices within the window of every half-point value.
+    std::vector<int> prefix(range_ + 1, 0);
+    for (int v = 0; v < n; ++v)
+      if (!placed_[v]) ++prefix[g.half[v] - lo_ + 1];
+    for (int h = 0; h < range_; ++h) prefix[h + 1] += prefix[h];
+    windowFree_.assign(range_, 0);
+    if (w >= 0)
+      for (int h = 0; h < range_; ++h) {
+        const int from = std::max(0, h - std::min(w, range_)), to = std::min(range_ - 1, h + std::min(w, range_));
+        windowFree_[h] = prefix[to + 1] - prefix[from];
+      }
+    for (int v = 0; v < n; ++v) {
+      if (placed_[v]) continue;
+      for (int k = g.metStart[v]; k < g.metStart[v + 1]; ++k) {
+        const int x = g.metPartners[k];
+        if (x != v && !placed_[x] && within(v, x)) ++metFree_[v];
+      }
+    }
+    next_.assign(n + 1, n);
+    prev_.assign(n + 1, n);
+    int last = n;
+    for (int v = 0; v < n; ++v) {
+      if (placed_[v]) continue;
+      next_[last] = v;
+      prev_[v] = last;
+      last = v;
+    }
+    next_[last] = n;
+    prev_[n] = last;
+    byeAllowed_ = active_ % 2 == 1;
+    pairs_.reserve(active_ / 2);
+    buildGroups();
+  }
+
+  Outcome run() { return solve(); }
+  long steps() const { return steps_; }
+  const std::vector<std::pair<int, int>>& pairs() const { return pairs_; }
+  int bye() const { return bye_; }
+
+ private:
+  bool isActive(int v) const { return !g_.active || g_.active[v]; }
+  bool within(int a, int b) const { return std::abs(g_.half[a] - g_.half[b]) <= g_.window; }
+  bool partners(int a, int b) const { return within(a, b) && !g_.met[static_cast<std::size_t>(a) * g_.n + b]; }
+  int freeDegree(int v) const { return windowFree_[g_.half[v] - lo_] - self_ - metFree_[v]; }
+
+  // The half-point values whose window holds u's value.
+  void windowOf(int u, int& from, int& to) const {
+    const int h = g_.half[u] - lo_, w = std::min(g_.window, range_);
+    from = std::max(0, h - w);
+    to = std::min(range_ - 1, h + w);
+  }
+  void place(int u) {
+    placed_[u] = 1;
+    ++placedCount_;
+    next_[prev_[u]] = next_[u];
+    prev_[next_[u]] = prev_[u];
+    if (grouped_) leaveGroup(u);
+    if (g_.window >= 0) {
+      int from, to;
+      windowOf(u, from, to);
+      for (int h = from; h <= to; ++h) --windowFree_[h];
+    }
+    for (int k = g_.metStart[u]; k < g_.metStart[u + 1]; ++k) {
+      const int x = g_.metPartners[k];
+      if (placed_[x] || !within(u, x)) continue;
+      if (grouped_) leaveGroup(x);
+      --metFree_[x];
+      if (grouped_) joinGroup(x);
+    }
+  }
+  void unplace(int u) {
+    placed_[u] = 0;
+    --placedCount_;
+    next_[prev_[u]] = u;
+    prev_[next_[u]] = u;
+    if (g_.window >= 0) {
+      int from, to;
+      windowOf(u, from, to);
+      for (int h = from; h <= to; ++h) ++windowFree_[h];
+    }
+    for (int k = g_.metStart[u]; k < g_.metStart[u + 1]; ++k) {
+      const int x = g_.metPartners[k];
+      if (placed_[x] || !within(u, x)) continue;
+      if (grouped_) leaveGroup(x);
+      ++metFree_[x];
+      if (grouped_) joinGroup(x);
+    }
+    if (grouped_) joinGroup(u);
+  }
+
+  // The free vertex the search continues with: the first in list order of
+  // those with the fewest free partners.
+  int scanForLeastDegree() const {
+    const int end = g_.n;
+    int u = -1;
+    int best = INT_MAX;
+    for (int v = next_[end]; v != end; v = next_[v]) {
+      const int d = freeDegree(v);
+      if (d < best) {
+        best = d;
+        u = v;
+        if (best == 0) break;
+      }
+    }
+    return u;
+  }
+
+  // The same vertex found through groups: the free vertices of one
+  // half-point value and one number of free met partners share their free
+  // degree, so the least degree is found per value, and its first vertex
+  // from the group's bit set. Vertex numbers are list order.
+  void buildGroups() {
+    int most = 0;
+    for (int v = 0; v < g_.n; ++v)
+      if (!placed_[v]) most = std::max(most, metFree_[v]);
+    groupsPerValue_ = most + 1;
+    words_ = (g_.n + 63) / 64;
+    const long long cells = static_cast<long long>(range_) * groupsPerValue_ * words_;
+    grouped_ = cells <= (1LL << 22);
+    if (!grouped_) return;
+    bits_.assign(static_cast<std::size_t>(cells), 0);
+    groupSize_.assign(static_cast<std::size_t>(range_) * groupsPerValue_, 0);
+    valueFree_.assign(range_, 0);
+    mostMet_.assign(range_, 0);
+    for (int v = 0; v < g_.n; ++v)
+      if (!placed_[v]) joinGroup(v);
+  }
+  std::size_t groupOf(int h, int f) const { return static_cast<std::size_t>(h) * groupsPerValue_ + f; }
+  void joinGroup(int v) {
+    const int h = g_.half[v] - lo_, f = metFree_[v];
+    const std::size_t gi = groupOf(h, f);
+    bits_[gi * words_ + v / 64] |= std::uint64_t{1} << (v % 64);
+    ++groupSize_[gi];
+    if (valueFree_[h]++ == 0 || f > mostMet_[h]) mostMet_[h] = f;
+  }
+  void leaveGroup(int v) {
+    const int h = g_.half[v] - lo_, f = metFree_[v];
+    const std::size_t gi = groupOf(h, f);
+    bits_[gi * words_ + v / 64] &= ~(std::uint64_t{1} << (v % 64));
+    --groupSize_[gi];
+    if (--valueFree_[h] == 0) {
+      mostMet_[h] = 0;
+    } else if (f == mostMet_[h]) {
+      while (groupSize_[groupOf(h, mostMet_[h])] == 0) --mostMet_[h];
+    }
+  }
+  int firstOfLeastDegree() const {
+    int least = INT_MAX;
+    for (int h = 0; h < range_; ++h)
+      if (valueFree_[h]) least = std::min(least, windowFree_[h] - self_ - mostMet_[h]);
+    int u = g_.n;
+    for (int h = 0; h < range_; ++h) {
+      if (!valueFree_[h]) continue;
+      const int f = windowFree_[h] - self_ - least;
+      if (f < 0 || f > mostMet_[h] || groupSize_[groupOf(h, f)] == 0) continue;
+      const std::uint64_t* row = &bits_[groupOf(h, f) * words_];
+      for (int w = 0; w < words_ && w * 64 < u; ++w)
+        if (row[w]) {
+          u = std::min(u, w * 64 + std::countr_zero(row[w]));
+          break;
+        }
+    }
+    return u;
+  }
+
+  Outcome solve() {
+    if (++steps_ > maxSteps_) return Cap;
+    if (placedCount_ == active_) {
+      if (!accept_ || !*accept_) return Ok;
+      std::optional<int> bye;
+      if (bye_ >= 0) bye = bye_;
+      return (*accept_)(pairs_, bye) ? Ok : Fail;
+    }
+    const int end = g_.n;
+    const int u = grouped_ ? firstOfLeastDegree() : scanForLeastDegree();
+    place(u);
+    for (int v = next_[end]; v != end; v = next_[v]) {
+      if (!partners(u, v)) continue;
+      place(v);
+      pairs_.emplace_back(u, v);
+      Outcome r = solve();
+      if (r != Fail) return r;
+      pairs_.pop_back();
+      unplace(v);
+    }
+    if (byeAllowed_ && bye_ < 0 && (!mayBye_ || mayBye_[u])) {
+      bye_ = u;
+      Outcome r = solve();
+      if (r != Fail) return r;
+      bye_ = -1;
+    }
+    unplace(u);
+    return Fail;
+  }
+
+  const WindowGraph& g_;
+  const char* mayBye_;
+  long maxSteps_;
+  const AcceptFn* accept_;
+  std::vector<char> placed_;
+  std::vector<int> metFree_;     // free met partners within the window
+  std::vector<int> windowFree_;  // per half-point value: free vertices within the window
+  std::vector<int> next_, prev_;
+  std::vector<std::pair<int, int>> pairs_;
+  // Groups of free vertices by half-point value and free met partners.
+  bool grouped_ = false;
+  int groupsPerValue_ = 1, words_ = 1;
+  std::vector<std::uint64_t> bits_;  // per group: its vertices
+  std::vector<int> groupSize_;       // per group
+  std::vector<int> valueFree_;       // per value: free vertices of that value
+  std::vector<int> mostMet_;         // per value: most free met partners of its free vertices
+  int lo_ = 0, range_ = 1, self_ = 1;
+  int active_ = 0;
+  int placedCount_ = 0;
+  int bye_ = -1;
+  bool byeAllowed_ = false;
+  long steps_ = 0;
+};
+
+// Components of odd size of a window graph. Unreached vertices wait in lists
+// per half-point value; a vertex reaches every waiting vertex within its
+// window that it has not met, so each look at a waiting vertex either
+// reaches it or is paid for by a met pair.
+int oddWindowComponents(const WindowGraph& g) {
+  int lo = 0, hi = 0;
+  bool any = false;
+  for (int v = 0; v < g.n; ++v) {
+    if (g.active && !g.active[v]) continue;
+    if (!any || g.half[v] < lo) lo = g.half[v];
+    if (!any || g.half[v] > hi) hi = g.half[v];
+    any = true;
+  }
+  if (!any) return 0;
+  const int range = hi - lo + 1;
+  std::vector<std::vector<int>> waiting(range);
+  for (int v = 0; v < g.n; ++v)
+    if (!g.active || g.active[v]) waiting[g.half[v] - lo].push_back(v);
+  std::vector<char> seen(g.n, 0);
+  std::vector<int> stack;
+  int odd = 0;
+  for (int s = 0; s < g.n; ++s) {
+    if (seen[s] || (g.active && !g.active[s])) continue;
+    int size = 0;
+    seen[s] = 1;
+    stack.push_back(s);
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      ++size;
+      if (g.window < 0) continue;
+      const int h = g.half[v] - lo, w = std::min(g.window, range);
+      const char* metRow = g.met + static_cast<std::size_t>(v) * g.n;
+      for (int b = std::max(0, h - w); b <= std::min(range - 1, h + w); ++b) {
+        auto& list = waiting[b];
+        std::size_t keep = 0;
+        for (int x : list) {
+          if (seen[x]) continue;
+          if (metRow[x]) {
+            list[keep++] = x;
+          } else {
+            seen[x] = 1;
+            stack.push_back(x);
+          }
+        }
+        list.resize(keep);
+      }
+    }
+    if (size % 2) ++odd;
+  }
+  return odd;
+}
+
+template <typename Search, typename Graph>
+MatchingResult runSearch(const Graph& g, const char* mayBye, long maxSteps, const AcceptFn* accept) {
+  Search dfs(g, mayBye, maxSteps, accept);
   MatchingResult result;
-  const Dfs::Outcome outcome = dfs.run();
+  const typename Search::Outcome outcome = dfs.run();
   MatchingCounters& counters = matchingCounters();
   ++counters.searches;
   counters.steps += dfs.steps();
-  if (outcome == Dfs::Cap) ++counters.capped;
+  if (outcome == Search::Cap) ++counters.capped;
   switch (outcome) {
-    case Dfs::Ok:
+    case Search::Ok:
       result.status = MatchingStatus::Found;
       result.matching = dfs.pairs();
       if (dfs.bye() >= 0) result.bye = dfs.bye();
       break;
-    case Dfs::Cap:
+    case Search::Cap:
       result.status = MatchingStatus::CapExceeded;
       break;
-    case Dfs::Fail:
+    case Search::Fail:
       result.status = MatchingStatus::Infeasible;
       break;
   }
   return result;
+}
+
+MatchingResult runDfs(const CompatGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept) {
+  return runSearch<Dfs>(g, mayBye, maxSteps, accept);
 }
 
 }  // namespace
@@ -242,6 +550,55 @@ MatchingResult matchGraph(const CompatGraph& g, const GraphSearch& search) {
   // 4. Search; 5. again with any entry allowed to take the bye.
   MatchingResult result = runDfs(g, mayBye, search.maxSteps, search.accept);
   if (!result.found() && restricted && !search.strictBye) result = runDfs(g, nullptr, search.maxSteps, search.accept);
+  return result;
+}
+
+MatchingResult matchWindowGraph(const WindowGraph& g, const GraphSearch& search) {
+  ++matchingCounters().graphs;
+  auto isActive = [&](int v) { return !g.active || g.active[v]; };
+  int active = 0;
+  for (int v = 0; v < g.n; ++v)
+    if (isActive(v)) ++active;
+  const bool odd = active % 2 == 1;
+
+  // As matchGraph: who may take the bye, parity, search, search again.
+  const char* mayBye = nullptr;
+  bool restricted = false;
+  if (odd && search.byeCandidates) {
+    bool any = false;
+    for (int v = 0; v < g.n && !any; ++v)
+      if (isActive(v) && (*search.byeCandidates)[v]) any = true;
+    if (any) {
+      mayBye = search.byeCandidates->data();
+      restricted = true;
+    } else if (search.strictBye) {
+      return MatchingResult{};
+    }
+  }
+  // A search that never backtracks takes one step per pair and bye plus one.
+  // When it succeeds within that many steps the parity test would have passed
+  // (a matching leaves at most the bye's component odd) and the full search
+  // would have taken the same steps to the same matching, so the parity test
+  // is needed only when it does not: the probe's dense graphs mostly succeed.
+  if (!search.accept) {
+    const long greedySteps = std::min<long>(search.maxSteps, active / 2 + (odd ? 1 : 0) + 1);
+    WindowDfs quick(g, mayBye, greedySteps, nullptr);
+    if (quick.run() == WindowDfs::Ok) {
+      MatchingCounters& counters = matchingCounters();
+      ++counters.searches;
+      counters.steps += quick.steps();
+      MatchingResult result;
+      result.status = MatchingStatus::Found;
+      result.matching = quick.pairs();
+      if (quick.bye() >= 0) result.bye = quick.bye();
+      return result;
+    }
+  }
+  int oddCount = oddWindowComponents(g);
+  if (odd ? oddCount > 1 : oddCount > 0) return MatchingResult{};
+  MatchingResult result = runSearch<WindowDfs>(g, mayBye, search.maxSteps, search.accept);
+  if (!result.found() && restricted && !search.strictBye)
+    result = runSearch<WindowDfs>(g, nullptr, search.maxSteps, search.accept);
   return result;
 }
 

@@ -73,6 +73,25 @@ MatchingCounters& matchingCounters();
 // Steps 1, 3, 4 and 5 of the search over a prepared graph (local indices).
 MatchingResult matchGraph(const CompatGraph& graph, const GraphSearch& search);
 
+// A compatibility graph given by a rule instead of lists: vertices 0..n-1 in
+// list order, two active vertices are partners when they never met and their
+// half-points differ by at most `window`. matchWindowGraph answers exactly as
+// matchGraph over the CompatGraph that lists every vertex's partners in
+// ascending order (same search, same steps, same pairs), without building the
+// lists: the pre-draw's probe asks for many such graphs that differ only in
+// the half-points, and in its dense graphs the lists would cost more than the
+// search.
+struct WindowGraph {
+  int n = 0;
+  int window = 0;
+  const int* half = nullptr;         // n half-points
+  const char* met = nullptr;         // n x n, row-major, non-zero when the two met
+  const int* metStart = nullptr;     // n + 1 offsets into metPartners
+  const int* metPartners = nullptr;  // every vertex's met partners
+  const char* active = nullptr;      // nullptr: every vertex is active
+};
+MatchingResult matchWindowGraph(const WindowGraph& graph, const GraphSearch& search);
+
 struct FindMatchingOptions {
   long maxSteps = 200000;
   std::optional<std::vector<int>> byeCandidates;

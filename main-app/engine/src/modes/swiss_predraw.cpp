@@ -131,80 +131,116 @@ std::vector<std::vector<int>> SwissPreDraw::scenarios(int c, int remaining) {
   return out;
 }
 
-bool SwissPreDraw::isRoundCompletable(const std::optional<Pair>& fixed, const std::vector<Id>& free,
-                                      const std::vector<Pair>& running, const DrawHistory& history, double window) {
-  const int halfWindow = jsRound(2 * std::max(window, 0.5));
-  std::vector<int> remaining;  // history indices
-  for (const auto& id : free)
-    if (!fixed || (id != fixed->first && id != fixed->second)) remaining.push_back(history.indexOf(id));
-  std::vector<std::pair<int, int>> runningLocal;
-  for (const auto& r : running) {
-    int a = static_cast<int>(remaining.size());
-    remaining.push_back(history.indexOf(r.first));
-    remaining.push_back(history.indexOf(r.second));
-    runningLocal.emplace_back(a, a + 1);
-  }
-  const int m = static_cast<int>(remaining.size());
-  for (int h : remaining)
-    if (h < 0) return false;
+namespace {
 
-  std::vector<char> noBye(m, 0);
+// What the completion probe needs of the free entries and the running
+// matches, looked up once for all the probes of one pre-draw. Vertices: the
+// free entries in their order, then both sides of every running match.
+struct ProbeField {
+  ProbeField(const std::vector<Id>& freeEntries, const std::vector<SwissPreDraw::Pair>& runningMatches,
+             const DrawHistory& drawHistory)
+      : free(freeEntries), running(runningMatches), history(drawHistory) {
+    n = static_cast<int>(free.size() + 2 * running.size());
+    hid.reserve(n);
+    for (const auto& id : free) hid.push_back(history.indexOf(id));
+    for (const auto& r : running) {
+      hid.push_back(history.indexOf(r.first));
+      hid.push_back(history.indexOf(r.second));
+    }
+    baseHalf.assign(n, 0);
+    noBye.assign(n, 0);
+    for (int v = 0; v < n; ++v) {
+      if (hid[v] < 0) continue;
+      baseHalf[v] = jsRound(2 * history.points(hid[v]));
+      noBye[v] = history.byeMatches(hid[v]) == 0;
+    }
+    met.assign(static_cast<std::size_t>(n) * n, 0);
+    metStart.assign(1, 0);
+    for (int v = 0; v < n; ++v) {
+      if (hid[v] >= 0) {
+        const std::uint16_t* row = history.againstMatrix().row(hid[v]);
+        for (int w = 0; w < n; ++w)
+          if (w != v && hid[w] >= 0 && row[hid[w]] > 0) {
+            met[static_cast<std::size_t>(v) * n + w] = 1;
+            metPartners.push_back(w);
+          }
+      }
+      metStart.push_back(static_cast<int>(metPartners.size()));
+    }
+  }
+
+  const std::vector<Id>& free;
+  const std::vector<SwissPreDraw::Pair>& running;
+  const DrawHistory& history;
+  int n = 0;
+  std::vector<int> hid;       // index in the history, -1: unknown
+  std::vector<int> baseHalf;  // half-points before the running matches end
+  std::vector<char> noBye;    // never had a bye
+  std::vector<char> met;      // n x n
+  std::vector<int> metStart, metPartners;
+};
+
+// isRoundCompletable over a prepared field: the entries of the fixed match
+// are left out of the free entries, the rest keeps its order.
+bool roundCompletable(const ProbeField& field, const std::optional<SwissPreDraw::Pair>& fixed, double window) {
+  const int halfWindow = jsRound(2 * std::max(window, 0.5));
+  const int n = field.n;
+  const int freeCount = static_cast<int>(field.free.size());
+  std::vector<char> active(n, 1);
+  int m = 0;
   bool anyNoBye = false;
-  for (int i = 0; i < m; ++i) {
-    noBye[i] = history.byeMatches(remaining[i]) == 0;
-    anyNoBye = anyNoBye || noBye[i];
+  for (int v = 0; v < n; ++v) {
+    if (fixed && v < freeCount && (field.free[v] == fixed->first || field.free[v] == fixed->second)) {
+      active[v] = 0;
+      continue;
+    }
+    if (field.hid[v] < 0) return false;
+    ++m;
+    anyNoBye = anyNoBye || field.noBye[v];
   }
   if (fixed && m % 2 == 1 && !anyNoBye) {
-    int a = history.indexOf(fixed->first), b = history.indexOf(fixed->second);
-    if ((a >= 0 && history.byeMatches(a) == 0) || (b >= 0 && history.byeMatches(b) == 0)) return false;
+    const int a = field.history.indexOf(fixed->first), b = field.history.indexOf(fixed->second);
+    if ((a >= 0 && field.history.byeMatches(a) == 0) || (b >= 0 && field.history.byeMatches(b) == 0)) return false;
   }
 
-  std::vector<int> baseHalf(m);
-  for (int i = 0; i < m; ++i) baseHalf[i] = jsRound(2 * history.points(remaining[i]));
-  // Never-met partners in list order; the window is applied per scenario.
-  std::vector<int> start(1, 0), adj;
-  for (int i = 0; i < m; ++i) {
-    const std::uint16_t* metRow = history.againstMatrix().row(remaining[i]);
-    for (int j = 0; j < m; ++j)
-      if (j != i && metRow[remaining[j]] == 0) adj.push_back(j);
-    start.push_back(static_cast<int>(adj.size()));
-  }
-
-  std::vector<int> half(m);
-  CompatGraph graph;
+  const int runningCount = static_cast<int>(field.running.size());
+  std::vector<int> half(n);
+  WindowGraph graph;
+  graph.n = n;
+  graph.window = halfWindow;
+  graph.half = half.data();
+  graph.met = field.met.data();
+  graph.metStart = field.metStart.data();
+  graph.metPartners = field.metPartners.data();
+  graph.active = active.data();
   GraphSearch search;
   search.maxSteps = SwissPairing::LOOKAHEAD_MAX_STEPS;
   if (anyNoBye) {
-    search.byeCandidates = &noBye;
+    search.byeCandidates = &field.noBye;
     search.strictBye = true;
   }
   // Every scenario must pass; the one that failed last is tried first, which
   // only changes how soon a failing probe gives up.
   static thread_local std::size_t lastFailed = 0;
-  const auto all = scenarios(static_cast<int>(runningLocal.size()), m);
+  const auto all = SwissPreDraw::scenarios(runningCount, m);
   std::vector<std::size_t> order(all.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   if (lastFailed < order.size()) std::swap(order[0], order[lastFailed]);
   for (std::size_t index : order) {
     const auto& scenario = all[index];
-    half = baseHalf;
-    for (std::size_t k = 0; k < runningLocal.size(); ++k) {
+    half = field.baseHalf;
+    for (int k = 0; k < runningCount; ++k) {
+      const int first = freeCount + 2 * k, second = first + 1;
       if (scenario[k] == 0) {
-        half[runningLocal[k].first] += 2;
+        half[first] += 2;
       } else if (scenario[k] == 1) {
-        half[runningLocal[k].second] += 2;
+        half[second] += 2;
       } else {
-        half[runningLocal[k].first] += 1;
-        half[runningLocal[k].second] += 1;
+        half[first] += 1;
+        half[second] += 1;
       }
     }
-    graph.clear(m);
-    for (int i = 0; i < m; ++i) {
-      for (int k = start[i]; k < start[i + 1]; ++k)
-        if (std::abs(half[i] - half[adj[k]]) <= halfWindow) graph.adj.push_back(adj[k]);
-      graph.closeRow();
-    }
-    if (!matchGraph(graph, search).found()) {
+    if (!matchWindowGraph(graph, search).found()) {
       lastFailed = index;
       return false;
     }
@@ -212,29 +248,33 @@ bool SwissPreDraw::isRoundCompletable(const std::optional<Pair>& fixed, const st
   return true;
 }
 
+}  // namespace
+
+bool SwissPreDraw::isRoundCompletable(const std::optional<Pair>& fixed, const std::vector<Id>& free,
+                                      const std::vector<Pair>& running, const DrawHistory& history, double window) {
+  return roundCompletable(ProbeField(free, running, history), fixed, window);
+}
+
 std::optional<SwissPreDraw::Pair> SwissPreDraw::getBestMatch(const std::vector<Id>& free, double maxDiff,
                                                              const std::vector<Pair>& running,
                                                              const DrawHistory& history, const std::vector<Id>& entries,
                                                              PairingStyle style) {
+  const ProbeField field(free, running, history);
+  // Score of a vertex of the field (0 for an id the history does not know).
+  auto score = [&](int v) { return field.hid[v] < 0 ? 0.0 : history.points(field.hid[v]); };
+
   // 1. The smallest window in which the round can be completed at all.
   double highest = 0, lowest = 0;
-  bool any = false;
-  auto see = [&](const Id& id) {
-    double p = history.points(id);
-    if (!any || p > highest) highest = p;
-    if (!any || p < lowest) lowest = p;
-    any = true;
-  };
-  for (const auto& id : free) see(id);
-  for (const auto& r : running) {
-    see(r.first);
-    see(r.second);
+  for (int v = 0; v < field.n; ++v) {
+    const double p = score(v);
+    if (v == 0 || p > highest) highest = p;
+    if (v == 0 || p < lowest) lowest = p;
   }
   const int from = std::max(jsRound(2 * maxDiff), 1);
   const int to = std::max(from, jsRound(2 * (highest - lowest + 1)));
   int window = -1;
   for (int v = from; v <= to; ++v)
-    if (isRoundCompletable(std::nullopt, free, running, history, v / 2.0)) {
+    if (roundCompletable(field, std::nullopt, v / 2.0)) {
       window = v;
       break;
     }
@@ -255,7 +295,7 @@ std::optional<SwissPreDraw::Pair> SwissPreDraw::getBestMatch(const std::vector<I
     std::vector<int> pool(free.size());
     for (std::size_t i = 0; i < free.size(); ++i) pool[i] = static_cast<int>(i);
     model = dutchScoreGroups(
-        pool, [&](int e) { return jsRound(2 * history.points(free[e])); }, [&](int e) { return position[e]; });
+        pool, [&](int e) { return jsRound(2 * score(e)); }, [&](int e) { return position[e]; });
   }
   struct Candidate {
     int first, second;
@@ -263,14 +303,15 @@ std::optional<SwissPreDraw::Pair> SwissPreDraw::getBestMatch(const std::vector<I
     int anchor, tie;
   };
   std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < free.size(); ++i)
-    for (std::size_t j = i + 1; j < free.size(); ++j) {
-      if (history.against(free[i], free[j]) > 0) continue;
-      double diff = std::abs(history.points(free[i]) - history.points(free[j]));
+  const int freeCount = static_cast<int>(free.size());
+  for (int i = 0; i < freeCount; ++i)
+    for (int j = i + 1; j < freeCount; ++j) {
+      if (field.hid[i] >= 0 && field.hid[j] >= 0 && history.againstMatrix().get(field.hid[i], field.hid[j]) > 0)
+        continue;
+      double diff = std::abs(score(i) - score(j));
       if (diff > maxDiff) continue;
-      int a = static_cast<int>(i), b = static_cast<int>(j);
-      int tie = style == PairingStyle::Dutch ? dutchDeviation(model, a, b) : position[j];
-      candidates.push_back({a, b, diff, position[i], tie});
+      int tie = style == PairingStyle::Dutch ? dutchDeviation(model, i, j) : position[j];
+      candidates.push_back({i, j, diff, position[i], tie});
     }
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
     if (x.anchor != y.anchor) return x.anchor < y.anchor;
@@ -281,7 +322,7 @@ std::optional<SwissPreDraw::Pair> SwissPreDraw::getBestMatch(const std::vector<I
   // 3. The first candidate that keeps the round completable.
   for (const auto& c : candidates) {
     Pair match{free[c.first], free[c.second]};
-    if (isRoundCompletable(match, free, running, history, window / 2.0)) {
+    if (roundCompletable(field, match, window / 2.0)) {
       if (c.diff <= maxDiff) return match;
       return std::nullopt;
     }

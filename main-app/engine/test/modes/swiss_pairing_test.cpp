@@ -153,6 +153,98 @@ TEST(FindMatching, TriesPartnersByScoreAndHonoursAccept) {
   EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{0, 2}, {1, 3}}));
 }
 
+// The window graph must search exactly as the listed graph it stands for
+// (the active vertices, every partner in ascending order): same answer, same
+// pairs and bye, same steps, over random graphs from empty to complete, with
+// and without bye candidates, and with caps small enough to be hit.
+TEST(FindMatching, WindowGraphSearchesExactlyAsTheListedGraph) {
+  TestRandom rnd(5);
+  int found = 0, infeasible = 0, capped = 0, backtracked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int n = rnd.below(41);
+    const int metPercent = std::vector<int>{0, 10, 30, 60, 80}[rnd.below(5)];
+    std::vector<int> half(n);
+    for (auto& h : half) h = rnd.below(9);
+    const int window = rnd.below(6) - 1;
+    std::vector<char> met(static_cast<std::size_t>(n) * n, 0);
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        if (rnd.below(100) < metPercent) met[i * n + j] = met[j * n + i] = 1;
+    std::vector<int> metStart(1, 0), metPartners;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j)
+        if (met[i * n + j]) metPartners.push_back(j);
+      metStart.push_back(static_cast<int>(metPartners.size()));
+    }
+    std::vector<char> active;
+    if (rnd.below(3) == 0) {
+      active.assign(n, 1);
+      for (auto& a : active) a = rnd.below(5) != 0;
+    }
+    std::vector<char> mayBye;
+    GraphSearch search;
+    search.maxSteps = std::vector<long>{20, 200, 2000, 20000}[rnd.below(4)];
+    if (rnd.below(2)) {
+      mayBye.assign(n, 0);
+      for (auto& b : mayBye) b = rnd.below(10) < 3;
+      search.byeCandidates = &mayBye;
+      search.strictBye = rnd.below(2) == 1;
+    }
+
+    // The listed graph over the active vertices only.
+    std::vector<int> kept;
+    for (int v = 0; v < n; ++v)
+      if (active.empty() || active[v]) kept.push_back(v);
+    const int k = static_cast<int>(kept.size());
+    CompatGraph listed;
+    listed.clear(k);
+    for (int a = 0; a < k; ++a) {
+      for (int b = 0; b < k; ++b) {
+        const int x = kept[a], y = kept[b];
+        if (a != b && std::abs(half[x] - half[y]) <= window && !met[x * n + y]) listed.adj.push_back(b);
+      }
+      listed.closeRow();
+    }
+    std::vector<char> keptBye;
+    GraphSearch listedSearch = search;
+    if (search.byeCandidates) {
+      for (int v : kept) keptBye.push_back(mayBye[v]);
+      listedSearch.byeCandidates = &keptBye;
+    }
+    const MatchingCounters before = matchingCounters();
+    MatchingResult expected = matchGraph(listed, listedSearch);
+    const MatchingCounters middle = matchingCounters();
+    for (auto& p : expected.matching) p = {kept[p.first], kept[p.second]};
+    if (expected.bye) expected.bye = kept[*expected.bye];
+
+    WindowGraph graph;
+    graph.n = n;
+    graph.window = window;
+    graph.half = half.data();
+    graph.met = met.data();
+    graph.metStart = metStart.data();
+    graph.metPartners = metPartners.data();
+    graph.active = active.empty() ? nullptr : active.data();
+    const MatchingResult actual = matchWindowGraph(graph, search);
+    const MatchingCounters after = matchingCounters();
+
+    ASSERT_EQ(actual.status, expected.status) << "graph " << round;
+    EXPECT_EQ(actual.matching, expected.matching) << "graph " << round;
+    EXPECT_EQ(actual.bye, expected.bye) << "graph " << round;
+    EXPECT_EQ(after.steps - middle.steps, middle.steps - before.steps) << "graph " << round;
+    EXPECT_EQ(after.searches - middle.searches, middle.searches - before.searches) << "graph " << round;
+    found += actual.status == MatchingStatus::Found;
+    backtracked += after.steps - middle.steps > k / 2 + 1;
+    infeasible += actual.status == MatchingStatus::Infeasible;
+    capped += actual.status == MatchingStatus::CapExceeded;
+  }
+  // Every kind of answer was compared.
+  EXPECT_GT(found, 0);
+  EXPECT_GT(infeasible, 0);
+  EXPECT_GT(capped, 0);
+  EXPECT_GT(backtracked, 0);
+}
+
 TEST(DutchScoreGroups, OddBlocksTakeTheFirstOfTheNextBlock) {
   // Half-points by entry: three on 4, two on 2, one on 0.
   std::vector<int> hp = {4, 4, 4, 2, 2, 0};
