@@ -79,32 +79,58 @@ constexpr std::uint32_t kSha256K[64] = {
 
 Sha1::Sha1() : h_{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0} {}
 
+// The 80 rounds in four groups of twenty, unrolled five at a time so the
+// working variables rotate by renaming instead of moves; the message schedule
+// is a rolling window of 16 words.
+#define ZEL_SHA1_ROUND(a, b, c, d, e, f, k, w) \
+  do {                                         \
+    e += rotl(a, 5) + (f) + (k) + (w);         \
+    b = rotl(b, 30);                           \
+  } while (0)
+
 void Sha1::block(const std::uint8_t* p) {
-  std::uint32_t w[80];
+  std::uint32_t w[16];
   for (int i = 0; i < 16; ++i) w[i] = loadBig(p + 4 * i);
-  for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+  auto next = [&w](int i) {
+    const std::uint32_t v = rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    w[i & 15] = v;
+    return v;
+  };
   std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4];
-  for (int i = 0; i < 80; ++i) {
-    std::uint32_t f, k;
-    if (i < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999;
-    } else if (i < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1;
-    } else if (i < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDC;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6;
-    }
-    std::uint32_t t = rotl(a, 5) + f + e + k + w[i];
-    e = d;
-    d = c;
-    c = rotl(b, 30);
-    b = a;
-    a = t;
+  int i = 0;
+  for (; i < 15; i += 5) {
+    ZEL_SHA1_ROUND(a, b, c, d, e, d ^ (b & (c ^ d)), 0x5A827999u, w[i]);
+    ZEL_SHA1_ROUND(e, a, b, c, d, c ^ (a & (b ^ c)), 0x5A827999u, w[i + 1]);
+    ZEL_SHA1_ROUND(d, e, a, b, c, b ^ (e & (a ^ b)), 0x5A827999u, w[i + 2]);
+    ZEL_SHA1_ROUND(c, d, e, a, b, a ^ (d & (e ^ a)), 0x5A827999u, w[i + 3]);
+    ZEL_SHA1_ROUND(b, c, d, e, a, e ^ (c & (d ^ e)), 0x5A827999u, w[i + 4]);
+  }
+  // Round 15 is the last one reading the loaded words; 16 to 19 extend the schedule.
+  ZEL_SHA1_ROUND(a, b, c, d, e, d ^ (b & (c ^ d)), 0x5A827999u, w[15]);
+  ZEL_SHA1_ROUND(e, a, b, c, d, c ^ (a & (b ^ c)), 0x5A827999u, next(16));
+  ZEL_SHA1_ROUND(d, e, a, b, c, b ^ (e & (a ^ b)), 0x5A827999u, next(17));
+  ZEL_SHA1_ROUND(c, d, e, a, b, a ^ (d & (e ^ a)), 0x5A827999u, next(18));
+  ZEL_SHA1_ROUND(b, c, d, e, a, e ^ (c & (d ^ e)), 0x5A827999u, next(19));
+  for (i = 20; i < 40; i += 5) {
+    ZEL_SHA1_ROUND(a, b, c, d, e, b ^ c ^ d, 0x6ED9EBA1u, next(i));
+    ZEL_SHA1_ROUND(e, a, b, c, d, a ^ b ^ c, 0x6ED9EBA1u, next(i + 1));
+    ZEL_SHA1_ROUND(d, e, a, b, c, e ^ a ^ b, 0x6ED9EBA1u, next(i + 2));
+    ZEL_SHA1_ROUND(c, d, e, a, b, d ^ e ^ a, 0x6ED9EBA1u, next(i + 3));
+    ZEL_SHA1_ROUND(b, c, d, e, a, c ^ d ^ e, 0x6ED9EBA1u, next(i + 4));
+  }
+  for (; i < 60; i += 5) {
+    ZEL_SHA1_ROUND(a, b, c, d, e, (b & c) | (d & (b | c)), 0x8F1BBCDCu, next(i));
+    ZEL_SHA1_ROUND(e, a, b, c, d, (a & b) | (c & (a | b)), 0x8F1BBCDCu, next(i + 1));
+    ZEL_SHA1_ROUND(d, e, a, b, c, (e & a) | (b & (e | a)), 0x8F1BBCDCu, next(i + 2));
+    ZEL_SHA1_ROUND(c, d, e, a, b, (d & e) | (a & (d | e)), 0x8F1BBCDCu, next(i + 3));
+    ZEL_SHA1_ROUND(b, c, d, e, a, (c & d) | (e & (c | d)), 0x8F1BBCDCu, next(i + 4));
+  }
+  for (; i < 80; i += 5) {
+    ZEL_SHA1_ROUND(a, b, c, d, e, b ^ c ^ d, 0xCA62C1D6u, next(i));
+    ZEL_SHA1_ROUND(e, a, b, c, d, a ^ b ^ c, 0xCA62C1D6u, next(i + 1));
+    ZEL_SHA1_ROUND(d, e, a, b, c, e ^ a ^ b, 0xCA62C1D6u, next(i + 2));
+    ZEL_SHA1_ROUND(c, d, e, a, b, d ^ e ^ a, 0xCA62C1D6u, next(i + 3));
+    ZEL_SHA1_ROUND(b, c, d, e, a, c ^ d ^ e, 0xCA62C1D6u, next(i + 4));
   }
   h_[0] += a;
   h_[1] += b;
@@ -112,6 +138,8 @@ void Sha1::block(const std::uint8_t* p) {
   h_[3] += d;
   h_[4] += e;
 }
+
+#undef ZEL_SHA1_ROUND
 
 void Sha1::update(const void* data, std::size_t length) {
   auto hash = [this](const std::uint8_t* p) { block(p); };
