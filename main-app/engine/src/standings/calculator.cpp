@@ -733,6 +733,11 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input) {
 }
 
 std::vector<Json> calculateGroupStandings(const GroupStandingsView& in) {
+  RowHasher hasher;
+  return calculateGroupStandings(in, [&hasher](const Json& row) { return Json(hasher.hash(row)); });
+}
+
+std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const RowHashFunction& hashOf) {
   static const Json kNoRecord = Json::object();
   const Json& group = in.group ? *in.group : kNoRecord;
   const Json& stage = in.stage ? *in.stage : kNoRecord;
@@ -891,14 +896,13 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in) {
   const Json selected = getSelectedColumns(in.mode, options, fieldOf(config, "columns"));
   sortStandingsRows(rows, selected, false, truthy(fieldOf(config, "hideRemoved")),
                     truthy(fieldOf(config, "hidePaused")));
-  RowHasher hasher;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Json& row = rows[i];
     if (row["result"].is_number() && row["result"].get<double>() == -1) row["result"] = static_cast<int>(i + 1);
     row["rank"] = static_cast<int>(i + 1);
     row["order"] = static_cast<int>(i);
     // 9. The row's hash.
-    row["hash"] = hasher.hash(row);
+    row["hash"] = hashOf(row);
   }
   return rows;
 }

@@ -6,6 +6,7 @@
 // The computation works on plain records handed to it (GroupStandingsInput);
 // standings_store.hpp gathers them from a tournament store and writes the rows
 // back as transient changes.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -52,6 +53,11 @@ struct GroupStandingsView {
 // The rows of the group, sorted and ranked, each with its `hash`.
 std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input);
 std::vector<Json> calculateGroupStandings(const GroupStandingsView& input);
+// The same with each row's `hash` given by hashOf, called once per row in rank
+// order with the row complete but for its hash; it must give what
+// RowHasher::hash gives for the row.
+using RowHashFunction = std::function<Json(const Json& row)>;
+std::vector<Json> calculateGroupStandings(const GroupStandingsView& input, const RowHashFunction& hashOf);
 
 // Math.round((x + Number.EPSILON) * 100) / 100.
 double roundTo2Decimals(double x);

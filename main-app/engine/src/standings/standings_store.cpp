@@ -1,9 +1,11 @@
 #include "standings/standings_store.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/record.hpp"
 #include "modes/mode.hpp"
+#include "standings/row_hash.hpp"
 #include "util/errors.hpp"
 
 namespace zel::standings {
@@ -128,14 +130,78 @@ GroupStandingsView groupStandingsView(const TournamentReader& reader, const std:
 
 }  // namespace
 
+namespace {
+
+// Whether two rows are equal but for their top-level `hash` (fields in the
+// same order with equal values, which gives the same hashed text).
+bool sameRowContent(const Json& a, const Json& b) {
+  if (!a.is_object() || !b.is_object()) return false;
+  auto i = a.begin(), j = b.begin();
+  while (true) {
+    if (i != a.end() && i.key() == "hash") ++i;
+    if (j != b.end() && j.key() == "hash") ++j;
+    if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+    if (i.key() != j.key() || i.value() != j.value()) return false;
+    ++i;
+    ++j;
+  }
+}
+
+// The last hash computed for each standings row id. A stored row holding that
+// hash was written from the row it was computed for, so when a new row has
+// the stored row's content the stored hash is its hash, without hashing it
+// again. Rows from elsewhere (loaded, or written by other means) are hashed.
+class ComputedRowHashes {
+ public:
+  const std::string* find(const std::string& rowId) const {
+    auto it = hashes_.find(rowId);
+    return it == hashes_.end() ? nullptr : &it->second;
+  }
+  void remember(const std::string& rowId, const std::string& hash) {
+    if (hashes_.size() >= kLimit && !hashes_.count(rowId)) hashes_.clear();
+    hashes_[rowId] = hash;
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 100000;
+  std::unordered_map<std::string, std::string> hashes_;
+};
+
+ComputedRowHashes& computedRowHashes() {
+  static ComputedRowHashes hashes;
+  return hashes;
+}
+
+}  // namespace
+
 void StandingsCalculator::recalculateGroup(const TournamentReader& reader, TournamentWriter& writer,
                                            const std::string& groupId) {
+  const TournamentRepos& store = reader.store();
+  ComputedRowHashes& computed = computedRowHashes();
+  RowHasher hasher;
+  // A row whose content equals its stored row keeps the stored hash (the
+  // same the hasher gives); any other row is hashed.
+  auto hashOf = [&](const Json& row) -> Json {
+    const Json* id = field(row, "_id");
+    if (!id || !id->is_string()) return hasher.hash(row);
+    const std::string& rowId = id->get_ref<const std::string&>();
+    if (const Json* stored = store.standings.get(rowId)) {
+      const Json* storedHash = field(*stored, "hash");
+      const std::string* known = computed.find(rowId);
+      if (storedHash && storedHash->is_string() && known && *known == storedHash->get_ref<const std::string&>() &&
+          sameRowContent(row, *stored))
+        return *storedHash;
+    }
+    std::string hash = hasher.hash(row);
+    computed.remember(rowId, hash);
+    return hash;
+  };
   Json rows = Json::array();
   {
     const GroupStandingsView in = groupStandingsView(reader, groupId);
-    std::vector<Json> computed = calculateGroupStandings(in);
-    rows.get_ref<Json::array_t&>().reserve(computed.size());
-    for (auto& row : computed) rows.push_back(std::move(row));
+    std::vector<Json> rowsOfGroup = calculateGroupStandings(in, hashOf);
+    rows.get_ref<Json::array_t&>().reserve(rowsOfGroup.size());
+    for (auto& row : rowsOfGroup) rows.push_back(std::move(row));
   }
   writer.updateStandings(groupId, rows);
 }

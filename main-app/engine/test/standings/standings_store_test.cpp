@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/change_handler.hpp"
 #include "core/changes.hpp"
 #include "core/persistence.hpp"
 #include "core/reader.hpp"
 #include "core/repos.hpp"
 #include "core/writer.hpp"
+#include "manager/record_hasher.hpp"
 #include "util/errors.hpp"
 
 using namespace zel;
@@ -239,4 +242,52 @@ TEST(StandingsPersistence, LoadingRecomputesOnce) {
   p.loadTournament(seed.handler.getTransactionLog());
   EXPECT_EQ(standingsOrder(p.reader), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_FALSE(p.changeHandler.createTransaction().has_value());
+}
+
+TEST(StandingsStore, RecalculatedRowsCarryTheRecordHash) {
+  Store s;
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  s.handler.createTransaction();
+  const Json before = s.reader.standingsByGroup("g");
+  s.apply("UPDATE_MATCH", Json{{"matchId", "m"}, {"match", {{"encounters", Json::parse("[[[2,7]]]")}}}});
+  s.handler.createTransaction();
+  StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+  const Json after = s.reader.standingsByGroup("g");
+  ASSERT_EQ(after.size(), 3u);
+  for (const Json& row : after) EXPECT_EQ(row["hash"], RecordHasher::hashObject(row)) << row["_id"];
+  // The entry without a match keeps its row (rank 2 both times) and its hash.
+  EXPECT_EQ(before[1]["_id"], "g_a");
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_NE(after[0]["hash"], before[2]["hash"]);  // c: from last to first
+}
+
+TEST(StandingsStore, StoredRowsWithAnotherHashAreRewritten) {
+  struct Case {
+    const char* name;
+    std::function<Json(const Store&)> hashOfA;
+  };
+  const std::vector<Case> cases = {
+      {"a hash of nothing", [](const Store&) { return Json("0000000000000000000000000000000000000000"); }},
+      {"the hash of another row", [](const Store& s) { return (*s.store.standings.get("g_b"))["hash"]; }},
+      {"no text", [](const Store&) { return Json(7); }},
+  };
+  for (const auto& c : cases) {
+    Store s;
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    s.handler.createTransaction();
+    Json row = *s.store.standings.get("g_a");
+    const Json hash = row["hash"];
+    row["hash"] = c.hashOfA(s);
+    s.apply("UPDATE_STANDINGS", Json{{"standings", Json::array({row})}});
+    s.handler.createTransaction();
+    ASSERT_NE((*s.store.standings.get("g_a"))["hash"], hash) << c.name;
+
+    // The same content under another hash: the row is written again with its own.
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    EXPECT_EQ(s.handler.pendingChangeCount(), 1u) << c.name;
+    EXPECT_EQ((*s.store.standings.get("g_a"))["hash"], hash) << c.name;
+    s.handler.createTransaction();
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    EXPECT_EQ(s.handler.pendingChangeCount(), 0u) << c.name;
+  }
 }
