@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -28,18 +30,23 @@ const Json& emptyJson() {
   return empty;
 }
 
-const Json& fieldOf(const Json& record, const char* name) {
+// A linear search over the record's fields comparing lengths first (no
+// temporary key text).
+const Json& fieldOf(const Json& record, std::string_view name) {
   if (!record.is_object()) return emptyJson();
-  auto it = record.find(name);
-  return it == record.end() ? emptyJson() : *it;
+  for (const auto& member : record.get_ref<const Json::object_t&>()) {
+    const std::string& key = member.first;
+    if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return member.second;
+  }
+  return emptyJson();
 }
 
-std::string textOf(const Json& record, const char* name) {
+std::string textOf(const Json& record, std::string_view name) {
   const Json& v = fieldOf(record, name);
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 
-double numberOf(const Json& record, const char* name, double fallback) {
+double numberOf(const Json& record, std::string_view name, double fallback) {
   const Json& v = fieldOf(record, name);
   return v.is_number() ? v.get<double>() : fallback;
 }

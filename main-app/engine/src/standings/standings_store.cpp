@@ -136,12 +136,15 @@ namespace {
 // same order with equal values, which gives the same hashed text).
 bool sameRowContent(const Json& a, const Json& b) {
   if (!a.is_object() || !b.is_object()) return false;
-  auto i = a.begin(), j = b.begin();
+  const auto& x = a.get_ref<const Json::object_t&>();
+  const auto& y = b.get_ref<const Json::object_t&>();
+  auto isHash = [](const std::string& key) { return key.size() == 4 && key == "hash"; };
+  auto i = x.begin(), j = y.begin();
   while (true) {
-    if (i != a.end() && i.key() == "hash") ++i;
-    if (j != b.end() && j.key() == "hash") ++j;
-    if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
-    if (i.key() != j.key() || i.value() != j.value()) return false;
+    if (i != x.end() && isHash(i->first)) ++i;
+    if (j != y.end() && isHash(j->first)) ++j;
+    if (i == x.end() || j == y.end()) return i == x.end() && j == y.end();
+    if (i->first != j->first || i->second != j->second) return false;
     ++i;
     ++j;
   }
