@@ -604,7 +604,9 @@ void applyPoulePlaces(StatsTable& table, const std::vector<std::vector<const Jso
 // with an object spread).
 class RowBuilder {
  public:
-  RowBuilder() : row_(Json::object()), fields_(&row_.get_ref<Json::object_t&>()) {}
+  RowBuilder() : row_(Json::object()), fields_(&row_.get_ref<Json::object_t&>()) {
+    static_cast<Json::object_t::Container&>(*fields_).reserve(kFields);
+  }
   void add(const char* key, Json value) {
     static_cast<Json::object_t::Container&>(*fields_).emplace_back(key, std::move(value));
   }
@@ -628,6 +630,8 @@ class RowBuilder {
   Json take() { return std::move(row_); }
 
  private:
+  // The meta fields, the statistics and the hash of a row without entry meta.
+  static constexpr std::size_t kFields = 10 + 32 + 1;
   Json row_;
   Json::object_t* fields_;
   bool mayCollide_ = false;

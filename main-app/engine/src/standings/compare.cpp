@@ -1,6 +1,8 @@
 #include "standings/compare.hpp"
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "bridge/registry.hpp"
 #include "standings/columns.hpp"
@@ -14,16 +16,15 @@ const Json& emptyJson() {
   return empty;
 }
 
-const Json& fieldOf(const Json& record, const char* name) {
+// A linear search over the record's fields comparing lengths first (no
+// temporary key text).
+const Json& fieldOf(const Json& record, std::string_view name) {
   if (!record.is_object()) return emptyJson();
-  auto it = record.find(name);
-  return it == record.end() ? emptyJson() : *it;
-}
-
-const Json& fieldOf(const Json& record, const std::string& name) {
-  if (!record.is_object()) return emptyJson();
-  auto it = record.find(name);
-  return it == record.end() ? emptyJson() : *it;
+  for (const auto& member : record.get_ref<const Json::object_t&>()) {
+    const std::string& key = member.first;
+    if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return member.second;
+  }
+  return emptyJson();
 }
 
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
