@@ -41,6 +41,18 @@ const Json& fieldOf(const Json& record, std::string_view name) {
   return emptyJson();
 }
 
+// The field of an object record, appended (null) when missing, as
+// Json::operator[] does.
+Json& memberOf(Json& record, std::string_view name) {
+  auto& fields = static_cast<Json::object_t::Container&>(record.get_ref<Json::object_t&>());
+  for (auto& member : fields) {
+    const std::string& key = member.first;
+    if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return member.second;
+  }
+  fields.emplace_back(std::string(name), Json());
+  return fields.back().second;
+}
+
 std::string textOf(const Json& record, std::string_view name) {
   const Json& v = fieldOf(record, name);
   return v.is_string() ? v.get<std::string>() : std::string();
@@ -165,8 +177,10 @@ SideInfo sideOf(const Json& side) {
 std::vector<SideInfo> sidesOf(const Json& match) {
   std::vector<SideInfo> out;
   const Json& entries = fieldOf(match, "entries");
-  if (entries.is_array())
+  if (entries.is_array()) {
+    out.reserve(entries.size());
     for (const Json& side : entries) out.push_back(sideOf(side));
+  }
   return out;
 }
 
@@ -333,6 +347,8 @@ Json byeEncounters(const Json& options) {
 struct PlayedMatch {
   SideInfo a, b;
   const Json* encounters;
+  Stats* aStats;  // the records of a.key and b.key
+  Stats* bStats;
 };
 
 double sumOf(const StatsTable& table, const std::vector<std::string>& keys, double Stats::*field) {
@@ -348,9 +364,9 @@ void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
       for (int dir = 0; dir < 2; ++dir) {
         const SideInfo& x = dir == 0 ? m.a : m.b;
         const SideInfo& y = dir == 0 ? m.b : m.a;
-        // Records live in a deque: references stay valid as the table grows.
-        const Stats& opponent = table.get(y.key);
-        Stats& self = table.get(x.key);
+        // Records live in a deque: pointers stay valid as the table grows.
+        const Stats& opponent = dir == 0 ? *m.bStats : *m.aStats;
+        Stats& self = dir == 0 ? *m.aStats : *m.bStats;
         if (!second) {
           self.bh1 += opponent.points;
           self.averageSum1 += opponent.pointsPerMatch;
@@ -397,9 +413,8 @@ void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
 }
 
 void addSonnebornBerger(StatsTable& table, const std::vector<PlayedMatch>& played) {
-  auto credit = [&](const SideInfo& x, const SideInfo& y, double factor) {
-    const Stats* opponent = table.find(y.key);
-    table.get(x.key).sb += factor * (opponent ? opponent->points : 0);
+  auto credit = [&](const SideInfo& x, Stats* self, const Stats* opponent, const SideInfo& y, double factor) {
+    self->sb += factor * opponent->points;
     if (!x.isPlayers) return;
     const double points = sumOf(table, y.players, &Stats::points);
     for (const auto& p : x.players)
@@ -422,12 +437,12 @@ void addSonnebornBerger(StatsTable& table, const std::vector<PlayedMatch>& playe
         if (wb >= wa) encB += 1;
       }
     if (encA > encB) {
-      credit(m.a, m.b, 1);
+      credit(m.a, m.aStats, m.bStats, m.b, 1);
     } else if (encB > encA) {
-      credit(m.b, m.a, 1);
+      credit(m.b, m.bStats, m.aStats, m.a, 1);
     } else {
-      credit(m.a, m.b, 0.5);
-      credit(m.b, m.a, 0.5);
+      credit(m.a, m.aStats, m.bStats, m.b, 0.5);
+      credit(m.b, m.bStats, m.aStats, m.a, 0.5);
     }
   }
   for (std::size_t i = 0; i < table.size(); ++i) table.at(i).sb = roundTo2Decimals(table.at(i).sb);
@@ -812,8 +827,12 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
       if (!hasState(*m, "played")) continue;
       auto sides = sidesOf(*m);
       if (sides.size() != 2 || sides[0].empty || sides[1].empty) continue;
-      addMatch(table, roundNumber, sides[0], sides[1], fieldOf(*m, "encounters"), rules);
-      played.push_back(PlayedMatch{std::move(sides[0]), std::move(sides[1]), &fieldOf(*m, "encounters")});
+      const Json& encounters = fieldOf(*m, "encounters");
+      addMatch(table, roundNumber, sides[0], sides[1], encounters, rules);
+      // Both keys have their records now (addMatch credits every key of a side).
+      Stats* aStats = &table.get(sides[0].key);
+      Stats* bStats = &table.get(sides[1].key);
+      played.push_back(PlayedMatch{std::move(sides[0]), std::move(sides[1]), &encounters, aStats, bStats});
     }
     for (const Json* m : roundMatches[r]) {
       if (!hasState(*m, "bye")) continue;
@@ -909,11 +928,13 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
                     truthy(fieldOf(config, "hidePaused")));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Json& row = rows[i];
-    if (row["result"].is_number() && row["result"].get<double>() == -1) row["result"] = static_cast<int>(i + 1);
-    row["rank"] = static_cast<int>(i + 1);
-    row["order"] = static_cast<int>(i);
+    Json& result = memberOf(row, "result");
+    if (result.is_number() && result.get<double>() == -1) result = static_cast<int>(i + 1);
+    memberOf(row, "rank") = static_cast<int>(i + 1);
+    memberOf(row, "order") = static_cast<int>(i);
     // 9. The row's hash.
-    row["hash"] = hashOf(row);
+    Json hash = hashOf(row);
+    memberOf(row, "hash") = std::move(hash);
   }
   return rows;
 }
