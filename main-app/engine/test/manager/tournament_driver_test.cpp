@@ -317,12 +317,29 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
   bool courtChange() {
     auto courts = courtIds();
     switch (below(3)) {
-      case 0:
+      case 0: {
         where += " addCourts 1";
-        m().addCourts(1);
-        // A new court serves nothing until the courts are given the stages.
-        m().ensureCourts(static_cast<int>(courts.size()) + 1);
+        Json added = m().addCourts(1);
+        if (below(2) == 0) {
+          // The new court serves what another court serves (the courts page).
+          const Json* model =
+              run->store.courtAssignments.all().empty() ? nullptr : run->store.courtAssignments.all()[0];
+          if (!model || !added.is_array() || added.empty()) return true;
+          std::string courtId = str(added[0], "_id");
+          Json a = *model;
+          a["_id"] = courtId + "_t1";
+          a["courtId"] = courtId;
+          a["active"] = true;
+          where += " saveCourtAssignments " + str(a, "_id");
+          m().saveCourtAssignments(Json::array({a}));
+        } else {
+          // Every court serves the latest stages (ensureCourts places no match:
+          // the next operation that assigns courts fills them).
+          where += " ensureCourts";
+          m().ensureCourts(static_cast<int>(courts.size()) + 1);
+        }
         return true;
+      }
       case 1: {
         if (courts.size() <= 1) return false;
         std::string id = courts[below(courts.size())];
@@ -540,6 +557,7 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     checkAll();
     if (::testing::Test::HasFatalFailure()) return;
     const bool trace = std::getenv("ZEL_DRIVER_TRACE") != nullptr;
+    bool assignedOnce = false;
     std::map<std::string, int> rounds{{s1, 1}, {s2, 1}};
     std::set<std::string> exhausted;
     int step = 0;
@@ -574,6 +592,16 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
         if (!done) done = playSomething();
         if (!done) done = wakeUp();
         if (!done) done = nextRound(rounds, exhausted);
+        if (!done && !matchesIn("open").empty() && !assignedOnce) {
+          // Open matches but idle courts (after ensureCourts, which places
+          // nothing): saving the courts runs the court assignment.
+          assignedOnce = true;
+          where += " saveCourts";
+          m().saveCourts(reader().courtsByTournament("t1"));
+          done = true;
+        } else if (done) {
+          assignedOnce = false;
+        }
       } catch (const std::exception& e) {
         FAIL() << where << ": " << e.what();
       }
