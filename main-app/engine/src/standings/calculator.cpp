@@ -139,12 +139,29 @@ class StatsTable {
 
 // ---- sides ---------------------------------------------------------------------
 
+// A range of names held elsewhere.
+struct Names {
+  const std::string* first = nullptr;
+  const std::string* last = nullptr;
+  const std::string* begin() const { return first; }
+  const std::string* end() const { return last; }
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+};
+
 struct SideInfo {
   bool empty = true;
   bool isPlayers = false;
-  std::string key;                   // entry id or the player list's teamId
-  std::vector<std::string> players;  // defined players; [entry id] for an entry side
-  std::vector<std::string> keys;     // keys credited: entry id, or players and teamId
+  std::string key;                      // entry id or the player list's teamId
+  std::vector<std::string> playerList;  // a player list's defined players
+  std::vector<std::string> keyList;     // a player list's players and teamId
+  // Defined players; [entry id] for an entry side.
+  Names players() const { return isPlayers ? range(playerList) : own(); }
+  // Keys credited: entry id, or players and teamId.
+  Names keys() const { return isPlayers ? range(keyList) : own(); }
+
+ private:
+  static Names range(const std::vector<std::string>& list) { return {list.data(), list.data() + list.size()}; }
+  Names own() const { return empty ? Names{} : Names{&key, &key + 1}; }
 };
 
 SideInfo sideOf(const Json& side) {
@@ -152,24 +169,22 @@ SideInfo sideOf(const Json& side) {
   if (side.is_string()) {
     s.empty = false;
     s.key = side.get<std::string>();
-    s.players = {s.key};
-    s.keys = {s.key};
   } else if (side.is_array()) {
     std::vector<std::optional<std::string>> slots;
     for (const Json& p : side) {
       if (p.is_string()) {
         slots.emplace_back(p.get<std::string>());
-        s.players.push_back(p.get<std::string>());
+        s.playerList.push_back(p.get<std::string>());
       } else {
         slots.emplace_back(std::nullopt);
       }
     }
-    if (s.players.empty()) return SideInfo{};
+    if (s.playerList.empty()) return SideInfo{};
     s.empty = false;
     s.isPlayers = true;
     s.key = teamId(slots);
-    s.keys = s.players;
-    if (std::find(s.keys.begin(), s.keys.end(), s.key) == s.keys.end()) s.keys.push_back(s.key);
+    s.keyList = s.playerList;
+    if (std::find(s.keyList.begin(), s.keyList.end(), s.key) == s.keyList.end()) s.keyList.push_back(s.key);
   }
   return s;
 }
@@ -217,10 +232,10 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
   // Resolve every key once; records live in a deque, so the pointers stay
   // valid while the table grows.
   std::vector<Stats*> sa, sb;
-  sa.reserve(a.keys.size());
-  sb.reserve(b.keys.size());
-  for (const auto& key : a.keys) sa.push_back(&table.get(key));
-  for (const auto& key : b.keys) sb.push_back(&table.get(key));
+  sa.reserve(a.keys().size());
+  sb.reserve(b.keys().size());
+  for (const auto& key : a.keys()) sa.push_back(&table.get(key));
+  for (const auto& key : b.keys()) sb.push_back(&table.get(key));
   for (auto* list : {&sa, &sb})
     for (Stats* s : *list) {
       s->lastRound = roundNumber;
@@ -298,13 +313,13 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
   for (Stats* s : aWins ? sa : sb) {
     s->matchesWon += 1;
     s->points += close ? rules.closeWin : rules.pointsForWin;
-    for (const auto& other : loser.keys) s->addOpponent(other, 1);
+    for (const auto& other : loser.keys()) s->addOpponent(other, 1);
   }
   for (Stats* s : aWins ? sb : sa) {
     s->matchesLost += 1;
     s->lives -= 1;
     if (close) s->points += rules.closeLoose;
-    for (const auto& other : winner.keys) s->addOpponent(other, -1);
+    for (const auto& other : winner.keys()) s->addOpponent(other, -1);
   }
 }
 
@@ -351,7 +366,7 @@ struct PlayedMatch {
   Stats* bStats;
 };
 
-double sumOf(const StatsTable& table, const std::vector<std::string>& keys, double Stats::*field) {
+double sumOf(const StatsTable& table, Names keys, double Stats::*field) {
   double sum = 0;
   for (const auto& k : keys)
     if (const Stats* s = table.find(k)) sum += s->*field;
@@ -376,17 +391,17 @@ void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
           self.averageSum2 += opponent.opponentAverage;
         }
         if (!x.isPlayers) continue;
-        const double points = sumOf(table, y.players, &Stats::points);
-        const double ppm = sumOf(table, y.players, &Stats::pointsPerMatch);
-        const double bh1 = sumOf(table, y.players, &Stats::bh1);
-        const double average = sumOf(table, y.players, &Stats::opponentAverage);
-        for (const auto& p : x.players) {
+        const double points = sumOf(table, y.players(), &Stats::points);
+        const double ppm = sumOf(table, y.players(), &Stats::pointsPerMatch);
+        const double bh1 = sumOf(table, y.players(), &Stats::bh1);
+        const double average = sumOf(table, y.players(), &Stats::opponentAverage);
+        for (const auto& p : x.players()) {
           if (p == x.key) continue;
           Stats& player = table.get(p);
           if (!second) {
             player.bh1 += points;
             player.averageSum1 += ppm;
-            player.opponentCount += static_cast<double>(y.players.size());
+            player.opponentCount += static_cast<double>(y.players().size());
           } else {
             player.bh2 += bh1;
             player.averageSum2 += average;
@@ -416,8 +431,8 @@ void addSonnebornBerger(StatsTable& table, const std::vector<PlayedMatch>& playe
   auto credit = [&](const SideInfo& x, Stats* self, const Stats* opponent, const SideInfo& y, double factor) {
     self->sb += factor * opponent->points;
     if (!x.isPlayers) return;
-    const double points = sumOf(table, y.players, &Stats::points);
-    for (const auto& p : x.players)
+    const double points = sumOf(table, y.players(), &Stats::points);
+    for (const auto& p : x.players())
       if (p != x.key) table.get(p).sb += factor * points;
   };
   for (const auto& m : played) {
@@ -489,7 +504,7 @@ void applyEliminationPlaces(StatsTable& table, double numRounds, const Json& opt
         if (!s.empty) filled.push_back(&s);
       const double first = 2.0 * static_cast<double>(m) + 1, second = first + 1;
       auto set = [&](const SideInfo& side, double result, bool final) {
-        for (const auto& key : side.keys) {
+        for (const auto& key : side.keys()) {
           Stats& s = table.get(key);
           s.result = result;
           s.finalResult = final;
@@ -528,8 +543,10 @@ void applyEliminationPlaces(StatsTable& table, double numRounds, const Json& opt
       const Json& points = fieldOf(*allMatches.back(), "points");
       const Json& pa = at(points, 0);
       const Json& pb = at(points, 1);
-      if (sides.size() == 2 && pa.is_number() && pb.is_number() && pa.get<double>() != pb.get<double>())
-        lastWinners = sides[pa.get<double>() > pb.get<double>() ? 0 : 1].keys;
+      if (sides.size() == 2 && pa.is_number() && pb.is_number() && pa.get<double>() != pb.get<double>()) {
+        const Names winners = sides[pa.get<double>() > pb.get<double>() ? 0 : 1].keys();
+        lastWinners.assign(winners.begin(), winners.end());
+      }
     }
     const double loserColumns = n - std::ceil(n / 3) - 1;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -591,7 +608,7 @@ void applyPoulePlaces(StatsTable& table, const std::vector<std::vector<const Jso
     const auto barrageSides = sidesOf(barrage);
     auto put = [&](const SideInfo* side, double place) {
       if (!side) return;
-      for (const auto& key : side->keys) places[key] = place;
+      for (const auto& key : side->keys()) places[key] = place;
     };
     put(winnerByPoints(winnersSides, winners), 1);
     put(winnerByPoints(barrageSides, barrage), 2);
@@ -818,8 +835,6 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   SideInfo dummy;
   dummy.empty = false;
   dummy.key = kDummyKey;
-  dummy.players = {kDummyKey};
-  dummy.keys = {kDummyKey};
   std::vector<PlayedMatch> played;
   for (std::size_t r = 0; r < rounds.size(); ++r) {
     const double roundNumber = roundIndexOf(*rounds[r], r) + 1;
@@ -844,7 +859,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
           break;
         }
       if (!side) continue;
-      for (const auto& key : side->keys) table.get(key).lastRound = roundNumber;
+      for (const auto& key : side->keys()) table.get(key).lastRound = roundNumber;
       if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, rules);
     }
     recomputeDerived(table);
