@@ -243,9 +243,14 @@ struct GroupCall {
   // Seeds the group from its own standings and saves the bracket from it.
   void initializeBracket(const DrawInput& in) {
     const auto& config = managers::modeConfig(modeId);
+    // A lord-have-mercy bracket splits every winning team into its two players,
+    // so its teams are pairs whatever team size the stage's options carry (a
+    // team of one would leave every later match waiting for a second player).
+    Json seedOptions = options;
+    if (modeId == "lord_have_mercy") seedOptions["numPlayersPerTeam"] = 2;
     Json transition = {{"name", "Elimination"},
                        {"mode", modeId},
-                       {"options", options},
+                       {"options", seedOptions},
                        {"createTeams", config.transientTeams},
                        {"teamSeedingMode", config.transientTeams ? "lhm" : "firstWithSecond"},
                        {"entrySeedingMode", "elimination"},
@@ -256,7 +261,7 @@ struct GroupCall {
     } else {
       std::vector<modes::Side> ranked;
       if (config.transientTeams) {
-        int size = static_cast<int>(integer(options, "numPlayersPerTeam", 2));
+        int size = static_cast<int>(integer(seedOptions, "numPlayersPerTeam", 2));
         if (size < 1) size = 1;
         auto teams = modes::buildMatchesByStyle(in.entryIds, "lhm", size, false, s.random);
         for (const auto& t : teams) ranked.push_back(modes::Side::players(t));

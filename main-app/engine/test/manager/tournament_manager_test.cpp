@@ -1105,3 +1105,34 @@ TEST_F(ManagerTest, ABracketGroupTakesItsFirstRoundFromTheQualificationSeeder) {
     }
   }
 }
+
+TEST_F(ManagerTest, LordHaveMercyPairsPlayersEvenWithTheDefaultTeamSizeOfOne) {
+  checkIn(8, "lord_have_mercy");
+  ASSERT_EQ(integer(p.reader.stageById(s)["options"], "numPlayersPerTeam", 0), 1);
+  m.startStages({s}, StartStageFlags{true, false});
+  flush();
+  std::string g = groupId();
+  for (const auto& r : p.reader.roundsByGroup(g))
+    if (integer(r, "index") == 0)
+      for (const auto& mt : p.reader.matchesByRound(str(r, "_id")))
+        for (const auto& side : mt["entries"]) {
+          ASSERT_TRUE(side.is_array()) << mt.dump();
+          EXPECT_EQ(side.size(), 2u) << mt.dump();
+        }
+  // Played to the end, the bracket has a champion instead of waiting forever.
+  for (int step = 0; step < 20; ++step) {
+    std::string next;
+    for (const auto& mt : p.reader.matchesByGroup(g))
+      if (str(mt, "state") == "open" || str(mt, "state") == "planned" || str(mt, "state") == "running") {
+        next = str(mt, "_id");
+        break;
+      }
+    if (next.empty()) break;
+    m.saveMatchResult(next, enc(7, step % 7), true);
+    flush();
+  }
+  for (const auto& mt : p.reader.matchesByGroup(g)) {
+    std::string state = str(mt, "state");
+    EXPECT_TRUE(state == "played" || state == "bye" || state == "skipped") << mt.dump();
+  }
+}
