@@ -368,6 +368,11 @@ ManagerStoreRunner setManagerStoreRunner(ManagerStoreRunner r) {
   return previous;
 }
 
+Json runOnManagerStore(const Json& args, const ManagerStoreCommand& command) {
+  if (!runner()) throw EngineError("The engine's stores are not available");
+  return runner()(args, command);
+}
+
 ZEL_COMMAND("tournamentManager.buildDefaultStageOptions",
             [](const Json& args) -> Json { return buildDefaultStageOptions(A(args, "input")); });
 ZEL_COMMAND("tournamentManager.notSetBucket", [](const Json& args) -> Json { return notSetBucket(S(args, "name")); });

@@ -22,4 +22,9 @@ using ManagerStoreRunner = std::function<Json(const Json& args, const ManagerSto
 // Installs the runner and gives back the one installed before.
 ManagerStoreRunner setManagerStoreRunner(ManagerStoreRunner runner);
 
+// Runs `command` on the PersistenceService of the store named by args.store
+// through the installed runner; fails with "The engine's stores are not
+// available" when none is installed.
+Json runOnManagerStore(const Json& args, const ManagerStoreCommand& command);
+
 }  // namespace zel

@@ -86,12 +86,8 @@ std::string groupIdArg(const Json& args) {
 template <typename Fn>
 bridge::Command onGroup(Fn fn) {
   return [fn](const Json& args) -> Json {
-    // The tournament manager's runner is the core's way onto a store's engine
-    // instance; take it for this command and put it straight back.
-    ManagerStoreRunner runner = setManagerStoreRunner(nullptr);
-    setManagerStoreRunner(runner);
-    if (!runner) throw EngineError("The swiss debug data have no access to the engine's stores");
-    return runner(args, [&fn](PersistenceService& persistence, const Json& a) -> Json {
+    // The core's runner is the way onto a store's engine instance.
+    return runOnManagerStore(args, [&fn](PersistenceService& persistence, const Json& a) -> Json {
       return fn(readGroup(persistence, groupIdArg(a)));
     });
   };

@@ -29,12 +29,7 @@ std::string text(const Json& args, const char* name) {
   return f->get<std::string>();
 }
 
-Json onStore(const Json& args, const ManagerStoreCommand& command) {
-  ManagerStoreRunner runner = setManagerStoreRunner(nullptr);
-  setManagerStoreRunner(runner);
-  if (!runner) throw EngineError("The engine's stores are not available");
-  return runner(args, command);
-}
+Json onStore(const Json& args, const ManagerStoreCommand& command) { return runOnManagerStore(args, command); }
 
 Json appendAll(Json list, const Json& more) {
   if (more.is_array())

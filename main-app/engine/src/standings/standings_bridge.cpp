@@ -44,12 +44,7 @@ bool boolean(const Json& args, const char* name, bool fallback = false) {
 // Runs `command` on the PersistenceService of the store named by args.store,
 // through the runner the core's bridge installed for store commands (it looks
 // the handle up, applies "now" and sends the batch-timer events).
-Json onStore(const Json& args, const ManagerStoreCommand& command) {
-  ManagerStoreRunner runner = setManagerStoreRunner(nullptr);
-  setManagerStoreRunner(runner);
-  if (!runner) throw EngineError("The standings calculator has no access to the engine's stores");
-  return runner(args, command);
-}
+Json onStore(const Json& args, const ManagerStoreCommand& command) { return runOnManagerStore(args, command); }
 
 GroupDistribution::Items idsOf(const Json& list) {
   GroupDistribution::Items out;
