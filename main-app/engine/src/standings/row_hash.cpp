@@ -23,47 +23,6 @@ void appendInteger(Int v, std::string& out) {
   out.append(digits, end);
 }
 
-void appendString(const std::string& text, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t plain = 0;  // start of the run copied as it is
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
-    }
-  }
-  out.append(text, plain, std::string::npos);
-  out.push_back('"');
-}
-
 // An array index key as JavaScript objects order them ("0" .. "4294967294", canonical).
 bool arrayIndex(const std::string& key, std::uint64_t& index) {
   if (key.empty() || key.size() > 10) return false;
@@ -83,7 +42,7 @@ void append(const Json& value, std::string& out, bool topLevel);
 void appendMember(const std::string& key, const Json& value, bool& first, std::string& out) {
   if (!first) out.push_back(',');
   first = false;
-  appendString(key, out);
+  appendJsonString(key, out);
   out.push_back(':');
   append(value, out, false);
 }
@@ -142,7 +101,7 @@ void append(const Json& value, std::string& out, bool topLevel) {
       appendJsNumber(value.get<double>(), out);
       return;
     case Json::value_t::string:
-      appendString(value.get_ref<const std::string&>(), out);
+      appendJsonString(value.get_ref<const std::string&>(), out);
       return;
     case Json::value_t::binary:
       out += jsonStringify(value);

@@ -39,45 +39,6 @@ void writeNumber(double value, std::string& out) {
 
 constexpr std::uint64_t kSafeInteger = 9007199254740992ull;  // 2^53
 
-void writeString(const std::string& text, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out.push_back('"');
-}
-
 // An array index in JavaScript's sense: canonical decimal below 2^32 - 1.
 bool arrayIndex(const std::string& key, std::uint64_t& index) {
   if (key.empty() || key.size() > 10) return false;
@@ -122,7 +83,7 @@ void write(const Json& value, std::string& out) {
       writeNumber(value.get<double>(), out);
       return;
     case Json::value_t::string:
-      writeString(value.get_ref<const std::string&>(), out);
+      appendJsonString(value.get_ref<const std::string&>(), out);
       return;
     case Json::value_t::binary:
       // Not produced from JSON text; written as nlohmann would (an object).
@@ -154,7 +115,7 @@ void write(const Json& value, std::string& out) {
       auto member = [&](const std::string& key, const Json& v) {
         if (!first) out.push_back(',');
         first = false;
-        writeString(key, out);
+        appendJsonString(key, out);
         out.push_back(':');
         write(v, out);
       };
@@ -170,6 +131,47 @@ void write(const Json& value, std::string& out) {
 }
 
 }  // namespace
+
+void appendJsonString(const std::string& text, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t plain = 0;  // start of the run copied as it is
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+  }
+  out.append(text, plain, std::string::npos);
+  out.push_back('"');
+}
 
 std::string jsNumberToString(double value) {
   if (std::isnan(value)) return "NaN";

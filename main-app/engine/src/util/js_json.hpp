@@ -24,4 +24,7 @@ std::string jsonStringify(const Json& value);
 // Number::toString of a double (shortest round-trip form).
 std::string jsNumberToString(double value);
 
+// Appends `text` as a JSON string literal, escaped as JSON.stringify escapes it.
+void appendJsonString(const std::string& text, std::string& out);
+
 }  // namespace zel
