@@ -1,8 +1,74 @@
 #pragma once
 // One JSON type for the whole engine. Records keep their field order (the
-// record hasher and the exports depend on it), so the ordered variant is used.
+// record hasher and the exports depend on it), so an insertion-ordered object
+// map is used.
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace zel {
-using Json = nlohmann::ordered_json;
-}
+
+// nlohmann's ordered_map, growing without copying its values. Its elements are
+// pairs with a const key, whose move may throw, so std::vector copies them when
+// it reallocates: every new key deep-copied the whole of the values before it
+// (adding a second key after a large array copied the array). Here the object
+// grows by hand, copying the keys and moving the values; everything else is
+// the base map's.
+template <class Key, class T, class IgnoredLess = std::less<Key>,
+          class Allocator = std::allocator<std::pair<const Key, T>>>
+struct JsonObjectMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
+  using Base = nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>;
+  using typename Base::Container;
+  using typename Base::iterator;
+  using typename Base::key_compare;
+  using typename Base::key_type;
+
+  using Base::Base;
+
+  std::pair<iterator, bool> emplace(const key_type& key, T&& t) {
+    if (auto it = Base::find(key); it != this->end()) return {it, false};
+    reserveOneMore();
+    Container::emplace_back(key, std::forward<T>(t));
+    return {std::prev(this->end()), true};
+  }
+
+  template <class KeyType, nlohmann::detail::enable_if_t<
+                               nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+  std::pair<iterator, bool> emplace(KeyType&& key, T&& t) {
+    if (auto it = Base::find(key); it != this->end()) return {it, false};
+    reserveOneMore();
+    Container::emplace_back(std::forward<KeyType>(key), std::forward<T>(t));
+    return {std::prev(this->end()), true};
+  }
+
+  T& operator[](const key_type& key) { return emplace(key, T{}).first->second; }
+
+  template <class KeyType, nlohmann::detail::enable_if_t<
+                               nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+  T& operator[](KeyType&& key) {
+    return emplace(std::forward<KeyType>(key), T{}).first->second;
+  }
+
+  const T& operator[](const key_type& key) const { return this->at(key); }
+
+  template <class KeyType, nlohmann::detail::enable_if_t<
+                               nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+  const T& operator[](KeyType&& key) const {
+    return this->at(std::forward<KeyType>(key));
+  }
+
+ private:
+  void reserveOneMore() {
+    if (this->size() < this->capacity()) return;
+    Container grown(this->get_allocator());
+    grown.reserve(this->empty() ? 4 : 2 * this->size());
+    for (auto& entry : *this) grown.emplace_back(entry.first, std::move(entry.second));
+    Container::swap(grown);
+  }
+};
+
+using Json = nlohmann::basic_json<JsonObjectMap>;
+
+}  // namespace zel
