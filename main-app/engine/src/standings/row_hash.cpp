@@ -23,20 +23,6 @@ void appendInteger(Int v, std::string& out) {
   out.append(digits, end);
 }
 
-// An array index key as JavaScript objects order them ("0" .. "4294967294", canonical).
-bool arrayIndex(const std::string& key, std::uint64_t& index) {
-  if (key.empty() || key.size() > 10) return false;
-  if (key.size() > 1 && key[0] == '0') return false;
-  std::uint64_t v = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (v >= 4294967295ull) return false;
-  index = v;
-  return true;
-}
-
 void append(const Json& value, std::string& out, bool topLevel);
 
 void appendMember(const std::string& key, const Json& value, bool& first, std::string& out) {
@@ -53,7 +39,8 @@ void appendObject(const Json& value, std::string& out, bool topLevel) {
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string& key = it.key();
     std::uint64_t index;
-    if (!key.empty() && key[0] >= '0' && key[0] <= '9' && arrayIndex(key, index)) indexKeys.emplace_back(index, &key);
+    if (!key.empty() && key[0] >= '0' && key[0] <= '9' && isJsArrayIndex(key, index))
+      indexKeys.emplace_back(index, &key);
   }
   for (std::size_t i = 1; i < indexKeys.size(); ++i)
     for (std::size_t j = i; j > 0 && indexKeys[j - 1].first > indexKeys[j].first; --j)
@@ -65,7 +52,7 @@ void appendObject(const Json& value, std::string& out, bool topLevel) {
     const std::string& key = it.key();
     if (topLevel && key == "hash") continue;
     std::uint64_t index;
-    if (!indexKeys.empty() && arrayIndex(key, index)) continue;
+    if (!indexKeys.empty() && isJsArrayIndex(key, index)) continue;
     appendMember(key, it.value(), first, out);
   }
   out.push_back('}');

@@ -39,20 +39,6 @@ void writeNumber(double value, std::string& out) {
 
 constexpr std::uint64_t kSafeInteger = 9007199254740992ull;  // 2^53
 
-// An array index in JavaScript's sense: canonical decimal below 2^32 - 1.
-bool arrayIndex(const std::string& key, std::uint64_t& index) {
-  if (key.empty() || key.size() > 10) return false;
-  if (key.size() > 1 && key[0] == '0') return false;
-  std::uint64_t v = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (v >= 4294967295ull) return false;
-  index = v;
-  return true;
-}
-
 void write(const Json& value, std::string& out) {
   switch (value.type()) {
     case Json::value_t::null:
@@ -104,7 +90,7 @@ void write(const Json& value, std::string& out) {
       std::vector<std::pair<std::uint64_t, const std::string*>> indexKeys;
       for (auto it = value.begin(); it != value.end(); ++it) {
         std::uint64_t index;
-        if (arrayIndex(it.key(), index)) indexKeys.emplace_back(index, &it.key());
+        if (isJsArrayIndex(it.key(), index)) indexKeys.emplace_back(index, &it.key());
       }
       // insertion sort: few keys, total order on distinct indexes
       for (std::size_t i = 1; i < indexKeys.size(); ++i)
@@ -122,7 +108,7 @@ void write(const Json& value, std::string& out) {
       for (const auto& k : indexKeys) member(*k.second, value.at(*k.second));
       for (auto it = value.begin(); it != value.end(); ++it) {
         std::uint64_t index;
-        if (!arrayIndex(it.key(), index)) member(it.key(), it.value());
+        if (!isJsArrayIndex(it.key(), index)) member(it.key(), it.value());
       }
       out.push_back('}');
       return;
@@ -131,6 +117,19 @@ void write(const Json& value, std::string& out) {
 }
 
 }  // namespace
+
+bool isJsArrayIndex(const std::string& key, std::uint64_t& index) {
+  if (key.empty() || key.size() > 10) return false;
+  if (key.size() > 1 && key[0] == '0') return false;
+  std::uint64_t v = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (v >= 4294967295ull) return false;
+  index = v;
+  return true;
+}
 
 void appendJsonString(const std::string& text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -13,6 +13,7 @@
 //    record's order, as JavaScript objects enumerate them.
 // Strings are escaped as JSON.stringify does: \" \\ \b \f \n \r \t, other
 // control characters as \u00xx (lower-case hex), everything else as is.
+#include <cstdint>
 #include <string>
 
 #include "util/json.hpp"
@@ -26,5 +27,9 @@ std::string jsNumberToString(double value);
 
 // Appends `text` as a JSON string literal, escaped as JSON.stringify escapes it.
 void appendJsonString(const std::string& text, std::string& out);
+
+// Whether `key` is an array index in JavaScript's sense (canonical decimal
+// below 2^32 - 1); such keys come first, in numeric order, in an object's text.
+bool isJsArrayIndex(const std::string& key, std::uint64_t& index);
 
 }  // namespace zel
