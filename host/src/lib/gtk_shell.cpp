@@ -29,9 +29,14 @@ namespace {
 // Answers a page's message once, as a JSON text {"ok": value} or {"error": text}.
 class ScriptReply : public Reply {
  public:
-  explicit ScriptReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+  // The answer is made in the context of the page's message. A context of its own per
+  // answer (a whole JavaScript machine, torn down right after) crashed the host now and
+  // then in one of its later timers.
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~ScriptReply() override {
     if (reply_) send(Json{{"error", "the host gave no answer"}});
+    g_object_unref(context_);
   }
   void ok(const Json& value) override { send(Json{{"ok", value}}); }
   void error(const std::string& message) override { send(Json{{"error", message}}); }
@@ -40,15 +45,14 @@ class ScriptReply : public Reply {
   void send(const Json& answer) {
     if (!reply_) return;
     const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCContext* ctx = jsc_context_new();
-    JSCValue* value = jsc_value_new_string(ctx, text.c_str());
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
-    g_object_unref(ctx);
     webkit_script_message_reply_unref(reply_);
     reply_ = nullptr;
   }
   WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
 };
 
 }  // namespace
@@ -95,7 +99,7 @@ namespace {
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* win = static_cast<GtkHostWindow*>(data);
-  auto answer = std::make_shared<ScriptReply>(reply);
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
   if (!jsc_value_is_string(value)) {
     answer->error("malformed host command");
     return;
