@@ -454,6 +454,28 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
   g_bytes_unref(bytes);
 }
 
+namespace {
+
+// The folder the save dialog opens in: that of an absolute proposal, else the
+// downloads folder (the home folder when there is none) joined with a relative one;
+// a proposed folder that does not exist falls back to that base.
+std::string save_dialog_folder(const std::string& default_path) {
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const std::string base =
+      downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR) ? std::string(downloads) : std::string(g_get_home_dir());
+  if (default_path.empty()) return base;
+  char* proposed = g_path_is_absolute(default_path.c_str())
+                       ? g_strdup(default_path.c_str())
+                       : g_build_filename(base.c_str(), default_path.c_str(), nullptr);
+  char* dir = g_path_get_dirname(proposed);
+  std::string folder = g_file_test(dir, G_FILE_TEST_IS_DIR) ? std::string(dir) : base;
+  g_free(dir);
+  g_free(proposed);
+  return folder;
+}
+
+}  // namespace
+
 void GtkShell::save_dialog(std::string_view parent_label, const std::string& default_path,
                            std::function<void(std::optional<std::string>)> done) {
   GtkWindow* parent = gtk_window(parent_label);
@@ -461,13 +483,14 @@ void GtkShell::save_dialog(std::string_view parent_label, const std::string& def
       gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+  // Folder and name are always set, so the dialog shows the proposal whatever the
+  // chooser's stored settings (start in "recent", last folder) or the working
+  // directory would pick. A bare name is proposed in the downloads folder, where a
+  // browser would save it.
+  const std::string folder = save_dialog_folder(default_path);
+  gtk_file_chooser_set_current_folder(fc, folder.c_str());
   if (!default_path.empty()) {
     char* base = g_path_get_basename(default_path.c_str());
-    if (g_path_is_absolute(default_path.c_str())) {
-      char* dir = g_path_get_dirname(default_path.c_str());
-      gtk_file_chooser_set_current_folder(fc, dir);
-      g_free(dir);
-    }
     gtk_file_chooser_set_current_name(fc, base);
     g_free(base);
   }
