@@ -15,10 +15,15 @@ HOSTBUILD := $(BUILD)/host
 JOBS ?= $(shell nproc)
 export NODE_PATH := /usr/share/nodejs
 
-# Debian packages the build and the tests need (the host adds its own list).
-APT_PACKAGES := cmake g++ make pkg-config emscripten nlohmann-json3-dev libgtest-dev googletest \
-  libbenchmark-dev clang-format nodejs chromium
+# Debian packages the build and the tests need (the host adds its own list,
+# host/deps.txt, one a line). An entry "package:command,..." also names the
+# commands the set-up check of `make test` expects from it.
+APT_PACKAGES := cmake:cmake,ctest g++:g++ make:make pkg-config:pkg-config git:git ccache:ccache \
+  emscripten:em++,emcmake nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev \
+  clang-format:clang-format nodejs:node,npm,npx chromium:chromium poppler-utils:pdftotext \
+  libxml2-utils:xmllint
 HOST_DEPS := $(wildcard host/deps.txt)
+ALL_PACKAGES := $(APT_PACKAGES) $(shell cat $(HOST_DEPS) /dev/null | grep -v '^\#')
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \
@@ -29,7 +34,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
 
-.PHONY: help deps build engine app host run test lint bench clean
+.PHONY: help deps check build engine app host run test lint bench clean
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -39,7 +44,7 @@ help:
 # ---- set-up ------------------------------------------------------------------
 $(BUILD)/.apt-stamp: Makefile $(HOST_DEPS)
 	@mkdir -p $(BUILD)
-	@missing=""; for p in $(APT_PACKAGES) $$(cat $(HOST_DEPS) /dev/null | grep -v '^#'); do \
+	@missing=""; for p in $(foreach e,$(ALL_PACKAGES),$(firstword $(subst :, ,$(e)))); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing >/dev/null; fi
@@ -50,6 +55,10 @@ $(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json
 	@touch $@
 
 deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp
+
+# What `make test` needs from the machine, checked before anything is built.
+check: | $(BUILD)/.apt-stamp
+	@scripts/check-machine.sh $(ALL_PACKAGES)
 
 # ---- engine ------------------------------------------------------------------
 $(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
@@ -96,7 +105,7 @@ run: build
 	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
-test: build
+test: check build
 	@scripts/test-all.sh
 
 lint: deps
