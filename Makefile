@@ -26,6 +26,12 @@ HOST_DEPS := $(wildcard host/deps.txt)
 ALL_PACKAGES := $(APT_PACKAGES) $(shell cat $(HOST_DEPS) /dev/null | grep -v '^\#')
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
+# Compiled objects are reused across builds and clones through ccache (its cache
+# lives outside the tree, in ~/.cache/ccache); `make ... CCACHE=` builds without.
+CCACHE ?= ccache
+export CCACHE_DEPEND := 1
+CMAKE_LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+
 ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \
   -type f 2>/dev/null) $(ENGINE)/CMakeLists.txt
 FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/scripts/build-facade.mjs
@@ -62,13 +68,14 @@ check: | $(BUILD)/.apt-stamp
 
 # ---- engine ------------------------------------------------------------------
 $(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
-	cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(NATIVE) -j$(JOBS)
+	@echo "=== build engine-native"; started=$$SECONDS; cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(NATIVE) -j$(JOBS) && echo "=== build engine-native took $$((SECONDS - started)) s"
 	@touch $@
 
 $(WASM)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
-	emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
-	cmake --build $(WASM) -j$(JOBS)
+	@echo "=== build engine-wasm"; started=$$SECONDS; emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(WASM) -j$(JOBS) && echo "=== build engine-wasm took $$((SECONDS - started)) s"
 	@touch $@
 
 $(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.install-stamp
@@ -80,7 +87,7 @@ engine: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
 
 # ---- web app -----------------------------------------------------------------
 $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
-	cd $(APP) && npx ng build
+	@echo "=== build app"; started=$$SECONDS; cd $(APP) && npx ng build && echo "=== build app took $$((SECONDS - started)) s"
 	@touch $@
 
 app: $(APP)/dist/browser/index.html
@@ -88,9 +95,9 @@ app: $(APP)/dist/browser/index.html
 # ---- desktop host ------------------------------------------------------------
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
 $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
-	@if [ -f host/CMakeLists.txt ]; then \
-	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser >/dev/null && \
-	  cmake --build $(HOSTBUILD) -j$(JOBS); fi
+	@if [ -f host/CMakeLists.txt ]; then echo "=== build host"; started=$$SECONDS; \
+	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(HOSTBUILD) -j$(JOBS) && echo "=== build host took $$((SECONDS - started)) s"; fi
 	@mkdir -p $(HOSTBUILD) && touch $@
 
 host: $(HOSTBUILD)/.built
