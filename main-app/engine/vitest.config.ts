@@ -5,5 +5,8 @@ export default defineConfig({
     root: new URL('.', import.meta.url).pathname,
     include: ['ts/test/**/*.test.ts'],
     environment: 'node',
+    // Seeded whole-tournament draws take seconds on a loaded or small machine; the
+    // default 5 s guard failed them there.
+    testTimeout: 60_000,
   },
 });
