@@ -21,6 +21,22 @@ GtkFileChooser* find_save_dialog() {
   return found;
 }
 
+// The chooser applies a folder asynchronously (it looks the folder up first) and
+// answers "Save" only once it shows one, as a user would see it.
+std::string shown_folder(GtkFileChooser* dialog) {
+  char* folder = gtk_file_chooser_get_current_folder(dialog);
+  std::string shown = folder ? folder : "";
+  g_free(folder);
+  return shown;
+}
+
+// Moves the dialog to a folder and file name, as a user would, and waits until it shows them.
+void choose(GtkFileChooser* dialog, const std::string& folder, const std::string& name) {
+  gtk_file_chooser_set_current_folder(dialog, folder.c_str());
+  gtk_file_chooser_set_current_name(dialog, name.c_str());
+  EXPECT_TRUE(spin_until([&] { return shown_folder(dialog) == folder; })) << shown_folder(dialog);
+}
+
 std::string opened_urls() { return read_file(std::getenv("ZEL_OPENER_LOG")); }
 
 class HostServices : public ::testing::Test {
@@ -31,14 +47,15 @@ class HostServices : public ::testing::Test {
     host_ = std::make_unique<TestHost>();
     ASSERT_TRUE(host_->wait_ready());
   }
-  // Starts dialog:save in the page; the answer lands in window.saveAnswer.
+  // Starts dialog:save in the page; the answer lands in window.saveAnswer. Returns the
+  // dialog once it shows a folder.
   GtkFileChooser* open_save_dialog(const std::string& default_path) {
     host_->js(
         "window.saveAnswer = undefined; window.__zelInvoke('dialog:save', { defaultPath: '" + default_path +
         "' }).then((p) => { window.saveAnswer = { path: p }; }, (e) => { window.saveAnswer = { error: e.message }; });"
         " return null;");
     GtkFileChooser* dialog = nullptr;
-    spin_until([&] { return (dialog = find_save_dialog()) != nullptr; });
+    spin_until([&] { return (dialog = find_save_dialog()) != nullptr && !shown_folder(dialog).empty(); });
     return dialog;
   }
   Json save_answer() {
@@ -56,8 +73,7 @@ TEST_F(HostServices, SaveThroughTheDialogWritesExactlyTheBytes) {
   char* proposed = gtk_file_chooser_get_current_name(dialog);
   EXPECT_STREQ(proposed, "report_export.json");
   g_free(proposed);
-  gtk_file_chooser_set_current_folder(dialog, dir.c_str());
-  gtk_file_chooser_set_current_name(dialog, "chosen.bin");
+  choose(dialog, dir, "chosen.bin");
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   const std::string path = dir + "/chosen.bin";
   ASSERT_EQ(save_answer(), Json({{"path", path}}));
@@ -86,9 +102,7 @@ TEST_F(HostServices, WritesAnywhereElseAreRefused) {
   // A path the dialog returned is writable once; its neighbour never.
   GtkFileChooser* dialog = open_save_dialog(dir + "/proposed.txt");
   ASSERT_NE(dialog, nullptr);
-  char* folder = gtk_file_chooser_get_current_folder(dialog);
-  EXPECT_STREQ(folder, dir.c_str());
-  g_free(folder);
+  EXPECT_EQ(shown_folder(dialog), dir);
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   const std::string chosen = dir + "/proposed.txt";
   ASSERT_EQ(save_answer(), Json({{"path", chosen}}));
@@ -100,6 +114,42 @@ TEST_F(HostServices, WritesAnywhereElseAreRefused) {
   EXPECT_EQ(read_file(chosen), "hi");
   EXPECT_EQ(host_->js("return await window.__zelInvoke('fs:write_file', { path: '" + chosen + "', data: 'aGk=' });"),
             Json({{"error", "forbidden path: " + chosen + " was not chosen in the save dialog"}}));
+}
+
+// Settings the chooser keeps between runs (in dconf on a desktop) must not move the
+// dialog away from the proposal: start in "recent", another last folder, a typed
+// location, and a recently used file elsewhere.
+TEST_F(HostServices, SaveDialogShowsTheProposalWhateverTheChooserRemembers) {
+  const std::string elsewhere = make_temp_dir("elsewhere");
+  write_file(elsewhere + "/recent.txt", "x");
+  GSettings* chooser = g_settings_new("org.gtk.Settings.FileChooser");
+  g_settings_set_string(chooser, "startup-mode", "recent");
+  g_settings_set_string(chooser, "location-mode", "filename-entry");
+  g_settings_set_string(chooser, "last-folder-uri", ("file://" + elsewhere).c_str());
+  g_settings_sync();
+  g_object_unref(chooser);
+  char* recent = g_filename_to_uri((elsewhere + "/recent.txt").c_str(), nullptr, nullptr);
+  gtk_recent_manager_add_item(gtk_recent_manager_get_default(), recent);
+  g_free(recent);
+
+  const std::string downloads = std::getenv("ZEL_TEST_DOWNLOADS");
+  const std::string dir = make_temp_dir("proposed");
+  struct Case {
+    std::string default_path, folder, name;
+  } cases[] = {{"report_export.json", downloads, "report_export.json"},
+               {dir + "/proposed.txt", dir, "proposed.txt"},
+               {dir + "/missing/kept-name.csv", downloads, "kept-name.csv"},
+               {"sub/nested.json", downloads, "nested.json"}};
+  for (const auto& c : cases) {
+    GtkFileChooser* dialog = open_save_dialog(c.default_path);
+    ASSERT_NE(dialog, nullptr) << c.default_path;
+    EXPECT_EQ(shown_folder(dialog), c.folder) << c.default_path;
+    char* name = gtk_file_chooser_get_current_name(dialog);
+    EXPECT_STREQ(name, c.name.c_str()) << c.default_path;
+    g_free(name);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    EXPECT_EQ(save_answer(), Json({{"path", c.folder + "/" + c.name}})) << c.default_path;
+  }
 }
 
 TEST_F(HostServices, CancelledDialogAnswersNothingAndGrantsNothing) {

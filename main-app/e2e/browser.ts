@@ -1,4 +1,5 @@
-// Headless Chromium from the system (no browser download), driven by playwright-core.
+// Headless Chromium from the system (no browser download), driven by playwright-core,
+// with a fresh profile, a fixed locale and a fixed time zone.
 import { mkdtempSync, rmSync } from 'node:fs';
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -34,6 +35,9 @@ export async function openSession(): Promise<E2eSession> {
     executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_FLAGS,
+    // The pages see the same language and time zone on every machine.
+    locale: 'en-US',
+    timezoneId: 'UTC',
   });
   return {
     baseUrl,

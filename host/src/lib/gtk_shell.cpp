@@ -29,9 +29,14 @@ namespace {
 // Answers a page's message once, as a JSON text {"ok": value} or {"error": text}.
 class ScriptReply : public Reply {
  public:
-  explicit ScriptReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+  // The answer is made in the context of the page's message. A context of its own per
+  // answer (a whole JavaScript machine, torn down right after) crashed the host now and
+  // then in one of its later timers.
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~ScriptReply() override {
     if (reply_) send(Json{{"error", "the host gave no answer"}});
+    g_object_unref(context_);
   }
   void ok(const Json& value) override { send(Json{{"ok", value}}); }
   void error(const std::string& message) override { send(Json{{"error", message}}); }
@@ -40,15 +45,14 @@ class ScriptReply : public Reply {
   void send(const Json& answer) {
     if (!reply_) return;
     const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCContext* ctx = jsc_context_new();
-    JSCValue* value = jsc_value_new_string(ctx, text.c_str());
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
-    g_object_unref(ctx);
     webkit_script_message_reply_unref(reply_);
     reply_ = nullptr;
   }
   WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
 };
 
 }  // namespace
@@ -95,7 +99,7 @@ namespace {
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* win = static_cast<GtkHostWindow*>(data);
-  auto answer = std::make_shared<ScriptReply>(reply);
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
   if (!jsc_value_is_string(value)) {
     answer->error("malformed host command");
     return;
@@ -450,6 +454,28 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
   g_bytes_unref(bytes);
 }
 
+namespace {
+
+// The folder the save dialog opens in: that of an absolute proposal, else the
+// downloads folder (the home folder when there is none) joined with a relative one;
+// a proposed folder that does not exist falls back to that base.
+std::string save_dialog_folder(const std::string& default_path) {
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const std::string base =
+      downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR) ? std::string(downloads) : std::string(g_get_home_dir());
+  if (default_path.empty()) return base;
+  char* proposed = g_path_is_absolute(default_path.c_str())
+                       ? g_strdup(default_path.c_str())
+                       : g_build_filename(base.c_str(), default_path.c_str(), nullptr);
+  char* dir = g_path_get_dirname(proposed);
+  std::string folder = g_file_test(dir, G_FILE_TEST_IS_DIR) ? std::string(dir) : base;
+  g_free(dir);
+  g_free(proposed);
+  return folder;
+}
+
+}  // namespace
+
 void GtkShell::save_dialog(std::string_view parent_label, const std::string& default_path,
                            std::function<void(std::optional<std::string>)> done) {
   GtkWindow* parent = gtk_window(parent_label);
@@ -457,13 +483,14 @@ void GtkShell::save_dialog(std::string_view parent_label, const std::string& def
       gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+  // Folder and name are always set, so the dialog shows the proposal whatever the
+  // chooser's stored settings (start in "recent", last folder) or the working
+  // directory would pick. A bare name is proposed in the downloads folder, where a
+  // browser would save it.
+  const std::string folder = save_dialog_folder(default_path);
+  gtk_file_chooser_set_current_folder(fc, folder.c_str());
   if (!default_path.empty()) {
     char* base = g_path_get_basename(default_path.c_str());
-    if (g_path_is_absolute(default_path.c_str())) {
-      char* dir = g_path_get_dirname(default_path.c_str());
-      gtk_file_chooser_set_current_folder(fc, dir);
-      g_free(dir);
-    }
     gtk_file_chooser_set_current_name(fc, base);
     g_free(base);
   }
