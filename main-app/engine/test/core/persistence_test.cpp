@@ -151,6 +151,64 @@ TEST_F(Persistence, ABrokenLogFailsUnlessForced) {
   EXPECT_EQ(q.getCurrentTransactionNumber(), 5);
 }
 
+// A log that loading refuses leaves the tournament loaded before as it was:
+// its records, its chain position and its log, without a notification; work
+// then goes on from there.
+TEST_F(Persistence, ARefusedLogLeavesTheLoadedTournamentAsItWas) {
+  PersistenceService p(store, manualOptions(&clock));
+  const Json log = scriptedLog(p, clock);
+  auto edited = [&](const std::function<void(Json&)>& edit) {
+    Json copy = log;
+    edit(copy);
+    return copy;
+  };
+  struct Case {
+    const char* name;
+    Json log;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a change fails in the middle of the log", edited([](Json& l) {
+         l[3]["changes"].push_back(mk(change::UPDATE_MATCH, J(R"({"matchId":"nope","match":{}})")));
+       }),
+       "Match nope not found"},
+      {"a gap", edited([](Json& l) { l.erase(l.begin() + 2); }),
+       "Transaction 3 is not the next transaction. Last transaction number was 1"},
+      {"basedOn missing within the chain", edited([](Json& l) { l[4].erase("basedOn"); }),
+       "Transaction 4 is not based on the last transaction"},
+      {"another tournament's transaction", edited([](Json& l) { l[4]["tournamentId"] = "t2"; }),
+       "Transaction 4 belongs to tournament t2, not to t1"},
+      {"no list", J(R"({"transactions":[]})"), "Transactions must be a list"},
+      {"a transaction that is no record", edited([](Json& l) { l[2] = 5; }), "A transaction must be an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TournamentRepos loaded("t1");
+    PersistenceService q(loaded, manualOptions(&clock, 99));
+    q.loadTournament(log);
+    std::vector<RepoChange> heard;
+    loaded.setListener([&](const RepoChange& r) { heard.push_back(r); });
+    const std::string before = contentOf(loaded);
+    ASSERT_EQ(loaded.entries.size(), 4u);
+    try {
+      q.loadTournament(c.log);
+      ADD_FAILURE() << "no error: " << c.error;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(contentOf(loaded), before);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(loaded.getStreamsEnabled());
+    EXPECT_EQ(jsonStringify(q.changeHandler.getTransactionLog()), jsonStringify(log));
+    EXPECT_EQ(q.getCurrentTransactionNumber(), 5);
+    q.writer.pauseEntry("a");
+    Json next = q.createTransaction();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]["number"], 6);
+    EXPECT_EQ(next[0]["basedOn"], log[5]["internalId"]);
+  }
+}
+
 // Reading a snapshot back refuses what would replace the tournament with
 // nothing or with part of one, before anything is replaced.
 TEST_F(Persistence, ARefusedSnapshotReplacesNothing) {
