@@ -88,6 +88,8 @@ void checkDepth(const Json& value, int depth) {
   for (const auto& item : value) checkDepth(item, depth + 1);
 }
 
+void checkStoredChangeDepth(const Json& change) { checkDepth(change, kStoredChangeDepth); }
+
 std::int64_t integer(const Json& record, const char* name, std::int64_t fallback) {
   const Json* f = field(record, name);
   if (!f || !f->is_number()) return fallback;

@@ -172,16 +172,19 @@ void TournamentManager::logWarn(const std::string& message) const { bridge::log(
 TournamentManager::Scope::Scope(PersistenceService& p, const char* transaction)
     : p_(p), uncaught_(std::uncaught_exceptions()) {
   if (!transaction) return;
-  named_ = !p_.changeHandler.pendingName();
-  pendingBefore_ = p_.changeHandler.pendingChangeCount();
+  batch_ = p_.changeHandler.mark();
+  checkpoint_.emplace(p_.store());
   p_.prepareTransaction(transaction);
 }
 
 TournamentManager::Scope::~Scope() {
-  if (!named_ || std::uncaught_exceptions() <= uncaught_) return;
-  // Failed before writing: what is pending are the standings rows of the last
-  // transaction (transient) at most, so closing the batch only drops the name.
-  if (p_.changeHandler.pendingChangeCount() == pendingBefore_) p_.changeHandler.createTransaction();
+  if (!checkpoint_) return;
+  if (std::uncaught_exceptions() > uncaught_) {
+    p_.changeHandler.rollbackTo(batch_);
+    checkpoint_->rollback();
+  } else {
+    checkpoint_->commit();
+  }
 }
 
 std::unique_ptr<TournamentManager::Scope> TournamentManager::begin(const char* logName, const char* transaction,
@@ -310,6 +313,10 @@ Json TournamentManager::createTournament(const std::string& sport, const Json& d
   if (integer(t, "numTablesPlanned", 0) <= 0) t["numTablesPlanned"] = 1;
   if (const Json* o = field(in, "options"); o && o->is_object()) mergeInto(t["options"], *o);
   if (options.is_object()) mergeInto(t["options"], options);
+  // Starting from nothing cannot be taken back in the pending batch: the
+  // record must be one the log can hold (it sits in its ADD_TOURNAMENT
+  // change) before the store is cleared.
+  checkDepth(t, kStoredChangeDepth + 1);
   p_.init();
   return p_.writer.addTournament(t);
 }

@@ -96,14 +96,20 @@ export interface ChangeHandlerOptions {
 
 /**
  * JSON has no undefined: a patch field set to undefined (which removes the field) travels as
- * {"$undefined": true}.
+ * {"$undefined": true}. Every own key is kept as it is, "__proto__" too (defined, not assigned,
+ * so that it stays a field instead of becoming the copy's prototype).
  */
 export function encodeUndefined(value: unknown): unknown {
   if (Array.isArray(value)) return value.map((item) => (item === undefined ? null : encodeUndefined(item)));
   if (value && typeof value === 'object') {
     const out: Record<string, unknown> = {};
     for (const [key, item] of Object.entries(value))
-      out[key] = item === undefined ? { $undefined: true } : encodeUndefined(item);
+      Object.defineProperty(out, key, {
+        value: item === undefined ? { $undefined: true } : encodeUndefined(item),
+        enumerable: true,
+        writable: true,
+        configurable: true,
+      });
     return out;
   }
   return value;

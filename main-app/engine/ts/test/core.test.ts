@@ -3,7 +3,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   EngineError,
   PersistenceService,
+  TournamentManager,
   TournamentRepos,
+  engineCall,
   validateTransactionChain,
   type Transaction,
   runLocked,
@@ -61,6 +63,33 @@ describe('PersistenceService over the engine', () => {
     expect(p.reader.tournamentById(T)).not.toHaveProperty('name');
     const [, second] = p.createTransaction()[0].changes;
     expect(second).toEqual({ tournamentId: T, tournament: { name: 'Open' }, change: 'UPDATE_TOURNAMENT' });
+  });
+
+  it('sends every own key of a record, "__proto__" too, as the engine keeps it when called directly', async () => {
+    const records: Array<[string, string]> = [
+      ['a "__proto__" record', '{"__proto__":{"x":1},"name":"Open"}'],
+      ['a "__proto__" list', '{"__proto__":[1,2]}'],
+      ['"__proto__" nested', '{"meta":{"__proto__":{"y":2},"z":3}}'],
+      ['"constructor" and "prototype"', '{"constructor":"c","prototype":"p"}'],
+    ];
+    for (const [name, text] of records) {
+      const patch = JSON.parse(text) as Record<string, unknown>;
+      const viaFacade = service({ manualMode: true });
+      viaFacade.writer.updateTournament(T, patch);
+      const direct = service({ manualMode: true });
+      engineCall('writer.updateTournament', { store: direct.store.handle, tournamentId: T, patch });
+      const stored = viaFacade.reader.tournamentById(T);
+      expect(JSON.stringify(stored), name).toBe(JSON.stringify(direct.reader.tournamentById(T)));
+      for (const key of Object.keys(patch))
+        expect(Object.prototype.hasOwnProperty.call(stored, key), `${name}: ${key}`).toBe(true);
+      const [, change] = viaFacade.createTransaction()[0].changes;
+      expect(JSON.stringify(change.tournament), name).toBe(text);
+      // Through the manager's facade as well.
+      const m = new TournamentManager(T, viaFacade);
+      await m.updateTournament(JSON.parse(text) as Record<string, unknown>);
+      const [again] = viaFacade.createTransaction()[0].changes;
+      expect(JSON.stringify(again.tournament), `${name} (manager)`).toBe(text);
+    }
   });
 
   it('raises engine errors with their texts', async () => {
