@@ -27,7 +27,7 @@ FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/s
 APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(APP)/dist -prune -o \
   -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -path $(APP)/.angular -prune -o \
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
-  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
+  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
 .PHONY: help deps build engine app host run test lint bench clean
 
@@ -70,8 +70,12 @@ $(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.
 engine: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
 
 # ---- web app -----------------------------------------------------------------
+# The editions' JSON files are emitted from their typed sources first; the site
+# then gets shared-assets/ (folder 0 and the build number's copy) and i18n/.
 $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
-	cd $(APP) && npx ng build
+	node shared-assets/scripts/emit-configs.mjs
+	cd $(APP) && npx ng build --define global=globalThis --define "ZEL_BUILD_TIME='$$(date -u +%Y-%m-%dT%H:%M:%SZ)'"
+	cd $(APP) && node scripts/site-data.mjs dist/browser
 	@touch $@
 
 app: $(APP)/dist/browser/index.html
