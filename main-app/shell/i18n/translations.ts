@@ -10,36 +10,12 @@ import {
   TranslateHttpLoader,
   type TranslateMultiHttpLoaderConfig,
 } from '@ngx-translate/http-loader';
-import {
-  MESSAGE_FORMAT_CONFIG,
-  TranslateMessageFormatCompiler,
-  type MessageFormatConfig,
-} from 'ngx-translate-messageformat-compiler';
+import { MESSAGE_FORMAT_CONFIG, TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
 
 import { AppConfigService } from '../config/app-config.service';
+import { MESSAGE_FORMAT_OPTIONS, TRANSLATION_NAMESPACES } from './options';
 
-/** The ten namespaces under i18n/, in loading order. */
-export const TRANSLATION_NAMESPACES = [
-  'shared',
-  'tournament-setup',
-  'tournament-list',
-  'check-in',
-  'tournament',
-  'player-db',
-  'account',
-  'display',
-  'sync',
-  'error-report',
-] as const;
-
-/** ICU MessageFormat, compiled per language: strict plural keys, lenient "#", USD, no formatters, no bidi marks. */
-export const MESSAGE_FORMAT_OPTIONS: MessageFormatConfig = {
-  biDiSupport: false,
-  formatters: {},
-  strictNumberSign: false,
-  currency: 'USD',
-  strictPluralKeys: true,
-};
+export { MESSAGE_FORMAT_OPTIONS, TRANSLATION_NAMESPACES } from './options';
 
 /**
  * The loader's files for a language: the ten namespaces, then the sport's
