@@ -46,7 +46,7 @@ const wordmarkLogo = (mark, word, textColor) =>
   svg(
     300,
     100,
-    `\n  <g transform="translate(6 10) scale(0.8)">${mark}\n  </g>\n  <text x="100" y="66" font-size="40" ${FONT} letter-spacing="2" fill="${textColor}">${word}</text>`,
+    `\n  <g transform="translate(6 10) scale(0.8)">${mark}\n  </g>\n  <text x="100" y="64" font-size="34" ${FONT} letter-spacing="1" fill="${textColor}">${word}</text>`,
   );
 
 const smallLogo = (mark) => svg(100, 100, mark);
