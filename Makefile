@@ -107,11 +107,14 @@ lint: deps
 	@scripts/lint.sh
 
 # Native Google Benchmark cases, then every Node benchmark script over the
-# WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+# WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
+# benchmark scripts (main-app/bench/*.bench.mjs), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/node_modules/.install-stamp
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
+	@for f in $(APP)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
+	  echo "== $$(basename $$f) (web app)"; node "$$f"; done
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist
