@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
+import { AppConfigLoader } from './app-config-loader';
 import { applyHeadTags } from './head-tags';
 import type { ZelAppConfig } from './model';
 
@@ -25,7 +26,13 @@ describe('applyHeadTags', () => {
   });
 
   it('sets title, favicon and the icons beside it (the petanque favicon)', () => {
-    applyHeadTags(config('/shared-assets/9/app-configurations/petanque/img/favicon/favicon-32x32.png'));
+    // As shipped: a folder-0 path, rewritten into the build's folder when loaded.
+    applyHeadTags(
+      AppConfigLoader.extendConfig(
+        config('shared-assets/0/app-configurations/petanque/img/favicon/favicon-32x32.png'),
+        9,
+      ),
+    );
     const dir = '/shared-assets/9/app-configurations/petanque/img/favicon';
     expect(document.title).toBe('Boulvia');
     expect(link('zel-favicon').getAttribute('href')).toBe(`${dir}/favicon-32x32.png`);
