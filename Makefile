@@ -38,7 +38,7 @@ FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/s
 APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(APP)/dist -prune -o \
   -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -path $(APP)/.angular -prune -o \
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
-  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
+  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
 .PHONY: help deps check build engine app host run test lint bench clean
 
@@ -86,8 +86,13 @@ $(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.
 engine: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
 
 # ---- web app -----------------------------------------------------------------
+# The editions' JSON files are emitted from their typed sources first; the site
+# then gets shared-assets/ (folder 0 and the build number's copy) and i18n/.
 $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
-	@echo "=== build app"; started=$$SECONDS; cd $(APP) && npx ng build && echo "=== build app took $$((SECONDS - started)) s"
+	@echo "=== build app"; started=$$SECONDS; \
+	node shared-assets/scripts/emit-configs.mjs && \
+	cd $(APP) && npx ng build --define global=globalThis --define "ZEL_BUILD_TIME='$$(date -u +%Y-%m-%dT%H:%M:%SZ)'" && \
+	node scripts/site-data.mjs dist/browser && echo "=== build app took $$((SECONDS - started)) s"
 	@touch $@
 
 app: $(APP)/dist/browser/index.html
@@ -119,11 +124,14 @@ lint: deps
 	@scripts/lint.sh
 
 # Native Google Benchmark cases, then every Node benchmark script over the
-# WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+# WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
+# benchmark scripts (main-app/bench/*.bench.mjs), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/node_modules/.install-stamp
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
+	@for f in $(APP)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
+	  echo "== $$(basename $$f) (web app)"; node "$$f"; done
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist

@@ -27,8 +27,15 @@ const CHROMIUM_FLAGS = [
   '--disable-sync',
 ];
 
-export async function openSession(): Promise<E2eSession> {
-  const server: Server = await startServer(join(import.meta.dirname, '..', 'dist', 'browser'), 0);
+export interface SessionOptions {
+  /** Addresses replaced in every served zel-app-config.json (for stand-ins on free ports). */
+  configRewrites?: Record<string, string>;
+}
+
+export async function openSession(options: SessionOptions = {}): Promise<E2eSession> {
+  const server: Server = await startServer(join(import.meta.dirname, '..', 'dist', 'browser'), 0, {
+    configRewrites: options.configRewrites,
+  });
   const baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
   const userDataDir = mkdtempSync(join(tmpdir(), 'zel-e2e-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
