@@ -1,7 +1,6 @@
 // The UI kit: the components, directives, pipes and services every page uses.
-export * from './ports';
+export * from './setup';
 export * from './tournament-service-base';
-export * from './provide-kit';
 
 export * from './icons/custom-icons';
 export * from './icons/icon';

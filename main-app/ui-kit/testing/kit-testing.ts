@@ -10,8 +10,8 @@ import { BehaviorSubject } from 'rxjs';
 import { vi } from 'vitest';
 
 import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
-import { provideZelKit } from '../provide-kit';
-import { AppConfigPort, DateFormatPort, ModeAppearance, ThemePort, ThemedImage } from '../ports';
+import { provideZelKit } from '../setup/provide-kit';
+import { AppConfigPort, DateFormatPort, ModeAppearance, ThemePort, ThemedImage } from '../setup/ports';
 
 export class FakeTheme extends ThemePort {
   readonly darkMode$ = new BehaviorSubject(false);

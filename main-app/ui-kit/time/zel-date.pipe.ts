@@ -1,6 +1,6 @@
 import { Pipe, PipeTransform, inject } from '@angular/core';
 
-import { DateFormatPort, DateFormatPreset } from '../ports';
+import { DateFormatPort, DateFormatPreset } from '../setup/ports';
 
 /** A date formatted in the user's locale with a preset (impure: follows the language). */
 @Pipe({ name: 'zelDate', pure: false })

@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, computed, inject, input, signal } f
 import { toSignal } from '@angular/core/rxjs-interop';
 
 import { AppLogger } from '@zel/engine';
-import { AppConfigPort, ThemePort, ThemedImage } from '../ports';
+import { AppConfigPort, ThemePort, ThemedImage } from '../setup/ports';
 
 /** An image that stays hidden behind a loading animation until it has loaded. */
 @Component({

@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, SecurityContext, computed, inject, 
 import { toSignal } from '@angular/core/rxjs-interop';
 import { DomSanitizer } from '@angular/platform-browser';
 import { TranslateService } from '@ngx-translate/core';
-import { Marked, type Tokens } from 'marked';
+import { Marked, type MarkedExtension, type Tokens } from 'marked';
 import { merge, scan, startWith } from 'rxjs';
 
 import { safeInstant } from '../forms/self-binding';
@@ -13,26 +13,31 @@ const escapeAttribute = (text: string) =>
 /** Addresses that would run code; their links are written as plain text. */
 const SCRIPT_ADDRESS = /^\s*(javascript|vbscript|data):/i;
 
-const markdown = new Marked({ async: false, gfm: true, breaks: false });
-markdown.use({
-  renderer: {
-    link(token: Tokens.Link): string {
-      const text = this.parser.parseInline(token.tokens);
-      if (SCRIPT_ADDRESS.test(token.href)) return text;
-      const title = token.title || token.text;
-      return (
-        `<a href="${escapeAttribute(token.href)}" target="_blank" rel="noopener noreferrer"` +
-        ` title="${escapeAttribute(title)}">${text}</a>`
-      );
-    },
+let markdown: Marked | undefined;
+
+/** The kit's markdown renderer, made on first use. */
+function markdownRenderer(): Marked {
+  markdown ??= new Marked({ async: false, gfm: true, breaks: false }, { renderer: linkRenderer });
+  return markdown;
+}
+
+const linkRenderer = {
+  link(this: { parser: { parseInline(tokens: Tokens.Link['tokens']): string } }, token: Tokens.Link): string {
+    const text = this.parser.parseInline(token.tokens);
+    if (SCRIPT_ADDRESS.test(token.href)) return text;
+    const title = token.title || token.text;
+    return (
+      `<a href="${escapeAttribute(token.href)}" target="_blank" rel="noopener noreferrer"` +
+      ` title="${escapeAttribute(title)}">${text}</a>`
+    );
   },
-});
+} satisfies MarkedExtension['renderer'];
 
 /** Markdown to HTML; every single line break becomes a line-break tag. The result is not yet sanitised. */
 export function renderMarkdown(text: string | null | undefined): string {
   if (!text) return '';
   const withBreaks = text.replace(/(?<!\n)\n(?!\n)/g, '<br>\n');
-  return markdown.parse(withBreaks) as string;
+  return markdownRenderer().parse(withBreaks) as string;
 }
 
 /** Markdown text (by default a translation key), sanitised before it reaches the page. */

@@ -4,7 +4,7 @@ import { TranslateService } from '@ngx-translate/core';
 import { Subject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { AppConfigPort, ThemePort } from '../ports';
+import { AppConfigPort, ThemePort } from '../setup/ports';
 import { FakeAppConfig, FakeTheme, provideKitTesting, useKitTexts } from '../testing/kit-testing';
 import { TournamentServiceBase } from '../tournament-service-base';
 import { ZelCounterBadge, ZelProgressBar, ZelStateTag, counterOf, progressPercent } from './badges';
