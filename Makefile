@@ -108,10 +108,12 @@ lint: deps
 
 # Native Google Benchmark cases, then every Node benchmark script over the
 # WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
+	@echo "== zel-components.bench.mjs (UI kit demonstration page, headless Chromium)"
+	@node $(APP)/e2e/zel-components.bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist
