@@ -125,13 +125,16 @@ lint: deps
 
 # Native Google Benchmark cases, then every Node benchmark script over the
 # WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
-# benchmark scripts (main-app/bench/*.bench.mjs), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/node_modules/.install-stamp
+# benchmark scripts (main-app/bench/*.bench.mjs and the UI kit's demonstration
+# page), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
 	@for f in $(APP)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (web app)"; node "$$f"; done
+	@echo "== zel-components.bench.mjs (UI kit demonstration page, headless Chromium)"
+	@node $(APP)/e2e/zel-components.bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist
