@@ -29,7 +29,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
 
-.PHONY: help deps build engine app host run test lint bench clean
+.PHONY: help deps build engine app host run test lint bench clean test-support
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -76,6 +76,14 @@ $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/n
 
 app: $(APP)/dist/browser/index.html
 
+# Test-only page driving the storage services in a browser (own output folder, never in dist/).
+HARNESS := $(BUILD)/test-support/browser/index.html
+$(HARNESS): $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
+	cd $(APP) && npx ng build test-support
+	@touch $@
+
+test-support: $(HARNESS)
+
 # ---- desktop host ------------------------------------------------------------
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
 $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
@@ -96,18 +104,21 @@ run: build
 	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
-test: build
+test: build test-support
 	@scripts/test-all.sh
 
 lint: deps
 	@scripts/lint.sh
 
 # Native Google Benchmark cases, then every Node benchmark script over the
-# WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+# WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table,
+# then opening a stored log in headless Chromium.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(HARNESS)
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
+	@echo "== open-log.bench.mjs (IndexedDB and WebAssembly, headless Chromium)"
+	@node $(APP)/test-support/bench/open-log.bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist
