@@ -9,7 +9,8 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
 
-export const HARNESS_ROOT = join(import.meta.dirname, '..', '..', 'build', 'test-support', 'browser');
+export const HARNESS_ROOT =
+  process.env['ZEL_HARNESS_ROOT'] ?? join(import.meta.dirname, '..', '..', 'build', 'test-support', 'browser');
 
 const FLAGS = [
   '--headless',
