@@ -14,6 +14,7 @@ import {
   type ConflictResolutionResult,
 } from './ports';
 import type { StoredTransaction } from './stored-transaction';
+import { SyncState } from './sync-state';
 import { chain, freshIndexedDb, loadTestEngine, storageProviders } from './testing/helpers';
 import { TournamentDbService } from './tournament-db.service';
 import { TournamentConflictError, TournamentNotInDatabaseError } from './tournament-errors';
@@ -314,6 +315,20 @@ describe('TournamentService: catch-up from the database', () => {
     await new Promise((resolve) => setTimeout(resolve, 150));
     expect(router.navigateByUrl.mock.calls.length > 0).toBe(reloads);
     expect(service.tournamentId).toBe(reloads ? '' : T);
+  });
+});
+
+describe('TournamentService: reload requests', () => {
+  it('reloads the open tournament when synchronisation asks for it, and only then', async () => {
+    await storedTournament();
+    await service.loadTournament(T);
+    const sync = TestBed.inject(SyncState);
+    sync.requestTournamentReload('zel:otherTourn001');
+    await settle(50);
+    expect(router.navigateByUrl).not.toHaveBeenCalled();
+    sync.requestTournamentReload(T);
+    await vi.waitFor(() => expect(router.navigateByUrl).toHaveBeenCalledWith('/' + T));
+    expect(service.tournamentId).toBe('');
   });
 });
 
