@@ -40,7 +40,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
-.PHONY: help deps check build engine app host run test lint bench clean
+.PHONY: help deps check build engine app host run test lint bench clean test-support
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -97,6 +97,14 @@ $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/n
 
 app: $(APP)/dist/browser/index.html
 
+# Test-only page driving the storage services in a browser (own output folder, never in dist/).
+HARNESS := $(BUILD)/test-support/browser/index.html
+$(HARNESS): $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
+	cd $(APP) && npx ng build test-support
+	@touch $@
+
+test-support: $(HARNESS)
+
 # ---- desktop host ------------------------------------------------------------
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
 $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
@@ -117,7 +125,7 @@ run: build
 	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
-test: check build
+test: check build test-support
 	@scripts/test-all.sh
 
 lint: deps
@@ -125,9 +133,9 @@ lint: deps
 
 # Native Google Benchmark cases, then every Node benchmark script over the
 # WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
-# benchmark scripts (main-app/bench/*.bench.mjs and the UI kit's demonstration
-# page), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html
+# benchmark scripts (main-app/bench/*.bench.mjs, the UI kit's demonstration
+# page, and opening a stored log in headless Chromium), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS)
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
@@ -135,6 +143,8 @@ bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html
 	  echo "== $$(basename $$f) (web app)"; node "$$f"; done
 	@echo "== zel-components.bench.mjs (UI kit demonstration page, headless Chromium)"
 	@node $(APP)/e2e/zel-components.bench.mjs
+	@echo "== open-log.bench.mjs (IndexedDB and WebAssembly, headless Chromium)"
+	@node $(APP)/test-support/bench/open-log.bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist

@@ -486,6 +486,15 @@ function nowArg(clock?: () => number | undefined): { now?: number } {
   return now === undefined ? {} : { now };
 }
 
+export interface ReplayOptions {
+  /** Apply and report a transaction out of sequence, skip a change that fails. */
+  force?: boolean;
+  /** Emit the replayed transaction on the transaction stream (default true). */
+  emit?: boolean;
+  /** Close the pending batch of local changes first, under the same lock. */
+  flushPending?: boolean;
+}
+
 /** Applies, batches and replays the change records of one store. */
 export class ChangeHandler {
   constructor(
@@ -505,18 +514,20 @@ export class ChangeHandler {
   /**
    * Replays an incoming transaction under the tournament lock of its tournament
    * (time-out 5,000 ms), so it never interleaves with a manager operation.
+   * With `flushPending` the batch of local changes still waiting for its timer is
+   * closed into a transaction first, in the same locked step, so local changes
+   * are never logged after an incoming transaction applied after them.
    * Resolves true when applied, false when skipped.
    */
-  replayTransaction(transaction: Transaction, options: { force?: boolean; emit?: boolean } = {}): Promise<boolean> {
-    return runLocked(transaction.tournamentId, () =>
-      this.call<boolean>('replayTransaction', { transaction, ...options }),
-    );
+  replayTransaction(transaction: Transaction, options: ReplayOptions = {}): Promise<boolean> {
+    const { flushPending, ...replayOptions } = options;
+    return runLocked(transaction.tournamentId, () => {
+      if (flushPending) this.createTransaction();
+      return this.call<boolean>('replayTransaction', { transaction, ...replayOptions });
+    });
   }
   /** Replays the list in order, each transaction under the lock as above. */
-  async replayTransactions(
-    transactions: Transaction[],
-    options: { force?: boolean; emit?: boolean } = {},
-  ): Promise<void> {
+  async replayTransactions(transactions: Transaction[], options: ReplayOptions = {}): Promise<void> {
     for (const transaction of transactions) await this.replayTransaction(transaction, options);
   }
   getNewTransactions(options: { clear?: boolean } = {}): Transaction[] {

@@ -119,6 +119,39 @@ describe('PersistenceService over the engine', () => {
     expect(q.changeHandler.getTransactionLog().map((t) => t.number)).toEqual([first.number]);
   });
 
+  it('closes a pending local batch before an incoming transaction with flushPending, in the same locked step', async () => {
+    vi.useFakeTimers();
+    const source = service();
+    vi.advanceTimersByTime(100);
+    const [created] = source.createTransaction();
+    source.writer.updateTournament(T, { name: 'Remote' });
+    vi.advanceTimersByTime(100);
+    const [incoming] = source.createTransaction();
+
+    const table: Array<[boolean, number[], string]> = [
+      // without the flush the local change is logged after the incoming one it preceded
+      [false, [0, 1, 2], 'Local'],
+      // with it the local change takes number 1 and the incoming one no longer fits
+      [true, [0, 1], 'Local'],
+    ];
+    for (const [flushPending, numbers, name] of table) {
+      const copy = new TournamentRepos(T);
+      const q = new PersistenceService(copy, {});
+      open.push({ repos: copy, service: q });
+      q.loadTournament([created]);
+      q.writer.updateTournament(T, { name: 'Local' });
+      const replay = q.changeHandler.replayTransaction(incoming, { flushPending });
+      if (flushPending) await expect(replay).rejects.toThrow('Transaction 1 is not the next transaction');
+      else expect(await replay).toBe(true);
+      vi.advanceTimersByTime(100);
+      const log = q.changeHandler.getTransactionLog();
+      expect(log.map((t) => t.number)).toEqual(numbers);
+      expect(log[1].internalId === incoming.internalId).toBe(!flushPending);
+      if (!flushPending) expect(q.reader.tournamentById(T).name).toBe('Remote');
+      else expect(q.reader.tournamentById(T).name).toBe(name);
+    }
+  });
+
   it('rebuilds a store from its log and from a snapshot', () => {
     const p = service({ manualMode: true });
     const d = p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
