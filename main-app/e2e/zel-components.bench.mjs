@@ -127,8 +127,8 @@ try {
     'median ms': median(switchTimes),
   });
 
-  // 200 durations: the time spent in timer and frame callbacks over 20 s (four five-second
-  // ticks) with the 200 displays, less the same without them, per tick.
+  // 200 durations: with them shown the page holds only its header and the clocks; the time
+  // spent in timer and frame callbacks over 20 s (four five-second ticks), per tick.
   const busyFor = (ms) =>
     page.evaluate(
       (ms) =>
@@ -139,16 +139,11 @@ try {
       ms,
     );
   const TICKS = 4;
+  await page.getByTestId('many-durations').locator('button').click();
+  await page.getByTestId('duration-grid').waitFor();
+  await page.waitForTimeout(200);
   const perTick = [];
-  for (let run = 0; run < 3; run++) {
-    const without = await busyFor(TICKS * 5000);
-    await page.getByTestId('many-durations').locator('button').click();
-    await page.getByTestId('duration-grid').waitFor();
-    await page.waitForTimeout(200);
-    const withDurations = await busyFor(TICKS * 5000);
-    await page.getByTestId('many-durations').locator('button').click();
-    perTick.push((withDurations - without) / TICKS);
-  }
+  for (let run = 0; run < 3; run++) perTick.push((await busyFor(TICKS * 5000)) / TICKS);
   rows.push({ case: '200 zel-duration: work per tick', runs: perTick.length, 'median ms': median(perTick) });
 
   for (const row of rows) row['median ms'] = Number(row['median ms'].toFixed(2));
