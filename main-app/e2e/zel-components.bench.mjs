@@ -40,21 +40,21 @@ try {
   await page.addInitScript(() => {
     const busy = [];
     window.__zelBusy = busy;
-    const wrap = (fn) =>
+    const wrap = (fn, kind) =>
       function (...args) {
         const start = performance.now();
         try {
           return fn.apply(this, args);
         } finally {
-          busy.push([start, performance.now() - start]);
+          busy.push([start, performance.now() - start, kind]);
         }
       };
     for (const name of ['setTimeout', 'setInterval']) {
       const original = window[name];
-      window[name] = (fn, ...rest) => original(typeof fn === 'function' ? wrap(fn) : fn, ...rest);
+      window[name] = (fn, ...rest) => original(typeof fn === 'function' ? wrap(fn, name) : fn, ...rest);
     }
     const raf = window.requestAnimationFrame;
-    window.requestAnimationFrame = (fn) => raf(wrap(fn));
+    window.requestAnimationFrame = (fn) => raf(wrap(fn, 'frame'));
   });
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(`${baseUrl}/zel-components`);
@@ -127,28 +127,23 @@ try {
     'median ms': median(switchTimes),
   });
 
-  // 200 durations: callback time in the 300 ms after each five-second tick.
+  // 200 durations: with them shown the page holds only its header and the clocks; the time
+  // spent in timer and frame callbacks over 20 s (four five-second ticks), per tick.
+  const busyFor = (ms) =>
+    page.evaluate(
+      (ms) =>
+        new Promise((resolve) => {
+          window.__zelBusy.length = 0;
+          setTimeout(() => resolve(window.__zelBusy.reduce((sum, [, took]) => sum + took, 0)), ms);
+        }),
+      ms,
+    );
+  const TICKS = 4;
   await page.getByTestId('many-durations').locator('button').click();
   await page.getByTestId('duration-grid').waitFor();
-  const perTick = await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const busy = window.__zelBusy;
-        busy.length = 0;
-        setTimeout(() => {
-          const ticks = [];
-          let i = 0;
-          const entries = busy.filter(([, took]) => took > 0.05).sort((a, b) => a[0] - b[0]);
-          while (i < entries.length) {
-            const start = entries[i][0];
-            let total = 0;
-            while (i < entries.length && entries[i][0] < start + 300) total += entries[i++][1];
-            ticks.push(total);
-          }
-          resolve(ticks);
-        }, 21_000);
-      }),
-  );
+  await page.waitForTimeout(200);
+  const perTick = [];
+  for (let run = 0; run < 3; run++) perTick.push((await busyFor(TICKS * 5000)) / TICKS);
   rows.push({ case: '200 zel-duration: work per tick', runs: perTick.length, 'median ms': median(perTick) });
 
   for (const row of rows) row['median ms'] = Number(row['median ms'].toFixed(2));

@@ -26,39 +26,36 @@ describe('UI kit demonstration page in Chromium', () => {
   it('opens without sign-in, runs without zone.js and ticks the durations', async () => {
     expect(await page.evaluate(() => 'Zone' in window)).toBe(false);
     const scripts = await page.evaluate(() =>
-      Array.from(document.scripts)
-        .map((s) => s.src)
-        .filter(Boolean),
+      Array.from(
+        document.querySelectorAll<HTMLScriptElement | HTMLLinkElement>('script[src], link[rel=modulepreload]'),
+      ).map((e) => ('src' in e ? e.src : e.href)),
     );
+    expect(scripts.length).toBeGreaterThan(1);
     for (const src of scripts) expect(await (await page.request.get(src)).text()).not.toContain('zone.js');
-    expect(await id('duration-letter').innerText()).toBe('1m 5s');
-    expect(await id('duration-clock').innerText()).toBe('01:05');
-    expect(await id('duration-days').innerText()).toBe('2d 0h');
-    expect(await id('duration-future').innerText()).toBe('00:00');
-    await page.waitForFunction(
-      () => document.querySelector('[data-testid=duration-letter]')?.textContent?.includes('10s'),
-      null,
-      {
-        timeout: 12_000,
-      },
-    );
+    // 61 s before the page was made: 1m 5s (65 s), or one tick further when the machine is slow.
+    const letter = await id('duration-letter').innerText();
+    expect(letter).toMatch(/^1m (5|10)s$/);
+    await expect.poll(() => id('duration-clock').innerText()).toMatch(/^01:(05|10)$/);
+    await expect.poll(() => id('duration-days').innerText()).toBe('2d 0h');
+    await expect.poll(() => id('duration-future').innerText()).toBe('00:00');
+    await expect.poll(() => id('duration-letter').innerText(), { timeout: 12_000 }).not.toBe(letter);
     expect(errors).toEqual([]);
   });
 
   it('swallows clicks on a disabled button and reports enabled ones', async () => {
     await id('button-primary-primary').locator('button').click();
-    expect(await lastEvent()).toBe('primary primary (1)');
+    await expect.poll(() => lastEvent()).toBe('primary primary (1)');
     await id('button-disabled').first().click({ force: true });
-    expect(await lastEvent()).toBe('primary primary (1)');
+    await expect.poll(() => lastEvent()).toBe('primary primary (1)');
   });
 
   it('selects by pointer and keyboard; the number select loads its list on demand', async () => {
     await id('mode-select').locator('mat-select').click();
     await page.getByRole('option', { name: 'Whist' }).click();
-    expect(await id('mode-value').innerText()).toBe('whist');
+    await expect.poll(() => id('mode-value').innerText()).toBe('whist');
     await id('mode-select').locator('mat-select').focus();
     await page.keyboard.press('ArrowUp');
-    expect(await id('mode-value').innerText()).toBe('elimination');
+    await expect.poll(() => id('mode-value').innerText()).toBe('elimination');
     expect(await id('mode-select').locator('.mat-mdc-select-value').innerText()).toContain('Elimination');
 
     expect(await page.evaluate(() => document.querySelectorAll('.mat-mdc-option').length)).toBe(0);
@@ -66,21 +63,21 @@ describe('UI kit demonstration page in Chromium', () => {
     await expect.poll(() => page.locator('.mat-mdc-option').count()).toBe(22);
     await page.keyboard.press('End');
     await page.keyboard.press('Enter');
-    expect(await id('points-value').innerText()).toBe('21');
+    await expect.poll(() => id('points-value').innerText()).toBe('21');
 
     const input = id('player-autocomplete').locator('input');
     await input.fill('sch');
     await expect.poll(() => page.locator('.zel-menu .mat-mdc-option').count()).toBe(1);
     await page.keyboard.press('Enter');
-    expect(await id('player-value').innerText()).toBe('p2');
-    expect(await input.inputValue()).toBe('Ben Schulz');
+    await expect.poll(() => id('player-value').innerText()).toBe('p2');
+    await expect.poll(() => input.inputValue()).toBe('Ben Schulz');
   });
 
   it('opens the context menu at the pointer, inside the window, and closes it on a press beside it', async () => {
     await id('open-context-menu').locator('button').click();
     await id('context-menu').waitFor();
     await id('context-entry-pause').click();
-    expect(await lastEvent()).toContain('menu pause');
+    await expect.poll(() => lastEvent()).toContain('menu pause');
     await expect.poll(() => page.locator('[data-testid=context-menu]').count()).toBe(0);
 
     const viewport = page.viewportSize()!;
@@ -105,20 +102,21 @@ describe('UI kit demonstration page in Chromium', () => {
   it('opens split-button lists and framework menus by pointer and keyboard', async () => {
     await id('dropdown-button').locator('button.arrow').click();
     await page.getByRole('menuitem', { name: 'Whist' }).click();
-    expect(await lastEvent()).toContain('dropdown whist');
+    await expect.poll(() => lastEvent()).toContain('dropdown whist');
     const trigger = id('menu-trigger');
     await trigger.focus();
     await page.keyboard.press('Enter');
     await expect.poll(() => trigger.getAttribute('class')).toContain('open');
-    await page.keyboard.press('ArrowDown');
+    await page.getByRole('menuitem', { name: 'Rounds' }).waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('role'))).toBe('menuitem');
     await page.keyboard.press('Enter');
-    expect(await lastEvent()).toContain('mat menu');
+    await expect.poll(() => lastEvent()).toContain('mat menu');
     await expect.poll(() => trigger.getAttribute('class')).not.toContain('open');
   });
 
   it('switches tabs and window tabs by pointer', async () => {
     await id('tabs').locator('zel-tab').nth(2).click();
-    expect(await id('tab-index').innerText()).toBe('Tab 2');
+    await expect.poll(() => id('tab-index').innerText()).toBe('Tab 2');
     await id('window-tabs').locator('zel-window-tab').nth(3).click();
     expect(await id('window-tabs').locator('zel-window-tab.active').innerText()).toContain('Monster DYP');
   });
@@ -128,12 +126,14 @@ describe('UI kit demonstration page in Chromium', () => {
     await id('section-forms').scrollIntoViewIfNeeded();
     const box = (await row.boundingBox())!;
     await page.mouse.click(box.x + 10 + (box.width - 20) * 0.5, box.y + box.height / 2);
-    expect(await id('rating-value').innerText()).toBe('2.5');
+    await expect.poll(() => id('rating-value').innerText()).toBe('2.5');
     await row.focus();
+    await expect.poll(() => row.getAttribute('aria-label')).toBe('Rating: 2.5 out of 5 stars');
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowRight');
+    await expect.poll(() => row.getAttribute('aria-label')).toBe('Rating: 3.5 out of 5 stars');
     await page.keyboard.press('Enter');
-    expect(await id('rating-value').innerText()).toBe('3.5');
+    await expect.poll(() => id('rating-value').innerText()).toBe('3.5');
   });
 
   it('shows one toast at a time with its classes', async () => {
