@@ -100,7 +100,7 @@ app: $(APP)/dist/browser/index.html
 # Test-only page driving the storage services in a browser (own output folder, never in dist/).
 HARNESS := $(BUILD)/test-support/browser/index.html
 $(HARNESS): $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
-	cd $(APP) && npx ng build test-support
+	cd $(APP) && npx ng build --configuration test-support
 	@touch $@
 
 test-support: $(HARNESS)
