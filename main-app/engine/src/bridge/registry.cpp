@@ -83,7 +83,7 @@ Json takeLogs() {
 std::string dispatch(std::string_view name, std::string_view argsJson) {
   Json envelope = Json::object();
   try {
-    Json args = argsJson.empty() ? Json::object() : Json::parse(argsJson);
+    Json args = argsJson.empty() ? Json::object() : parseJson(argsJson);
     envelope["ok"] = Registry::instance().call(name, args);
   } catch (const EngineError& e) {
     envelope["error"] = errorObject(e.name(), e.what(), e.details());
