@@ -17,7 +17,8 @@
 //   kMaxTeamSize      64      `numPlayersPerTeam`
 //   kMaxRounds        100000  `numRoundsPlanned`, `minPlannedRounds`, `maxPlannedRounds` and
 //                             `maxLostMatches` (from -kMaxRounds to kMaxRounds)
-//   kMaxListSize      100000  entries, players or matches one draw command takes
+//   kMaxListSize      100000  entries, players or matches one draw command takes, and the
+//                             entry count poule sizes are computed for
 //   kMaxBracketSize   131072  first-round slots of a bracket (2^17, the power of two above kMaxListSize)
 #include <cstdint>
 #include <string>
@@ -47,15 +48,15 @@ class RangeError : public EngineError {
 
 // Fails with RangeError "<what> must be from <lo> to <hi>" unless lo <= value <= hi.
 void checkRange(const std::string& what, std::int64_t value, std::int64_t lo, std::int64_t hi);
+// The same for a JSON number (a non-finite one fails too); anything that is
+// no number passes (its reader decides what it stands for).
+void checkNumberRange(const std::string& what, const Json& value, std::int64_t lo, std::int64_t hi);
 // Fails with RangeError "<what> must be at most <hi>" when value > hi.
 void checkAtMost(const std::string& what, std::int64_t value, std::int64_t hi);
 // A whole-number argument of a bridge command within [lo, hi]: missing or no
 // whole number fails with "Missing integer argument <key>", a value out of
 // range (also one beyond 64 bits) with the RangeError of checkRange.
 std::int64_t wholeNumberArg(const Json& args, const char* key, std::int64_t lo, std::int64_t hi);
-// The same for a JSON number (a non-finite one fails too); anything that is
-// no number passes (its reader decides what it stands for).
-void checkNumberRange(const std::string& what, const Json& value, std::int64_t lo, std::int64_t hi);
 
 // Checks a list of match configurations: at most kMaxEncounters of them,
 // `numSets` from 1 to kMaxSetsToWin and `numPoints` from 0 to
@@ -71,7 +72,9 @@ void checkMatchConfigurations(const Json& configurations);
 // numbers are left alone, as every reader falls back to its default for them.
 void checkStageOptions(const Json& options);
 
-// A tournament that has `existing` courts may get `added` more.
+// A tournament that has `existing` courts may get `added` more: fails with
+// RangeError "A tournament can have at most 1000 courts" (details: `limit`,
+// `requested`) beyond kMaxCourts.
 void checkCourtCount(std::int64_t existing, std::int64_t added);
 
 }  // namespace zel::limits
