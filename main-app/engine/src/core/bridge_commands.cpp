@@ -164,7 +164,9 @@ Json decodeAbsent(const Json& value) {
   if (value.is_object()) {
     if (value.size() == 1 && value.contains("$undefined") && value["$undefined"] == true) return absent();
     Json out = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = decodeAbsent(it.value());
+    auto& members = out.get_ref<Json::object_t&>();
+    // The keys of an object are distinct: each is appended without a search.
+    for (auto it = value.begin(); it != value.end(); ++it) members.appendNew(it.key()) = decodeAbsent(it.value());
     return out;
   }
   if (value.is_array()) {

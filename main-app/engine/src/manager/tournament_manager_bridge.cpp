@@ -1,5 +1,6 @@
 #include "manager/tournament_manager_bridge.hpp"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/record.hpp"
 #include "manager/tournament_manager.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel {
 
@@ -55,7 +57,7 @@ int I(const Json& args, const char* name, int fallback = 0) {
   const Json* f = field(args, name);
   if (!f || f->is_null()) return fallback;
   if (!f->is_number_integer()) throw EngineError(std::string("Argument must be a whole number: ") + name);
-  return f->get<int>();
+  return static_cast<int>(limits::wholeNumberArg(args, name, INT_MIN, INT_MAX));
 }
 std::optional<int> OI(const Json& args, const char* name) {
   const Json* f = field(args, name);

@@ -1,12 +1,14 @@
 #include "modes/mode.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <stdexcept>
 
 #include "bridge/registry.hpp"
 #include "core/ids.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 
@@ -470,9 +472,7 @@ std::string argString(const Json& args, const char* key) {
   return args.at(key).get<std::string>();
 }
 int argInt(const Json& args, const char* key) {
-  if (!args.contains(key) || !args.at(key).is_number_integer())
-    throw EngineError(std::string("Missing integer argument ") + key);
-  return args.at(key).get<int>();
+  return static_cast<int>(limits::wholeNumberArg(args, key, INT_MIN, INT_MAX));
 }
 }  // namespace
 

@@ -32,7 +32,7 @@ namespace {
 
 using namespace bridgeargs;
 
-constexpr int kMaxTeamSize = 64;
+constexpr int kMaxTeamSize = limits::kMaxTeamSize;
 
 std::vector<Id> unionOf(std::vector<Id> base, const std::vector<Id>& more) {
   std::set<Id> seen(base.begin(), base.end());

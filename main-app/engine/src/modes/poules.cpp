@@ -1,9 +1,12 @@
 #include "modes/poules.hpp"
 
+#include <climits>
+
 #include "bridge/registry.hpp"
 #include "modes/elimination.hpp"
 #include "results/core_error.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 
@@ -38,7 +41,7 @@ Seed PouleBracket::getSeedFromRounds(const DrawRounds& rounds) { return rounds.e
 
 bool PouleDraw::isValidPouleEntryCount(int count) {
   if (count < 3) return false;
-  int p = (count + 3) / 4;
+  const long long p = (static_cast<long long>(count) + 3) / 4;
   return 4 * p - count <= p;
 }
 
@@ -55,6 +58,7 @@ std::vector<std::vector<Side>> PouleDraw::snakeDistribution(const std::vector<Si
 }
 
 std::vector<int> PouleDraw::calculatePouleSizes(int count) {
+  limits::checkAtMost("count", count, limits::kMaxListSize);
   std::vector<Side> placeholders(static_cast<std::size_t>(count < 0 ? 0 : count), Side("x"));
   std::vector<int> sizes;
   for (const auto& poule : snakeDistribution(placeholders)) sizes.push_back(static_cast<int>(poule.size()));
@@ -145,9 +149,7 @@ Json sideListJson(const std::vector<Side>& sides) {
   return out;
 }
 int countArg(const Json& args, const char* key) {
-  if (!args.contains(key) || !args.at(key).is_number_integer())
-    throw EngineError(std::string("Missing integer argument ") + key);
-  return args.at(key).get<int>();
+  return static_cast<int>(limits::wholeNumberArg(args, key, INT_MIN, INT_MAX));
 }
 }  // namespace
 

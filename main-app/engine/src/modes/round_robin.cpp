@@ -1,10 +1,12 @@
 #include "modes/round_robin.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 
@@ -100,8 +102,8 @@ ZEL_REGISTER_MODE(ROUND_ROBIN, RoundRobinMode);
 ZEL_REGISTER_MODE(ROUNDS, RoundsMode);
 
 ZEL_COMMAND("roundRobinScheduler.getNumberOfRoundRobinRounds", [](const Json& args) -> Json {
-  if (!args.contains("n") || !args.at("n").is_number_integer()) throw EngineError("Missing integer argument n");
-  return RoundRobinScheduler::getNumberOfRoundRobinRounds(args.at("n").get<int>());
+  return RoundRobinScheduler::getNumberOfRoundRobinRounds(
+      static_cast<int>(limits::wholeNumberArg(args, "n", INT_MIN, INT_MAX)));
 });
 
 }  // namespace zel::modes

@@ -12,6 +12,7 @@
 #include "standings/columns.hpp"
 #include "standings/compare.hpp"
 #include "standings/row_hash.hpp"
+#include "util/limits.hpp"
 
 namespace zel::standings {
 
@@ -341,6 +342,7 @@ Json byeEncounters(const Json& options) {
   Json encounters = Json::array();
   const Json& configs = fieldOf(options, "matchConfigurations");
   if (!configs.is_array()) return encounters;
+  limits::checkMatchConfigurations(configs);  // numSets sets are generated per encounter
   for (std::size_t i = 0; i < configs.size(); ++i) {
     const double n = numberOf(configs[i], "numPoints", 0);
     const double h = jsRound(n / 2);
