@@ -496,43 +496,152 @@ std::string GtkShell::open_with_default_program(const std::string& url) {
   return "";
 }
 
-void GtkShell::http_get(const std::string& url, std::function<void(HttpResult)> done) {
+namespace {
+
+// One GET with the redirects it is allowed to follow; deletes itself after `done`.
+class HttpFetch {
+ public:
+  HttpFetch(SoupSession* session, GCancellable* cancel, HttpRequest request, std::function<void(HttpResult)> done)
+      : session_(SOUP_SESSION(g_object_ref(session))),
+        cancel_(G_CANCELLABLE(g_object_ref(cancel))),
+        request_(std::move(request)),
+        done_(std::move(done)) {}
+  ~HttpFetch() {
+    if (stream_) g_object_unref(stream_);
+    if (msg_) g_object_unref(msg_);
+    g_object_unref(cancel_);
+    g_object_unref(session_);
+  }
+
+  void send(const std::string& url) {
+    if (request_.url_allowed && !request_.url_allowed(url)) {
+      fail(redirects_ == 0 ? "the address is not allowed: " + url
+                           : "redirected to an address that is not allowed: " + url);
+      return;
+    }
+    if (msg_) g_object_unref(msg_);
+    msg_ = soup_message_new("GET", url.c_str());
+    if (!msg_) {
+      fail("invalid address " + url);
+      return;
+    }
+    soup_message_set_flags(msg_, SOUP_MESSAGE_NO_REDIRECT);
+    soup_session_send_async(session_, msg_, G_PRIORITY_DEFAULT, cancel_, on_sent, this);
+  }
+
+ private:
+  static void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<HttpFetch*>(data);
+    GError* err = nullptr;
+    self->stream_ = soup_session_send_finish(SOUP_SESSION(source), result, &err);
+    if (!self->stream_) {
+      self->fail(err ? err->message : "request failed");
+      g_clear_error(&err);
+      return;
+    }
+    self->status_ = static_cast<int>(soup_message_get_status(self->msg_));
+    SoupMessageHeaders* headers = soup_message_get_response_headers(self->msg_);
+    const char* location = soup_message_headers_get_one(headers, "Location");
+    if (SOUP_STATUS_IS_REDIRECTION(self->status_) && location) {
+      GUri* next = g_uri_parse_relative(soup_message_get_uri(self->msg_), location,
+                                        static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+      if (!next) {
+        self->fail("redirected to an invalid address: " + std::string(location));
+        return;
+      }
+      char* text = g_uri_to_string(next);
+      const std::string target = text ? text : "";
+      g_free(text);
+      g_uri_unref(next);
+      g_clear_object(&self->stream_);
+      if (++self->redirects_ > kMaxRedirects) {
+        self->fail("too many redirects");
+        return;
+      }
+      self->send(target);
+      return;
+    }
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+      self->expected_ = soup_message_headers_get_content_length(headers);
+      if (static_cast<uint64_t>(self->expected_) > self->request_.max_bytes) {
+        self->fail(self->too_large());
+        return;
+      }
+    }
+    self->read_more();
+  }
+
+  void read_more() { g_input_stream_read_bytes_async(stream_, 64 * 1024, G_PRIORITY_DEFAULT, cancel_, on_read, this); }
+
+  static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<HttpFetch*>(data);
+    GError* err = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &err);
+    if (!bytes) {
+      self->fail("the answer broke off: " + std::string(err ? err->message : "read failed"));
+      g_clear_error(&err);
+      return;
+    }
+    gsize size = 0;
+    const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size == 0) {
+      g_bytes_unref(bytes);
+      if (self->expected_ >= 0 && self->body_.size() != static_cast<uint64_t>(self->expected_)) {
+        self->fail("the answer ended after " + std::to_string(self->body_.size()) + " of " +
+                   std::to_string(self->expected_) + " bytes");
+        return;
+      }
+      HttpResult r;
+      r.status = self->status_;
+      r.body = std::move(self->body_);
+      self->finish(std::move(r));
+      return;
+    }
+    const bool over = self->body_.size() + size > self->request_.max_bytes;
+    if (!over) self->body_.append(chunk, size);
+    g_bytes_unref(bytes);
+    if (over) {
+      self->fail(self->too_large());
+      return;
+    }
+    self->read_more();
+  }
+
+  std::string too_large() const {
+    return "the answer is larger than the limit of " + std::to_string(request_.max_bytes) + " bytes";
+  }
+  void fail(const std::string& why) {
+    HttpResult r;
+    r.error = why;
+    finish(std::move(r));
+  }
+  void finish(HttpResult r) {
+    auto done = std::move(done_);
+    delete this;
+    done(std::move(r));
+  }
+
+  SoupSession* session_;
+  GCancellable* cancel_;
+  HttpRequest request_;
+  std::function<void(HttpResult)> done_;
+  SoupMessage* msg_ = nullptr;
+  GInputStream* stream_ = nullptr;
+  std::string body_;
+  int status_ = 0;
+  int redirects_ = 0;
+  goffset expected_ = -1;  // Content-Length, when the answer has one
+};
+
+}  // namespace
+
+void GtkShell::http_get(const HttpRequest& request, std::function<void(HttpResult)> done) {
   if (!http_) {
     http_ = soup_session_new_with_options("timeout", 60, "user-agent", "Morvalen-desktop", nullptr);
+    // Bodies arrive as sent, so their length can be held against the Content-Length.
+    soup_session_remove_feature_by_type(http_, SOUP_TYPE_CONTENT_DECODER);
   }
-  SoupMessage* msg = soup_message_new("GET", url.c_str());
-  if (!msg) {
-    done(HttpResult{0, "", "invalid address " + url});
-    return;
-  }
-  struct Pending {
-    std::function<void(HttpResult)> done;
-    SoupMessage* msg;
-  };
-  auto* pending = new Pending{std::move(done), msg};
-  soup_session_send_and_read_async(
-      http_, msg, G_PRIORITY_DEFAULT, cancel_,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* p = static_cast<Pending*>(data);
-        GError* err = nullptr;
-        GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &err);
-        HttpResult r;
-        if (!bytes) {
-          r.error = err ? err->message : "request failed";
-          g_clear_error(&err);
-        } else {
-          r.status = static_cast<int>(soup_message_get_status(p->msg));
-          gsize size = 0;
-          const auto* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-          r.body.assign(data_ptr ? data_ptr : "", size);
-          g_bytes_unref(bytes);
-        }
-        g_object_unref(p->msg);
-        auto cb = std::move(p->done);
-        delete p;
-        cb(std::move(r));
-      },
-      pending);
+  (new HttpFetch(http_, cancel_, request, std::move(done)))->send(request.url);
 }
 
 void GtkShell::quit(bool restart) {

@@ -64,7 +64,7 @@ class GtkShell : public Shell {
   void save_dialog(std::string_view parent_label, const std::string& default_path,
                    std::function<void(std::optional<std::string>)> done) override;
   std::string open_with_default_program(const std::string& url) override;
-  void http_get(const std::string& url, std::function<void(HttpResult)> done) override;
+  void http_get(const HttpRequest& request, std::function<void(HttpResult)> done) override;
   void quit(bool restart) override;
 
   // Used by the backend's callbacks.

@@ -244,7 +244,8 @@ shell::Service updater_service(UpdaterSettings settings) {
     if (cfg->endpoints.empty()) throw std::runtime_error("no update endpoint is configured");
     const std::string endpoint = cfg->endpoints.front();
     if (!update_url_allowed(endpoint)) throw std::runtime_error("update endpoint must use https: " + endpoint);
-    sh.http_get(endpoint, [cfg, reply, endpoint, &sh](shell::HttpResult res) {
+    shell::HttpRequest request{endpoint, kMaxReleaseDescriptionBytes, update_url_allowed};
+    sh.http_get(request, [cfg, reply, endpoint, &sh](shell::HttpResult res) {
       try {
         if (!res.error.empty()) throw std::runtime_error("could not fetch the release description: " + res.error);
         if (res.status == 204 || res.status == 404) {
@@ -303,7 +304,8 @@ shell::Service updater_service(UpdaterSettings settings) {
     if (!info) throw std::runtime_error("unknown update handle");
     if (!update_url_allowed(info->url)) throw std::runtime_error("update package must use https: " + info->url);
     log::info("updater", "downloading " + info->url);
-    sh.http_get(info->url, [reply, &sh, info](shell::HttpResult res) {
+    shell::HttpRequest request{info->url, kMaxPackageBytes, update_url_allowed};
+    sh.http_get(request, [reply, &sh, info](shell::HttpResult res) {
       if (!res.error.empty() || res.status != 200) {
         const std::string why = res.error.empty() ? "HTTP " + std::to_string(res.status) : res.error;
         log::warn("updater", "download failed: " + why);

@@ -44,8 +44,13 @@ extern const char* const kOpenerClickScript;
 UpdaterSettings updater_settings_from(const nlohmann::json& plugin, const std::string& version,
                                       const std::string& install_path);
 
-// Whether a release description or package may be fetched from this address:
-// https anywhere, plain http only from the loopback interface.
+// Whether a release description or package may be fetched from this address (the
+// configured one and every redirect target): https anywhere, plain http only from the
+// loopback interface.
 bool update_url_allowed(const std::string& url);
+
+// The most the updater reads of a release description and of a package.
+inline constexpr size_t kMaxReleaseDescriptionBytes = 1024 * 1024;
+inline constexpr size_t kMaxPackageBytes = 256 * 1024 * 1024;
 
 }  // namespace zel::services
