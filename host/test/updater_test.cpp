@@ -25,9 +25,14 @@ class Updater : public ::testing::Test {
     package_ = "#!/bin/sh\nprintf 'new version %s\\n' \"$*\" > '" + marker_ + "'\n";
   }
 
-  std::string signature_for(const std::string& data, const std::string& secret) {
+  // The release process's signature: its trusted comment names the release.
+  static std::string release_comment(const std::string& version = "3.0.10") {
+    return "version:" + version + " platform:" + services::current_target();
+  }
+  std::string signature_for(const std::string& data, const std::string& secret,
+                            const std::string& trusted_comment = release_comment()) {
     write_file(dir_ + "/pkg", data);
-    minisign({"-S", "-s", secret, "-m", dir_ + "/pkg", "-x", dir_ + "/pkg.minisig", "-t", "morvalen 3.0.10"});
+    minisign({"-S", "-s", secret, "-m", dir_ + "/pkg", "-x", dir_ + "/pkg.minisig", "-t", trusted_comment});
     return read_file(dir_ + "/pkg.minisig");
   }
 
@@ -151,6 +156,37 @@ TEST_F(Updater, BrokenReleaseDescriptionsAndAddressesFailWithTheirReason) {
   EXPECT_EQ(check(), Json({{"error", "could not fetch the release description: HTTP 500"}}));
   EXPECT_EQ(host_->js("return await window.__zelInvoke('updater:download', { rid: 999 });"),
             Json({{"error", "unknown update handle"}}));
+}
+
+TEST_F(Updater, SignatureMustNameTheOfferedVersionAndThisPlatform) {
+  const std::string target = services::current_target();
+  struct Case {
+    std::string comment;
+    std::string error;  // empty: installed
+  } cases[] = {
+      // A correctly signed older build offered as the newer release.
+      {release_comment("3.0.8"), "the update's signature is for version 3.0.8, not 3.0.10"},
+      {"version:3.0.10 platform:windows-x86_64",
+       "the update's signature is for the platform windows-x86_64, not " + target},
+      {"morvalen 3.0.10", "the update's signature does not name its release (version:<version> platform:<platform>)"},
+      {"version:3.0.10", "the update's signature does not name its release (version:<version> platform:<platform>)"},
+      {"version:3.0.10 version:3.0.8 platform:" + target,
+       "the update's signature does not name its release (version:<version> platform:<platform>)"},
+      {"timestamp:1796126400\tversion:3.0.10\tplatform:" + target + "\tfile:morvalen", ""},
+  };
+  start_host();
+  for (const auto& c : cases) {
+    write_file(installed_, "#!/bin/sh\necho old version\n", true);
+    publish("3.0.10", signature_for(package_, sec_, c.comment));
+    const Json r = check_download_install();
+    if (c.error.empty()) {
+      EXPECT_EQ(r["installed"], true) << c.comment << r;
+      EXPECT_EQ(read_file(installed_), package_) << c.comment;
+    } else {
+      EXPECT_EQ(r["installError"], c.error) << c.comment;
+      EXPECT_EQ(read_file(installed_), "#!/bin/sh\necho old version\n") << c.comment;
+    }
+  }
 }
 
 TEST_F(Updater, RedirectsAreFollowedOnlyToAllowedAddresses) {
