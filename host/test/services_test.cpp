@@ -21,6 +21,18 @@ GtkFileChooser* find_save_dialog() {
   return found;
 }
 
+// The save dialog once it is on screen and has settled (a response given while it is
+// still being set up can be lost).
+GtkFileChooser* wait_for_save_dialog(double timeout_seconds = 30) {
+  GtkFileChooser* dialog = nullptr;
+  if (!spin_until([&] { return (dialog = find_save_dialog()) && gtk_widget_get_mapped(GTK_WIDGET(dialog)); },
+                  timeout_seconds)) {
+    return nullptr;
+  }
+  spin_for(0.3);
+  return find_save_dialog();
+}
+
 std::string opened_urls() { return read_file(std::getenv("ZEL_OPENER_LOG")); }
 
 class HostServices : public ::testing::Test {
@@ -37,9 +49,7 @@ class HostServices : public ::testing::Test {
         "window.saveAnswer = undefined; window.__zelInvoke('dialog:save', { defaultPath: '" + default_path +
         "' }).then((p) => { window.saveAnswer = { path: p }; }, (e) => { window.saveAnswer = { error: e.message }; });"
         " return null;");
-    GtkFileChooser* dialog = nullptr;
-    spin_until([&] { return (dialog = find_save_dialog()) != nullptr; });
-    return dialog;
+    return wait_for_save_dialog();
   }
   Json save_answer() {
     Json answer;

@@ -223,6 +223,51 @@ TEST_F(HostWindow, CommandsFromAPageOfAnotherOriginAreRefused) {
                    "opener:open_url not allowed: the page http://127.0.0.1:9/ is not one of the application's own"}}));
 }
 
+TEST_F(HostWindow, ASandboxedFrameInsideTheAppGetsNoAnswers) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  // A sandboxed srcdoc frame of our own page tries the bridge every way a page can: the
+  // message handler, its own __zelInvoke, the main frame's, and a port of its own offered
+  // to the main frame as the host's.
+  const std::string probe = R"(<script>
+    (async () => {
+      const out = { origin: String(self.origin), answers: [] };
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      out.handler = typeof (handlers && handlers.zel);
+      const list = JSON.stringify({ cmd: 'window:list', args: {} });
+      try { out.answers.push(await handlers.zel.postMessage(list)); } catch (e) {}
+      out.invoke = typeof window.__zelInvoke;
+      try { out.answers.push(await window.__zelInvoke('window:list')); } catch (e) {}
+      try { out.answers.push(await parent.__zelInvoke('window:list')); } catch (e) {}
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (e) => out.answers.push(e.data);
+      parent.postMessage('zel-host-port', '*', [channel.port2]);
+      setTimeout(() => parent.postMessage({ probe: out }, '*'), 300);
+    })();
+  </script>)";
+  const Json r = host.js(R"(
+    const heard = new Promise((resolve) => {
+      window.addEventListener('message', (e) => { if (e.data && e.data.probe) resolve(e.data.probe); });
+      setTimeout(() => resolve('the frame sent no report'), 10000);
+    });
+    const frame = document.createElement('iframe');
+    frame.setAttribute('sandbox', 'allow-scripts');
+    frame.srcdoc = )" + Json(probe).dump() +
+                         R"(;
+    document.body.appendChild(frame);
+    const probe = await heard;
+    frame.remove();
+    probe.mainFrame = await window.__zelInvoke('window:list');
+    return probe;)");
+  // The frame's origin is "null"; it finds no handler, no bridge, and gets no answer, while
+  // the main frame's bridge keeps working.
+  EXPECT_EQ(r, Json({{"origin", "null"},
+                     {"handler", "undefined"},
+                     {"invoke", "undefined"},
+                     {"answers", Json::array()},
+                     {"mainFrame", Json::array({"main"})}}));
+}
+
 TEST_F(HostWindow, LoggedCommandNamesAndArgumentsCannotForgeRecords) {
   host::HostOptions options;
   options.log_path = make_temp_dir("log") + "/host.log";

@@ -9,19 +9,62 @@
 
 namespace zel::shell {
 
+// The page's window.__zelInvoke (main frame only). Its messages reach the host through
+// a message port that the host's own script world hands over at document start; the
+// message handler lives in that world alone, so other frames' scripts cannot reach it.
 const char* const kInvokeScript = R"js((function () {
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var handler = handlers && handlers.zel;
-  if (!handler) return;
+  if (window.top !== window) return;
+  var stringify = JSON.stringify, parse = JSON.parse, hasOwn = Object.prototype.hasOwnProperty;
+  var port = null, queue = [], pending = new Map(), next = 1;
+  window.addEventListener('message', function (event) {
+    if (port || event.source !== window || event.data !== 'zel-host-port' || !event.ports ||
+        event.ports.length !== 1) return;
+    event.stopImmediatePropagation();
+    port = event.ports[0];
+    port.onmessage = function (answer) {
+      var data = answer.data;
+      var resolve = data && pending.get(data.id);
+      if (!resolve) return;
+      pending.delete(data.id);
+      resolve(data.text);
+    };
+    queue.splice(0).forEach(function (request) { port.postMessage(request); });
+  }, true);
   function invoke(command, args) {
-    var message = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args });
-    return handler.postMessage(message).then(function (text) {
-      var answer = JSON.parse(text);
-      if (answer && Object.prototype.hasOwnProperty.call(answer, 'error')) throw new Error(answer.error);
+    var message = stringify({ cmd: String(command), args: args === undefined ? {} : args });
+    return new Promise(function (resolve) {
+      var request = { id: next++, message: message };
+      pending.set(request.id, resolve);
+      if (port) port.postMessage(request); else queue.push(request);
+    }).then(function (text) {
+      var answer = parse(text);
+      if (answer && hasOwn.call(answer, 'error')) throw new Error(answer.error);
       return answer.ok;
     });
   }
   Object.defineProperty(window, '__zelInvoke', { value: Object.freeze(invoke) });
+})();)js";
+
+// Runs in the host's script world of the main frame: forwards what arrives on its port to
+// the message handler and sends each answer back.
+const char* const kHostWorldScript = R"js((function () {
+  if (window.top !== window || location.origin === 'null') return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.zel;
+  if (!handler) return;
+  var channel = new MessageChannel();
+  // Held by this world's global object, so that the port lives as long as the page.
+  Object.defineProperty(window, '__zelHostChannel', { value: channel });
+  channel.port1.onmessage = function (event) {
+    var request = event.data;
+    if (!request || typeof request.id !== 'number' || typeof request.message !== 'string') return;
+    handler.postMessage(request.message).then(function (text) {
+      channel.port1.postMessage({ id: request.id, text: String(text) });
+    }, function (error) {
+      channel.port1.postMessage({ id: request.id, text: JSON.stringify({ error: String(error && error.message || error) }) });
+    });
+  };
+  window.postMessage('zel-host-port', location.origin, [channel.port2]);
 })();)js";
 
 namespace {
@@ -324,10 +367,15 @@ Window& GtkShell::create_window(const WindowOptions& o) {
     webkit_user_script_unref(script);
   };
   add_script(kInvokeScript);
+  WebKitUserScript* host_world =
+      webkit_user_script_new_for_world(kHostWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHostWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, host_world);
+  webkit_user_script_unref(host_world);
   for (const Service& s : options_.services) {
     for (const std::string& script : s.page_scripts) add_script(script);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zel", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zel", kHostWorld);
   g_signal_connect(content, "script-message-with-reply-received::zel", G_CALLBACK(on_script_message_cb), w);
   w->content_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
 

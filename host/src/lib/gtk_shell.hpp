@@ -92,7 +92,10 @@ class GtkShell : public Shell {
   bool quit_requested_ = false;
 };
 
-// The script that gives every host page window.__zelInvoke(command, args).
+// The script that gives every host page window.__zelInvoke(command, args), and its
+// counterpart in the host's own script world, the only world with the message handler.
 extern const char* const kInvokeScript;
+extern const char* const kHostWorldScript;
+inline constexpr const char* kHostWorld = "zel-host";
 
 }  // namespace zel::shell
