@@ -207,6 +207,15 @@ void on_window_destroy(GtkWidget*, gpointer data) {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) { static_cast<GtkShell*>(data)->serve(request); }
 
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  static_cast<GtkShell*>(data)->save_download(download, suggested ? suggested : "");
+  return TRUE;  // decided asynchronously, after the save dialog
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+}
+
 void on_app_startup(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->on_startup(); }
 
 int on_command_line(GApplication*, GApplicationCommandLine* cmd, gpointer data) {
@@ -262,6 +271,7 @@ void GtkShell::on_startup() {
   web_context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+  g_signal_connect(web_context_, "download-started", G_CALLBACK(on_download_started), this);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -531,6 +541,40 @@ void GtkShell::save_dialog(std::string_view parent_label, const std::string& def
                    callback);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void GtkShell::save_download(WebKitDownload* download, const std::string& suggested_name) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri_text = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string uri = uri_text ? uri_text : "";
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  std::string label;
+  for (const auto& [l, w] : windows_) {
+    if (view && w->view_ == view) label = l;
+  }
+  if (label.empty()) {
+    log::warn("download", "refused a download outside the application's windows: " + uri);
+    webkit_download_cancel(download);
+    return;
+  }
+  // A page's download is a file write like any other: it goes where the user says in
+  // the save dialog, or nowhere.
+  char* base = g_path_get_basename(suggested_name.empty() ? "download" : suggested_name.c_str());
+  std::string name = base ? base : "download";
+  g_free(base);
+  if (name == "." || name == "/" || name == "..") name = "download";
+  g_object_ref(download);
+  save_dialog(label, name, [download, uri](std::optional<std::string> chosen) {
+    if (!chosen) {
+      log::info("download", "download of " + uri + " cancelled in the save dialog");
+      webkit_download_cancel(download);
+    } else {
+      log::info("download", "saving the download of " + uri + " to " + *chosen);
+      webkit_download_set_allow_overwrite(download, TRUE);  // the dialog asked already
+      webkit_download_set_destination(download, chosen->c_str());
+    }
+    g_object_unref(download);
+  });
 }
 
 std::string GtkShell::open_with_default_program(const std::string& url) {

@@ -71,6 +71,8 @@ class GtkShell : public Shell {
   bool is_own_page(const std::string& uri) const;
   void dispatch(const std::string& label, const std::string& page_uri, const std::string& message, ReplyPtr reply);
   void serve(WebKitURISchemeRequest* request);
+  // A download the page started: written only to the path chosen in the save dialog.
+  void save_download(WebKitDownload* download, const std::string& suggested_name);
   void window_destroyed(const std::string& label);
   void handle_second_start(const SecondStart& start);
   void on_startup();
