@@ -37,6 +37,18 @@ void choose(GtkFileChooser* dialog, const std::string& folder, const std::string
   EXPECT_TRUE(spin_until([&] { return shown_folder(dialog) == folder; })) << shown_folder(dialog);
 }
 
+// The save dialog once it is on screen and has settled (a response given while it is
+// still being set up can be lost).
+GtkFileChooser* wait_for_save_dialog(double timeout_seconds = 30) {
+  GtkFileChooser* dialog = nullptr;
+  if (!spin_until([&] { return (dialog = find_save_dialog()) && gtk_widget_get_mapped(GTK_WIDGET(dialog)); },
+                  timeout_seconds)) {
+    return nullptr;
+  }
+  spin_for(0.3);
+  return find_save_dialog();
+}
+
 std::string opened_urls() { return read_file(std::getenv("ZEL_OPENER_LOG")); }
 
 class HostServices : public ::testing::Test {
@@ -54,8 +66,8 @@ class HostServices : public ::testing::Test {
         "window.saveAnswer = undefined; window.__zelInvoke('dialog:save', { defaultPath: '" + default_path +
         "' }).then((p) => { window.saveAnswer = { path: p }; }, (e) => { window.saveAnswer = { error: e.message }; });"
         " return null;");
-    GtkFileChooser* dialog = nullptr;
-    spin_until([&] { return (dialog = find_save_dialog()) != nullptr && !shown_folder(dialog).empty(); });
+    GtkFileChooser* dialog = wait_for_save_dialog();
+    if (dialog) spin_until([&] { return !shown_folder(dialog).empty(); });
     return dialog;
   }
   Json save_answer() {
@@ -157,6 +169,51 @@ TEST_F(HostServices, CancelledDialogAnswersNothingAndGrantsNothing) {
   ASSERT_NE(dialog, nullptr);
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   EXPECT_EQ(save_answer(), Json({{"path", nullptr}}));
+}
+
+TEST_F(HostServices, PageStartedDownloadsAreWrittenOnlyWhereTheSaveDialogSays) {
+  const std::string dir = make_temp_dir("download");
+  // Where a download goes without asking: the download folder, else the home folder.
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const std::string unasked = std::string(downloads ? downloads : g_get_home_dir()) + "/report.txt";
+  std::filesystem::remove(unasked);
+  struct Case {
+    const char* start;  // how the page starts the download
+    bool accept;
+    std::string content;
+  } cases[] = {
+      {"a.href = URL.createObjectURL(new Blob(['exported bytes'])); a.download = 'report.txt';", false, ""},
+      {"a.href = URL.createObjectURL(new Blob(['exported bytes'])); a.download = 'report.txt';", true,
+       "exported bytes"},
+      {"a.href = URL.createObjectURL(new Blob(['other bytes'])); a.download = '../../report.txt';", true,
+       "other bytes"},
+  };
+  int saved = 0;
+  for (const auto& c : cases) {
+    host_->js(std::string("const a = document.createElement('a'); ") + c.start +
+              " document.body.appendChild(a); a.click(); a.remove(); return null;");
+    GtkFileChooser* dialog = wait_for_save_dialog(10);
+    ASSERT_NE(dialog, nullptr) << c.start;
+    char* proposed = gtk_file_chooser_get_current_name(dialog);
+    EXPECT_STREQ(proposed, "report.txt");
+    g_free(proposed);
+    const std::string target = dir + "/chosen-" + std::to_string(saved) + ".txt";
+    if (c.accept) {
+      gtk_file_chooser_set_current_folder(dialog, dir.c_str());
+      gtk_file_chooser_set_current_name(dialog, std::filesystem::path(target).filename().c_str());
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      EXPECT_TRUE(spin_until([&] { return read_file(target) == c.content; }, 10)) << c.start;
+      ++saved;
+    } else {
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      spin_for(0.5);
+    }
+    spin_until([] { return find_save_dialog() == nullptr; }, 5);
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, saved);
+  EXPECT_FALSE(std::filesystem::exists(unasked));
 }
 
 TEST_F(HostServices, OpenerOpensWebMailAndPhoneAddressesOnly) {
