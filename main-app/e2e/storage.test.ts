@@ -80,6 +80,8 @@ describe('storage services in Chromium', () => {
     await op(page, 'rename', 'First');
     await storedRows(page, 'zel:closingTourn01', 2);
     await call(page, 'rename', 'Last');
+    // The document goes away within the change batch (as on closing the tab).
+    await page.goto('about:blank');
     await page.close();
     const next = await harnessPage(chromium.context, url(), errors);
     expect((await call<State>(next, 'load', 'zel:closingTourn01')).name).toBe('Last');
