@@ -19,10 +19,21 @@ interface Row {
 
 const RESULTS = join(import.meta.dirname, '..', '..', 'build', 'test-results');
 
-/** Calls a driver operation and waits past the 100 ms change batch, so the next one forms its own transaction. */
-async function op<T>(page: Parameters<typeof call>[0], name: string, ...args: unknown[]): Promise<T> {
+/**
+ * Calls a driver operation and waits until its 100 ms change batch has closed (the last transaction
+ * number moved on), so the next operation forms its own transaction even on a slow machine. A new
+ * tournament's first transaction is closed when it is created.
+ */
+async function op<T extends State>(page: Parameters<typeof call>[0], name: string, ...args: unknown[]): Promise<T> {
   const result = await call<T>(page, name, ...args);
+  const deadline = Date.now() + 5_000;
   await new Promise((resolve) => setTimeout(resolve, 150));
+  while (
+    name !== 'newTournament' &&
+    (await call<State>(page, 'state')).lastNumber === result.lastNumber &&
+    Date.now() < deadline
+  )
+    await new Promise((resolve) => setTimeout(resolve, 50));
   return result;
 }
 
