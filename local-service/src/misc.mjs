@@ -31,8 +31,14 @@ export function miscRouter(ctx) {
       return res.status(413).json({ message: `Report exceeds the limit of ${REPORT_LIMIT_BYTES} bytes` });
     upload(req, res, (err) => {
       if (err) {
-        if (err.code === 'LIMIT_FILE_SIZE')
-          return res.status(413).json({ message: `Report exceeds the limit of ${REPORT_LIMIT_BYTES} bytes` });
+        if (err.code === 'LIMIT_FILE_SIZE') {
+          // Read the rest of the upload first, so that the client gets the answer instead of a reset.
+          const answer = () => res.status(413).json({ message: `Report exceeds the limit of ${REPORT_LIMIT_BYTES} bytes` });
+          if (req.readableEnded) return answer();
+          req.once('end', answer);
+          req.resume();
+          return;
+        }
         if (err instanceof multer.MulterError) return res.status(400).json({ message: `Malformed report: ${err.message}` });
         return next(err);
       }
