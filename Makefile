@@ -44,7 +44,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
-.PHONY: help deps check build engine app host run test lint bench clean test-support
+.PHONY: help deps check build engine app host run run-app test lint bench clean test-support
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -128,7 +128,12 @@ host: $(HOSTBUILD)/.built
 build: deps engine app host
 
 # ---- run ---------------------------------------------------------------------
+# The app runs with the local service beside it (127.0.0.1:4310, data on disk);
+# stopping the app stops the service.
 run: build
+	@$(SERVICE)/scripts/with-service.sh $(MAKE) --no-print-directory run-app
+
+run-app:
 	@status=2; if [ -x host/scripts/run.sh ]; then \
 	  ZEL_HOST_BUILD_DIR=$(HOSTBUILD) host/scripts/run.sh $(APP)/dist/browser && status=0 || status=$$?; fi; \
 	if [ $$status = 2 ]; then echo "No display for the desktop window: serving the web app instead."; \

@@ -2,7 +2,7 @@
 // Two implementations with one interface: memory (tests) and SQLite on disk
 // (`make run`), where every request's writes are one transaction, committed
 // durably before the request is answered.
-import { mkdirSync } from 'node:fs';
+import { chmodSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 /** What the sync rules read of a row besides its whole text. */
@@ -114,7 +114,10 @@ export class MemoryStorage {
 export class SqliteStorage {
   constructor(dataDir, Database) {
     mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-    this.db = new Database(join(dataDir, 'local-service.sqlite3'));
+    const file = join(dataDir, 'local-service.sqlite3');
+    this.db = new Database(file);
+    // Accounts (password hashes) and tournaments: for the owner only.
+    chmodSync(file, 0o600);
     this.db.pragma('journal_mode = WAL');
     // FULL: a commit is on disk before the request that made it is answered.
     this.db.pragma('synchronous = FULL');
