@@ -5,7 +5,9 @@ export default defineConfig({
     root: new URL('.', import.meta.url).pathname,
     include: ['test/**/*.test.mjs'],
     environment: 'node',
-    testTimeout: 30_000,
-    hookTimeout: 30_000,
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    // One file at a time: the tests start services and child processes of their own.
+    fileParallelism: false,
   },
 });

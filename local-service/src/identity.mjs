@@ -60,7 +60,7 @@ function required(body, ...names) {
 /** The account named by a user name or by its e-mail alias. */
 function findAccount(ctx, name) {
   const key = userKey(name);
-  return ctx.storage.getUser(key) ?? ctx.storage.findUser((u) => u.confirmed && userKey(u.email ?? '') === key);
+  return ctx.storage.getUser(key) ?? ctx.storage.findUser((u) => u.confirmed && !u.aliasMoved && userKey(u.email ?? '') === key);
 }
 
 function mustFindAccount(ctx, name) {

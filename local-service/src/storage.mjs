@@ -20,6 +20,8 @@ function metaOf(row) {
 
 const byNumber = (a, b) => a.number - b.number || (a._id < b._id ? -1 : a._id > b._id ? 1 : 0);
 
+// Rows are kept as received and handed out as they are: nothing here or in the
+// routes changes a row after it is stored.
 export class MemoryStorage {
   constructor() {
     this.reset();
@@ -81,7 +83,7 @@ export class MemoryStorage {
   rowsById(userId, sport, tournamentId, ids) {
     const bucket = this.#bucket(userId, sport, tournamentId);
     if (!bucket) return [];
-    return ids.flatMap((id) => (bucket.has(id) ? [structuredClone(bucket.get(id).row)] : []));
+    return ids.flatMap((id) => (bucket.has(id) ? [bucket.get(id).row] : []));
   }
 
   allRows(userId, sport, tournamentId) {
@@ -89,13 +91,13 @@ export class MemoryStorage {
     const out = [];
     for (const [key, bucket] of this.rows)
       if (tournamentId === undefined ? key.startsWith(prefix) : key === prefix)
-        for (const { row } of bucket.values()) out.push(structuredClone(row));
+        for (const { row } of bucket.values()) out.push(row);
     return out.sort((a, b) => (a.tournamentId < b.tournamentId ? -1 : a.tournamentId > b.tournamentId ? 1 : 0) || byNumber(a, b));
   }
 
   putRows(userId, sport, rows) {
     for (const row of rows)
-      this.#bucket(userId, sport, row.tournamentId, true).set(row._id, { meta: metaOf(row), row: structuredClone(row) });
+      this.#bucket(userId, sport, row.tournamentId, true).set(row._id, { meta: metaOf(row), row });
   }
 
   addReport(report) {

@@ -142,8 +142,13 @@ function compareTournament(ctx, actor, sport, tournamentId, body) {
   const ownRev = new Map(meta.map((m) => [m.internalId, m._rev]));
   const wanted = meta.filter((m) => !client.has(m.internalId) || revNewer(m._rev, client.get(m.internalId)));
   const missing = body.filter((s) => !ownRev.has(s.id) || revNewer(s.rev, ownRev.get(s.id))).map((s) => s.id);
+  // A fresh machine wants everything: one read of the whole tournament.
+  const newTransactions =
+    wanted.length === meta.length
+      ? ctx.storage.allRows(actor.userId, sport, tournamentId)
+      : ctx.storage.rowsById(actor.userId, sport, tournamentId, wanted.map((m) => m._id));
   return {
-    newTransactions: ctx.storage.rowsById(actor.userId, sport, tournamentId, wanted.map((m) => m._id)),
+    newTransactions,
     missingTransactions: [...new Set(missing)],
   };
 }
