@@ -24,9 +24,18 @@ const actions = {
     return { ok: true };
   },
   async users(ctx, { email, password, groups = [], confirmed = true, username, newPasswordRequired = false }) {
-    if (typeof email !== 'string' || typeof password !== 'string') throw new ControlError('email and password are required');
-    if (!Array.isArray(groups) || !groups.every((g) => typeof g === 'string')) throw new ControlError('groups must be texts');
-    const user = await createAccount(ctx, { username: username ?? email, email, password, groups, confirmed, newPasswordRequired });
+    if (typeof email !== 'string' || typeof password !== 'string')
+      throw new ControlError('email and password are required');
+    if (!Array.isArray(groups) || !groups.every((g) => typeof g === 'string'))
+      throw new ControlError('groups must be texts');
+    const user = await createAccount(ctx, {
+      username: username ?? email,
+      email,
+      password,
+      groups,
+      confirmed,
+      newPasswordRequired,
+    });
     ctx.storage.putUser(user);
     return { username: user.username, sub: user.sub, email: user.email, groups: user.groups, status: user.status };
   },
@@ -49,7 +58,8 @@ const actions = {
     return { ok: true };
   },
   rows(ctx, { userId, sport, tournamentId }) {
-    if (typeof userId !== 'string' || typeof sport !== 'string') throw new ControlError('userId and sport are required');
+    if (typeof userId !== 'string' || typeof sport !== 'string')
+      throw new ControlError('userId and sport are required');
     return ctx.storage.allRows(userId, sport, typeof tournamentId === 'string' ? tournamentId : undefined);
   },
   reports(ctx) {
@@ -60,7 +70,8 @@ const actions = {
   },
   'fail-next'(ctx, { path, status }) {
     if (typeof path !== 'string' || !path.startsWith('/')) throw new ControlError('path must begin with "/"');
-    if (!Number.isInteger(status) || status < 100 || status > 599) throw new ControlError('status must be an HTTP status');
+    if (!Number.isInteger(status) || status < 100 || status > 599)
+      throw new ControlError('status must be an HTTP status');
     ctx.failNext.set(path, status);
     return { ok: true };
   },

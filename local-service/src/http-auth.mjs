@@ -11,7 +11,8 @@ export async function actorFor(ctx, token, override) {
   try {
     claims = await verifyToken(ctx, token, 'access');
   } catch (e) {
-    if (e instanceof TokenError) return { refused: { status: 401, message: e.expired ? 'Token expired' : 'Unauthorized' } };
+    if (e instanceof TokenError)
+      return { refused: { status: 401, message: e.expired ? 'Token expired' : 'Unauthorized' } };
     throw e;
   }
   const groups = groupsOf(claims);

@@ -43,8 +43,7 @@ async function passwordMatches(user, password) {
 function checkPolicy(password) {
   if (typeof password !== 'string' || password.length < MIN_PASSWORD_LENGTH)
     fail('InvalidPasswordException', 'Password did not conform with policy: Password not long enough');
-  if (/^\s|\s$/.test(password))
-    fail('InvalidParameterException', 'Password must not begin or end with a blank');
+  if (/^\s|\s$/.test(password)) fail('InvalidParameterException', 'Password must not begin or end with a blank');
 }
 
 const userKey = (name) => String(name).trim().toLowerCase();
@@ -60,7 +59,10 @@ function required(body, ...names) {
 /** The account named by a user name or by its e-mail alias. */
 function findAccount(ctx, name) {
   const key = userKey(name);
-  return ctx.storage.getUser(key) ?? ctx.storage.findUser((u) => u.confirmed && !u.aliasMoved && userKey(u.email ?? '') === key);
+  return (
+    ctx.storage.getUser(key) ??
+    ctx.storage.findUser((u) => u.confirmed && !u.aliasMoved && userKey(u.email ?? '') === key)
+  );
 }
 
 function mustFindAccount(ctx, name) {
@@ -94,8 +96,10 @@ function newCode(ctx, user, purpose) {
 
 function useCode(ctx, user, purpose, code) {
   const stored = user.codes?.[purpose];
-  if (!stored || stored.code !== String(code)) fail('CodeMismatchException', 'Invalid verification code provided, please try again.');
-  if (stored.expires < ctx.clock.now()) fail('ExpiredCodeException', 'Invalid code provided, please request a code again.');
+  if (!stored || stored.code !== String(code))
+    fail('CodeMismatchException', 'Invalid verification code provided, please try again.');
+  if (stored.expires < ctx.clock.now())
+    fail('ExpiredCodeException', 'Invalid code provided, please request a code again.');
   delete user.codes[purpose];
 }
 
@@ -112,7 +116,10 @@ async function accessUser(ctx, token) {
 }
 
 /** Creates an account directly (tests' control route and sign-up share it). */
-export async function createAccount(ctx, { username, email, password, groups = [], confirmed = true, newPasswordRequired = false }) {
+export async function createAccount(
+  ctx,
+  { username, email, password, groups = [], confirmed = true, newPasswordRequired = false },
+) {
   const key = userKey(username);
   if (ctx.storage.getUser(key)) fail('UsernameExistsException', 'User already exists');
   const user = {
@@ -138,7 +145,12 @@ const operations = {
     if (typeof email !== 'string' || !/^[^\s@]+@[^\s@]+$/.test(email.trim()))
       fail('InvalidParameterException', 'Invalid email address format.');
     checkPolicy(body.Password);
-    const user = await createAccount(ctx, { username: body.Username, email, password: body.Password, confirmed: false });
+    const user = await createAccount(ctx, {
+      username: body.Username,
+      email,
+      password: body.Password,
+      confirmed: false,
+    });
     newCode(ctx, user, 'signup');
     ctx.storage.putUser(user);
     return { UserConfirmed: false, UserSub: user.sub, ...delivery(user) };
@@ -149,7 +161,9 @@ const operations = {
     const user = mustFindAccount(ctx, body.Username);
     if (user.confirmed) fail('NotAuthorizedException', 'User cannot be confirmed. Current status is CONFIRMED');
     useCode(ctx, user, 'signup', body.ConfirmationCode);
-    const aliasOwner = ctx.storage.findUser((u) => u.key !== user.key && u.confirmed && userKey(u.email) === userKey(user.email));
+    const aliasOwner = ctx.storage.findUser(
+      (u) => u.key !== user.key && u.confirmed && userKey(u.email) === userKey(user.email),
+    );
     if (aliasOwner) {
       if (body.ForceAliasCreation !== true) fail('AliasExistsException', 'An account with the email already exists.');
       // The e-mail alias moves to the newly confirmed account.
@@ -181,7 +195,8 @@ const operations = {
     if (body.AuthFlow === 'USER_PASSWORD_AUTH') {
       required(body, 'AuthParameters.USERNAME', 'AuthParameters.PASSWORD');
       const user = mustFindAccount(ctx, params.USERNAME);
-      if (!(await passwordMatches(user, params.PASSWORD))) fail('NotAuthorizedException', 'Incorrect username or password.');
+      if (!(await passwordMatches(user, params.PASSWORD)))
+        fail('NotAuthorizedException', 'Incorrect username or password.');
       if (!user.confirmed) fail('UserNotConfirmedException', 'User is not confirmed.');
       if (user.status === 'FORCE_CHANGE_PASSWORD') {
         const session = randomBytes(32).toString('base64url');
@@ -221,7 +236,11 @@ const operations = {
     required(body, 'ChallengeResponses.USERNAME', 'ChallengeResponses.NEW_PASSWORD');
     const session = ctx.challengeSessions.get(body.Session);
     const user = session && session.expires >= ctx.clock.now() ? ctx.storage.getUser(session.key) : null;
-    if (!user || userKey(body.ChallengeResponses.USERNAME) !== user.key && userKey(body.ChallengeResponses.USERNAME) !== userKey(user.email))
+    if (
+      !user ||
+      (userKey(body.ChallengeResponses.USERNAME) !== user.key &&
+        userKey(body.ChallengeResponses.USERNAME) !== userKey(user.email))
+    )
       fail('NotAuthorizedException', 'Invalid session for the user, session is expired.');
     checkPolicy(body.ChallengeResponses.NEW_PASSWORD);
     ctx.challengeSessions.delete(body.Session);
@@ -254,7 +273,8 @@ const operations = {
   async ChangePassword(ctx, body) {
     required(body, 'AccessToken', 'PreviousPassword', 'ProposedPassword');
     const user = await accessUser(ctx, body.AccessToken);
-    if (!(await passwordMatches(user, body.PreviousPassword))) fail('NotAuthorizedException', 'Incorrect username or password.');
+    if (!(await passwordMatches(user, body.PreviousPassword)))
+      fail('NotAuthorizedException', 'Incorrect username or password.');
     checkPolicy(body.ProposedPassword);
     user.password = await hashPassword(body.ProposedPassword);
     ctx.storage.putUser(user);
@@ -277,29 +297,25 @@ const operations = {
 
 export function identityRouter(ctx) {
   const router = express.Router();
-  router.post(
-    '/',
-    express.json({ type: () => true, limit: '1mb' }),
-    async (req, res) => {
-      res.type('application/x-amz-json-1.1');
-      const target = req.get('X-Amz-Target') ?? '';
-      const name = target.startsWith(TARGET_PREFIX) ? target.slice(TARGET_PREFIX.length) : '';
-      const op = Object.hasOwn(operations, name) ? operations[name] : null;
-      try {
-        if (!op) throw new IdentityError('UnknownOperationException', `Unknown operation ${target}`);
-        if (!req.body || typeof req.body !== 'object' || Array.isArray(req.body))
-          throw new IdentityError('SerializationException', 'The request body must be a JSON object');
-        const answer = await op(ctx, req.body);
-        res.status(200).send(JSON.stringify(answer));
-      } catch (e) {
-        if (!(e instanceof IdentityError)) {
-          ctx.log.error(`local service: identity ${name} failed: ${e.message}`);
-          e = new IdentityError('InternalErrorException', 'Internal error', 500);
-        }
-        res.status(e.status).send(JSON.stringify({ __type: e.type, message: e.message }));
+  router.post('/', express.json({ type: () => true, limit: '1mb' }), async (req, res) => {
+    res.type('application/x-amz-json-1.1');
+    const target = req.get('X-Amz-Target') ?? '';
+    const name = target.startsWith(TARGET_PREFIX) ? target.slice(TARGET_PREFIX.length) : '';
+    const op = Object.hasOwn(operations, name) ? operations[name] : null;
+    try {
+      if (!op) throw new IdentityError('UnknownOperationException', `Unknown operation ${target}`);
+      if (!req.body || typeof req.body !== 'object' || Array.isArray(req.body))
+        throw new IdentityError('SerializationException', 'The request body must be a JSON object');
+      const answer = await op(ctx, req.body);
+      res.status(200).send(JSON.stringify(answer));
+    } catch (e) {
+      if (!(e instanceof IdentityError)) {
+        ctx.log.error(`local service: identity ${name} failed: ${e.message}`);
+        e = new IdentityError('InternalErrorException', 'Internal error', 500);
       }
-    },
-  );
+      res.status(e.status).send(JSON.stringify({ __type: e.type, message: e.message }));
+    }
+  });
   // A body that is not JSON at all.
   router.use((err, _req, res, next) => {
     if (!err || res.headersSent) return next(err);

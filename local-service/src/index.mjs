@@ -37,7 +37,13 @@ function openStorage(dataDir) {
   return new SqliteStorage(dataDir, require('better-sqlite3'));
 }
 
-export async function startLocalService({ port = 0, dataDir = null, control = false, log = console, logCodes = false } = {}) {
+export async function startLocalService({
+  port = 0,
+  dataDir = null,
+  control = false,
+  log = console,
+  logCodes = false,
+} = {}) {
   const validateTransactionChain = await loadChainCheck();
   const storage = openStorage(dataDir);
   const ctx = {
@@ -82,7 +88,8 @@ export async function startLocalService({ port = 0, dataDir = null, control = fa
     const status = err.status ?? err.statusCode ?? 500;
     if (status >= 500) log.error(`local service: ${req.method} ${req.path} failed: ${err.stack ?? err.message}`);
     if (res.headersSent) return res.end();
-    const message = err.type === 'entity.parse.failed' ? 'Malformed JSON body' : status >= 500 ? 'Internal error' : err.message;
+    const message =
+      err.type === 'entity.parse.failed' ? 'Malformed JSON body' : status >= 500 ? 'Internal error' : err.message;
     res.status(status).json({ message });
   });
 

@@ -15,7 +15,8 @@ export function miscRouter(ctx) {
 
   router.post('/time-sync', express.json({ limit: '16kb', strict: false }), (req, res) => {
     const body = req.body ?? {};
-    if (typeof body !== 'object' || Array.isArray(body)) return res.status(400).json({ message: 'The body must be {id}' });
+    if (typeof body !== 'object' || Array.isArray(body))
+      return res.status(400).json({ message: 'The body must be {id}' });
     res.json({ id: body.id ?? null, now: ctx.clock.now() });
   });
 
@@ -33,19 +34,22 @@ export function miscRouter(ctx) {
       if (err) {
         if (err.code === 'LIMIT_FILE_SIZE') {
           // Read the rest of the upload first, so that the client gets the answer instead of a reset.
-          const answer = () => res.status(413).json({ message: `Report exceeds the limit of ${REPORT_LIMIT_BYTES} bytes` });
+          const answer = () =>
+            res.status(413).json({ message: `Report exceeds the limit of ${REPORT_LIMIT_BYTES} bytes` });
           if (req.readableEnded) return answer();
           req.once('end', answer);
           req.resume();
           return;
         }
-        if (err instanceof multer.MulterError) return res.status(400).json({ message: `Malformed report: ${err.message}` });
+        if (err instanceof multer.MulterError)
+          return res.status(400).json({ message: `Malformed report: ${err.message}` });
         return next(err);
       }
       if (!req.file) return res.status(400).json({ message: 'Malformed report: no file field "file"' });
       const fields = {};
       for (const name of REPORT_FIELDS) if (typeof req.body?.[name] === 'string') fields[name] = req.body[name];
-      if (fields.description === undefined) return res.status(400).json({ message: 'Malformed report: no description' });
+      if (fields.description === undefined)
+        return res.status(400).json({ message: 'Malformed report: no description' });
       const report = ctx.storage.transaction(() => {
         const seq = ctx.storage.countReports() + 1;
         const entry = {

@@ -92,7 +92,9 @@ export class MemoryStorage {
     for (const [key, bucket] of this.rows)
       if (tournamentId === undefined ? key.startsWith(prefix) : key === prefix)
         for (const { row } of bucket.values()) out.push(row);
-    return out.sort((a, b) => (a.tournamentId < b.tournamentId ? -1 : a.tournamentId > b.tournamentId ? 1 : 0) || byNumber(a, b));
+    return out.sort(
+      (a, b) => (a.tournamentId < b.tournamentId ? -1 : a.tournamentId > b.tournamentId ? 1 : 0) || byNumber(a, b),
+    );
   }
 
   putRows(userId, sport, rows) {

@@ -47,7 +47,14 @@ export function revNewer(a, b) {
 function checkRow(row, tournamentId) {
   if (!row || typeof row !== 'object' || Array.isArray(row)) throw new SyncRefusal('bad', 'Malformed transaction');
   const { _id, _rev, internalId, number, sync } = row;
-  if (!isText(_id) || !isText(_rev) || !REV.test(_rev) || !isText(row.tournamentId) || !isText(internalId) || !isCount(number))
+  if (
+    !isText(_id) ||
+    !isText(_rev) ||
+    !REV.test(_rev) ||
+    !isText(row.tournamentId) ||
+    !isText(internalId) ||
+    !isCount(number)
+  )
     throw new SyncRefusal('bad', `Malformed transaction ${isText(_id) ? _id : ''}`.trim());
   if (row.basedOn !== undefined && row.basedOn !== null && typeof row.basedOn !== 'string')
     throw new SyncRefusal('bad', `Malformed transaction ${_id}`);
@@ -65,8 +72,7 @@ function checkRow(row, tournamentId) {
 export function applyRows(ctx, actor, sport, tournamentId, rows) {
   if (!Array.isArray(rows)) throw new SyncRefusal('bad', 'Transactions must be a list');
   for (const row of rows) checkRow(row, tournamentId);
-  if (rows.some((row) => row.sync.userId !== actor.userId))
-    throw new SyncRefusal('wrong-user', 'ZEL-WRONG-USER');
+  if (rows.some((row) => row.sync.userId !== actor.userId)) throw new SyncRefusal('wrong-user', 'ZEL-WRONG-USER');
   return ctx.storage.transaction(() => {
     const stored = new Map(ctx.storage.rowMeta(actor.userId, sport, tournamentId).map((m) => [m._id, m]));
     const accepted = new Map();
@@ -136,7 +142,10 @@ function compareTournament(ctx, actor, sport, tournamentId, body) {
     [0, 1, true, false].includes(s.deleted) &&
     isCount(s.number);
   if (!Array.isArray(body) || !body.every(valid))
-    throw new SyncRefusal('bad', 'The body must be a list of transaction summaries {id, rev, basedOn, deleted, number}');
+    throw new SyncRefusal(
+      'bad',
+      'The body must be a list of transaction summaries {id, rev, basedOn, deleted, number}',
+    );
   const client = new Map(body.map((s) => [s.id, s.rev]));
   const meta = ctx.storage.rowMeta(actor.userId, sport, tournamentId);
   const ownRev = new Map(meta.map((m) => [m.internalId, m._rev]));
@@ -146,7 +155,12 @@ function compareTournament(ctx, actor, sport, tournamentId, body) {
   const newTransactions =
     wanted.length === meta.length
       ? ctx.storage.allRows(actor.userId, sport, tournamentId)
-      : ctx.storage.rowsById(actor.userId, sport, tournamentId, wanted.map((m) => m._id));
+      : ctx.storage.rowsById(
+          actor.userId,
+          sport,
+          tournamentId,
+          wanted.map((m) => m._id),
+        );
   return {
     newTransactions,
     missingTransactions: [...new Set(missing)],
@@ -215,7 +229,12 @@ export function attachSyncSocket(ctx) {
     try {
       const auth = socket.handshake.auth ?? {};
       const query = socket.handshake.query ?? {};
-      const machineId = typeof auth.machineId === 'string' ? auth.machineId : typeof query.machineId === 'string' ? query.machineId : '';
+      const machineId =
+        typeof auth.machineId === 'string'
+          ? auth.machineId
+          : typeof query.machineId === 'string'
+            ? query.machineId
+            : '';
       if (machineId && ctx.cutOff.has(machineId)) return cutSocket(socket);
       const { actor, refused } = await actorFor(ctx, auth.token ?? '', auth.userIdOverride);
       if (refused?.status === 401) return next(new Error('Unauthorized'));
@@ -238,8 +257,19 @@ export function attachSyncSocket(ctx) {
     socket.on('tournament-transaction-update', (message, ack) => {
       const answer = typeof ack === 'function' ? ack : () => {};
       const { actor } = socket.data;
-      if (!message || typeof message !== 'object' || !isText(message.tournamentId) || !isText(message.sport) || !Array.isArray(message.transactions))
-        return answer(exceptionAck('Malformed message', 'Malformed message: {machineId, sport, tournamentId, transactions} expected'));
+      if (
+        !message ||
+        typeof message !== 'object' ||
+        !isText(message.tournamentId) ||
+        !isText(message.sport) ||
+        !Array.isArray(message.transactions)
+      )
+        return answer(
+          exceptionAck(
+            'Malformed message',
+            'Malformed message: {machineId, sport, tournamentId, transactions} expected',
+          ),
+        );
       const machineId = typeof message.machineId === 'string' ? message.machineId : '';
       if (machineId) socket.data.machineId = machineId;
       if (machineId && ctx.cutOff.has(machineId)) return cutSocket(socket);
@@ -256,7 +286,9 @@ export function attachSyncSocket(ctx) {
           return answer(exceptionAck('Internal error', 'Internal error'));
         }
         if (e.kind === 'conflict')
-          return answer(exceptionAck(`Transaction chain conflict: ${e.detail ?? ''}`.trim(), 'Transaction chain conflict'));
+          return answer(
+            exceptionAck(`Transaction chain conflict: ${e.detail ?? ''}`.trim(), 'Transaction chain conflict'),
+          );
         answer(exceptionAck(e.kind === 'wrong-user' ? 'Transactions of another user' : e.message, e.message));
       }
     });

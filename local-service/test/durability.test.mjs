@@ -16,7 +16,9 @@ afterAll(() => rmSync(dataDir, { recursive: true, force: true }));
 
 /** Starts the command line on a free port; resolves with the address once it prints it. */
 function start() {
-  const child = spawn(process.execPath, [MAIN, '--port', '0', '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(process.execPath, [MAIN, '--port', '0', '--data-dir', dataDir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   let output = '';
   const ready = new Promise((resolve, reject) => {
     child.stdout.on('data', (chunk) => {
@@ -55,7 +57,15 @@ describe('on disk', () => {
     const code = /verification code for ana@example.org: (\d{6})/.exec(first.output())?.[1];
     expect(code).toBeDefined();
     expect(first.output()).not.toContain('secret-pass-1');
-    expect((await identityCall(url, 'ConfirmSignUp', { ClientId: CLIENT_ID, Username: 'ana@example.org', ConfirmationCode: code })).status).toBe(200);
+    expect(
+      (
+        await identityCall(url, 'ConfirmSignUp', {
+          ClientId: CLIENT_ID,
+          Username: 'ana@example.org',
+          ConfirmationCode: code,
+        })
+      ).status,
+    ).toBe(200);
     const tokens = await signIn(url, 'ana@example.org', 'secret-pass-1');
     const sub = JSON.parse(Buffer.from(tokens.AccessToken.split('.')[1], 'base64url')).sub;
 
@@ -69,9 +79,12 @@ describe('on disk', () => {
     });
     expect(uploaded.status).toBe(200);
     const socket = connect(`${url}/sync`, { auth: { token: tokens.AccessToken }, transports: ['websocket'] });
-    const ack = await socket
-      .timeout(5000)
-      .emitWithAck('tournament-transaction-update', { machineId: 'm', sport: 'table_soccer', tournamentId: t2, transactions: chain(t2, 3, sub) });
+    const ack = await socket.timeout(5000).emitWithAck('tournament-transaction-update', {
+      machineId: 'm',
+      sport: 'table_soccer',
+      tournamentId: t2,
+      transactions: chain(t2, 3, sub),
+    });
     expect(ack).toEqual({ status: 'ok', stored: 3 });
     socket.close();
     await killed(first.child);

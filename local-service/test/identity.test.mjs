@@ -44,8 +44,7 @@ const user = (p, name) => {
   return u;
 };
 
-const call = (fn) =>
-  new Promise((resolve, reject) => fn((err, result) => (err ? reject(err) : resolve(result))));
+const call = (fn) => new Promise((resolve, reject) => fn((err, result) => (err ? reject(err) : resolve(result))));
 
 /** authenticateUser's callbacks as one promise: the session, or {newPasswordRequired}. */
 function authenticate(u, name, password) {
@@ -105,9 +104,11 @@ describe('identity flows with the identity client library', () => {
       code: 'NotAuthorizedException',
       message: 'Incorrect username or password.',
     });
-    await expect(authenticate(user(p, 'nobody@example.org'), 'nobody@example.org', 'x-pass-123')).rejects.toMatchObject({
-      code: 'UserNotFoundException',
-    });
+    await expect(authenticate(user(p, 'nobody@example.org'), 'nobody@example.org', 'x-pass-123')).rejects.toMatchObject(
+      {
+        code: 'UserNotFoundException',
+      },
+    );
     const session = await authenticate(user(p, 'bo@example.org'), 'bo@example.org', 'right-pass-1');
     expect(decodeJwt(session.getIdToken().getJwtToken())['cognito:groups']).toEqual(['admin']);
   });
@@ -149,9 +150,13 @@ describe('identity flows with the identity client library', () => {
     await new Promise((resolve, reject) => u.forgotPassword({ onSuccess: resolve, onFailure: reject }));
     const { reset } = await service.control('codes', { email: 'ed@example.org' });
     await expect(
-      new Promise((resolve, reject) => u.confirmPassword('999999', 'new-pass-12', { onSuccess: resolve, onFailure: reject })),
+      new Promise((resolve, reject) =>
+        u.confirmPassword('999999', 'new-pass-12', { onSuccess: resolve, onFailure: reject }),
+      ),
     ).rejects.toMatchObject({ code: 'CodeMismatchException' });
-    await new Promise((resolve, reject) => u.confirmPassword(reset, 'new-pass-12', { onSuccess: resolve, onFailure: reject }));
+    await new Promise((resolve, reject) =>
+      u.confirmPassword(reset, 'new-pass-12', { onSuccess: resolve, onFailure: reject }),
+    );
     await expect(authenticate(user(p, 'ed@example.org'), 'ed@example.org', 'old-pass-12')).rejects.toMatchObject({
       code: 'NotAuthorizedException',
     });
@@ -203,7 +208,12 @@ describe('identity flows with the identity client library', () => {
     ['an unknown operation', 'DeleteEverything', {}, 'UnknownOperationException'],
     ['a body that is not JSON', 'InitiateAuth', '{not json', 'SerializationException'],
     ['a missing user name', 'SignUp', { ClientId: CLIENT_ID, Password: 'long-enough-1' }, 'InvalidParameterException'],
-    ['an unsupported flow', 'InitiateAuth', { ClientId: CLIENT_ID, AuthFlow: 'USER_SRP_AUTH' }, 'InvalidParameterException'],
+    [
+      'an unsupported flow',
+      'InitiateAuth',
+      { ClientId: CLIENT_ID, AuthFlow: 'USER_SRP_AUTH' },
+      'InvalidParameterException',
+    ],
     ['a bad access token', 'GetUser', { AccessToken: 'x.y.z' }, 'NotAuthorizedException'],
   ])('answers %s with a 400 named error', async (_what, op, body, type) => {
     const { status, body: answer } = await identityCall(service.url, op, body);

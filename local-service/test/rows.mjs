@@ -12,7 +12,12 @@ export const newTournamentId = () => `zel:${randomId(13)}`;
 const rev = (generation) => `${generation}-${(++counter).toString(16).padStart(64, '0')}`;
 
 /** A row `number` of `tournamentId` based on `basedOn` (an internal id or null). */
-export function row(tournamentId, number, basedOn, { userId, deleted = 0, generation = 1, internalId = randomId(21), machineId = 'machine-a' } = {}) {
+export function row(
+  tournamentId,
+  number,
+  basedOn,
+  { userId, deleted = 0, generation = 1, internalId = randomId(21), machineId = 'machine-a' } = {},
+) {
   return {
     _id: `${tournamentId}:${String(number).padStart(10, '0')}:${internalId}`,
     _rev: rev(generation),
@@ -36,7 +41,11 @@ export function chain(tournamentId, count, userId) {
 }
 
 /** The same row flagged deleted under a newer revision. */
-export const deletedCopy = (r) => ({ ...r, _rev: rev(Number(r._rev.split('-')[0]) + 1), sync: { ...r.sync, deleted: 1 } });
+export const deletedCopy = (r) => ({
+  ...r,
+  _rev: rev(Number(r._rev.split('-')[0]) + 1),
+  sync: { ...r.sync, deleted: 1 },
+});
 
 /** Request 2's summaries of a client's rows. */
 export const summaries = (rows) =>

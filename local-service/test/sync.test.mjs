@@ -154,7 +154,10 @@ describe('full synchronisation requests', () => {
     expect((await upload(t, rows, { token: admin.token, headers })).status).toBe(200);
     expect(await storedRows(cy.sub, t)).toHaveLength(2);
     expect((await post(listPath, [], { token: cy.token })).body).toEqual([t]);
-    expect(await post(listPath, [], { token: bo.token, headers })).toEqual({ status: 403, body: { message: 'Access denied' } });
+    expect(await post(listPath, [], { token: bo.token, headers })).toEqual({
+      status: 403,
+      body: { message: 'Access denied' },
+    });
   });
 
   it.each([
@@ -176,13 +179,20 @@ describe('full synchronisation requests', () => {
     ['request 1 with a text lacking the count', listPath, ['zel:abc:0000000001:x']],
     ['request 2 with summaries lacking rev', tournamentPath('zel:x'), [{ id: 'a', deleted: 0, number: 0 }]],
     ['request 3 without transactions', missingPath('zel:x'), { machineId: 'm' }],
-    ['request 3 with a row lacking its revision', missingPath('zel:x'), { transactions: [{ _id: 'zel:x:0000000000:a' }] }],
+    [
+      'request 3 with a row lacking its revision',
+      missingPath('zel:x'),
+      { transactions: [{ _id: 'zel:x:0000000000:a' }] },
+    ],
   ])('answers %s with 400', async (_what, path, body) => {
     expect((await post(path, body)).status).toBe(400);
   });
 
   it('answers a body that is not JSON with 400', async () => {
-    expect(await post(listPath, '[not json', { raw: true })).toEqual({ status: 400, body: { message: 'Malformed JSON body' } });
+    expect(await post(listPath, '[not json', { raw: true })).toEqual({
+      status: 400,
+      body: { message: 'Malformed JSON body' },
+    });
   });
 
   it('fails the next request of a path once when told to', async () => {
@@ -199,7 +209,13 @@ describe('fast synchronisation socket', () => {
   });
 
   function open(auth, query) {
-    const socket = connect(`${service.url}/sync`, { auth, query, transports: ['websocket'], reconnectionDelay: 50, reconnectionDelayMax: 100 });
+    const socket = connect(`${service.url}/sync`, {
+      auth,
+      query,
+      transports: ['websocket'],
+      reconnectionDelay: 50,
+      reconnectionDelayMax: 100,
+    });
     sockets.push(socket);
     return socket;
   }
@@ -210,9 +226,11 @@ describe('fast synchronisation socket', () => {
     });
   const next = (socket, event) => new Promise((resolve) => socket.once(event, resolve));
   const push = (socket, tournamentId, transactions, machineId = 'machine-a') =>
-    socket.timeout(5000).emitWithAck('tournament-transaction-update', { machineId, sport: SPORT, tournamentId, transactions });
+    socket
+      .timeout(5000)
+      .emitWithAck('tournament-transaction-update', { machineId, sport: SPORT, tournamentId, transactions });
 
-  it('stores a push, acknowledges it and sends it to the user\'s other sockets only', async () => {
+  it("stores a push, acknowledges it and sends it to the user's other sockets only", async () => {
     const a = open({ token: ana.token });
     const b = open({ token: ana.token });
     const other = open({ token: bo.token });
@@ -239,8 +257,16 @@ describe('fast synchronisation socket', () => {
   });
 
   it.each([
-    ['a competing branch', (t, rows) => [row(t, 2, rows[1].internalId, { userId: ana.sub })], 'Transaction chain conflict'],
-    ['a push that does not extend the chain', (t, rows) => [row(t, 5, rows[2].internalId, { userId: ana.sub })], 'Transaction chain conflict'],
+    [
+      'a competing branch',
+      (t, rows) => [row(t, 2, rows[1].internalId, { userId: ana.sub })],
+      'Transaction chain conflict',
+    ],
+    [
+      'a push that does not extend the chain',
+      (t, rows) => [row(t, 5, rows[2].internalId, { userId: ana.sub })],
+      'Transaction chain conflict',
+    ],
     ['rows of another user', (t, rows) => [row(t, 3, rows[2].internalId, { userId: bo.sub })], 'ZEL-WRONG-USER'],
     ['rows of another tournament', (_t) => chain(newTournamentId(), 1, ana.sub), null],
   ])('answers %s with an exception acknowledgement', async (_what, make, errorMessage) => {
@@ -261,7 +287,10 @@ describe('fast synchronisation socket', () => {
     await connected(a);
     await service.control('clock-offset', { ms: 2 * 3600 * 1000 });
     const t = newTournamentId();
-    expect(await push(a, t, chain(t, 1, ana.sub))).toEqual({ message: 'Access denied', error: { message: 'Access denied' } });
+    expect(await push(a, t, chain(t, 1, ana.sub))).toEqual({
+      message: 'Access denied',
+      error: { message: 'Access denied' },
+    });
   });
 
   it('refuses a handshake without a valid token', async () => {
