@@ -6,9 +6,9 @@
 # Usage: with-service.sh <command> [args...]
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")/.." && pwd)
-PORT=${ZEL_LOCAL_SERVICE_PORT:-4310}
+service_port=${ZEL_LOCAL_SERVICE_PORT:-4310}
 ready=$(mktemp)
-node "$HERE/src/main.mjs" --port "$PORT" > >(while IFS= read -r line; do
+node "$HERE/src/main.mjs" --port "$service_port" > >(while IFS= read -r line; do
   printf '%s\n' "$line"
   case $line in "local service listening on "*) echo ok >"$ready" ;; esac
 done) 2>&1 &
@@ -21,7 +21,7 @@ trap stop EXIT
 for _ in $(seq 1 300); do
   [ -s "$ready" ] && break
   if ! kill -0 "$pid" 2>/dev/null; then
-    echo "with-service: the local service did not start (is port $PORT in use?)" >&2
+    echo "with-service: the local service did not start (is port $service_port in use?)" >&2
     exit 1
   fi
   sleep 0.1
