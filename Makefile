@@ -8,6 +8,7 @@ SHELL := /bin/bash
 ROOT := $(CURDIR)
 APP := $(ROOT)/main-app
 ENGINE := $(APP)/engine
+SERVICE := $(ROOT)/local-service
 BUILD := $(ROOT)/build
 NATIVE := $(BUILD)/engine-native
 WASM := $(BUILD)/engine-wasm
@@ -21,7 +22,7 @@ export NODE_PATH := /usr/share/nodejs
 APT_PACKAGES := cmake:cmake,ctest g++:g++ make:make pkg-config:pkg-config git:git ccache:ccache \
   emscripten:em++,emcmake nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev \
   clang-format:clang-format nodejs:node,npm,npx chromium:chromium poppler-utils:pdftotext \
-  libxml2-utils:xmllint
+  libxml2-utils:xmllint python3:python3
 HOST_DEPS := $(wildcard host/deps.txt)
 ALL_PACKAGES := $(APT_PACKAGES) $(shell cat $(HOST_DEPS) /dev/null | grep -v '^\#')
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -43,7 +44,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
-.PHONY: help deps check build engine app host run test lint bench clean test-support
+.PHONY: help deps check build engine app host run run-app test lint bench clean test-support
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -63,7 +64,13 @@ $(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json
 	cd $(APP) && npm ci --no-audit --no-fund --loglevel=error
 	@touch $@
 
-deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp
+# The local service's packages; its SQLite module is compiled from the package's sources.
+$(SERVICE)/node_modules/.install-stamp: $(SERVICE)/package.json $(SERVICE)/package-lock.json | $(BUILD)/.apt-stamp
+	cd $(SERVICE) && npm ci --no-audit --no-fund --loglevel=error
+	JOBS=$(JOBS) $(SERVICE)/scripts/build-native.sh
+	@touch $@
+
+deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp $(SERVICE)/node_modules/.install-stamp
 
 # What `make test` needs from the machine, checked before anything is built.
 check: | $(BUILD)/.apt-stamp
@@ -121,7 +128,12 @@ host: $(HOSTBUILD)/.built
 build: deps engine app host
 
 # ---- run ---------------------------------------------------------------------
+# The app runs with the local service beside it (127.0.0.1:4310, data on disk);
+# stopping the app stops the service.
 run: build
+	@$(SERVICE)/scripts/with-service.sh $(MAKE) --no-print-directory run-app
+
+run-app:
 	@status=2; if [ -x host/scripts/run.sh ]; then \
 	  ZEL_HOST_BUILD_DIR=$(HOSTBUILD) host/scripts/run.sh $(APP)/dist/browser && status=0 || status=$$?; fi; \
 	if [ $$status = 2 ]; then echo "No display for the desktop window: serving the web app instead."; \
