@@ -1,0 +1,16 @@
+// The tournament list feature's public face: the start page, the summary processor, the
+// import and export helpers of the list, and the series wizards.
+export { StartPage } from './start-page';
+export { TournamentProcessorService, PROCESS_DELAY_MS } from './tournament-processor.service';
+export * from './tournament-dump-import';
+export * from './export-file-names';
+export * from './tournament-table-sort';
+export * from './wizzard/wizzard.model';
+export * from './wizzard/series-wizard-helpers';
+export {
+  RAVK_CHALLENGER,
+  RAVK_SETTINGS_URL,
+  ravkBeforeEliminationHook,
+  ravkBeforePreliminaryHook,
+} from './wizzard/ravk-challenger';
+export { WizzardService } from './wizzard/wizzard.service';
