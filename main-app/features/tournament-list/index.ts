@@ -14,3 +14,7 @@ export {
   ravkBeforePreliminaryHook,
 } from './wizzard/ravk-challenger';
 export { WizzardService } from './wizzard/wizzard.service';
+export { TournamentSetupForm, MANAGER_NOT_INITIALIZED, BUCKET_PALETTE } from './setup/tournament-setup-form';
+export type { DisciplineForm, TournamentInfoForm } from './setup/tournament-setup-form';
+export { buildEntryTypeOptions, type EntryTypeOption } from './setup/entry-type-options';
+export * from './setup/encounter-forms';
