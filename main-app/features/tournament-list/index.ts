@@ -18,3 +18,5 @@ export { TournamentSetupForm, MANAGER_NOT_INITIALIZED, BUCKET_PALETTE } from './
 export type { DisciplineForm, TournamentInfoForm } from './setup/tournament-setup-form';
 export { buildEntryTypeOptions, type EntryTypeOption } from './setup/entry-type-options';
 export * from './setup/encounter-forms';
+export { SeriesWizardForm, type WizardDisciplineForm } from './wizzard/series-wizard-form';
+export * from './match-settings/match-settings-editor';
