@@ -20,3 +20,9 @@ export { buildEntryTypeOptions, type EntryTypeOption } from './setup/entry-type-
 export * from './setup/encounter-forms';
 export { SeriesWizardForm, type WizardDisciplineForm } from './wizzard/series-wizard-form';
 export * from './match-settings/match-settings-editor';
+export { provideTournamentList } from './providers';
+export { MatchSettingsSummaryComponent, SUMMARY_DELAY_MS } from './match-settings/match-settings-summary.component';
+export {
+  MatchSettingsDialogComponent,
+  type MatchSettingsDialogData,
+} from './match-settings/match-settings-dialog.component';
