@@ -26,3 +26,5 @@ export {
   MatchSettingsDialogComponent,
   type MatchSettingsDialogData,
 } from './match-settings/match-settings-dialog.component';
+export { TournamentFileImporter } from './import/tournament-file-importer';
+export { ImportTournamentDialogComponent } from './import/import-tournament-dialog.component';
