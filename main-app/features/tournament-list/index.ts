@@ -28,3 +28,8 @@ export {
 } from './match-settings/match-settings-dialog.component';
 export { TournamentFileImporter } from './import/tournament-file-importer';
 export { ImportTournamentDialogComponent } from './import/import-tournament-dialog.component';
+export { TournamentListRows, ROWS_DELAY_MS } from './tournament-list-rows';
+export { TournamentTableComponent } from './table/tournament-table.component';
+export { ListItemActionsComponent, type TournamentExportFormat } from './table/list-item-actions.component';
+export { DisciplineSummaryComponent } from './table/discipline-summary.component';
+export { NumEntitiesComponent } from './table/num-entities.component';
