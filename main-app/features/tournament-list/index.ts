@@ -33,3 +33,4 @@ export { TournamentTableComponent } from './table/tournament-table.component';
 export { ListItemActionsComponent, type TournamentExportFormat } from './table/list-item-actions.component';
 export { DisciplineSummaryComponent } from './table/discipline-summary.component';
 export { NumEntitiesComponent } from './table/num-entities.component';
+export { TournamentListActions, DELETE_ERROR_DIALOG } from './tournament-list-actions';
