@@ -1,0 +1,2 @@
+// The match operations feature's public face.
+export { BrowserFullscreenService } from './browser-fullscreen.service';
