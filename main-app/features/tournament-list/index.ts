@@ -34,3 +34,4 @@ export { ListItemActionsComponent, type TournamentExportFormat } from './table/l
 export { DisciplineSummaryComponent } from './table/discipline-summary.component';
 export { NumEntitiesComponent } from './table/num-entities.component';
 export { TournamentListActions, DELETE_ERROR_DIALOG } from './tournament-list-actions';
+export * from './indexed-db-dump';
