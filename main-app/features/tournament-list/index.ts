@@ -35,3 +35,4 @@ export { DisciplineSummaryComponent } from './table/discipline-summary.component
 export { NumEntitiesComponent } from './table/num-entities.component';
 export { TournamentListActions, DELETE_ERROR_DIALOG } from './tournament-list-actions';
 export * from './indexed-db-dump';
+export { TournamentSyncProgressComponent } from './table/tournament-sync-progress.component';

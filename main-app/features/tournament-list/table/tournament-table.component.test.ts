@@ -7,6 +7,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { StoredTournamentMeta } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import type { TournamentExportFormat } from './list-item-actions.component';
+import { TournamentSyncProgressComponent } from './tournament-sync-progress.component';
 import { TournamentTableComponent } from './tournament-table.component';
 
 const listTexts = (lang: string) => JSON.parse(readFileSync(`../i18n/tournament-list/${lang}.json`, 'utf8'));
@@ -111,5 +112,19 @@ describe('app-tournament-table', () => {
     await click('[data-testid="export-Dump"] button, [data-testid="export-Dump"]', first());
     expect(host.exported()).toEqual(['Dump', 'zel:New']);
     expect(first().querySelector('[data-testid="export-panel"]')).toBeNull();
+  });
+});
+
+describe('app-tournament-sync-progress', () => {
+  it('shows how far the first synchronisation got', async () => {
+    const fixture = TestBed.createComponent(TournamentSyncProgressComponent);
+    fixture.componentRef.setInput('current', 3);
+    fixture.componentRef.setInput('max', 12);
+    await fixture.whenStable();
+    const element = fixture.nativeElement as HTMLElement;
+    expect(element.querySelector('[data-testid="sync-progress-text"]')?.textContent?.trim()).toBe(
+      '3 of 12 tournaments',
+    );
+    expect((element.querySelector('.zel-progress-fill') as HTMLElement).style.width).toBe('25%');
   });
 });
