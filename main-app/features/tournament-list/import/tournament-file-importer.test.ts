@@ -1,0 +1,85 @@
+import { TestBed } from '@angular/core/testing';
+import { readFileSync } from 'node:fs';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+
+import { AppLogger, loggerDisplayName, type LogObject } from '@zel/engine';
+
+import { TournamentDbService } from '../../../storage';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
+import { buildTransactions, renames } from '../testing/engine-fixtures';
+import { TROVI_NOT_IMPORTABLE, UNKNOWN_FILE_FORMAT } from '../tournament-dump-import';
+import { TournamentFileImporter } from './tournament-file-importer';
+
+const errors: unknown[][] = [];
+AppLogger.attachTransport((record: LogObject) => {
+  if (
+    record._meta.name === loggerDisplayName('ImportTournamentDialogComponent') &&
+    record._meta.logLevelName === 'ERROR'
+  )
+    errors.push([record['0'], record['1']]);
+});
+
+const file = (name: string, text: string) => ({ name, text: async () => text });
+const ID = 'zel:importFileTou1';
+
+let db: TournamentDbService;
+let importer: TournamentFileImporter;
+
+beforeAll(loadTestEngine);
+beforeEach(() => {
+  freshIndexedDb();
+  storageProviders();
+  db = TestBed.inject(TournamentDbService);
+  importer = TestBed.inject(TournamentFileImporter);
+  errors.length = 0;
+});
+afterEach(() => db.close());
+
+describe('TournamentFileImporter', () => {
+  it('stores a dump, replacing the stored tournament of the same id', async () => {
+    await db.saveTournament(ID, await buildTransactions(ID, renames(2)));
+    const replacement = await buildTransactions(ID, renames(1, 'New'));
+    const dump = JSON.stringify({ name: 'New 1', transactions: replacement });
+    await expect(importer.importFile(file('cup_database-dump.json', dump))).resolves.toBe(true);
+    expect((await db.getTransactions(ID)).map((t) => t.internalId)).toEqual(replacement.map((t) => t.internalId));
+  });
+
+  it('imports a previous-generation export', async () => {
+    const legacy = readFileSync('engine/test/data/io/legacy_cup.json', 'utf8');
+    await expect(importer.importFile(file('cup.json', legacy))).resolves.toBe(true);
+    expect(await db.getTournamentIdsFromTransactions()).toEqual(['legacy-cup-2019']);
+  });
+
+  it.each([
+    ['not JSON', '{oops', 'SyntaxError'],
+    ['empty', '', 'SyntaxError'],
+    ['a public export', JSON.stringify({ version: 21, _id: 'x', disciplines: [] }), UNKNOWN_FILE_FORMAT],
+  ])('refuses %s, logs it and stores nothing', async (_label, text, message) => {
+    await db.saveTournament(ID, await buildTransactions(ID));
+    await expect(importer.importFile(file('x.json', text))).resolves.toBe(false);
+    expect(errors).toHaveLength(1);
+    expect(errors[0][0]).toBe('Error importing tournament');
+    const error = errors[0][1] as Error;
+    expect(error.name === message || error.message === message).toBe(true);
+    expect(await db.getTournamentIdsFromTransactions()).toEqual([ID]);
+  });
+
+  it('refuses a dump mixing tournaments without deleting the stored one', async () => {
+    const stored = await buildTransactions(ID);
+    await db.saveTournament(ID, stored);
+    const mixed = [...(await buildTransactions(ID, renames(1))), ...(await buildTransactions('zel:otherTourn01'))];
+    await expect(importer.importFile(file('x.json', JSON.stringify({ name: 'x', transactions: mixed })))).resolves.toBe(
+      false,
+    );
+    expect(String((errors[0][1] as Error).message)).toMatch(/^Invalid transaction in the dump: /);
+    expect((await db.getTransactions(ID)).map((t) => t.internalId)).toEqual(stored.map((t) => t.internalId));
+  });
+
+  it('does not import .trovi files, fails loudly on .xml and ignores other names', async () => {
+    await expect(importer.importFile(file('cup.trovi', '{}'))).resolves.toBe(false);
+    expect(errors).toEqual([[TROVI_NOT_IMPORTABLE, undefined]]);
+    await expect(importer.importFile(file('cup.xml', '<x/>'))).rejects.toThrow('Not implemented');
+    await expect(importer.importFile(file('cup.txt', '{}'))).resolves.toBe(false);
+    expect(await db.getTournamentIdsFromTransactions()).toEqual([]);
+  });
+});

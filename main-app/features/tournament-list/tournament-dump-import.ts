@@ -1,0 +1,56 @@
+// Reading a tournament file chosen for import: a tournament dump as it is, or a file of the
+// previous product generation rebuilt into transactions by the engine.
+import {
+  LegacyExportConverter,
+  TournamentImporter,
+  isLegacyTournamentExport,
+  type LegacyTournamentExport,
+} from '@zel/engine';
+
+import type { StoredTransaction, TournamentDump } from '../../storage';
+
+export const NO_TRANSACTIONS_IN_DUMP = 'Could not find any transactions in the dump';
+export const UNKNOWN_FILE_FORMAT = 'Unknown file format: neither a zel dump nor a Morvalen v2 export';
+export const TROVI_NOT_IMPORTABLE = '.trovi files cannot be imported. Export the tournament as JSON in Morvalen v2.';
+export const XML_NOT_IMPLEMENTED = 'Not implemented';
+
+/** How a chosen file is handled, by the end of its name. */
+export type ImportFileKind = 'json' | 'trovi' | 'xml' | 'ignored';
+
+export function importFileKind(fileName: string): ImportFileKind {
+  if (fileName.endsWith('.json')) return 'json';
+  if (fileName.endsWith('.trovi')) return 'trovi';
+  if (fileName.endsWith('.xml')) return 'xml';
+  return 'ignored';
+}
+
+/**
+ * The dump a file's text stands for. A `transactions` list makes it a dump (used unchanged);
+ * `qualifying` and `eliminations` lists make it a previous-generation export, converted as a
+ * finished tournament and rebuilt into its transactions; anything else is refused.
+ */
+export function parseDump(text: string): TournamentDump {
+  const data: unknown = JSON.parse(text);
+  const record =
+    typeof data === 'object' && data !== null && !Array.isArray(data) ? (data as Record<string, unknown>) : null;
+  if (record && Array.isArray(record['transactions'])) {
+    if (record['transactions'].length === 0) throw new Error(NO_TRANSACTIONS_IN_DUMP);
+    return record as unknown as TournamentDump;
+  }
+  if (record && isLegacyTournamentExport(record)) return convertLegacyExport(record);
+  throw new Error(UNKNOWN_FILE_FORMAT);
+}
+
+function convertLegacyExport(legacy: LegacyTournamentExport): TournamentDump {
+  const converted = new LegacyExportConverter().convert(legacy, { state: 'finished' });
+  const imported = new TournamentImporter().import(converted);
+  try {
+    return {
+      name: String(converted['name'] ?? ''),
+      transactions: imported.transactions as StoredTransaction[],
+    };
+  } finally {
+    imported.persistence.destroy();
+    imported.persistence.store.destroy();
+  }
+}
