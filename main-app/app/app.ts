@@ -12,7 +12,7 @@ import { NavigationEnd, NavigationError, Router, RouterOutlet } from '@angular/r
 import { TranslateService } from '@ngx-translate/core';
 import { filter, take, type Subscription } from 'rxjs';
 
-import { AppConfigService, ThemeService } from '../shell';
+import { AppConfigService, MotamaService, SportService, ThemeService } from '../shell';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
 import {
   ANONYMOUS_USER_SETTINGS,
@@ -48,6 +48,8 @@ export class App implements OnInit, OnDestroy {
   private readonly translate = inject(TranslateService);
   private readonly theme = inject(ThemeService);
   private readonly logging = inject(LoggingSetupPort);
+  private readonly analytics = inject(MotamaService);
+  private readonly sport = inject(SportService);
   private readonly settingsSubscription: Subscription;
   private currentSettings: RootUserSettings = ANONYMOUS_USER_SETTINGS;
 
@@ -75,6 +77,12 @@ export class App implements OnInit, OnDestroy {
   }
 
   ngOnInit(): void {
+    this.analytics.initMain(
+      this.appConfig.getPlatform(),
+      this.translate.getCurrentLang() ?? 'en',
+      this.sport.value,
+      this.appConfig.getSimpleAppVersion(),
+    );
     this.theme.applyThemeFromSettings(this.currentSettings.theme ?? 'system');
     this.logging.setup();
   }
@@ -92,6 +100,7 @@ export class App implements OnInit, OnDestroy {
 
   ngOnDestroy(): void {
     this.settingsSubscription.unsubscribe();
+    this.analytics.destroy();
     this.logging.flush().catch((error: unknown) => console.error('Failed to flush logs on app destroy:', error));
   }
 }
