@@ -10,6 +10,7 @@ import { provideHttpClient, withInterceptorsFromDi } from '@angular/common/http'
 import { provideRouter } from '@angular/router';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
+import { provideTournamentList } from '../features/tournament-list';
 import {
   AppConfigModule,
   AppConfigService,
@@ -38,6 +39,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideHttpClient(withInterceptorsFromDi()),
       provideAuthInterceptor(),
       provideStorageBindings(),
+      provideTournamentList(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },
