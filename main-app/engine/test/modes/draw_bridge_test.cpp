@@ -75,7 +75,7 @@ TEST(DrawBridge, RefusesArgumentsOutOfRange) {
            Case{"swissPairing.probeForcedBye", R"({"entries":["a","b"],"byeEntry":"z","window":0})",
                 "byeEntry must be one of the entries"},
            Case{"drawMode.create", R"({"modeId":"knockout"})", "Unknown mode knockout"},
-           Case{"drawMode.newRound", R"({"handle":999999})", "TournamentMode handle not found: 999999"},
+           Case{"drawMode.newRound", R"({"handle":999999})", "Unknown TournamentMode handle: 999999"},
        })
     EXPECT_EQ(errorOf(c.name, c.args), c.message) << c.name << " " << c.args;
 }

@@ -110,19 +110,30 @@ export function encodeUndefined(value: unknown): unknown {
 }
 
 /**
- * Sorts the list in place by number and checks that it forms one chain (numbers consecutive,
- * each based on its predecessor, no repeated internal id); `fullChain` also asks for number 0
- * without `basedOn` at the start.
+ * Sorts the list in place by number (the caller's own objects, equal numbers in their given
+ * order) and checks that it forms one chain (numbers consecutive, each based on its predecessor,
+ * no repeated internal id); `fullChain` also asks for number 0 without `basedOn` at the start.
  */
 export function validateTransactionChain(
   transactions: Transaction[],
   options: { fullChain?: boolean } = {},
 ): TransactionChainResult {
-  const answer = engineCall<{ result: TransactionChainResult; transactions: Transaction[] }>(
-    'chain.validateTransactionChain',
-    { transactions, fullChain: options.fullChain ?? true },
-  );
-  transactions.splice(0, transactions.length, ...answer.transactions);
+  // Only the fields of the chain travel; the changes are not read.
+  const links = transactions.map(({ tournamentId, number, basedOn, internalId, _id }) => ({
+    tournamentId,
+    number,
+    basedOn,
+    internalId,
+    _id,
+  }));
+  const answer = engineCall<{ result: TransactionChainResult; order: number[] }>('chain.validateTransactionChain', {
+    transactions: links,
+    fullChain: options.fullChain ?? true,
+  });
+  const given = transactions.slice();
+  answer.order.forEach((from, to) => {
+    transactions[to] = given[from];
+  });
   return answer.result;
 }
 
@@ -432,11 +443,21 @@ type Method = (...args: any[]) => any;
 export type TournamentReaderQueries = { [K in keyof typeof READER_QUERIES]: Method };
 export type TournamentWriterOperations = { [K in keyof typeof WRITER_OPERATIONS]: Method };
 
-function bindTable(target: object, table: Record<string, readonly string[]>, prefix: string, call: Caller): void {
+// The engine call of each reader and writer object (kept off the objects, so their only
+// members are the queries and operations).
+const callers = new WeakMap<object, Caller>();
+
+// Installs one ordinary prototype method per table entry: positional values are sent by the
+// table's argument names; a value left undefined is not sent.
+function bindTable(prototype: object, table: Record<string, readonly string[]>, prefix: string): void {
   for (const [name, argNames] of Object.entries(table)) {
-    Object.defineProperty(target, name, {
-      enumerable: true,
-      value: (...values: unknown[]) => {
+    Object.defineProperty(prototype, name, {
+      configurable: true,
+      writable: true,
+      enumerable: false,
+      value: function (this: object, ...values: unknown[]) {
+        const call = callers.get(this);
+        if (!call) throw new TypeError(`${prefix}.${name} called on an object that is not a ${prefix}`);
         const args: Record<string, unknown> = {};
         argNames.forEach((argName, i) => {
           if (values[i] !== undefined) args[argName] = values[i];
@@ -455,11 +476,10 @@ export class TournamentReader {
     readonly store: TournamentRepos,
     clock?: () => number | undefined,
   ) {
-    bindTable(this, READER_QUERIES, 'reader', (command, args = {}) =>
-      engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }),
-    );
+    callers.set(this, (command, args = {}) => engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }));
   }
 }
+bindTable(TournamentReader.prototype, READER_QUERIES, 'reader');
 
 /** Turns the managers' requests into change records (every call checks its ids first). */
 export interface TournamentWriter extends TournamentWriterOperations {}
@@ -469,11 +489,10 @@ export class TournamentWriter {
     readonly store: TournamentRepos,
     clock?: () => number | undefined,
   ) {
-    bindTable(this, WRITER_OPERATIONS, 'writer', (command, args = {}) =>
-      engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }),
-    );
+    callers.set(this, (command, args = {}) => engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }));
   }
 }
+bindTable(TournamentWriter.prototype, WRITER_OPERATIONS, 'writer');
 
 function nowArg(clock?: () => number | undefined): { now?: number } {
   const now = clock?.();
@@ -571,6 +590,9 @@ export class PersistenceService {
   readonly writer: TournamentWriter;
   readonly changeHandler: ChangeHandler;
   readonly streams: TournamentStreams;
+  /** The clock given at construction (absent: the system clock); every transaction is stamped by it. */
+  readonly timestampGenerator: EngineClock | undefined;
+  private readonly clock: (() => number | undefined) | undefined;
   private timer: ReturnType<typeof setTimeout> | undefined;
   private readonly stopTimerEvents: () => void;
 
@@ -580,6 +602,8 @@ export class PersistenceService {
   ) {
     const { timestampGenerator, ...handlerOptions } = options;
     const clock = timestampGenerator ? () => timestampGenerator.now() : undefined;
+    this.timestampGenerator = timestampGenerator;
+    this.clock = clock;
     // Timer requests may come with the answer of persistence.create itself.
     this.stopTimerEvents = onEngineEvent((event) => {
       if (!isFlushTimer(event, store.handle)) return;
@@ -636,6 +660,6 @@ export class PersistenceService {
   }
 
   private call<T = unknown>(method: string, args: object = {}): T {
-    return engineCall<T>(`persistence.${method}`, { store: this.store.handle, ...args });
+    return engineCall<T>(`persistence.${method}`, { store: this.store.handle, ...args, ...nowArg(this.clock) });
   }
 }

@@ -17,7 +17,12 @@ export function newId(): string {
   return engineCall<string>('ids.newId');
 }
 
-/** A team entry's id from its members' ids (missing members written "<null>", sorted last). */
-export function teamId(members: ReadonlyArray<string | null | undefined>): EntryId {
-  return engineCall<string>('ids.teamId', { members: members.map((m) => m ?? null) });
+/**
+ * The id of a match side: an entry id as it is; a list of member ids sorted and joined with "_"
+ * (missing members written "<null>", sorted last).
+ */
+export function teamId(members: EntryId | ReadonlyArray<string | null | undefined>): EntryId {
+  return engineCall<string>('ids.teamId', {
+    members: typeof members === 'string' ? members : members.map((m) => m ?? null),
+  });
 }

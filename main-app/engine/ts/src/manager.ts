@@ -103,7 +103,7 @@ export interface StartStageOptions {
 }
 
 export interface TournamentManagerOptions {
-  /** The clock of the store's PersistenceService, when it was given one. */
+  /** The clock of match start times and the like; by default the PersistenceService's clock. */
   timestampGenerator?: EngineClock;
 }
 
@@ -419,7 +419,7 @@ export class TournamentManager {
   }
 
   private call<T>(operation: string, args: Record<string, unknown> = {}): T {
-    const now = this.options.timestampGenerator?.now();
+    const now = (this.options.timestampGenerator ?? this.persistence.timestampGenerator)?.now();
     // An optional argument left out is not sent at all; only fields inside records
     // (patches) travel as the "set to nothing" marker.
     const given = Object.fromEntries(Object.entries(args).filter(([, value]) => value !== undefined));

@@ -3,7 +3,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   EngineError,
   PersistenceService,
+  TournamentManager,
   TournamentRepos,
+  UnknownHandleError,
   validateTransactionChain,
   type Transaction,
   runLocked,
@@ -52,6 +54,75 @@ describe('PersistenceService over the engine', () => {
     expect(seen[1].changes.map((c) => c.change)).toEqual(['ADD_DISCIPLINE', 'UPDATE_TOURNAMENT']);
     expect(seen[1]._id).toBe(`${T}:0000000001:${seen[1].internalId}`);
     sub.unsubscribe();
+  });
+
+  it('stamps every transaction it closes with its clock', () => {
+    vi.useFakeTimers();
+    const now = Date.UTC(2031, 4, 6, 7, 8, 9);
+    const p = service({ timestampGenerator: { now: () => now } });
+    expect(p.timestampGenerator?.now()).toBe(now);
+    p.writer.updateTournament(T, { name: 'Open' });
+    expect(p.createTransaction().map((t) => t.timestamp)).toEqual([now]);
+    p.writer.updateTournament(T, { name: 'Closed' });
+    expect(p.changeHandler.getNewTransactions({ clear: true }).map((t) => t.timestamp)).toEqual([now]);
+    p.writer.updateTournament(T, { name: 'Again' });
+    vi.advanceTimersByTime(100);
+    expect(p.createTransaction().map((t) => t.timestamp)).toEqual([now]);
+  });
+
+  it('offers queries and operations as ordinary prototype methods, so spies and wrapping proxies work', async () => {
+    const p = service({ manualMode: true });
+    const m = new TournamentManager(T, p);
+    const methods: Array<[object, string]> = [
+      [p.reader, 'tournamentById'],
+      [p.writer, 'updateTournament'],
+      [m, 'updateTournament'],
+    ];
+    for (const [object, name] of methods) {
+      expect(Object.hasOwn(object, name)).toBe(false);
+      expect(Object.getOwnPropertyDescriptor(Object.getPrototypeOf(object), name)).toMatchObject({
+        writable: true,
+        configurable: true,
+      });
+    }
+    const spy = vi.spyOn(p.reader, 'tournamentById');
+    expect(p.reader.tournamentById(T)).toMatchObject({ _id: T });
+    expect(spy).toHaveBeenCalledWith(T);
+    spy.mockRestore();
+    const calls: string[] = [];
+    const logged = <O extends object>(target: O): O =>
+      new Proxy(target, {
+        get(object, key) {
+          const value = Reflect.get(object, key);
+          if (typeof value !== 'function') return value;
+          return (...args: unknown[]) => {
+            calls.push(String(key));
+            return (value as (...a: unknown[]) => unknown).apply(object, args);
+          };
+        },
+      });
+    logged(p.writer).updateTournament(T, { name: 'Proxied' });
+    expect(logged(p.reader).tournamentById(T)).toMatchObject({ name: 'Proxied' });
+    await logged(m).updateTournament({ name: 'Locked' });
+    expect(calls).toEqual(['updateTournament', 'tournamentById', 'updateTournament']);
+  });
+
+  it('refuses a destroyed store with a named error', () => {
+    const repos = new TournamentRepos(T);
+    const handle = repos.handle;
+    repos.destroy();
+    let caught: unknown;
+    try {
+      repos.getTournamentId();
+    } catch (e) {
+      caught = e;
+    }
+    expect(caught).toBeInstanceOf(UnknownHandleError);
+    expect(caught).toMatchObject({
+      name: 'UnknownHandleError',
+      message: `Unknown TournamentRepos handle: ${handle}`,
+      details: { kind: 'TournamentRepos', handle },
+    });
   });
 
   it('removes a patch field set to undefined and keeps it out of the log', () => {
@@ -115,9 +186,13 @@ describe('validateTransactionChain', () => {
   it('sorts the caller list and names the first break', () => {
     const tx = (number: number, basedOn: string | null, internalId: string) =>
       ({ tournamentId: T, number, basedOn, internalId, _id: `${T}:${number}` }) as unknown as Transaction;
-    const list = [tx(1, 'a', 'b'), tx(0, null, 'a')];
+    const [one, zero] = [tx(1, 'a', 'b'), tx(0, null, 'a')];
+    const list = [one, zero];
     expect(validateTransactionChain(list)).toEqual({ isValid: true });
     expect(list.map((t) => t.number)).toEqual([0, 1]);
+    // the caller's own objects, not copies
+    expect(list[0]).toBe(zero);
+    expect(list[1]).toBe(one);
     const broken = [tx(0, null, 'a'), tx(1, 'a', 'b'), tx(1, 'a', 'c')];
     expect(validateTransactionChain(broken).error).toEqual({
       tournamentId: T,

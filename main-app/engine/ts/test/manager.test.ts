@@ -156,6 +156,29 @@ describe('TournamentManager over the engine', () => {
     expect(names).toEqual(['CREATE_TOURNAMENT']);
   });
 
+  it("takes the persistence service's clock for match start times and transactions by default", async () => {
+    const now = Date.UTC(2030, 0, 2, 3, 4, 5);
+    const repos = new TournamentRepos(T);
+    const service = new PersistenceService(repos, { manualMode: true, timestampGenerator: { now: () => now } });
+    open.push({ repos, service });
+    const m = new TournamentManager(T, service);
+    await m.createTournament('table_soccer', { name: 'Cup' });
+    const d = (await m.addDisciplineWithStage('S', 'S', 'Q', 'single', 'swiss', buildDefaultStageOptions(), {}))
+      ._id as string;
+    await m.prepareForCheckIn(2);
+    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    await m.addEntriesToDiscipline(players, d);
+    await m.startStages([(service.reader.stagesByDiscipline(d) as Array<{ _id: string }>)[0]._id]);
+    const active = service.reader.activeMatchesByTournament(T) as Array<{ matchId: string }>;
+    expect(active).toHaveLength(2);
+    for (const { matchId } of active)
+      expect(service.reader.matchById(matchId)).toMatchObject({
+        state: 'running',
+        startTime: new Date(now).toISOString(),
+      });
+    expect(service.createTransaction().map((t) => t.timestamp)).toEqual([now]);
+  });
+
   it('rejects bad input with the engine error class and text, and the tournament goes on working', async () => {
     const m = manager();
     await m.createTournament('table_soccer');
