@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/bench_log.hpp"
+#include "bench_log.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"

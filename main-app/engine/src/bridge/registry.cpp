@@ -58,6 +58,17 @@ std::vector<std::string> Registry::names() const {
   return out;
 }
 
+// The command list itself, so the facade can be checked against it.
+ZEL_COMMAND("bridge.commands", [](const Json&) -> Json {
+  Json out = Json::array();
+  for (const auto& name : Registry::instance().names()) {
+    Json command = Json::object();
+    command["name"] = name;
+    out.push_back(std::move(command));
+  }
+  return out;
+});
+
 void emit(Json event) { eventQueue().push_back(std::move(event)); }
 
 void log(std::string_view level, std::string_view loggerName, std::string message) {

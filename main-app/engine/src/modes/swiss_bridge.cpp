@@ -17,7 +17,6 @@
 //                isRoundCompletable | getBestMatch | predrawMatch | getMissingEntriesForCurrentRound>
 //   swissPairing.matchingCounters {reset = false} -> {searches, steps, capped}
 //   swissMode.resolveStyle {options}, swissMode.drawsWithLookahead {entries, rounds, numRoundsPlanned}
-//   swissDebugInfo.<getSwissFairnessRounds | getContext | getSwissSigmaData> {entries, rounds, winners, options}
 //
 // A search with a callback (accept, allowed of the closeness pass) asks the
 // facade through bridgeargs::callFacade while the command runs.
@@ -472,17 +471,6 @@ void registerCommands() {
     const MatchingCounters c = matchingCounters();
     if (flagArg(args, "reset")) matchingCounters() = MatchingCounters{};
     return Json{{"searches", c.searches}, {"steps", c.steps}, {"capped", c.capped}};
-  });
-
-  add("swissDebugInfo.getSwissFairnessRounds", [](const Json& args) -> Json {
-    return SwissDebugInfo::getSwissFairnessRounds(debugEntriesArg(args), roundsArg(args), winnersArg(args));
-  });
-  add("swissDebugInfo.getContext", [](const Json& args) -> Json {
-    return SwissDebugInfo::getContext(debugEntriesArg(args), roundsArg(args), winnersArg(args));
-  });
-  add("swissDebugInfo.getSwissSigmaData", [](const Json& args) -> Json {
-    return SwissDebugInfo::getSwissSigmaData(debugEntriesArg(args), roundsArg(args), winnersArg(args),
-                                             optionsArg(args));
   });
 }
 

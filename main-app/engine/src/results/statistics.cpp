@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 
 namespace zel::results {
@@ -304,28 +303,5 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
   out["stages"] = std::move(stagesOut);
   return out;
 }
-
-// tournamentStatistics.compute {tournamentId, disciplines, stages, groups, rounds, matches,
-// activeEntries: {groupId: count}, now} -> the snapshot. The facade gathers the records with the
-// reader and passes the engine clock's now.
-ZEL_COMMAND("tournamentStatistics.compute", [](const Json& args) -> Json {
-  StatisticsInput in;
-  in.tournamentId = textOf(args, "tournamentId");
-  for (const char* name : {"disciplines", "stages", "groups", "rounds", "matches"}) {
-    const Json& list = fieldOf(args, name);
-    if (!list.is_array()) continue;
-    if (std::string(name) == "disciplines") in.disciplines = list;
-    if (std::string(name) == "stages") in.stages = list;
-    if (std::string(name) == "groups") in.groups = list;
-    if (std::string(name) == "rounds") in.rounds = list;
-    if (std::string(name) == "matches") in.matches = list;
-  }
-  const Json& counts = fieldOf(args, "activeEntries");
-  if (counts.is_object())
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-      if (it.value().is_number()) in.activeEntries[it.key()] = it.value().get<int>();
-  const Json& now = fieldOf(args, "now");
-  return computeStatistics(in, now.is_number() ? static_cast<std::int64_t>(now.get<double>()) : 0);
-});
 
 }  // namespace zel::results

@@ -201,12 +201,6 @@ void sortStandings(Json& rows, const Json& standingsConfig, const Json& selected
                     isTrue(fieldOf(standingsConfig, "hidePaused")));
 }
 
-ZEL_COMMAND("standingsCalculator.sortStandings", [](const Json& args) -> Json {
-  Json rows = fieldOf(args, "rows").is_array() ? fieldOf(args, "rows") : Json::array();
-  sortStandings(rows, fieldOf(args, "standingsConfig"), fieldOf(args, "selectedColumns"));
-  return rows;
-});
-
 ZEL_COMMAND("standingsCalculator.compareStandingsRows", [](const Json& args) -> Json {
   return compareStandingsRows(fieldOf(args, "columns"), fieldOf(args, "a"), fieldOf(args, "b"),
                               isTrue(fieldOf(args, "zeroMatchesLast")), isTrue(fieldOf(args, "deactivatedLast")),

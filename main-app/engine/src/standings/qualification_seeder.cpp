@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "bridge/registry.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
 #include "modes/elimination.hpp"
@@ -255,36 +254,5 @@ bool QualificationSeeder::poulesFinished(const Json& source) const {
   }
   return poulesFinishedIn(rows);
 }
-
-// ---- bridge --------------------------------------------------------------------
-// The facade reads the rows with reader.standingsByStageGrouped (its `source`
-// filter) and the stage with reader.stageById, then asks for the seed.
-
-namespace {
-GroupedRows groupedRowsOf(const Json& standings) {
-  GroupedRows rows;
-  auto add = [&](const Json& list) {
-    rows.emplace_back();
-    if (list.is_array())
-      for (const Json& row : list) rows.back().push_back(row);
-  };
-  if (standings.is_object())
-    for (auto it = standings.begin(); it != standings.end(); ++it) add(it.value());
-  else if (standings.is_array())
-    for (const Json& list : standings) add(list);
-  return rows;
-}
-}  // namespace
-
-// qualificationSeeder.getSeed {sourceStage, standings, transitionGroup} -> {seed, newEntries}
-ZEL_COMMAND("qualificationSeeder.getSeed", [](const Json& args) -> Json {
-  auto random = makeUnseededRandom();
-  return seedFromStandings(fieldOf(args, "sourceStage"), groupedRowsOf(fieldOf(args, "standings")),
-                           fieldOf(args, "transitionGroup"), *random);
-});
-
-// qualificationSeeder.poulesFinished {standings: [rows of each group, empty groups included]} -> bool
-ZEL_COMMAND("qualificationSeeder.poulesFinished",
-            [](const Json& args) -> Json { return poulesFinishedIn(groupedRowsOf(fieldOf(args, "standings"))); });
 
 }  // namespace zel::standings

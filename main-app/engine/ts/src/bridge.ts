@@ -84,6 +84,11 @@ export function isEngineLoaded(): boolean {
   return engine !== undefined;
 }
 
+/** The size of the module's linear memory in bytes (it never shrinks); undefined before loading. */
+export function engineMemoryBytes(): number | undefined {
+  return (engine as { HEAP8?: Int8Array } | undefined)?.HEAP8?.byteLength;
+}
+
 /** Calls an engine command synchronously; the engine must have been loaded. */
 export function engineCall<T = unknown>(name: string, args: object = {}): T {
   if (!engine) throw new Error('The engine module is not loaded');
@@ -96,6 +101,48 @@ export function engineCall<T = unknown>(name: string, args: object = {}): T {
     throw new EngineError(envelope.error.name, envelope.error.message, envelope.error.details ?? {});
   }
   return envelope.ok as T;
+}
+
+// Every engine command the facade reaches, once per facade entry that reaches it.
+const facadeEntries: string[] = [];
+
+/**
+ * Declares the facade's entry for the engine command `name` (each command has exactly one) and
+ * gives the function that calls it.
+ */
+export function engineCommand(name: string): <T = unknown>(args?: object) => T {
+  facadeEntries.push(name);
+  return <T>(args: object = {}) => engineCall<T>(name, args);
+}
+
+/** Declares the entries `<prefix>.<method>` of one engine object; gives their callers by method. */
+export function engineCommands<const Methods extends readonly string[]>(
+  prefix: string,
+  methods: Methods,
+): { [M in Methods[number]]: <T = unknown>(args?: object) => T } {
+  const callers: Record<string, <T>(args?: object) => T> = {};
+  for (const method of methods) {
+    const name = `${prefix}.${method}`;
+    facadeEntries.push(name);
+    callers[method] = <T>(args: object = {}) => engineCall<T>(name, args);
+  }
+  return callers as { [M in Methods[number]]: <T = unknown>(args?: object) => T };
+}
+
+/** The engine commands the facade reaches, each as often as the facade declares it. */
+export function facadeEngineCommands(): readonly string[] {
+  return facadeEntries;
+}
+
+export interface EngineCommandInfo {
+  name: string;
+}
+
+const listCommands = engineCommand('bridge.commands');
+
+/** The engine's command list, by name. */
+export function engineCommandList(): EngineCommandInfo[] {
+  return listCommands<EngineCommandInfo[]>();
 }
 
 /** Subscribes to events the engine emits (store notifications and the like). */

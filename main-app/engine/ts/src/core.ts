@@ -6,11 +6,53 @@
 // The change handler's 100 ms batch timer runs here: the engine asks for it
 // with "flushTimer" events and PersistenceService keeps one setTimeout per
 // store, which calls persistence.timerFired when it runs out unrestarted.
-import { engineCall, onEngineEvent } from './bridge';
+import { engineCommands, onEngineEvent } from './bridge';
 import type { TournamentId } from './ids';
 import { runLocked } from './lock';
 import { engineTournamentStreams } from './streams-engine';
 import type { TournamentStreams } from './streams';
+
+const chainCommands = engineCommands('chain', ['validateTransactionChain']);
+const reposCommands = engineCommands('repos', [
+  'create',
+  'createFromDump',
+  'destroy',
+  'name',
+  'getTournamentId',
+  'clear',
+  'setStreamsEnabled',
+  'getStreamsEnabled',
+  'notifyAllChanged',
+  'dump',
+  'loadFromDump',
+]);
+const snapshotCommands = engineCommands('snapshot', ['export']);
+const changeHandlerCommands = engineCommands('changeHandler', [
+  'applyChange',
+  'prepareTransaction',
+  'createTransaction',
+  'replayTransaction',
+  'replayTransactions',
+  'getNewTransactions',
+  'getTransactionLog',
+  'setTransactionState',
+  'reset',
+  'state',
+]);
+const persistenceCommands = engineCommands('persistence', [
+  'create',
+  'init',
+  'prepareTransaction',
+  'setStreamsEnabled',
+  'getCurrentTransactionNumber',
+  'loadTournament',
+  'reloadFromDump',
+  'dump',
+  'createTransaction',
+  'recalculateStandings',
+  'setClockOffset',
+  'timerFired',
+]);
 
 /** A plain tournament record as the engine stores it (field order kept). */
 export interface EngineRecord {
@@ -126,7 +168,7 @@ export function validateTransactionChain(
     internalId,
     _id,
   }));
-  const answer = engineCall<{ result: TransactionChainResult; order: number[] }>('chain.validateTransactionChain', {
+  const answer = chainCommands.validateTransactionChain<{ result: TransactionChainResult; order: number[] }>({
     transactions: links,
     fullChain: options.fullChain ?? true,
   });
@@ -142,14 +184,14 @@ export class TournamentRepos {
   private destroyed = false;
 
   constructor(tournamentId: TournamentId, streamsEnabled = true, handle?: number) {
-    this.handle = handle ?? engineCall<number>('repos.create', { tournamentId, streamsEnabled });
+    this.handle = handle ?? reposCommands.create<number>({ tournamentId, streamsEnabled });
   }
 
   readonly handle: number;
 
   /** A new store filled from a snapshot. */
   static createFromDump(snapshot: TournamentSnapshot, streamsEnabled = true): TournamentRepos {
-    const handle = engineCall<number>('repos.createFromDump', { snapshot, streamsEnabled });
+    const handle = reposCommands.createFromDump<number>({ snapshot, streamsEnabled });
     return new TournamentRepos(snapshot.tournamentId, streamsEnabled, handle);
   }
 
@@ -186,11 +228,11 @@ export class TournamentRepos {
   destroy(): void {
     if (this.destroyed) return;
     this.destroyed = true;
-    engineCall('repos.destroy', { store: this.handle });
+    reposCommands.destroy({ store: this.handle });
   }
 
-  private call<T = unknown>(method: string, args: object = {}): T {
-    return engineCall<T>(`repos.${method}`, { store: this.handle, ...args });
+  private call<T = unknown>(method: keyof typeof reposCommands, args: object = {}): T {
+    return reposCommands[method]<T>({ store: this.handle, ...args });
   }
 }
 
@@ -204,7 +246,7 @@ export function exportSnapshot(
   transactionTimestamp: number,
   transactionInternalId: string,
 ): TournamentSnapshot {
-  return engineCall('snapshot.export', {
+  return snapshotCommands.export({
     store: store.handle,
     appVersion,
     sport,
@@ -220,8 +262,6 @@ export const createFromDump = TournamentRepos.createFromDump;
 export function loadFromDump(store: TournamentRepos, snapshot: TournamentSnapshot): void {
   store.loadFromDump(snapshot);
 }
-
-type Caller = <T>(command: string, args?: object) => T;
 
 // Every reader query and its arguments by name, in the order of the positional arguments.
 const READER_QUERIES = {
@@ -443,26 +483,34 @@ type Method = (...args: any[]) => any;
 export type TournamentReaderQueries = { [K in keyof typeof READER_QUERIES]: Method };
 export type TournamentWriterOperations = { [K in keyof typeof WRITER_OPERATIONS]: Method };
 
-// The engine call of each reader and writer object (kept off the objects, so their only
-// members are the queries and operations).
-const callers = new WeakMap<object, Caller>();
+/** A store as the reader and writer address it. */
+export interface StoreHandle {
+  readonly handle: number;
+}
 
-// Installs one ordinary prototype method per table entry: positional values are sent by the
-// table's argument names; a value left undefined is not sent.
+// The clock of each reader and writer object (kept off the objects, so their only members are
+// the store and the queries or operations).
+const clocks = new WeakMap<object, { store: StoreHandle; clock?: () => number | undefined }>();
+
+// Installs one ordinary prototype method per table entry, calling the engine command
+// `<prefix>.<name>`: positional values are sent by the table's argument names; a value left
+// undefined is not sent.
 function bindTable(prototype: object, table: Record<string, readonly string[]>, prefix: string): void {
+  const commands = engineCommands(prefix, Object.keys(table));
   for (const [name, argNames] of Object.entries(table)) {
+    const command = commands[name];
     Object.defineProperty(prototype, name, {
       configurable: true,
       writable: true,
       enumerable: false,
       value: function (this: object, ...values: unknown[]) {
-        const call = callers.get(this);
-        if (!call) throw new TypeError(`${prefix}.${name} called on an object that is not a ${prefix}`);
+        const target = clocks.get(this);
+        if (!target) throw new TypeError(`${prefix}.${name} called on an object that is not a ${prefix}`);
         const args: Record<string, unknown> = {};
         argNames.forEach((argName, i) => {
           if (values[i] !== undefined) args[argName] = values[i];
         });
-        return call(`${prefix}.${name}`, encodeUndefined(args) as object);
+        return command({ store: target.store.handle, ...(encodeUndefined(args) as object), ...nowArg(target.clock) });
       },
     });
   }
@@ -473,10 +521,10 @@ export interface TournamentReader extends TournamentReaderQueries {}
 // eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
 export class TournamentReader {
   constructor(
-    readonly store: TournamentRepos,
+    readonly store: StoreHandle,
     clock?: () => number | undefined,
   ) {
-    callers.set(this, (command, args = {}) => engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }));
+    clocks.set(this, { store, clock });
   }
 }
 bindTable(TournamentReader.prototype, READER_QUERIES, 'reader');
@@ -486,10 +534,10 @@ export interface TournamentWriter extends TournamentWriterOperations {}
 // eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
 export class TournamentWriter {
   constructor(
-    readonly store: TournamentRepos,
+    readonly store: StoreHandle,
     clock?: () => number | undefined,
   ) {
-    callers.set(this, (command, args = {}) => engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }));
+    clocks.set(this, { store, clock });
   }
 }
 bindTable(TournamentWriter.prototype, WRITER_OPERATIONS, 'writer');
@@ -561,9 +609,9 @@ export class ChangeHandler {
       lastInternalId: string | null;
     }>('state');
   }
-  private call<T = unknown>(method: string, args: object = {}): T {
+  private call<T = unknown>(method: keyof typeof changeHandlerCommands, args: object = {}): T {
     const now = this.clock?.();
-    return engineCall<T>(`changeHandler.${method}`, {
+    return changeHandlerCommands[method]<T>({
       store: this.store.handle,
       ...args,
       ...(now === undefined ? {} : { now }),
@@ -612,15 +660,15 @@ export class PersistenceService {
       if (event.action === 'schedule') {
         this.timer = setTimeout(() => {
           this.timer = undefined;
-          engineCall('persistence.timerFired', { store: store.handle, ...nowArg(clock) });
+          persistenceCommands.timerFired({ store: store.handle, ...nowArg(clock) });
         }, event.delayMs ?? 100);
       }
     });
-    engineCall('persistence.create', { store: store.handle, options: handlerOptions });
+    persistenceCommands.create({ store: store.handle, options: handlerOptions });
     this.reader = new TournamentReader(store, clock);
     this.writer = new TournamentWriter(store, clock);
     this.changeHandler = new ChangeHandler(store, clock);
-    this.streams = engineTournamentStreams(store.handle);
+    this.streams = engineTournamentStreams(store.handle, this.reader);
   }
 
   init(): void {
@@ -659,7 +707,7 @@ export class PersistenceService {
     this.streams.destroy();
   }
 
-  private call<T = unknown>(method: string, args: object = {}): T {
-    return engineCall<T>(`persistence.${method}`, { store: this.store.handle, ...args, ...nowArg(this.clock) });
+  private call<T = unknown>(method: keyof typeof persistenceCommands, args: object = {}): T {
+    return persistenceCommands[method]<T>({ store: this.store.handle, ...args, ...nowArg(this.clock) });
   }
 }

@@ -1,4 +1,6 @@
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
+
+const idsCommands = engineCommands('ids', ['newId', 'teamId']);
 
 export type TournamentId = string;
 export type DisciplineId = string;
@@ -14,7 +16,7 @@ export const NO_PARTNER_ENTRY_ID = '<zel-no-partner>';
 
 /** A new id: "zel:" followed by 13 random characters of 0-9A-Za-z. */
 export function newId(): string {
-  return engineCall<string>('ids.newId');
+  return idsCommands.newId<string>({});
 }
 
 /**
@@ -22,7 +24,7 @@ export function newId(): string {
  * (missing members written "<null>", sorted last).
  */
 export function teamId(members: EntryId | ReadonlyArray<string | null | undefined>): EntryId {
-  return engineCall<string>('ids.teamId', {
+  return idsCommands.teamId<string>({
     members: typeof members === 'string' ? members : members.map((m) => m ?? null),
   });
 }

@@ -5,11 +5,99 @@
 // at info level through the AppLogger ("TournamentManager") and names the
 // transaction it produces. The lock is not re-entrant: locked operations never
 // call one another, they only call the engine.
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
 import type { EngineClock, EngineRecord, PersistenceService, TournamentSnapshot } from './core';
 import { encodeUndefined } from './core';
 import type { CourtId, DisciplineId, EntryId, GroupId, MatchId, StageId, TournamentId } from './ids';
 import { withTournamentLock } from './lock';
+
+/** The 66 operations that run under the tournament lock. */
+export const LOCKED_MANAGER_OPERATIONS = [
+  'createTournament',
+  'updateTournament',
+  'addDisciplineWithStage',
+  'addDiscipline',
+  'updateDiscipline',
+  'deleteDiscipline',
+  'updateOptionsForDiscipline',
+  'addStage',
+  'updateStage',
+  'updateStageAndGroups',
+  'updateOptionsForStage',
+  'prepareForCheckIn',
+  'switchToPreRegistration',
+  'switchToCheckIn',
+  'addEntriesToDiscipline',
+  'addPreRegistration',
+  'savePreRegistrationOrder',
+  'replacePreRegistration',
+  'saveCheckInOrder',
+  'replaceEntryInDiscipline',
+  'removeEntryFromDiscipline',
+  'moveEntryToDiscipline',
+  'updateEntryBuckets',
+  'updatePreRegistrationBuckets',
+  'removePreRegistration',
+  'removeEntryFromTournament',
+  'removeAllPreRegistrationsForEntry',
+  'assignEntriesToGroup',
+  'markDisciplinesAsPaid',
+  'startStages',
+  'addGroup',
+  'removeGroup',
+  'proposeEncounterResult',
+  'saveMatchResult',
+  'saveLiveMatchResult',
+  'resetMatch',
+  'pauseMatch',
+  'resumeMatch',
+  'newRound',
+  'removeLastRound',
+  'createStageFromSeeds',
+  'updateStandingsConfig',
+  'addCourts',
+  'ensureCourts',
+  'removeCourts',
+  'saveCourts',
+  'saveCourtAssignments',
+  'markParticipant',
+  'announceMatch',
+  'announceAllMatches',
+  'unannounceMatch',
+  'updateTournamentSettings',
+  'assignMatch',
+  'reannounce',
+  'clearReannouncements',
+  'pauseEntry',
+  'unpauseEntry',
+  'deactivateEntry',
+  'reactivateEntry',
+  'resetDisciplineToCheckIn',
+  'forceStage',
+  'endTournament',
+  'resumeTournament',
+  'finishDiscipline',
+  'resumeDiscipline',
+  'deleteStage',
+] as const satisfies readonly (keyof TournamentManager)[];
+
+/** The operations that answer without the lock (read only; checkPrerequisitesForNextStage names the next transaction). */
+const UNLOCKED_MANAGER_OPERATIONS = [
+  'getMeta',
+  'getSnapshot',
+  'getDisciplineSummary',
+  'checkPrerequisitesForNextStage',
+  'createTestRound',
+] as const satisfies readonly (keyof TournamentManager)[];
+
+type ManagerOperation = (typeof LOCKED_MANAGER_OPERATIONS)[number] | (typeof UNLOCKED_MANAGER_OPERATIONS)[number];
+
+const tournamentManagerCommands = engineCommands('tournamentManager', [
+  'buildDefaultStageOptions',
+  'notSetBucket',
+  ...LOCKED_MANAGER_OPERATIONS,
+  ...UNLOCKED_MANAGER_OPERATIONS,
+]);
 
 /** The tournament's summary record (stored and listed with the tournament list). */
 export interface TournamentMeta {
@@ -82,7 +170,7 @@ export interface DefaultStageOptionsInput {
 
 /** A complete StageOptions record from flat, optional input. */
 export function buildDefaultStageOptions(input: DefaultStageOptionsInput = {}): EngineRecord {
-  return engineCall<EngineRecord>('tournamentManager.buildDefaultStageOptions', { input: encodeUndefined(input) });
+  return tournamentManagerCommands.buildDefaultStageOptions<EngineRecord>({ input: encodeUndefined(input) });
 }
 
 export interface BucketItem {
@@ -94,7 +182,7 @@ export interface BucketItem {
 
 /** The display item of an entry without bucket. */
 export function notSetBucket(name: string): BucketItem {
-  return engineCall<BucketItem>('tournamentManager.notSetBucket', { name });
+  return tournamentManagerCommands.notSetBucket<BucketItem>({ name });
 }
 
 export interface StartStageOptions {
@@ -418,12 +506,12 @@ export class TournamentManager {
     return this.call('createTestRound', { disciplineId, seed });
   }
 
-  private call<T>(operation: string, args: Record<string, unknown> = {}): T {
+  private call<T>(operation: ManagerOperation, args: Record<string, unknown> = {}): T {
     const now = (this.options.timestampGenerator ?? this.persistence.timestampGenerator)?.now();
     // An optional argument left out is not sent at all; only fields inside records
     // (patches) travel as the "set to nothing" marker.
     const given = Object.fromEntries(Object.entries(args).filter(([, value]) => value !== undefined));
-    return engineCall<T>(`tournamentManager.${operation}`, {
+    return tournamentManagerCommands[operation]<T>({
       ...(encodeUndefined(given) as object),
       store: this.persistence.store.handle,
       tournamentId: this.tournamentId,
@@ -431,76 +519,6 @@ export class TournamentManager {
     });
   }
 }
-
-/** The 66 operations that run under the tournament lock. */
-export const LOCKED_MANAGER_OPERATIONS = [
-  'createTournament',
-  'updateTournament',
-  'addDisciplineWithStage',
-  'addDiscipline',
-  'updateDiscipline',
-  'deleteDiscipline',
-  'updateOptionsForDiscipline',
-  'addStage',
-  'updateStage',
-  'updateStageAndGroups',
-  'updateOptionsForStage',
-  'prepareForCheckIn',
-  'switchToPreRegistration',
-  'switchToCheckIn',
-  'addEntriesToDiscipline',
-  'addPreRegistration',
-  'savePreRegistrationOrder',
-  'replacePreRegistration',
-  'saveCheckInOrder',
-  'replaceEntryInDiscipline',
-  'removeEntryFromDiscipline',
-  'moveEntryToDiscipline',
-  'updateEntryBuckets',
-  'updatePreRegistrationBuckets',
-  'removePreRegistration',
-  'removeEntryFromTournament',
-  'removeAllPreRegistrationsForEntry',
-  'assignEntriesToGroup',
-  'markDisciplinesAsPaid',
-  'startStages',
-  'addGroup',
-  'removeGroup',
-  'proposeEncounterResult',
-  'saveMatchResult',
-  'saveLiveMatchResult',
-  'resetMatch',
-  'pauseMatch',
-  'resumeMatch',
-  'newRound',
-  'removeLastRound',
-  'createStageFromSeeds',
-  'updateStandingsConfig',
-  'addCourts',
-  'ensureCourts',
-  'removeCourts',
-  'saveCourts',
-  'saveCourtAssignments',
-  'markParticipant',
-  'announceMatch',
-  'announceAllMatches',
-  'unannounceMatch',
-  'updateTournamentSettings',
-  'assignMatch',
-  'reannounce',
-  'clearReannouncements',
-  'pauseEntry',
-  'unpauseEntry',
-  'deactivateEntry',
-  'reactivateEntry',
-  'resetDisciplineToCheckIn',
-  'forceStage',
-  'endTournament',
-  'resumeTournament',
-  'finishDiscipline',
-  'resumeDiscipline',
-  'deleteStage',
-] as const satisfies readonly (keyof TournamentManager)[];
 
 for (const operation of LOCKED_MANAGER_OPERATIONS) {
   const descriptor = Object.getOwnPropertyDescriptor(TournamentManager.prototype, operation);

@@ -1,7 +1,39 @@
 // Tournament modes: the static configuration of the twelve modes, the stage
 // kind of a mode, and the bracket and poule helpers the pages and displays use.
 // Every answer comes from the engine.
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
+
+const modesCommands = engineCommands('modes', [
+  'modeIds',
+  'lookupModeConfig',
+  'stageKindOfMode',
+  'isEliminationMode',
+  'distinctEntriesOfRounds',
+  'generateRoundName',
+  'isCheckInValid',
+]);
+const eliminationBracketCommands = engineCommands('eliminationBracket', [
+  'winnerBracketColumns',
+  'matchesInWinnerColumn',
+  'loserBracketColumns',
+  'matchesInLoserColumn',
+  'powerOfTwoAtLeast',
+]);
+const doubleEliminationBracketCommands = engineCommands('doubleEliminationBracket', [
+  'roundsToBrackets',
+  'bracketToRounds',
+]);
+const eliminationSeederCommands = engineCommands('eliminationSeeder', ['createFromTable', 'createFromGroups']);
+const directPlayoffsSeederCommands = engineCommands('directPlayoffsSeeder', ['createSeedFromGroups']);
+const roundRobinSchedulerCommands = engineCommands('roundRobinScheduler', ['getNumberOfRoundRobinRounds']);
+const pouleDrawCommands = engineCommands('pouleDraw', [
+  'isValidPouleEntryCount',
+  'snakeDistribution',
+  'calculatePouleSizes',
+  'pouleName',
+  'createPouleSeed',
+  'createFinalsOrder',
+]);
 
 export type TournamentModeId =
   | 'direct_playoffs'
@@ -65,113 +97,113 @@ export interface RoundName {
 
 /** The twelve mode ids. */
 export function modeIds(): TournamentModeId[] {
-  return engineCall<TournamentModeId[]>('modes.modeIds');
+  return modesCommands.modeIds<TournamentModeId[]>({});
 }
 
 /** The static configuration of a mode; an unknown id throws "Unknown mode <id>". */
 export function lookupModeConfig(modeId: string): ModeConfig {
-  return engineCall<ModeConfig>('modes.lookupModeConfig', { modeId });
+  return modesCommands.lookupModeConfig<ModeConfig>({ modeId });
 }
 
 /** "elimination" for knock-out modes, "poules" for poule brackets, else "qualifying". */
 export function stageKindOfMode(modeId: string): StageKind {
-  return engineCall<StageKind>('modes.stageKindOfMode', { modeId });
+  return modesCommands.stageKindOfMode<StageKind>({ modeId });
 }
 
 /** The mode's `elimination` flag; false when no mode is given. */
 export function isEliminationMode(modeId?: string | null): boolean {
-  return engineCall<boolean>('modes.isEliminationMode', modeId ? { modeId } : {});
+  return modesCommands.isEliminationMode<boolean>(modeId ? { modeId } : {});
 }
 
 /** The entries of a seed, each once (player lists as team ids, or one by one with flattenTeams). */
 export function distinctEntriesOfRounds(matches: MatchSides[], flattenTeams = false): string[] {
-  return engineCall<string[]>('modes.distinctEntriesOfRounds', { matches, flattenTeams });
+  return modesCommands.distinctEntriesOfRounds<string[]>({ matches, flattenTeams });
 }
 
 /** The round name a mode gives round `roundIndex` of `numRounds`, or null. */
 export function generateRoundName(modeId: string, roundIndex: number, numRounds: number): RoundName | null {
-  return engineCall<RoundName | null>('modes.generateRoundName', { modeId, roundIndex, numRounds });
+  return modesCommands.generateRoundName<RoundName | null>({ modeId, roundIndex, numRounds });
 }
 
 /** Whether the entries suffice to start a stage of this mode. */
 export function isCheckInValid(modeId: string, entryType: string, entryIds: string[]): boolean {
-  return engineCall<boolean>('modes.isCheckInValid', { modeId, entryType, entryIds });
+  return modesCommands.isCheckInValid<boolean>({ modeId, entryType, entryIds });
 }
 
 export class EliminationBracket {
   static winnerBracketColumns(size: number): number {
-    return engineCall<number>('eliminationBracket.winnerBracketColumns', { size });
+    return eliminationBracketCommands.winnerBracketColumns<number>({ size });
   }
   static matchesInWinnerColumn(column: number, columnCount: number): number {
-    return engineCall<number>('eliminationBracket.matchesInWinnerColumn', { column, columnCount });
+    return eliminationBracketCommands.matchesInWinnerColumn<number>({ column, columnCount });
   }
   static loserBracketColumns(size: number): number {
-    return engineCall<number>('eliminationBracket.loserBracketColumns', { size });
+    return eliminationBracketCommands.loserBracketColumns<number>({ size });
   }
   static matchesInLoserColumn(column: number, columnCount: number): number {
-    return engineCall<number>('eliminationBracket.matchesInLoserColumn', { column, columnCount });
+    return eliminationBracketCommands.matchesInLoserColumn<number>({ column, columnCount });
   }
   static powerOfTwoAtLeast(n: number): number {
-    return engineCall<number>('eliminationBracket.powerOfTwoAtLeast', { n });
+    return eliminationBracketCommands.powerOfTwoAtLeast<number>({ n });
   }
 }
 
 export class DoubleEliminationBracket {
   /** Stored rounds split into [winner bracket, loser bracket] (third-place column put back empty). */
   static roundsToBrackets(rounds: DrawRounds): [DrawRounds, DrawRounds] {
-    return engineCall<[DrawRounds, DrawRounds]>('doubleEliminationBracket.roundsToBrackets', { rounds });
+    return doubleEliminationBracketCommands.roundsToBrackets<[DrawRounds, DrawRounds]>({ rounds });
   }
   static bracketToRounds(winnerBracket: DrawRounds, loserBracket: DrawRounds): DrawRounds {
-    return engineCall<DrawRounds>('doubleEliminationBracket.bracketToRounds', { winnerBracket, loserBracket });
+    return doubleEliminationBracketCommands.bracketToRounds<DrawRounds>({ winnerBracket, loserBracket });
   }
 }
 
 export class EliminationSeeder {
   /** Standard seeding with byes for the best seeds. */
   static createFromTable(entries: MatchSide[], size?: number): MatchSides[] {
-    return engineCall<MatchSides[]>('eliminationSeeder.createFromTable', size ? { entries, size } : { entries });
+    return eliminationSeederCommands.createFromTable<MatchSides[]>(size ? { entries, size } : { entries });
   }
   /** Seeding that keeps entries of one group apart as long as possible. */
   static createFromGroups(groups: MatchSide[][]): MatchSides[] {
-    return engineCall<MatchSides[]>('eliminationSeeder.createFromGroups', { groups });
+    return eliminationSeederCommands.createFromGroups<MatchSides[]>({ groups });
   }
 }
 
 export class DirectPlayoffsSeeder {
   static createSeedFromGroups(groups: MatchSide[][]): MatchSides[] {
-    return engineCall<MatchSides[]>('directPlayoffsSeeder.createSeedFromGroups', { groups });
+    return directPlayoffsSeederCommands.createSeedFromGroups<MatchSides[]>({ groups });
   }
 }
 
 export class RoundRobinScheduler {
   static getNumberOfRoundRobinRounds(n: number): number {
-    return engineCall<number>('roundRobinScheduler.getNumberOfRoundRobinRounds', { n });
+    return roundRobinSchedulerCommands.getNumberOfRoundRobinRounds<number>({ n });
   }
 }
 
 export class PouleDraw {
   static isValidPouleEntryCount(count: number): boolean {
-    return engineCall<boolean>('pouleDraw.isValidPouleEntryCount', { count });
+    return pouleDrawCommands.isValidPouleEntryCount<boolean>({ count });
   }
   /** Ranked entries dealt into poules of three or four; throws InvalidPoulesEntryCountError. */
   static snakeDistribution<T extends MatchSide>(entries: T[]): T[][] {
-    return engineCall<T[][]>('pouleDraw.snakeDistribution', { entries });
+    return pouleDrawCommands.snakeDistribution<T[][]>({ entries });
   }
   static calculatePouleSizes(count: number): number[] {
-    return engineCall<number[]>('pouleDraw.calculatePouleSizes', { count });
+    return pouleDrawCommands.calculatePouleSizes<number[]>({ count });
   }
   /** "A", "B", ... */
   static pouleName(index: number): string {
-    return engineCall<string>('pouleDraw.pouleName', { index });
+    return pouleDrawCommands.pouleName<string>({ index });
   }
   static createPouleSeed(entries: MatchSide[]): MatchSides[] {
-    return engineCall<MatchSides[]>('pouleDraw.createPouleSeed', { entries });
+    return pouleDrawCommands.createPouleSeed<MatchSides[]>({ entries });
   }
   /** Poule finishers (each poule listed by place) in knock-out order; null for other than 2-4 poules. */
   static createFinalsOrder(
     places: MatchSide[][],
     tree: 'principale' | 'complementaire' = 'principale',
   ): MatchSide[] | null {
-    return engineCall<MatchSide[] | null>('pouleDraw.createFinalsOrder', { places, tree });
+    return pouleDrawCommands.createFinalsOrder<MatchSide[] | null>({ places, tree });
   }
 }

@@ -1,10 +1,9 @@
-#include "core/bench_log.hpp"
+#include "bench_log.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
 
@@ -103,34 +102,5 @@ BenchLog generateBenchLog(int transactions) {
   PersistenceService p(store, benchHandlerOptions(&clock));
   return writeBenchLog(p, clock, transactions);
 }
-
-// bench.coreLog {transactions = 10000} -> {transactions: [...], lastMatchId, lastRoundId}
-ZEL_COMMAND("bench.coreLog", [](const Json& args) -> Json {
-  std::int64_t n = kBenchTransactions;
-  if (args.is_object() && args.contains("transactions")) {
-    const Json& v = args.at("transactions");
-    if (!v.is_number_integer()) throw EngineError("transactions must be an integer");
-    n = v.get<std::int64_t>();
-  }
-  if (n < 2 || n > 100000) throw EngineError("transactions must be between 2 and 100000");
-  BenchLog log = generateBenchLog(static_cast<int>(n));
-  Json out = Json::object();
-  out["transactions"] = std::move(log.transactions);
-  out["lastMatchId"] = log.lastMatchId;
-  out["lastRoundId"] = log.lastRoundId;
-  return out;
-});
-
-// bench.memory {} -> {bytes}: the size of the module's linear memory (WebAssembly);
-// null natively.
-ZEL_COMMAND("bench.memory", [](const Json&) -> Json {
-  Json out = Json::object();
-#ifdef __EMSCRIPTEN__
-  out["bytes"] = static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0;
-#else
-  out["bytes"] = nullptr;
-#endif
-  return out;
-});
 
 }  // namespace zel::bench
