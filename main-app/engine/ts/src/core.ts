@@ -10,7 +10,26 @@ import { engineCommands, onEngineEvent } from './bridge';
 import type { TournamentId } from './ids';
 import { runLocked } from './lock';
 import { engineTournamentStreams } from './streams-engine';
+import type { TournamentReaderQueries } from './reader-queries';
+import type {
+  ActiveMatch,
+  Court,
+  CourtAssignment,
+  Discipline,
+  Entry,
+  EntryFeePayment,
+  EntryRelation,
+  Group,
+  Match,
+  PreRegistration,
+  Reannouncement,
+  Round,
+  Stage,
+  Tournament,
+} from './records';
+import type { StandingsEntry } from './standings';
 import type { TournamentStreams } from './streams';
+import type { TournamentWriterOperations } from './writer-operations';
 
 const chainCommands = engineCommands('chain', ['validateTransactionChain']);
 const reposCommands = engineCommands('repos', [
@@ -87,21 +106,21 @@ export interface TournamentSnapshot {
   formatVersion: number;
   sport: string;
   exportDate: string;
-  tournaments: EngineRecord[];
-  disciplines: EngineRecord[];
-  stages: EngineRecord[];
-  groups: EngineRecord[];
-  entries: EngineRecord[];
-  entryRelations: EngineRecord[];
-  preRegistrations: EngineRecord[];
-  rounds: EngineRecord[];
-  matches: EngineRecord[];
-  standings: EngineRecord[];
-  courts: EngineRecord[];
-  courtAssignments: EngineRecord[];
-  activeMatches: EngineRecord[];
-  reannouncements: EngineRecord[];
-  entryFeePayments: EngineRecord[];
+  tournaments: Tournament[];
+  disciplines: Discipline[];
+  stages: Stage[];
+  groups: Group[];
+  entries: Entry[];
+  entryRelations: EntryRelation[];
+  preRegistrations: PreRegistration[];
+  rounds: Round[];
+  matches: Match[];
+  standings: StandingsEntry[];
+  courts: Court[];
+  courtAssignments: CourtAssignment[];
+  activeMatches: ActiveMatch[];
+  reannouncements: Reannouncement[];
+  entryFeePayments: EntryFeePayment[];
 }
 
 export type TransactionChainErrorDetail =
@@ -416,7 +435,7 @@ const READER_QUERIES = {
   unannouncedActiveMatches: ['tournamentId'],
   reannouncementsByTournament: ['tournamentId'],
   reannouncementsByMatch: ['matchId'],
-} as const;
+} as const satisfies { readonly [Q in keyof TournamentReaderQueries]: readonly string[] };
 
 // Every writer operation and its arguments by name, in order.
 const WRITER_OPERATIONS = {
@@ -476,12 +495,7 @@ const WRITER_OPERATIONS = {
   removeActiveMatchesFromDisciplines: ['disciplineIds'],
   reannounce: ['entryId', 'matchId'],
   clearReannouncements: ['entryId', 'matchId'],
-} as const;
-
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-type Method = (...args: any[]) => any;
-export type TournamentReaderQueries = { [K in keyof typeof READER_QUERIES]: Method };
-export type TournamentWriterOperations = { [K in keyof typeof WRITER_OPERATIONS]: Method };
+} as const satisfies { readonly [O in keyof TournamentWriterOperations]: readonly string[] };
 
 /** A store as the reader and writer address it. */
 export interface StoreHandle {

@@ -6,7 +6,25 @@
 // transaction it produces. The lock is not re-entrant: locked operations never
 // call one another, they only call the engine.
 import { engineCommands } from './bridge';
-import type { EngineClock, EngineRecord, PersistenceService, TournamentSnapshot } from './core';
+import type { EngineClock, PersistenceService, TournamentSnapshot } from './core';
+import type { DisciplineEntryType, DrawRounds, TournamentModeId } from './modes';
+import type {
+  BucketAssignment,
+  BucketCategoryRecord,
+  Court,
+  CourtAssignment,
+  Discipline,
+  Entry,
+  EntryMeta,
+  Group,
+  Patch,
+  Stage,
+  StageOptions,
+  Tournament,
+  TournamentOptions,
+} from './records';
+import type { GroupSeed } from './seeding';
+import type { StandingsConfig } from './standings';
 import { encodeUndefined } from './core';
 import type { CourtId, DisciplineId, EntryId, GroupId, MatchId, StageId, TournamentId } from './ids';
 import { withTournamentLock } from './lock';
@@ -158,7 +176,7 @@ export interface DefaultStageOptionsInput {
   pairingStyle?: 'monrad' | 'dutch';
   randomizeEntries?: boolean;
   numRoundsPlanned?: number;
-  bucketCategories?: unknown[];
+  bucketCategories?: BucketCategoryRecord[];
   /** The match configuration's fields. */
   name?: string;
   draw?: boolean;
@@ -169,8 +187,8 @@ export interface DefaultStageOptionsInput {
 }
 
 /** A complete StageOptions record from flat, optional input. */
-export function buildDefaultStageOptions(input: DefaultStageOptionsInput = {}): EngineRecord {
-  return tournamentManagerCommands.buildDefaultStageOptions<EngineRecord>({ input: encodeUndefined(input) });
+export function buildDefaultStageOptions(input: DefaultStageOptionsInput = {}): StageOptions {
+  return tournamentManagerCommands.buildDefaultStageOptions<StageOptions>({ input: encodeUndefined(input) });
 }
 
 export interface BucketItem {
@@ -203,10 +221,10 @@ export class TournamentManager {
   ) {}
 
   // ---- tournament
-  async createTournament(sport: string, data?: EngineRecord, options?: EngineRecord): Promise<EngineRecord> {
+  async createTournament(sport: string, data?: Partial<Tournament>, options?: TournamentOptions): Promise<Tournament> {
     return this.call('createTournament', { sport, data, options });
   }
-  async updateTournament(patch: EngineRecord): Promise<EngineRecord> {
+  async updateTournament(patch: Patch<Tournament>): Promise<Tournament> {
     return this.call('updateTournament', { patch });
   }
   async prepareForCheckIn(numberOfCourts = 0): Promise<void> {
@@ -218,7 +236,7 @@ export class TournamentManager {
   async switchToCheckIn(): Promise<void> {
     return this.call('switchToCheckIn');
   }
-  async updateTournamentSettings(options: EngineRecord): Promise<void> {
+  async updateTournamentSettings(options: TournamentOptions): Promise<void> {
     return this.call('updateTournamentSettings', { options });
   }
   async endTournament(): Promise<void> {
@@ -233,12 +251,12 @@ export class TournamentManager {
     name: string,
     shortName: string,
     stageName: string,
-    entryType: string,
-    mode: string,
-    stageOptions: EngineRecord,
-    standingsConfig: unknown,
-    extra: EngineRecord = {},
-  ): Promise<EngineRecord> {
+    entryType: DisciplineEntryType,
+    mode: TournamentModeId,
+    stageOptions: StageOptions,
+    standingsConfig: Partial<StandingsConfig>,
+    extra: Partial<Discipline> = {},
+  ): Promise<Discipline> {
     return this.call('addDisciplineWithStage', {
       name,
       shortName,
@@ -253,43 +271,43 @@ export class TournamentManager {
   async addDiscipline(
     name: string,
     shortName: string,
-    entryType: string,
-    extra: EngineRecord = {},
-  ): Promise<EngineRecord> {
+    entryType: DisciplineEntryType,
+    extra: Partial<Discipline> = {},
+  ): Promise<Discipline> {
     return this.call('addDiscipline', { name, shortName, entryType, extra });
   }
-  async updateDiscipline(disciplineId: DisciplineId, patch: EngineRecord): Promise<void> {
+  async updateDiscipline(disciplineId: DisciplineId, patch: Patch<Discipline>): Promise<void> {
     return this.call('updateDiscipline', { disciplineId, patch });
   }
   async deleteDiscipline(disciplineId: DisciplineId): Promise<void> {
     return this.call('deleteDiscipline', { disciplineId });
   }
-  async updateOptionsForDiscipline(disciplineId: DisciplineId, options: EngineRecord): Promise<void> {
+  async updateOptionsForDiscipline(disciplineId: DisciplineId, options: StageOptions): Promise<void> {
     return this.call('updateOptionsForDiscipline', { disciplineId, options });
   }
   async addStage(
     name: string,
-    mode: string,
-    standingsConfig: unknown,
-    options: EngineRecord,
+    mode: TournamentModeId,
+    standingsConfig: Partial<StandingsConfig>,
+    options: StageOptions,
     disciplineIds: DisciplineId[],
-  ): Promise<EngineRecord> {
+  ): Promise<Stage> {
     return this.call('addStage', { name, mode, standingsConfig, options, disciplineIds });
   }
-  async updateStage(stageId: StageId, patch: EngineRecord): Promise<void> {
+  async updateStage(stageId: StageId, patch: Patch<Stage>): Promise<void> {
     return this.call('updateStage', { stageId, patch });
   }
   async updateStageAndGroups(
     stageId: StageId,
-    mode: string,
-    standingsConfig: unknown,
-    options: EngineRecord,
+    mode: TournamentModeId,
+    standingsConfig: Partial<StandingsConfig>,
+    options: StageOptions,
     alsoGroups: boolean,
     disciplineIds?: DisciplineId[],
   ): Promise<void> {
     return this.call('updateStageAndGroups', { stageId, mode, standingsConfig, options, alsoGroups, disciplineIds });
   }
-  async updateOptionsForStage(stageId: StageId, options: EngineRecord): Promise<void> {
+  async updateOptionsForStage(stageId: StageId, options: StageOptions): Promise<void> {
     return this.call('updateOptionsForStage', { stageId, options });
   }
   async startStages(stageIds: StageId[], options: StartStageOptions = {}): Promise<void> {
@@ -299,9 +317,9 @@ export class TournamentManager {
     disciplineId: DisciplineId,
     stageId: StageId | undefined,
     name: string,
-    options: EngineRecord,
-    mode: string,
-  ): Promise<EngineRecord> {
+    options: StageOptions,
+    mode: TournamentModeId,
+  ): Promise<Group> {
     return this.call('addGroup', { disciplineId, stageId, name, options, mode });
   }
   async removeGroup(groupId: GroupId): Promise<void> {
@@ -316,12 +334,12 @@ export class TournamentManager {
   async createStageFromSeeds(
     disciplineId: DisciplineId,
     name: string,
-    standingsConfig: unknown,
-    seeds: EngineRecord[],
-  ): Promise<EngineRecord> {
+    standingsConfig: Partial<StandingsConfig>,
+    seeds: GroupSeed[],
+  ): Promise<Stage> {
     return this.call('createStageFromSeeds', { disciplineId, name, standingsConfig, seeds });
   }
-  async updateStandingsConfig(stageId: StageId, standingsConfig: unknown): Promise<void> {
+  async updateStandingsConfig(stageId: StageId, standingsConfig: Partial<StandingsConfig>): Promise<void> {
     return this.call('updateStandingsConfig', { stageId, standingsConfig });
   }
   async resetDisciplineToCheckIn(disciplineId: DisciplineId): Promise<void> {
@@ -342,14 +360,14 @@ export class TournamentManager {
 
   // ---- entries and pre-registrations
   async addEntriesToDiscipline(
-    entries: EngineRecord[],
+    entries: Entry[],
     disciplineId: DisciplineId,
     stageId?: StageId,
     groupId?: GroupId,
   ): Promise<void> {
     return this.call('addEntriesToDiscipline', { entries, disciplineId, stageId, groupId });
   }
-  async addPreRegistration(entries: EngineRecord[], disciplineId: DisciplineId, meta?: EngineRecord): Promise<void> {
+  async addPreRegistration(entries: Entry[], disciplineId: DisciplineId, meta?: EntryMeta): Promise<void> {
     return this.call('addPreRegistration', { entries, disciplineId, meta });
   }
   async savePreRegistrationOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void> {
@@ -357,20 +375,16 @@ export class TournamentManager {
   }
   async replacePreRegistration(
     entryId: EntryId,
-    newEntries: EngineRecord[],
+    newEntries: Entry[],
     disciplineId: DisciplineId,
-    meta?: EngineRecord,
+    meta?: EntryMeta,
   ): Promise<void> {
     return this.call('replacePreRegistration', { entryId, newEntries, disciplineId, meta });
   }
   async saveCheckInOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void> {
     return this.call('saveCheckInOrder', { entryIds, disciplineId });
   }
-  async replaceEntryInDiscipline(
-    disciplineId: DisciplineId,
-    oldEntryId: EntryId,
-    newEntry: EngineRecord,
-  ): Promise<void> {
+  async replaceEntryInDiscipline(disciplineId: DisciplineId, oldEntryId: EntryId, newEntry: Entry): Promise<void> {
     return this.call('replaceEntryInDiscipline', { disciplineId, oldEntryId, newEntry });
   }
   async removeEntryFromDiscipline(entryId: EntryId, disciplineId: DisciplineId): Promise<void> {
@@ -379,13 +393,17 @@ export class TournamentManager {
   async moveEntryToDiscipline(entryId: EntryId, disciplineId: DisciplineId): Promise<void> {
     return this.call('moveEntryToDiscipline', { entryId, disciplineId });
   }
-  async updateEntryBuckets(entryId: EntryId, disciplineId: DisciplineId, bucketAssignments: unknown[]): Promise<void> {
+  async updateEntryBuckets(
+    entryId: EntryId,
+    disciplineId: DisciplineId,
+    bucketAssignments: BucketAssignment[],
+  ): Promise<void> {
     return this.call('updateEntryBuckets', { entryId, disciplineId, bucketAssignments });
   }
   async updatePreRegistrationBuckets(
     entryId: EntryId,
     disciplineId: DisciplineId,
-    bucketAssignments: unknown[],
+    bucketAssignments: BucketAssignment[],
   ): Promise<void> {
     return this.call('updatePreRegistrationBuckets', { entryId, disciplineId, bucketAssignments });
   }
@@ -469,7 +487,7 @@ export class TournamentManager {
   }
 
   // ---- courts
-  async addCourts(count: number, start?: number): Promise<EngineRecord[]> {
+  async addCourts(count: number, start?: number): Promise<Court[]> {
     return this.call('addCourts', { count, start });
   }
   async ensureCourts(count: number): Promise<void> {
@@ -478,10 +496,10 @@ export class TournamentManager {
   async removeCourts(courtIds: CourtId[]): Promise<void> {
     return this.call('removeCourts', { courtIds });
   }
-  async saveCourts(courts: EngineRecord[]): Promise<void> {
+  async saveCourts(courts: Court[]): Promise<void> {
     return this.call('saveCourts', { courts });
   }
-  async saveCourtAssignments(assignments: EngineRecord[]): Promise<void> {
+  async saveCourtAssignments(assignments: CourtAssignment[]): Promise<void> {
     return this.call('saveCourtAssignments', { assignments });
   }
   async assignMatch(matchId: MatchId, courtId: CourtId): Promise<void> {
@@ -502,7 +520,7 @@ export class TournamentManager {
     return this.call('checkPrerequisitesForNextStage', { stageId });
   }
   /** The first rounds of a seeded bracket stage, without touching the store. */
-  createTestRound(disciplineId: DisciplineId, seed: EngineRecord): unknown[][] {
+  createTestRound(disciplineId: DisciplineId, seed: GroupSeed): DrawRounds {
     return this.call('createTestRound', { disciplineId, seed });
   }
 

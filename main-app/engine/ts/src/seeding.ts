@@ -2,9 +2,10 @@
 // a finished stage) and the list operations that deal entries into groups.
 // Both run in the engine; the seeder reads the store of the reader it is given.
 import { engineCommands } from './bridge';
-import type { EngineRecord, TournamentReader } from './core';
+import type { TournamentReader } from './core';
 import type { DisciplineId, EntryId, GroupId, StageId } from './ids';
 import type { MatchSides, TournamentModeId } from './modes';
+import type { StageOptions } from './records';
 
 const qualificationSeederCommands = engineCommands('qualificationSeeder', ['getSeedOnStore', 'poulesFinishedOnStore']);
 const groupDistributionCommands = engineCommands('groupDistribution', [
@@ -29,8 +30,8 @@ export interface SeedSource {
 /** The input of one seed: one group of the new stage. */
 export interface StageTransitionGroup {
   name: string;
-  mode: TournamentModeId | string;
-  options: EngineRecord;
+  mode: TournamentModeId;
+  options: StageOptions;
   createTeams: boolean;
   teamSeedingMode?: TeamSeedingMode;
   entrySeedingMode: EntrySeedingMode;
@@ -56,8 +57,8 @@ export interface QualificationSeed {
 /** One seeded group of a new stage (input of `createStageFromSeeds`). */
 export interface GroupSeed extends QualificationSeed {
   name: string;
-  tournamentMode: TournamentModeId | string;
-  options: EngineRecord;
+  tournamentMode: TournamentModeId;
+  options: StageOptions;
 }
 
 export class QualificationSeeder {

@@ -136,7 +136,12 @@ describe('TournamentManager over the engine', () => {
     );
     const d = discipline._id as string;
     await m.prepareForCheckIn(2);
-    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await m.addEntriesToDiscipline(players, d);
     const stage = m.persistence.reader.stagesByDiscipline(d) as Array<{ _id: string }>;
     await m.startStages([stage[0]._id]);
@@ -166,7 +171,12 @@ describe('TournamentManager over the engine', () => {
     const d = (await m.addDisciplineWithStage('S', 'S', 'Q', 'single', 'swiss', buildDefaultStageOptions(), {}))
       ._id as string;
     await m.prepareForCheckIn(2);
-    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await m.addEntriesToDiscipline(players, d);
     await m.startStages([(service.reader.stagesByDiscipline(d) as Array<{ _id: string }>)[0]._id]);
     const active = service.reader.activeMatchesByTournament(T) as Array<{ matchId: string }>;
