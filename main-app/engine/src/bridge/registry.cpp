@@ -1,6 +1,7 @@
 #include "bridge/registry.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "util/errors.hpp"
@@ -26,48 +27,80 @@ Json errorObject(const std::string& name, const std::string& message, Json detai
 }  // namespace
 
 Registry& Registry::instance() {
-  static Registry registry;
+  static Registry registry = [] {
+    Registry r;
+    addEngineCommands(r);
+    return r;
+  }();
   return registry;
 }
 
+void Registry::insert(Entry entry) {
+  auto it = std::lower_bound(commands_.begin(), commands_.end(), entry.name,
+                             [](const Entry& e, const std::string& n) { return e.name < n; });
+  if (it != commands_.end() && it->name == entry.name)
+    throw std::logic_error("Duplicate bridge command: " + entry.name);
+  commands_.insert(it, std::move(entry));
+}
+
 void Registry::add(std::string name, Command command) {
-  auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const auto& entry, const std::string& n) { return entry.first < n; });
-  if (it != commands_.end() && it->first == name) throw std::logic_error("Duplicate bridge command: " + name);
-  commands_.insert(it, {std::move(name), std::move(command)});
+  insert(Entry{std::move(name), std::move(command), std::nullopt, ""});
+}
+
+void Registry::add(const CommandSpec& spec) {
+  // The specs live as long as the registry: the entry keeps its own copy.
+  auto args = std::make_shared<const std::vector<ArgSpec>>(spec.args);
+  Run run = spec.run;
+  insert(Entry{spec.name,
+               [args, run](const Json& values) -> Json {
+                 const Args checked(values, *args);
+                 return run(checked);
+               },
+               spec.args, spec.result});
 }
 
 bool Registry::has(std::string_view name) const {
   auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const auto& entry, std::string_view n) { return entry.first < n; });
-  return it != commands_.end() && it->first == name;
+                             [](const Entry& e, std::string_view n) { return e.name < n; });
+  return it != commands_.end() && it->name == name;
 }
 
 Json Registry::call(std::string_view name, const Json& args) const {
   auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const auto& entry, std::string_view n) { return entry.first < n; });
-  if (it == commands_.end() || it->first != name)
+                             [](const Entry& e, std::string_view n) { return e.name < n; });
+  if (it == commands_.end() || it->name != name)
     throw std::invalid_argument("Unknown engine command: " + std::string(name));
-  return it->second(args);
+  return it->run(args);
 }
 
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> out;
   out.reserve(commands_.size());
-  for (const auto& entry : commands_) out.push_back(entry.first);
+  for (const auto& entry : commands_) out.push_back(entry.name);
   return out;
 }
 
-// The command list itself, so the facade can be checked against it.
-ZEL_COMMAND("bridge.commands", [](const Json&) -> Json {
+Json Registry::describe() const {
   Json out = Json::array();
-  for (const auto& name : Registry::instance().names()) {
+  for (const auto& entry : commands_) {
     Json command = Json::object();
-    command["name"] = name;
+    command["name"] = entry.name;
+    if (entry.args) {
+      Json args = Json::array();
+      for (const auto& spec : *entry.args) {
+        Json arg = Json::object();
+        arg["name"] = spec.name;
+        arg["type"] = argTypeName(spec.type);
+        arg["optional"] = spec.optional;
+        args.push_back(std::move(arg));
+      }
+      command["args"] = std::move(args);
+      command["result"] = entry.result;
+    }
     out.push_back(std::move(command));
   }
   return out;
-});
+}
 
 void emit(Json event) { eventQueue().push_back(std::move(event)); }
 

@@ -4,6 +4,7 @@
 //   drawMode.create {modeId, seed?} -> handle (seeded source with a seed, else unseeded)
 //   drawMode.destroy {handle} -> bool
 //   drawMode.getConfig {handle}
+//   drawMode.generateRoundName {handle, roundIndex, numRounds} -> {name, nameParams} | null
 //   drawMode.newRound {handle, entryIds, rounds, winners, options, entryType, entryMeta} -> DrawRounds
 //   drawMode.preDrawMatches {handle, entryIds, rounds, winners, entryType, options} -> PreDrawResult | null
 //   drawMode.lateCheckInEnabled {handle, entryIds, rounds, options} -> bool
@@ -59,6 +60,12 @@ void registerCommands() {
     return h.is_number_integer() && modes().destroy(h.get<int>());
   });
   add("drawMode.getConfig", [](const Json& args) -> Json { return modeOf(args).getConfig().toJson(); });
+  add("drawMode.generateRoundName", [](const Json& args) -> Json {
+    TournamentMode& mode = modeOf(args);
+    auto name = mode.generateRoundName(draw::bridgeargs::intArg(args, "roundIndex", 0, 1000000000),
+                                       draw::bridgeargs::intArg(args, "numRounds", 0, 1000000000));
+    return name ? toJson(*name) : Json();
+  });
   add("drawMode.newRound", [](const Json& args) -> Json {
     TournamentMode& mode = modeOf(args);
     return toJson(mode.newRound(entryIdsArg(args), roundsFromJson(arg(args, "rounds")),

@@ -134,8 +134,19 @@ export function facadeEngineCommands(): readonly string[] {
   return facadeEntries;
 }
 
+/** One argument of an engine command as the engine declares it. */
+export interface EngineCommandArgument {
+  name: string;
+  type: 'text' | 'int' | 'number' | 'bool' | 'ids' | 'list' | 'record' | 'json';
+  optional: boolean;
+}
+
 export interface EngineCommandInfo {
   name: string;
+  /** The declared arguments, in order (absent for a command that reads its arguments itself). */
+  args?: EngineCommandArgument[];
+  /** The declared result type. */
+  result?: string;
 }
 
 const listCommands = engineCommand('bridge.commands');

@@ -12,7 +12,13 @@ const modesCommands = engineCommands('modes', [
   'generateRoundName',
   'isCheckInValid',
 ]);
+const listHelpersCommands = engineCommands('listHelpers', ['buildMatchesByStyle', 'dealIntoGroups', 'interleave']);
 const eliminationBracketCommands = engineCommands('eliminationBracket', [
+  'seedElimination',
+  'updateBracket',
+  'createEmptyWinners',
+  'getWinner',
+  'getLoser',
   'winnerBracketColumns',
   'matchesInWinnerColumn',
   'loserBracketColumns',
@@ -25,7 +31,14 @@ const doubleEliminationBracketCommands = engineCommands('doubleEliminationBracke
 ]);
 const eliminationSeederCommands = engineCommands('eliminationSeeder', ['createFromTable', 'createFromGroups']);
 const directPlayoffsSeederCommands = engineCommands('directPlayoffsSeeder', ['createSeedFromGroups']);
-const roundRobinSchedulerCommands = engineCommands('roundRobinScheduler', ['getNumberOfRoundRobinRounds']);
+const separationSeederCommands = engineCommands('separationSeeder', ['createSeparationOrder']);
+const roundRobinSchedulerCommands = engineCommands('roundRobinScheduler', [
+  'getNumberOfRoundRobinRounds',
+  'roundRobinRound',
+]);
+const roundRobinDrawCommands = engineCommands('roundRobinDraw', ['calculateRound', 'calculateFull']);
+const pouleBracketCommands = engineCommands('pouleBracket', ['updateBracket']);
+const snakeDrawServiceCommands = engineCommands('snakeDrawService', ['calculateRound']);
 const pouleDrawCommands = engineCommands('pouleDraw', [
   'isValidPouleEntryCount',
   'snakeDistribution',
@@ -57,6 +70,12 @@ export type MatchSide = string | Array<string | null> | null;
 export type MatchSides = MatchSide[];
 export type DrawRound = MatchSides[];
 export type DrawRounds = DrawRound[];
+/** Per round and match: 0 or 1 for the winning side, -1 for a draw, null while unplayed. */
+export type WinnerMatrix = Array<Array<number | null>>;
+
+/** How `buildMatchesByStyle` cuts an ordered list into groups. */
+export type MatchStyle =
+  'firstWithSecond' | 'firstWithMiddle' | 'firstWithLast' | 'random' | 'lhm' | 'firstHalfWithRandom';
 
 export interface BucketCategory {
   categoryId: string;
@@ -130,7 +149,45 @@ export function isCheckInValid(modeId: string, entryType: string, entryIds: stri
   return modesCommands.isCheckInValid<boolean>({ modeId, entryType, entryIds });
 }
 
+/**
+ * Cuts an ordered list into groups of `size`; with `keepRest` the elements beyond the last
+ * whole group form one further, shorter group. An unknown style throws UnreachableCaseError.
+ */
+export function buildMatchesByStyle<T>(list: readonly T[], style: MatchStyle, size: number, keepRest = false): T[][] {
+  return listHelpersCommands.buildMatchesByStyle<T[][]>({ list, style, size, keepRest });
+}
+
+/** Element i goes to group i mod n. */
+export function dealIntoGroups<T>(list: readonly T[], n: number): T[][] {
+  return listHelpersCommands.dealIntoGroups<T[][]>({ list, n });
+}
+
+/** The first elements of every list in list order, then the second elements, and so on. */
+export function interleave<T>(lists: ReadonlyArray<readonly T[]>): T[] {
+  return listHelpersCommands.interleave<T[]>({ lists });
+}
+
 export class EliminationBracket {
+  /** An empty bracket of the seed's size with the seed as its first column. */
+  static seedElimination(seed: MatchSides[]): DrawRounds {
+    return eliminationBracketCommands.seedElimination<DrawRounds>({ seed });
+  }
+  /** The bracket filled from the seed and the winners (winners of byes move on at once). */
+  static updateBracket(seed: MatchSides[], winners: WinnerMatrix = []): DrawRounds {
+    return eliminationBracketCommands.updateBracket<DrawRounds>({ seed, winners });
+  }
+  /** The empty winner matrix of a bracket of `size` first-round slots. */
+  static createEmptyWinners(size: number): WinnerMatrix {
+    return eliminationBracketCommands.createEmptyWinners<WinnerMatrix>({ size });
+  }
+  /** The side of a bye, else the side the winner value names; null for a draw or an open match. */
+  static getWinner(match: MatchSides, winner?: number | null): MatchSide | null {
+    return eliminationBracketCommands.getWinner<MatchSide | null>({ match, winner });
+  }
+  /** Null for a bye, else the other side once the winner is known. */
+  static getLoser(match: MatchSides, winner?: number | null): MatchSide | null {
+    return eliminationBracketCommands.getLoser<MatchSide | null>({ match, winner });
+  }
   static winnerBracketColumns(size: number): number {
     return eliminationBracketCommands.winnerBracketColumns<number>({ size });
   }
@@ -175,7 +232,43 @@ export class DirectPlayoffsSeeder {
   }
 }
 
+export class SeparationSeeder {
+  /** One ranked list in which entries of the same group meet as late as possible. */
+  static createSeparationOrder(groups: MatchSide[][]): MatchSide[] {
+    return separationSeederCommands.createSeparationOrder<MatchSide[]>({ groups });
+  }
+}
+
+export class RoundRobinDraw {
+  /** The matches of round `roundIndex`, and a one-sided match for every entry it leaves out. */
+  static calculateRound(entries: readonly string[], roundIndex: number): DrawRound {
+    return roundRobinDrawCommands.calculateRound<DrawRound>({ entries, roundIndex });
+  }
+  /** The rounds of one whole cycle from `startRound` on. */
+  static calculateFull(entries: readonly string[], startRound: number): DrawRounds {
+    return roundRobinDrawCommands.calculateFull<DrawRounds>({ entries, startRound });
+  }
+}
+
+export class PouleBracket {
+  /** The three rounds of a poule from its two-match seed and the winners. */
+  static updateBracket(seed: MatchSides[], winners: WinnerMatrix = []): DrawRounds {
+    return pouleBracketCommands.updateBracket<DrawRounds>({ seed, winners });
+  }
+}
+
+export class SnakeDrawService {
+  /** One round pairing the two buckets (weights 0, 1 or 2 per entry) with group 2 rotated by the round. */
+  static calculateRound(entries: readonly string[], weights: readonly number[], roundIndex: number): DrawRound {
+    return snakeDrawServiceCommands.calculateRound<DrawRound>({ entries, weights, roundIndex });
+  }
+}
+
 export class RoundRobinScheduler {
+  /** The matches (pairs only) of round `roundIndex` of the round-robin table. */
+  static roundRobinRound(entries: readonly string[], roundIndex: number): DrawRound {
+    return roundRobinSchedulerCommands.roundRobinRound<DrawRound>({ entries, roundIndex });
+  }
   static getNumberOfRoundRobinRounds(n: number): number {
     return roundRobinSchedulerCommands.getNumberOfRoundRobinRounds<number>({ n });
   }

@@ -4,8 +4,8 @@
 // chance take an optional seed (repeatable draws); without it the engine's
 // unseeded source is used.
 import { engineCommands } from './bridge';
-import type { DrawRound, DrawRounds, MatchSides } from './modes';
-import { DrawHistory, DrawMode, type DrawModeOptions, type PreDrawResult, type WinnerMatrix } from './swiss';
+import type { DrawRound, DrawRounds, MatchSides, WinnerMatrix } from './modes';
+import { DrawHistory, DrawMode, type DrawModeOptions, type PreDrawResult } from './swiss';
 
 const drawRatingCommands = engineCommands('drawRating', [
   'getAgainstRating',

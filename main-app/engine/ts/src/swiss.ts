@@ -4,7 +4,16 @@
 // scores, accept) are evaluated here and their values handed to the engine.
 import { engineCommands, engineCommand } from './bridge';
 import type { TournamentReader } from './core';
-import type { DisciplineEntryType, DrawRound, DrawRounds, MatchSides, ModeConfig, TournamentModeId } from './modes';
+import type {
+  DisciplineEntryType,
+  DrawRound,
+  DrawRounds,
+  MatchSides,
+  ModeConfig,
+  RoundName,
+  TournamentModeId,
+  WinnerMatrix,
+} from './modes';
 
 const drawHistoryCommands = engineCommands('drawHistory', ['build']);
 const swissPairingCommands = engineCommands('swissPairing', [
@@ -35,6 +44,7 @@ const drawModeCommands = engineCommands('drawMode', [
   'create',
   'destroy',
   'getConfig',
+  'generateRoundName',
   'lateCheckInEnabled',
   'createLateCheckInMeta',
   'lateCheckIn',
@@ -56,9 +66,6 @@ const dutchScoreGroupsCommand = engineCommand('dutchScoreGroups');
 const dutchDeviationCommand = engineCommand('dutchDeviation');
 
 // ---- exchange types -------------------------------------------------------------
-
-/** Per round and match: 0 or 1 for the winning side, -1 for a draw, null while unplayed. */
-export type WinnerMatrix = Array<Array<number | null>>;
 
 /** Single matches drawn before a round is complete, for the round `roundIndex`. */
 export interface PreDrawResult {
@@ -633,6 +640,10 @@ export class DrawMode {
   getConfig(): ModeConfig {
     return this.call<ModeConfig>('getConfig');
   }
+  /** The name of round `roundIndex` (from 0) of a group that will have `numRounds` rounds, or null. */
+  generateRoundName(roundIndex: number, numRounds: number): RoundName | null {
+    return this.call<RoundName | null>('generateRoundName', { roundIndex, numRounds });
+  }
   lateCheckInEnabled(entryIds: readonly string[], rounds: DrawRounds, options: DrawOptions = {}): boolean {
     return this.call<boolean>('lateCheckInEnabled', { entryIds: [...entryIds], rounds, options });
   }
@@ -733,6 +744,17 @@ export class SwissMode extends DrawMode {
       ...(numRoundsPlanned !== undefined && Number.isFinite(numRoundsPlanned) ? { numRoundsPlanned } : {}),
     });
   }
+}
+
+/** A tournament mode: the draws of one mode id with its own random source (see DrawMode). */
+export type TournamentMode = DrawMode;
+
+/**
+ * A new mode object of the mode `modeId` ("swiss" gives a SwissMode); an unknown id throws
+ * "Unknown mode <id>". `destroy` frees it.
+ */
+export function createMode(modeId: TournamentModeId, options: DrawModeOptions = {}): TournamentMode {
+  return modeId === 'swiss' ? new SwissMode(options) : new DrawMode(modeId, options);
 }
 
 // ---- debug data ------------------------------------------------------------------------------

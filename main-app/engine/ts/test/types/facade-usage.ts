@@ -8,6 +8,8 @@ import {
   TournamentManager,
   TournamentRepos,
   TournamentStatistics,
+  createMode,
+  dealIntoGroups,
   teamId,
   type Entry,
   type Match,
@@ -67,9 +69,14 @@ export async function usesEveryInterface(): Promise<void> {
   // @ts-expect-error a stream gives matches, not stages
   const wrong: Observable<Stage> = streams.matchById('m1');
 
-  // helpers
+  // modes and helpers
+  const mode = createMode('swiss');
+  const roundName = mode.generateRoundName(0, 3);
+  const groups: string[][] = dealIntoGroups(['a', 'b', 'c'], 2);
   const side: string = teamId('e1');
+  // @ts-expect-error an unknown mode id
+  createMode('knockout');
 
-  void [tournament, discipline, checkedIn, count, entry, rows, running, transactions, wrong, side];
+  void [tournament, discipline, checkedIn, count, entry, rows, running, transactions, wrong, roundName, groups, side];
   statistics.destroy();
 }

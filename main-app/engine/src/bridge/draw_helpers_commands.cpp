@@ -1,0 +1,197 @@
+// Bridge commands of the draw building blocks the pages and displays use
+// directly: the shared list helpers, the elimination bracket arithmetic and
+// seeders, the round-robin table, the poule bracket and the snake draw.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/command.hpp"
+#include "bridge/registry.hpp"
+#include "modes/elimination.hpp"
+#include "modes/list_helpers.hpp"
+#include "modes/mode.hpp"
+#include "modes/poules.hpp"
+#include "modes/round_robin.hpp"
+#include "modes/snake_draw.hpp"
+#include "util/errors.hpp"
+#include "util/random.hpp"
+
+namespace zel::bridge {
+
+namespace {
+
+using modes::Side;
+
+// The longest list, and the most groups, a helper builds.
+constexpr std::int64_t kMaxItems = 100000;
+
+std::vector<Json> itemsOf(const Json& list, const char* name) {
+  if (list.size() > static_cast<std::size_t>(kMaxItems))
+    throw EngineError(std::string(name) + " holds more than " + std::to_string(kMaxItems) + " items");
+  return std::vector<Json>(list.begin(), list.end());
+}
+
+Json listOf(const std::vector<Json>& items) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(item);
+  return out;
+}
+
+Json groupsJson(const std::vector<std::vector<Json>>& groups) {
+  Json out = Json::array();
+  for (const auto& group : groups) out.push_back(listOf(group));
+  return out;
+}
+
+int boundedInt(const Args& a, const char* name, std::int64_t lo, std::int64_t hi) {
+  const std::int64_t v = a.integer(name);
+  if (v < lo || v > hi)
+    throw EngineError(std::string(name) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+  return static_cast<int>(v);
+}
+
+std::vector<Side> sidesOf(const Json& list) {
+  std::vector<Side> sides;
+  for (const auto& s : list) sides.push_back(Side::fromJson(s));
+  return sides;
+}
+
+std::vector<std::vector<Side>> sideGroupsOf(const Json& groups) {
+  std::vector<std::vector<Side>> out;
+  for (const auto& g : groups) {
+    if (!g.is_array()) throw EngineError("Argument must be a list of lists: groups");
+    out.push_back(sidesOf(g));
+  }
+  return out;
+}
+
+modes::Winner winnerOf(const Args& a) {
+  return a.has("winner") ? modes::Winner(static_cast<int>(a.integer("winner"))) : std::nullopt;
+}
+
+Json sideOrNull(const std::optional<Side>& side) { return side ? side->toJson() : Json(); }
+
+Json sidesJson(const std::vector<Side>& sides) {
+  Json out = Json::array();
+  for (const auto& s : sides) out.push_back(s.toJson());
+  return out;
+}
+
+// Bracket sizes beyond this many first-round slots are refused before anything is built.
+constexpr int kMaxBracketSize = 1 << 16;
+
+// The round-robin table of n entries has about n * n cells and is built for every round.
+constexpr std::size_t kMaxRoundRobinEntries = 512;
+
+std::vector<std::string> roundRobinEntries(const Args& a) {
+  auto entries = a.ids("entries");
+  if (entries.size() > kMaxRoundRobinEntries)
+    throw EngineError("entries holds more than " + std::to_string(kMaxRoundRobinEntries) + " entries");
+  return entries;
+}
+
+const std::vector<CommandSpec>& declarations() {
+  static const std::vector<CommandSpec> table = {
+      // ---- list helpers
+      command("listHelpers.buildMatchesByStyle", "list: list, style: text, size: int, keepRest?: bool", "T[][]",
+              [](const Args& a) -> Json {
+                auto random = makeUnseededRandom();
+                return groupsJson(modes::buildMatchesByStyle(itemsOf(a.value("list"), "list"), a.text("style"),
+                                                             boundedInt(a, "size", 1, kMaxItems), a.flag("keepRest"),
+                                                             *random));
+              }),
+      command("listHelpers.dealIntoGroups", "list: list, n: int", "T[][]",
+              [](const Args& a) -> Json {
+                return groupsJson(
+                    modes::dealIntoGroups(itemsOf(a.value("list"), "list"), boundedInt(a, "n", 1, kMaxItems)));
+              }),
+      command("listHelpers.interleave", "lists: list", "T[]",
+              [](const Args& a) -> Json {
+                std::vector<std::vector<Json>> lists;
+                std::int64_t total = 0;
+                for (const auto& l : a.value("lists")) {
+                  if (!l.is_array()) throw EngineError("Argument must be a list of lists: lists");
+                  total += static_cast<std::int64_t>(l.size());
+                  if (total > kMaxItems)
+                    throw EngineError("lists hold more than " + std::to_string(kMaxItems) + " items");
+                  lists.emplace_back(l.begin(), l.end());
+                }
+                return listOf(modes::interleave(lists));
+              }),
+      // ---- elimination brackets
+      command("eliminationBracket.seedElimination", "seed: list", "DrawRounds",
+              [](const Args& a) -> Json {
+                const modes::Seed seed = modes::roundFromJson(a.value("seed"));
+                if (seed.size() * 2 > static_cast<std::size_t>(kMaxBracketSize))
+                  throw EngineError("The seed is too large for a bracket");
+                return modes::toJson(modes::EliminationBracket::seedElimination(seed));
+              }),
+      command("eliminationBracket.updateBracket", "seed: list, winners?: list", "DrawRounds",
+              [](const Args& a) -> Json {
+                const modes::Seed seed = modes::roundFromJson(a.value("seed"));
+                if (seed.size() * 2 > static_cast<std::size_t>(kMaxBracketSize))
+                  throw EngineError("The seed is too large for a bracket");
+                return modes::toJson(
+                    modes::EliminationBracket::updateBracket(seed, modes::winnersFromJson(a.value("winners"))));
+              }),
+      command("eliminationBracket.createEmptyWinners", "size: int", "WinnerMatrix",
+              [](const Args& a) -> Json {
+                return modes::toJson(
+                    modes::EliminationBracket::createEmptyWinners(boundedInt(a, "size", 1, kMaxBracketSize)));
+              }),
+      command("eliminationBracket.getWinner", "match: list, winner?: int", "MatchSide",
+              [](const Args& a) -> Json {
+                return sideOrNull(
+                    modes::EliminationBracket::getWinner(modes::matchFromJson(a.value("match")), winnerOf(a)));
+              }),
+      command("eliminationBracket.getLoser", "match: list, winner?: int", "MatchSide",
+              [](const Args& a) -> Json {
+                return sideOrNull(
+                    modes::EliminationBracket::getLoser(modes::matchFromJson(a.value("match")), winnerOf(a)));
+              }),
+      command("separationSeeder.createSeparationOrder", "groups: list", "MatchSide[]",
+              [](const Args& a) -> Json {
+                return sidesJson(modes::SeparationSeeder::createSeparationOrder(sideGroupsOf(a.value("groups"))));
+              }),
+      // ---- round robin, poules, snake draw
+      command("roundRobinScheduler.roundRobinRound", "entries: ids, roundIndex: int", "DrawRound",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::RoundRobinScheduler::roundRobinRound(
+                    roundRobinEntries(a), boundedInt(a, "roundIndex", 0, 1000000000)));
+              }),
+      command("roundRobinDraw.calculateRound", "entries: ids, roundIndex: int", "DrawRound",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::RoundRobinDraw::calculateRound(roundRobinEntries(a),
+                                                                           boundedInt(a, "roundIndex", 0, 1000000000)));
+              }),
+      command("roundRobinDraw.calculateFull", "entries: ids, startRound: int", "DrawRounds",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::RoundRobinDraw::calculateFull(roundRobinEntries(a),
+                                                                          boundedInt(a, "startRound", 0, 1000000000)));
+              }),
+      command("pouleBracket.updateBracket", "seed: list, winners?: list", "DrawRounds",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::PouleBracket::updateBracket(modes::roundFromJson(a.value("seed")),
+                                                                        modes::winnersFromJson(a.value("winners"))));
+              }),
+      command("snakeDrawService.calculateRound", "entries: ids, weights: list, roundIndex: int", "DrawRound",
+              [](const Args& a) -> Json {
+                std::vector<int> weights;
+                for (const auto& w : a.value("weights")) {
+                  if (!w.is_number_integer()) throw EngineError("Argument must be a list of whole numbers: weights");
+                  weights.push_back(w.get<int>());
+                }
+                return modes::toJson(modes::SnakeDrawService::calculateRound(
+                    a.ids("entries"), weights, boundedInt(a, "roundIndex", 0, 1000000000)));
+              }),
+  };
+  return table;
+}
+
+}  // namespace
+
+void addDrawHelperCommands(Registry& registry) {
+  for (const auto& spec : declarations()) registry.add(spec);
+}
+
+}  // namespace zel::bridge
