@@ -509,23 +509,37 @@ const clocks = new WeakMap<object, { store: StoreHandle; clock?: () => number | 
 // Installs one ordinary prototype method per table entry, calling the engine command
 // `<prefix>.<name>`: positional values are sent by the table's argument names; a value left
 // undefined is not sent.
-function bindTable(prototype: object, table: Record<string, readonly string[]>, prefix: string): void {
+function bindTable(
+  prototype: object,
+  table: Record<string, readonly string[]>,
+  prefix: string,
+  answer: 'at once' | 'as a promise',
+): void {
   const commands = engineCommands(prefix, Object.keys(table));
   for (const [name, argNames] of Object.entries(table)) {
     const command = commands[name];
+    const run = function (this: object, ...values: unknown[]) {
+      const target = clocks.get(this);
+      if (!target) throw new TypeError(`${prefix}.${name} called on an object that is not a ${prefix}`);
+      const args: Record<string, unknown> = {};
+      argNames.forEach((argName, i) => {
+        if (values[i] !== undefined) args[argName] = values[i];
+      });
+      return command({ store: target.store.handle, ...(encodeUndefined(args) as object), ...nowArg(target.clock) });
+    };
+    // A writer operation applies its changes before it returns; its promise carries the answer or the error.
+    const promised = function (this: object, ...values: unknown[]) {
+      try {
+        return Promise.resolve(run.apply(this, values));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
     Object.defineProperty(prototype, name, {
       configurable: true,
       writable: true,
       enumerable: false,
-      value: function (this: object, ...values: unknown[]) {
-        const target = clocks.get(this);
-        if (!target) throw new TypeError(`${prefix}.${name} called on an object that is not a ${prefix}`);
-        const args: Record<string, unknown> = {};
-        argNames.forEach((argName, i) => {
-          if (values[i] !== undefined) args[argName] = values[i];
-        });
-        return command({ store: target.store.handle, ...(encodeUndefined(args) as object), ...nowArg(target.clock) });
-      },
+      value: answer === 'at once' ? run : promised,
     });
   }
 }
@@ -541,9 +555,12 @@ export class TournamentReader {
     clocks.set(this, { store, clock });
   }
 }
-bindTable(TournamentReader.prototype, READER_QUERIES, 'reader');
+bindTable(TournamentReader.prototype, READER_QUERIES, 'reader', 'at once');
 
-/** Turns the managers' requests into change records (every call checks its ids first). */
+/**
+ * Turns the managers' requests into change records: every operation checks its ids first and
+ * applies its changes before it returns; it answers with a promise (errors as rejections).
+ */
 export interface TournamentWriter extends TournamentWriterOperations {}
 // eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
 export class TournamentWriter {
@@ -554,7 +571,7 @@ export class TournamentWriter {
     clocks.set(this, { store, clock });
   }
 }
-bindTable(TournamentWriter.prototype, WRITER_OPERATIONS, 'writer');
+bindTable(TournamentWriter.prototype, WRITER_OPERATIONS, 'writer', 'as a promise');
 
 function nowArg(clock?: () => number | undefined): { now?: number } {
   const now = clock?.();

@@ -35,31 +35,37 @@ export type StandingsRowUpdate = Partial<StandingsEntry> & Pick<StandingsEntry, 
 export type NewMatch = Partial<Match> & { entries: MatchSide[] };
 
 /**
- * The writer's operations: each checks its ids, builds the change records and applies them; a
- * failed check throws the engine's error and writes nothing.
+ * The writer's operations: each checks its ids, builds the change records and applies them
+ * before it returns; its promise gives the answer, or rejects with the engine's error (a failed
+ * check writes nothing).
  */
 export interface TournamentWriterOperations {
-  addTournament(tournament: NewTournament): Tournament;
-  updateTournament(tournamentId: TournamentId, patch: Patch<Tournament>): Tournament;
-  addDiscipline(tournamentId: TournamentId, fields: Partial<Discipline>): Discipline;
-  updateDiscipline(disciplineId: DisciplineId, patch: Patch<Discipline>): Discipline;
-  deleteDiscipline(disciplineId: DisciplineId): void;
-  addStage(tournamentId: TournamentId, disciplineIds: DisciplineId[], fields: Partial<Stage>): Stage;
-  updateStage(stageId: StageId, patch: Patch<Stage>): Stage;
-  removeStage(stageId: StageId): void;
-  addGroup(tournamentId: TournamentId, disciplineIds: DisciplineId[], stageId: StageId, fields: Partial<Group>): Group;
-  removeGroup(groupId: GroupId): void;
-  removeGroupData(groupId: GroupId): void;
-  updateGroup(groupId: GroupId, patch: Patch<Group>): Group;
+  addTournament(tournament: NewTournament): Promise<Tournament>;
+  updateTournament(tournamentId: TournamentId, patch: Patch<Tournament>): Promise<Tournament>;
+  addDiscipline(tournamentId: TournamentId, fields: Partial<Discipline>): Promise<Discipline>;
+  updateDiscipline(disciplineId: DisciplineId, patch: Patch<Discipline>): Promise<Discipline>;
+  deleteDiscipline(disciplineId: DisciplineId): Promise<void>;
+  addStage(tournamentId: TournamentId, disciplineIds: DisciplineId[], fields: Partial<Stage>): Promise<Stage>;
+  updateStage(stageId: StageId, patch: Patch<Stage>): Promise<Stage>;
+  removeStage(stageId: StageId): Promise<void>;
+  addGroup(
+    tournamentId: TournamentId,
+    disciplineIds: DisciplineId[],
+    stageId: StageId,
+    fields: Partial<Group>,
+  ): Promise<Group>;
+  removeGroup(groupId: GroupId): Promise<void>;
+  removeGroupData(groupId: GroupId): Promise<void>;
+  updateGroup(groupId: GroupId, patch: Patch<Group>): Promise<Group>;
   addRound(
     tournamentId: TournamentId,
     stageId: StageId,
     groupId: GroupId,
     groupOrder: number,
     fields: Partial<Round>,
-  ): Round;
-  removeRound(roundId: RoundId): void;
-  updateRound(roundId: RoundId, patch: Patch<Round>): Round;
+  ): Promise<Round>;
+  removeRound(roundId: RoundId): Promise<void>;
+  updateRound(roundId: RoundId, patch: Patch<Round>): Promise<Round>;
   addMatches(
     tournamentId: TournamentId,
     stageId: StageId,
@@ -67,12 +73,12 @@ export interface TournamentWriterOperations {
     roundId: RoundId,
     roundOrder: number,
     matches: NewMatch[],
-  ): Match[];
-  removeMatches(matchIds: MatchId[]): void;
-  updateMatch(matchId: MatchId, patch: Patch<Match>): void;
-  updateMatches(matches: Array<Patch<Match> & { _id: MatchId }>): void;
-  addEntry(entry: Entry): void;
-  addEntries(entries: Entry[]): void;
+  ): Promise<Match[]>;
+  removeMatches(matchIds: MatchId[]): Promise<void>;
+  updateMatch(matchId: MatchId, patch: Patch<Match>): Promise<void>;
+  updateMatches(matches: Array<Patch<Match> & { _id: MatchId }>): Promise<void>;
+  addEntry(entry: Entry): Promise<void>;
+  addEntries(entries: Entry[]): Promise<void>;
   addEntriesToDiscipline(
     entries: Entry[],
     tournamentId: TournamentId,
@@ -80,14 +86,14 @@ export interface TournamentWriterOperations {
     stageId?: StageId,
     groupId?: GroupId,
     meta?: EntryMeta,
-  ): void;
+  ): Promise<void>;
   addEntriesToDisciplinePreRegistration(
     entries: Entry[],
     tournamentId: TournamentId,
     disciplineId: DisciplineId,
     order?: number,
     meta?: EntryMeta,
-  ): void;
+  ): Promise<void>;
   assignEntries(
     entryIds: EntryId[],
     tournamentId: TournamentId,
@@ -96,17 +102,22 @@ export interface TournamentWriterOperations {
     groupId?: GroupId,
     replaceOrder?: boolean,
     meta?: EntryMeta,
-  ): void;
-  updateEntryAssignments(entryIds: EntryId[], stageId: StageId, groupId?: GroupId, replaceOrder?: boolean): void;
-  unassignEntries(entryIds: EntryId[], disciplineId: DisciplineId): void;
-  updateAssignmentOrder(entryIds: EntryId[], disciplineId: DisciplineId, stageId: StageId): void;
-  updateDrawOrder(groupId: GroupId, entryIds: EntryId[]): void;
+  ): Promise<void>;
+  updateEntryAssignments(
+    entryIds: EntryId[],
+    stageId: StageId,
+    groupId?: GroupId,
+    replaceOrder?: boolean,
+  ): Promise<void>;
+  unassignEntries(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void>;
+  updateAssignmentOrder(entryIds: EntryId[], disciplineId: DisciplineId, stageId: StageId): Promise<void>;
+  updateDrawOrder(groupId: GroupId, entryIds: EntryId[]): Promise<void>;
   updateEntryBuckets(
     entryId: EntryId,
     disciplineId: DisciplineId,
     stageId: StageId,
     bucketAssignments: BucketAssignment[],
-  ): void;
+  ): Promise<void>;
   moveEntryToDiscipline(
     entryId: EntryId,
     fromDisciplineId: DisciplineId,
@@ -114,35 +125,35 @@ export interface TournamentWriterOperations {
     toDisciplineId: DisciplineId,
     toStageId: StageId,
     groupId?: GroupId,
-  ): void;
-  replaceEntryInDiscipline(disciplineId: DisciplineId, oldEntryId: EntryId, newEntryId: EntryId): void;
-  removeEntry(entryId: EntryId): void;
-  pauseEntry(entryId: EntryId): void;
-  unpauseEntry(entryId: EntryId): void;
-  deactivateEntry(entryId: EntryId, disciplineId: DisciplineId): void;
-  reactivateEntry(entryId: EntryId, disciplineId: DisciplineId): void;
-  markParticipant(entryId: EntryId, color?: string, isPublic?: boolean, glow?: boolean): void;
+  ): Promise<void>;
+  replaceEntryInDiscipline(disciplineId: DisciplineId, oldEntryId: EntryId, newEntryId: EntryId): Promise<void>;
+  removeEntry(entryId: EntryId): Promise<void>;
+  pauseEntry(entryId: EntryId): Promise<void>;
+  unpauseEntry(entryId: EntryId): Promise<void>;
+  deactivateEntry(entryId: EntryId, disciplineId: DisciplineId): Promise<void>;
+  reactivateEntry(entryId: EntryId, disciplineId: DisciplineId): Promise<void>;
+  markParticipant(entryId: EntryId, color?: string, isPublic?: boolean, glow?: boolean): Promise<void>;
   updatePreRegistrationBuckets(
     entryId: EntryId,
     disciplineId: DisciplineId,
     bucketAssignments: BucketAssignment[],
-  ): void;
-  savePreRegistrationOrder(entryIds: EntryId[], disciplineId: DisciplineId): void;
-  removePreRegistration(entryIds: EntryId[], disciplineId: DisciplineId): void;
-  markDisciplinesAsPaid(tournamentId: TournamentId, playerId: EntryId, flags: PaymentFlag[]): void;
-  updateStandings(groupId: GroupId, rows: StandingsRowUpdate[]): void;
-  updateTournamentOptions(tournamentId: TournamentId, options: TournamentOptions): void;
-  addCourts(courts: Court[]): void;
-  removeCourts(courtIds: CourtId[]): void;
-  saveCourts(courts: Court[]): void;
-  saveCourtAssignments(assignments: CourtAssignment[]): void;
-  addActiveMatch(courtId: CourtId, matchId: MatchId, announced: boolean): void;
-  announceMatches(matchIds: MatchId[]): void;
-  unannounceMatches(matchIds: MatchId[]): void;
-  unplanMatches(matchIds: MatchId[]): void;
-  removeActiveMatch(tournamentId: TournamentId, courtId: CourtId): void;
-  removeActiveMatches(courtIds: CourtId[]): void;
-  removeActiveMatchesFromDisciplines(disciplineIds: DisciplineId[]): void;
-  reannounce(entryId: EntryId, matchId: MatchId): void;
-  clearReannouncements(entryId: EntryId, matchId: MatchId): void;
+  ): Promise<void>;
+  savePreRegistrationOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void>;
+  removePreRegistration(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void>;
+  markDisciplinesAsPaid(tournamentId: TournamentId, playerId: EntryId, flags: PaymentFlag[]): Promise<void>;
+  updateStandings(groupId: GroupId, rows: StandingsRowUpdate[]): Promise<void>;
+  updateTournamentOptions(tournamentId: TournamentId, options: TournamentOptions): Promise<void>;
+  addCourts(courts: Court[]): Promise<void>;
+  removeCourts(courtIds: CourtId[]): Promise<void>;
+  saveCourts(courts: Court[]): Promise<void>;
+  saveCourtAssignments(assignments: CourtAssignment[]): Promise<void>;
+  addActiveMatch(courtId: CourtId, matchId: MatchId, announced: boolean): Promise<void>;
+  announceMatches(matchIds: MatchId[]): Promise<void>;
+  unannounceMatches(matchIds: MatchId[]): Promise<void>;
+  unplanMatches(matchIds: MatchId[]): Promise<void>;
+  removeActiveMatch(tournamentId: TournamentId, courtId: CourtId): Promise<void>;
+  removeActiveMatches(courtIds: CourtId[]): Promise<void>;
+  removeActiveMatchesFromDisciplines(disciplineIds: DisciplineId[]): Promise<void>;
+  reannounce(entryId: EntryId, matchId: MatchId): Promise<void>;
+  clearReannouncements(entryId: EntryId, matchId: MatchId): Promise<void>;
 }

@@ -125,6 +125,19 @@ describe('PersistenceService over the engine', () => {
     });
   });
 
+  it('answers writer operations with promises that resolve once the changes are applied, errors as rejections', async () => {
+    const p = service({ manualMode: true });
+    const renamed = p.writer.updateTournament(T, { name: 'Renamed' });
+    expect(renamed).toBeInstanceOf(Promise);
+    // applied before the call returned
+    expect(p.reader.tournamentById(T).name).toBe('Renamed');
+    await expect(renamed).resolves.toMatchObject({ _id: T, name: 'Renamed' });
+    const refused = p.writer.addStage(T, ['nope'], { name: 'Q' });
+    expect(refused).toBeInstanceOf(Promise);
+    await expect(refused).rejects.toMatchObject({ message: 'ID Validation failed: discipline (nope) not found' });
+    expect(p.reader.stagesByTournament(T)).toEqual([]);
+  });
+
   it('removes a patch field set to undefined and keeps it out of the log', () => {
     const p = service({ manualMode: true });
     p.writer.updateTournament(T, { name: 'Open' });
@@ -136,7 +149,7 @@ describe('PersistenceService over the engine', () => {
 
   it('raises engine errors with their texts', async () => {
     const p = service({ manualMode: true });
-    expect(() => p.writer.updateStage('x', {})).toThrow('ID Validation failed: stage (x) not found');
+    await expect(p.writer.updateStage('x', {})).rejects.toThrow('ID Validation failed: stage (x) not found');
     expect(() => p.reader.stageById('x')).toThrow(EngineError);
     await expect(
       p.changeHandler.replayTransaction({ tournamentId: T, number: 5, changes: [] } as unknown as Transaction),
@@ -161,11 +174,11 @@ describe('PersistenceService over the engine', () => {
     expect(q.changeHandler.getTransactionLog().map((t) => t.number)).toEqual([first.number]);
   });
 
-  it('rebuilds a store from its log and from a snapshot', () => {
+  it('rebuilds a store from its log and from a snapshot', async () => {
     const p = service({ manualMode: true });
-    const d = p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
-    p.writer.addStage(T, [d._id], { name: 'Q', tournamentMode: 'swiss', options: {} });
-    p.writer.addEntriesToDiscipline([{ _id: 'a', type: 'player', firstName: 'A', lastName: 'B' }], T, d._id);
+    const d = await p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
+    await p.writer.addStage(T, [d._id], { name: 'Q', tournamentMode: 'swiss', options: {} });
+    await p.writer.addEntriesToDiscipline([{ _id: 'a', type: 'player', firstName: 'A', lastName: 'B' }], T, d._id);
     const log = p.changeHandler.getTransactionLog();
 
     const copy = new TournamentRepos(T);

@@ -52,6 +52,8 @@ export async function usesEveryInterface(): Promise<void> {
   await writer.addEntries([{ _id: 'p2', type: 'robot' }]);
   // @ts-expect-error match ids are a list
   await writer.announceMatches('m1');
+  // @ts-expect-error operations answer with a promise
+  const notYet: Tournament = writer.updateTournament('t1', { name: 'Open' });
 
   // manager: the named operations under the lock
   await manager.createTournament('table_soccer', { name: 'Cup' });
@@ -77,6 +79,20 @@ export async function usesEveryInterface(): Promise<void> {
   // @ts-expect-error an unknown mode id
   createMode('knockout');
 
-  void [tournament, discipline, checkedIn, count, entry, rows, running, transactions, wrong, roundName, groups, side];
+  void [
+    notYet,
+    tournament,
+    discipline,
+    checkedIn,
+    count,
+    entry,
+    rows,
+    running,
+    transactions,
+    wrong,
+    roundName,
+    groups,
+    side,
+  ];
   statistics.destroy();
 }
