@@ -8,16 +8,16 @@
 #include "core/entries.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
+#include "core/record_hasher.hpp"
 #include "manager/court_manager.hpp"
 #include "manager/discipline_manager.hpp"
-#include "manager/record_hasher.hpp"
 #include "manager/stage_manager.hpp"
 #include "modes/mode.hpp"
 #include "modes/poules.hpp"
-#include "results/core_error.hpp"
 #include "results/match_result.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "standings/standings_store.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel {

@@ -2,7 +2,7 @@
 
 #include "bridge/registry.hpp"
 #include "modes/elimination.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel::modes {

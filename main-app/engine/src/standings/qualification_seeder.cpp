@@ -10,9 +10,9 @@
 #include "modes/list_helpers.hpp"
 #include "modes/mode.hpp"
 #include "modes/poules.hpp"
-#include "results/core_error.hpp"
 #include "standings/columns.hpp"
 #include "standings/compare.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel::standings {

@@ -8,8 +8,8 @@
 #include "core/clock.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
+#include "core/record_hasher.hpp"
 #include "core/snapshot.hpp"
-#include "manager/record_hasher.hpp"
 #include "util/errors.hpp"
 
 namespace zel::iotest {

@@ -10,7 +10,7 @@
 #include "group_manager_fixture.hpp"
 #include "manager/group_manager_support.hpp"
 #include "modes/mode.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 
 namespace zel::test {
 namespace {

@@ -20,9 +20,9 @@
 #include "core/record.hpp"
 #include "manager/group_manager_support.hpp"
 #include "modes/mode.hpp"
-#include "results/core_error.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "tournament_manager_fixture.hpp"
+#include "util/core_error.hpp"
 
 namespace zel::test {
 namespace {

@@ -1,7 +1,6 @@
-#include "manager/tournament_manager_bridge.hpp"
-
 #include <gtest/gtest.h>
 
+#include "bridge/manager_commands.hpp"
 #include "bridge/registry.hpp"
 #include "tournament_manager_fixture.hpp"
 #include "util/errors.hpp"

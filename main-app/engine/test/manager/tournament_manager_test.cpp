@@ -6,10 +6,10 @@
 #include <set>
 
 #include "core/ids.hpp"
-#include "manager/record_hasher.hpp"
-#include "results/core_error.hpp"
+#include "core/record_hasher.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "tournament_manager_fixture.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 using namespace zel;

@@ -8,9 +8,9 @@
 #include "core/changes.hpp"
 #include "core/persistence.hpp"
 #include "core/reader.hpp"
+#include "core/record_hasher.hpp"
 #include "core/repos.hpp"
 #include "core/writer.hpp"
-#include "manager/record_hasher.hpp"
 #include "util/errors.hpp"
 
 using namespace zel;

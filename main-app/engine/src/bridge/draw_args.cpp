@@ -1,4 +1,4 @@
-#include "modes/draw_bridge.hpp"
+#include "bridge/draw_args.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

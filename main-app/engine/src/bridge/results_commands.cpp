@@ -12,9 +12,9 @@
 //       -> bool
 #include <string>
 
+#include "bridge/manager_commands.hpp"
 #include "bridge/registry.hpp"
 #include "core/record.hpp"
-#include "manager/tournament_manager_bridge.hpp"
 #include "results/statistics.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "util/errors.hpp"

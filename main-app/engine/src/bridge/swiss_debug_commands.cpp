@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <set>
 
+#include "bridge/manager_commands.hpp"
 #include "bridge/registry.hpp"
 #include "core/entries.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "manager/group_manager_support.hpp"
-#include "manager/tournament_manager_bridge.hpp"
 #include "modes/swiss_debug.hpp"
 #include "modes/swiss_mode.hpp"
 #include "util/errors.hpp"

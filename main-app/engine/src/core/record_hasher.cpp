@@ -1,4 +1,4 @@
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 
 #include "bridge/registry.hpp"
 #include "util/js_json.hpp"

@@ -16,9 +16,9 @@
 //   drawMode.initializeFromSeed {handle, seed, options}
 #include <memory>
 
+#include "bridge/draw_args.hpp"
 #include "bridge/handles.hpp"
 #include "bridge/registry.hpp"
-#include "modes/draw_bridge.hpp"
 #include "modes/mode.hpp"
 
 namespace zel::modes {

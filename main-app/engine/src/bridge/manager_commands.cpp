@@ -1,4 +1,4 @@
-#include "manager/tournament_manager_bridge.hpp"
+#include "bridge/manager_commands.hpp"
 
 #include <memory>
 #include <string>

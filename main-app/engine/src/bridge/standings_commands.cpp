@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/manager_commands.hpp"
 #include "bridge/registry.hpp"
 #include "core/record.hpp"
-#include "manager/tournament_manager_bridge.hpp"
 #include "standings/compare.hpp"
 #include "standings/group_distribution.hpp"
 #include "standings/standings_store.hpp"

@@ -26,8 +26,8 @@
 #include <map>
 #include <set>
 
+#include "bridge/draw_args.hpp"
 #include "bridge/registry.hpp"
-#include "modes/draw_bridge.hpp"
 #include "modes/swiss_debug.hpp"
 #include "modes/swiss_history.hpp"
 #include "modes/swiss_matching.hpp"

@@ -21,8 +21,8 @@
 #include <memory>
 #include <set>
 
+#include "bridge/draw_args.hpp"
 #include "bridge/registry.hpp"
-#include "modes/draw_bridge.hpp"
 #include "modes/partner_draw.hpp"
 #include "modes/swiss_history.hpp"
 

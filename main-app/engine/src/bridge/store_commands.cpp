@@ -61,12 +61,12 @@
 #include <memory>
 
 #include "bridge/handles.hpp"
+#include "bridge/manager_commands.hpp"
 #include "bridge/registry.hpp"
 #include "core/chain.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
-#include "manager/tournament_manager_bridge.hpp"
 #include "util/errors.hpp"
 
 namespace zel {
