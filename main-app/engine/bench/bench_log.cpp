@@ -21,15 +21,18 @@ ByteSource fixedBytes() {
   };
 }
 
-// Switches the standings calculator off for the lifetime of the object.
+// Switches the service's standings calculator off for the lifetime of the object.
 class StandingsOff {
  public:
-  StandingsOff() : saved_(standingsCalculator()) { setStandingsCalculator({}); }
-  ~StandingsOff() { setStandingsCalculator(saved_); }
+  explicit StandingsOff(PersistenceService& p) : p_(p), saved_(p.standingsCalculator()) {
+    p.setStandingsCalculator({});
+  }
+  ~StandingsOff() { p_.setStandingsCalculator(saved_); }
   StandingsOff(const StandingsOff&) = delete;
   StandingsOff& operator=(const StandingsOff&) = delete;
 
  private:
+  PersistenceService& p_;
   StandingsCalculatorHooks saved_;
 };
 
@@ -44,7 +47,7 @@ ChangeHandlerOptions benchHandlerOptions(const Clock* clock) {
 }
 
 BenchLog writeBenchLog(PersistenceService& p, ManualClock& clock, int transactionCount) {
-  StandingsOff off;
+  StandingsOff off(p);
   BenchLog out;
   TournamentWriter& w = p.writer;
   w.addTournament(Json::parse(R"({"_id":"t1","sport":"table_soccer","name":"Bench","state":"running","options":{}})"));

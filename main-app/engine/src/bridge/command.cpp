@@ -155,7 +155,7 @@ Args::Args(const Json& values, const std::vector<ArgSpec>& specs) : values_(valu
   if (!values.is_object()) throw EngineError("The arguments must be an object");
   for (const auto& spec : specs) {
     auto it = values.find(spec.name);
-    const bool absent = it == values.end() || it->is_null();
+    const bool absent = it == values.end() || it->is_null() || it->is_discarded();
     if (absent) {
       if (!spec.optional) throw EngineError("Missing argument: " + spec.name);
       continue;
@@ -169,7 +169,7 @@ const Json* Args::given(std::string_view name, ArgType expected) const {
   if (spec.type != expected && spec.type != ArgType::Json)
     throw std::logic_error("Argument " + std::string(name) + " is declared " + argTypeName(spec.type));
   auto it = values_.find(std::string(name));
-  if (it == values_.end() || it->is_null()) return nullptr;
+  if (it == values_.end() || it->is_null() || it->is_discarded()) return nullptr;
   if (spec.type == ArgType::Json && !fits(*it, expected)) throw EngineError(mustBe(expected, name));
   return &*it;
 }
@@ -177,7 +177,7 @@ const Json* Args::given(std::string_view name, ArgType expected) const {
 bool Args::has(std::string_view name) const {
   specOf(specs_, name);
   auto it = values_.find(std::string(name));
-  return it != values_.end() && !it->is_null();
+  return it != values_.end() && !it->is_null() && !it->is_discarded();
 }
 
 std::string Args::text(std::string_view name) const {
@@ -243,7 +243,7 @@ const Json& Args::value(std::string_view name) const {
   static const Json emptyRecord = Json::object();
   const ArgSpec& spec = specOf(specs_, name);
   auto it = values_.find(std::string(name));
-  if (it != values_.end() && !it->is_null()) return *it;
+  if (it != values_.end() && !it->is_null() && !it->is_discarded()) return *it;
   switch (spec.type) {
     case ArgType::Ids:
     case ArgType::List:
@@ -253,6 +253,13 @@ const Json& Args::value(std::string_view name) const {
     default:
       return null;
   }
+}
+
+const Json& Args::optValue(std::string_view name) const {
+  static const Json null;
+  specOf(specs_, name);
+  auto it = values_.find(std::string(name));
+  return it != values_.end() && !it->is_discarded() ? *it : null;
 }
 
 CommandSpec command(std::string name, std::string_view args, std::string result, Run run) {

@@ -61,6 +61,8 @@ class Args {
   std::vector<std::string> ids(std::string_view name) const;
   // The value as given; left out: an empty list, object or null by type.
   const Json& value(std::string_view name) const;
+  // The value as given; left out: null whatever the type.
+  const Json& optValue(std::string_view name) const;
 
   // Every argument as given (for code that hands the object on).
   const Json& all() const { return values_; }

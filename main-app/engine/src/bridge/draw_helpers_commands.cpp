@@ -1,6 +1,7 @@
 // Bridge commands of the draw building blocks the pages and displays use
 // directly: the shared list helpers, the elimination bracket arithmetic and
-// seeders, the round-robin table, the poule bracket and the snake draw.
+// seeders, the round-robin table, the poule bracket and draw, the snake draw
+// and the whist schedules.
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "modes/poules.hpp"
 #include "modes/round_robin.hpp"
 #include "modes/snake_draw.hpp"
+#include "modes/whist.hpp"
 #include "util/errors.hpp"
 #include "util/random.hpp"
 
@@ -76,6 +78,8 @@ Json sidesJson(const std::vector<Side>& sides) {
   for (const auto& s : sides) out.push_back(s.toJson());
   return out;
 }
+
+int intOf(const Args& a, const char* name) { return boundedInt(a, name, -1000000000, 1000000000); }
 
 // Bracket sizes beyond this many first-round slots are refused before anything is built.
 constexpr int kMaxBracketSize = 1 << 16;
@@ -149,11 +153,53 @@ const std::vector<CommandSpec>& declarations() {
                 return sideOrNull(
                     modes::EliminationBracket::getLoser(modes::matchFromJson(a.value("match")), winnerOf(a)));
               }),
+      command("eliminationBracket.winnerBracketColumns", "size: int", "number",
+              [](const Args& a) -> Json { return modes::winnerBracketColumns(intOf(a, "size")); }),
+      command("eliminationBracket.matchesInWinnerColumn", "column: int, columnCount: int", "number",
+              [](const Args& a) -> Json {
+                return modes::matchesInWinnerColumn(intOf(a, "column"), intOf(a, "columnCount"));
+              }),
+      command("eliminationBracket.loserBracketColumns", "size: int", "number",
+              [](const Args& a) -> Json { return modes::loserBracketColumns(intOf(a, "size")); }),
+      command("eliminationBracket.matchesInLoserColumn", "column: int, columnCount: int", "number",
+              [](const Args& a) -> Json {
+                return modes::matchesInLoserColumn(intOf(a, "column"), intOf(a, "columnCount"));
+              }),
+      command("eliminationBracket.powerOfTwoAtLeast", "n: int", "number",
+              [](const Args& a) -> Json { return modes::powerOfTwoAtLeast(intOf(a, "n")); }),
+      command("doubleEliminationBracket.roundsToBrackets", "rounds: list", "[DrawRounds, DrawRounds]",
+              [](const Args& a) -> Json {
+                auto brackets =
+                    modes::DoubleEliminationBracket::roundsToBrackets(modes::roundsFromJson(a.value("rounds")));
+                return Json::array({modes::toJson(brackets.first), modes::toJson(brackets.second)});
+              }),
+      command("doubleEliminationBracket.bracketToRounds", "winnerBracket: list, loserBracket: list", "DrawRounds",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::DoubleEliminationBracket::bracketToRounds(
+                    modes::roundsFromJson(a.value("winnerBracket")), modes::roundsFromJson(a.value("loserBracket"))));
+              }),
+      command("eliminationSeeder.createFromTable", "entries: list, size?: int", "MatchSides[]",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::EliminationSeeder::createFromTable(
+                    sidesOf(a.value("entries")), a.has("size") ? boundedInt(a, "size", 0, kMaxBracketSize) : 0));
+              }),
+      command("eliminationSeeder.createFromGroups", "groups: list", "MatchSides[]",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::EliminationSeeder::createFromGroups(sideGroupsOf(a.value("groups"))));
+              }),
+      command("directPlayoffsSeeder.createSeedFromGroups", "groups: list", "MatchSides[]",
+              [](const Args& a) -> Json {
+                return modes::toJson(
+                    modes::DirectPlayoffsSeeder::createSeedFromGroups(sideGroupsOf(a.value("groups"))));
+              }),
       command("separationSeeder.createSeparationOrder", "groups: list", "MatchSide[]",
               [](const Args& a) -> Json {
                 return sidesJson(modes::SeparationSeeder::createSeparationOrder(sideGroupsOf(a.value("groups"))));
               }),
       // ---- round robin, poules, snake draw
+      command(
+          "roundRobinScheduler.getNumberOfRoundRobinRounds", "n: int", "number",
+          [](const Args& a) -> Json { return modes::RoundRobinScheduler::getNumberOfRoundRobinRounds(intOf(a, "n")); }),
       command("roundRobinScheduler.roundRobinRound", "entries: ids, roundIndex: int", "DrawRound",
               [](const Args& a) -> Json {
                 return modes::toJson(modes::RoundRobinScheduler::roundRobinRound(
@@ -174,6 +220,31 @@ const std::vector<CommandSpec>& declarations() {
                 return modes::toJson(modes::PouleBracket::updateBracket(modes::roundFromJson(a.value("seed")),
                                                                         modes::winnersFromJson(a.value("winners"))));
               }),
+      command("pouleDraw.isValidPouleEntryCount", "count: int", "boolean",
+              [](const Args& a) -> Json { return modes::PouleDraw::isValidPouleEntryCount(intOf(a, "count")); }),
+      command("pouleDraw.calculatePouleSizes", "count: int", "number[]",
+              [](const Args& a) -> Json {
+                return modes::PouleDraw::calculatePouleSizes(boundedInt(a, "count", 0, kMaxItems));
+              }),
+      command("pouleDraw.pouleName", "index: int", "string",
+              [](const Args& a) -> Json { return modes::PouleDraw::pouleName(boundedInt(a, "index", 0, kMaxItems)); }),
+      command("pouleDraw.snakeDistribution", "entries: list", "MatchSide[][]",
+              [](const Args& a) -> Json {
+                Json out = Json::array();
+                for (const auto& poule : modes::PouleDraw::snakeDistribution(sidesOf(a.value("entries"))))
+                  out.push_back(sidesJson(poule));
+                return out;
+              }),
+      command("pouleDraw.createPouleSeed", "entries: list", "MatchSides[]",
+              [](const Args& a) -> Json {
+                return modes::toJson(modes::PouleDraw::createPouleSeed(sidesOf(a.value("entries"))));
+              }),
+      command("pouleDraw.createFinalsOrder", "places: list, tree?: text", "MatchSide[] | null",
+              [](const Args& a) -> Json {
+                auto order =
+                    modes::PouleDraw::createFinalsOrder(sideGroupsOf(a.value("places")), a.text("tree", "principale"));
+                return order ? sidesJson(*order) : Json();
+              }),
       command("snakeDrawService.calculateRound", "entries: ids, weights: list, roundIndex: int", "DrawRound",
               [](const Args& a) -> Json {
                 std::vector<int> weights;
@@ -183,6 +254,28 @@ const std::vector<CommandSpec>& declarations() {
                 }
                 return modes::toJson(modes::SnakeDrawService::calculateRound(
                     a.ids("entries"), weights, boundedInt(a, "roundIndex", 0, 1000000000)));
+              }),
+      command("whist.calculateWhist", "players: list", "WhistMatch[][]",
+              [](const Args& a) -> Json { return modes::WhistService::calculateWhistJson(a.value("players")); }),
+      command("whist.schedule", "playerCount: int", "WhistSchedule | null",
+              [](const Args& a) -> Json {
+                const std::int64_t count = a.integer("playerCount");
+                if (count < 0) return Json();
+                const modes::WhistSchedule* found = modes::WhistService::schedule(static_cast<std::size_t>(count));
+                return found ? found->toJson() : Json();
+              }),
+      command("whist.scheduleCounts", "", "number[]",
+              [](const Args&) -> Json {
+                Json counts = Json::array();
+                for (const auto& entry : modes::WhistService::schedules()) counts.push_back(entry.first);
+                return counts;
+              }),
+      // {entries} or {count}; the entry type does not matter.
+      command("whist.isCheckInValid", "entries?: list, count?: int", "boolean",
+              [](const Args& a) -> Json {
+                const std::int64_t count = a.has("entries") ? static_cast<std::int64_t>(a.value("entries").size())
+                                                            : boundedInt(a, "count", 0, kMaxItems);
+                return modes::WhistService::isCheckInValid(static_cast<std::size_t>(count));
               }),
   };
   return table;

@@ -10,6 +10,7 @@
 //       -> {tournamentId, store, transactions}: `store` is the handle of a new
 //       tournament store (repos.*) holding the imported tournament; the facade
 //       opens its PersistenceService at the returned transaction.
+#include "bridge/command.hpp"
 #include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
@@ -18,60 +19,60 @@
 #include "io/tournament_importer.hpp"
 #include "util/errors.hpp"
 
-namespace zel {
+namespace zel::bridge {
 
 namespace {
 
-Json argument(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f) throw EngineError(std::string("Missing argument: ") + name);
-  return *f;
-}
-
-Json exportOf(const Json& args) {
+Json exportOf(const Args& a) {
   Json snapshot;
-  if (const Json* store = field(args, "store"); store && !store->is_null()) {
+  if (a.has("store")) {
     Json dumpArgs = Json::object();
-    dumpArgs["store"] = *store;
+    dumpArgs["store"] = a.integer("store");
     dumpArgs["appVersion"] = "";
     dumpArgs["sport"] = "";
-    snapshot = bridge::Registry::instance().call("repos.dump", dumpArgs);
+    snapshot = Registry::instance().call("repos.dump", dumpArgs);
   } else {
-    snapshot = argument(args, "snapshot");
+    snapshot = a.value("snapshot");
   }
   if (!snapshot.is_object()) throw EngineError("The snapshot must be an object");
   std::unique_ptr<TournamentRepos> copy = createFromDump(snapshot, false);
-  std::string tournamentId = optStr(args, "tournamentId").value_or(copy->getTournamentId().value_or(""));
+  std::string tournamentId = a.optText("tournamentId").value_or(copy->getTournamentId().value_or(""));
   return PublicTournamentExport(*copy).createExport(tournamentId);
+}
+
+const std::vector<CommandSpec>& ioCommands() {
+  static const std::vector<CommandSpec> table = {
+      command("publicExport.createExport", "store?: int, snapshot?: record, tournamentId?: text",
+              "PublicTournamentExportData", [](const Args& a) -> Json { return exportOf(a); }),
+      command("publicExport.playedMatchRows", "export: record", "Record<string, PlayedMatchRow>",
+              [](const Args& a) -> Json { return playedMatchRows(a.value("export")); }),
+      command("legacyExportConverter.convert", "legacyExport: record, override?: record", "PublicTournamentExportData",
+              [](const Args& a) -> Json {
+                return LegacyExportConverter::convert(a.value("legacyExport"), a.value("override"));
+              }),
+      command("tournamentImporter.import", "export: record, streamsEnabled?: bool", "ImportedStore",
+              [](const Args& a) -> Json {
+                ImportOptions options;
+                options.streamsEnabled = a.flag("streamsEnabled");
+                ImportResult result = TournamentImporter::import(a.value("export"), options);
+                Json createArgs = Json::object();
+                createArgs["snapshot"] = dumpStore(*result.store, "", "", 0, 0, "");
+                createArgs["streamsEnabled"] = options.streamsEnabled;
+                Json handle = Registry::instance().call("repos.createFromDump", createArgs);
+                Json out = Json::object();
+                out["tournamentId"] = result.tournamentId;
+                out["store"] = handle;
+                out["transactions"] = std::move(result.transactions);
+                return out;
+              }),
+  };
+  return table;
 }
 
 }  // namespace
 
-ZEL_COMMAND("publicExport.createExport", [](const Json& args) -> Json { return exportOf(args); });
+void addIoCommands(Registry& registry) {
+  for (const auto& spec : ioCommands()) registry.add(spec);
+}
 
-ZEL_COMMAND("publicExport.playedMatchRows",
-            [](const Json& args) -> Json { return playedMatchRows(argument(args, "export")); });
-
-ZEL_COMMAND("legacyExportConverter.convert", [](const Json& args) -> Json {
-  const Json* override = field(args, "override");
-  return LegacyExportConverter::convert(argument(args, "legacyExport"),
-                                        override && !override->is_null() ? *override : Json::object());
-});
-
-ZEL_COMMAND("tournamentImporter.import", [](const Json& args) -> Json {
-  ImportOptions options;
-  if (const Json* s = field(args, "streamsEnabled"); s && s->is_boolean()) options.streamsEnabled = s->get<bool>();
-  ImportResult result = TournamentImporter::import(argument(args, "export"), options);
-  Json snapshot = dumpStore(*result.store, "", "", 0, 0, "");
-  Json createArgs = Json::object();
-  createArgs["snapshot"] = std::move(snapshot);
-  createArgs["streamsEnabled"] = options.streamsEnabled;
-  Json handle = bridge::Registry::instance().call("repos.createFromDump", createArgs);
-  Json out = Json::object();
-  out["tournamentId"] = result.tournamentId;
-  out["store"] = handle;
-  out["transactions"] = std::move(result.transactions);
-  return out;
-});
-
-}  // namespace zel
+}  // namespace zel::bridge

@@ -1,380 +1,431 @@
-#include "bridge/manager_commands.hpp"
-
-#include <memory>
+// Bridge commands of the tournament manager: "tournamentManager.<operation>"
+// with {"store": <handle>, "tournamentId": ..., "now"?, <the operation's
+// arguments by name>}, each run on the engine instance of the store
+// (bridge/store.hpp) by a TournamentManager of that tournament, plus the
+// shared helpers "tournamentManager.buildDefaultStageOptions" {input} and
+// "tournamentManager.notSetBucket" {name}.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bridge/command.hpp"
 #include "bridge/registry.hpp"
+#include "bridge/store.hpp"
 #include "core/record.hpp"
 #include "manager/tournament_manager.hpp"
 #include "util/errors.hpp"
 
-namespace zel {
+namespace zel::bridge {
 
 namespace {
 
-ManagerStoreRunner& runner() {
-  static ManagerStoreRunner r;
-  return r;
+Json done() { return Json(); }
+
+std::optional<int> optionalInt(const Args& a, const char* name) {
+  auto v = a.optInteger(name);
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
 }
 
-std::string S(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f || !f->is_string()) throw EngineError(std::string("Missing argument: ") + name);
-  return f->get<std::string>();
-}
-std::optional<std::string> OS(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f || f->is_null() || f->is_discarded()) return std::nullopt;
-  if (!f->is_string()) throw EngineError(std::string("Argument must be a text: ") + name);
-  return f->get<std::string>();
-}
-std::vector<std::string> V(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f || f->is_null()) return {};
-  if (!f->is_array()) throw EngineError(std::string("Argument must be a list: ") + name);
-  for (const auto& v : *f)
-    if (!v.is_string()) throw EngineError(std::string("Argument must be a list of ids: ") + name);
-  return stringsOf(*f);
-}
-Json A(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  return f && !f->is_discarded() ? *f : Json();
-}
-Json O(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  return f && f->is_object() ? *f : Json::object();
-}
-bool B(const Json& args, const char* name, bool fallback = false) {
-  const Json* f = field(args, name);
-  if (!f || f->is_null()) return fallback;
-  if (!f->is_boolean()) throw EngineError(std::string("Argument must be a boolean: ") + name);
-  return f->get<bool>();
-}
-int I(const Json& args, const char* name, int fallback = 0) {
-  const Json* f = field(args, name);
-  if (!f || f->is_null()) return fallback;
-  if (!f->is_number_integer()) throw EngineError(std::string("Argument must be a whole number: ") + name);
-  return f->get<int>();
-}
-std::optional<int> OI(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f || f->is_null()) return std::nullopt;
-  return I(args, name);
+const std::vector<ArgSpec>& startStageSpecs() {
+  static const std::vector<ArgSpec> specs = parseArgSpecs("skipGroupCreation?: bool, force?: bool");
+  return specs;
 }
 
-using Operation = std::function<Json(TournamentManager&, const Json& args)>;
-
-void add(const std::string& operation, Operation op) {
-  static std::vector<std::unique_ptr<bridge::Registration>> keep;
-  std::string name = "tournamentManager." + operation;
-  keep.push_back(std::make_unique<bridge::Registration>(name.c_str(), [op](const Json& args) -> Json {
-    if (!runner()) throw EngineError("The tournament manager has no access to the engine's stores");
-    return runner()(args, [&op](PersistenceService& p, const Json& a) -> Json {
-      TournamentManager manager(S(a, "tournamentId"), p);
-      return op(manager, a);
-    });
-  }));
+std::string tournamentIdOf(const Json& args) {
+  const Json* id = field(args, "tournamentId");
+  if (!id) throw EngineError("Missing argument: tournamentId");
+  if (!id->is_string()) throw EngineError("Argument must be a text: tournamentId");
+  return id->get<std::string>();
 }
 
-Json none() { return Json(); }
+// An operation of the manager of the store's tournament ("tournamentId").
+CommandSpec operation(const std::string& name, std::string_view args, std::string result,
+                      std::function<Json(TournamentManager&, const Args&)> run) {
+  return command("tournamentManager." + name, args, std::move(result), [run](const Args& a) -> Json {
+    return onStore(a.all(), [&](PersistenceService& p) {
+      TournamentManager manager(tournamentIdOf(a.all()), p);
+      return run(manager, a);
+    });
+  });
+}
 
-struct Registrar {
-  Registrar() {
-    // tournament
-    add("createTournament", [](TournamentManager& m, const Json& a) {
-      return m.createTournament(S(a, "sport"), A(a, "data"), A(a, "options"));
-    });
-    add("updateTournament", [](TournamentManager& m, const Json& a) { return m.updateTournament(A(a, "patch")); });
-    add("prepareForCheckIn", [](TournamentManager& m, const Json& a) {
-      m.prepareForCheckIn(I(a, "numberOfCourts"));
-      return none();
-    });
-    add("switchToPreRegistration", [](TournamentManager& m, const Json&) {
-      m.switchToPreRegistration();
-      return none();
-    });
-    add("switchToCheckIn", [](TournamentManager& m, const Json&) {
-      m.switchToCheckIn();
-      return none();
-    });
-    add("updateTournamentSettings", [](TournamentManager& m, const Json& a) {
-      m.updateTournamentSettings(A(a, "options"));
-      return none();
-    });
-    add("endTournament", [](TournamentManager& m, const Json&) {
-      m.endTournament();
-      return none();
-    });
-    add("resumeTournament", [](TournamentManager& m, const Json&) {
-      m.resumeTournament();
-      return none();
-    });
-    // disciplines and stages
-    add("addDisciplineWithStage", [](TournamentManager& m, const Json& a) {
-      return m.addDisciplineWithStage(A(a, "name"), A(a, "shortName"), A(a, "stageName"), S(a, "entryType"),
-                                      S(a, "mode"), O(a, "stageOptions"), A(a, "standingsConfig"), O(a, "extra"));
-    });
-    add("addDiscipline", [](TournamentManager& m, const Json& a) {
-      return m.addDiscipline(A(a, "name"), A(a, "shortName"), S(a, "entryType"), O(a, "extra"));
-    });
-    add("updateDiscipline", [](TournamentManager& m, const Json& a) {
-      m.updateDiscipline(S(a, "disciplineId"), A(a, "patch"));
-      return none();
-    });
-    add("deleteDiscipline", [](TournamentManager& m, const Json& a) {
-      m.deleteDiscipline(S(a, "disciplineId"));
-      return none();
-    });
-    add("updateOptionsForDiscipline", [](TournamentManager& m, const Json& a) {
-      m.updateOptionsForDiscipline(S(a, "disciplineId"), A(a, "options"));
-      return none();
-    });
-    add("addStage", [](TournamentManager& m, const Json& a) {
-      return m.addStage(A(a, "name"), S(a, "mode"), A(a, "standingsConfig"), O(a, "options"), V(a, "disciplineIds"));
-    });
-    add("updateStage", [](TournamentManager& m, const Json& a) {
-      m.updateStage(S(a, "stageId"), A(a, "patch"));
-      return none();
-    });
-    add("updateStageAndGroups", [](TournamentManager& m, const Json& a) {
-      std::optional<std::vector<std::string>> disciplineIds;
-      if (!A(a, "disciplineIds").is_null()) disciplineIds = V(a, "disciplineIds");
-      m.updateStageAndGroups(S(a, "stageId"), S(a, "mode"), A(a, "standingsConfig"), O(a, "options"),
-                             B(a, "alsoGroups"), disciplineIds);
-      return none();
-    });
-    add("updateOptionsForStage", [](TournamentManager& m, const Json& a) {
-      m.updateOptionsForStage(S(a, "stageId"), A(a, "options"));
-      return none();
-    });
-    add("startStages", [](TournamentManager& m, const Json& a) {
-      StartStageFlags flags;
-      flags.skipGroupCreation = B(a, "skipGroupCreation");
-      flags.force = B(a, "force");
-      m.startStages(V(a, "stageIds"), flags);
-      return none();
-    });
-    add("addGroup", [](TournamentManager& m, const Json& a) {
-      return m.addGroup(S(a, "disciplineId"), OS(a, "stageId"), A(a, "name"), O(a, "options"), S(a, "mode"));
-    });
-    add("removeGroup", [](TournamentManager& m, const Json& a) {
-      m.removeGroup(S(a, "groupId"));
-      return none();
-    });
-    add("newRound", [](TournamentManager& m, const Json& a) {
-      m.newRound(S(a, "stageId"));
-      return none();
-    });
-    add("removeLastRound", [](TournamentManager& m, const Json& a) {
-      m.removeLastRound(S(a, "stageId"));
-      return none();
-    });
-    add("createStageFromSeeds", [](TournamentManager& m, const Json& a) {
-      return m.createStageFromSeeds(S(a, "disciplineId"), A(a, "name"), A(a, "standingsConfig"), A(a, "seeds"));
-    });
-    add("updateStandingsConfig", [](TournamentManager& m, const Json& a) {
-      m.updateStandingsConfig(S(a, "stageId"), A(a, "standingsConfig"));
-      return none();
-    });
-    add("resetDisciplineToCheckIn", [](TournamentManager& m, const Json& a) {
-      m.resetDisciplineToCheckIn(S(a, "disciplineId"));
-      return none();
-    });
-    add("forceStage", [](TournamentManager& m, const Json& a) {
-      m.forceStage(S(a, "stageId"), B(a, "deleteFollowing"));
-      return none();
-    });
-    add("finishDiscipline", [](TournamentManager& m, const Json& a) {
-      m.finishDiscipline(S(a, "disciplineId"));
-      return none();
-    });
-    add("resumeDiscipline", [](TournamentManager& m, const Json& a) {
-      m.resumeDiscipline(S(a, "disciplineId"));
-      return none();
-    });
-    add("deleteStage", [](TournamentManager& m, const Json& a) {
-      m.deleteStage(S(a, "stageId"));
-      return none();
-    });
-    // entries and pre-registrations
-    add("addEntriesToDiscipline", [](TournamentManager& m, const Json& a) {
-      m.addEntriesToDiscipline(A(a, "entries"), S(a, "disciplineId"), OS(a, "stageId"), OS(a, "groupId"));
-      return none();
-    });
-    add("addPreRegistration", [](TournamentManager& m, const Json& a) {
-      m.addPreRegistration(A(a, "entries"), S(a, "disciplineId"), A(a, "meta"));
-      return none();
-    });
-    add("savePreRegistrationOrder", [](TournamentManager& m, const Json& a) {
-      m.savePreRegistrationOrder(V(a, "entryIds"), S(a, "disciplineId"));
-      return none();
-    });
-    add("replacePreRegistration", [](TournamentManager& m, const Json& a) {
-      m.replacePreRegistration(S(a, "entryId"), A(a, "newEntries"), S(a, "disciplineId"), A(a, "meta"));
-      return none();
-    });
-    add("saveCheckInOrder", [](TournamentManager& m, const Json& a) {
-      m.saveCheckInOrder(V(a, "entryIds"), S(a, "disciplineId"));
-      return none();
-    });
-    add("replaceEntryInDiscipline", [](TournamentManager& m, const Json& a) {
-      m.replaceEntryInDiscipline(S(a, "disciplineId"), S(a, "oldEntryId"), A(a, "newEntry"));
-      return none();
-    });
-    add("removeEntryFromDiscipline", [](TournamentManager& m, const Json& a) {
-      m.removeEntryFromDiscipline(S(a, "entryId"), S(a, "disciplineId"));
-      return none();
-    });
-    add("moveEntryToDiscipline", [](TournamentManager& m, const Json& a) {
-      m.moveEntryToDiscipline(S(a, "entryId"), S(a, "disciplineId"));
-      return none();
-    });
-    add("updateEntryBuckets", [](TournamentManager& m, const Json& a) {
-      m.updateEntryBuckets(S(a, "entryId"), S(a, "disciplineId"), A(a, "bucketAssignments"));
-      return none();
-    });
-    add("updatePreRegistrationBuckets", [](TournamentManager& m, const Json& a) {
-      m.updatePreRegistrationBuckets(S(a, "entryId"), S(a, "disciplineId"), A(a, "bucketAssignments"));
-      return none();
-    });
-    add("removePreRegistration", [](TournamentManager& m, const Json& a) {
-      m.removePreRegistration(S(a, "entryId"), S(a, "disciplineId"));
-      return none();
-    });
-    add("removeEntryFromTournament", [](TournamentManager& m, const Json& a) {
-      m.removeEntryFromTournament(S(a, "entryId"));
-      return none();
-    });
-    add("removeAllPreRegistrationsForEntry", [](TournamentManager& m, const Json& a) {
-      m.removeAllPreRegistrationsForEntry(S(a, "entryId"));
-      return none();
-    });
-    add("assignEntriesToGroup", [](TournamentManager& m, const Json& a) {
-      m.assignEntriesToGroup(V(a, "entryIds"), S(a, "stageId"), S(a, "groupId"));
-      return none();
-    });
-    add("markDisciplinesAsPaid", [](TournamentManager& m, const Json& a) {
-      m.markDisciplinesAsPaid(S(a, "playerId"), A(a, "flags"));
-      return none();
-    });
-    add("markParticipant", [](TournamentManager& m, const Json& a) {
-      m.markParticipant(S(a, "entryId"), A(a, "color"), A(a, "isPublic"), A(a, "glow"));
-      return none();
-    });
-    add("pauseEntry", [](TournamentManager& m, const Json& a) {
-      m.pauseEntry(S(a, "entryId"), B(a, "removeFromCourts"));
-      return none();
-    });
-    add("unpauseEntry", [](TournamentManager& m, const Json& a) {
-      m.unpauseEntry(S(a, "entryId"));
-      return none();
-    });
-    add("deactivateEntry", [](TournamentManager& m, const Json& a) {
-      m.deactivateEntry(S(a, "entryId"), V(a, "disciplineIds"));
-      return none();
-    });
-    add("reactivateEntry", [](TournamentManager& m, const Json& a) {
-      m.reactivateEntry(S(a, "entryId"), V(a, "disciplineIds"));
-      return none();
-    });
-    // matches
-    add("proposeEncounterResult", [](TournamentManager& m, const Json& a) {
-      m.proposeEncounterResult(S(a, "entryId"), S(a, "matchId"), I(a, "encounterIndex"), A(a, "sets"));
-      return none();
-    });
-    add("saveMatchResult", [](TournamentManager& m, const Json& a) {
-      Json confirmations = A(a, "confirmations");
-      m.saveMatchResult(S(a, "matchId"), A(a, "encounters"), B(a, "adminConfirmation"),
-                        confirmations.is_null() ? Json::array() : confirmations);
-      return none();
-    });
-    add("saveLiveMatchResult", [](TournamentManager& m, const Json& a) {
-      m.saveLiveMatchResult(S(a, "matchId"), A(a, "encounters"));
-      return none();
-    });
-    add("resetMatch", [](TournamentManager& m, const Json& a) {
-      m.resetMatch(S(a, "matchId"));
-      return none();
-    });
-    add("pauseMatch", [](TournamentManager& m, const Json& a) {
-      m.pauseMatch(S(a, "matchId"));
-      return none();
-    });
-    add("resumeMatch", [](TournamentManager& m, const Json& a) {
-      m.resumeMatch(S(a, "matchId"));
-      return none();
-    });
-    add("announceMatch", [](TournamentManager& m, const Json& a) {
-      m.announceMatch(S(a, "matchId"));
-      return none();
-    });
-    add("announceAllMatches", [](TournamentManager& m, const Json&) {
-      m.announceAllMatches();
-      return none();
-    });
-    add("unannounceMatch", [](TournamentManager& m, const Json& a) {
-      m.unannounceMatch(S(a, "matchId"));
-      return none();
-    });
-    add("reannounce", [](TournamentManager& m, const Json& a) {
-      m.reannounce(S(a, "entryId"), S(a, "matchId"));
-      return none();
-    });
-    add("clearReannouncements", [](TournamentManager& m, const Json& a) {
-      m.clearReannouncements(S(a, "entryId"), S(a, "matchId"));
-      return none();
-    });
-    // courts
-    add("addCourts", [](TournamentManager& m, const Json& a) { return m.addCourts(I(a, "count"), OI(a, "start")); });
-    add("ensureCourts", [](TournamentManager& m, const Json& a) {
-      m.ensureCourts(I(a, "count"));
-      return none();
-    });
-    add("removeCourts", [](TournamentManager& m, const Json& a) {
-      m.removeCourts(V(a, "courtIds"));
-      return none();
-    });
-    add("saveCourts", [](TournamentManager& m, const Json& a) {
-      m.saveCourts(A(a, "courts"));
-      return none();
-    });
-    add("saveCourtAssignments", [](TournamentManager& m, const Json& a) {
-      m.saveCourtAssignments(A(a, "assignments"));
-      return none();
-    });
-    add("assignMatch", [](TournamentManager& m, const Json& a) {
-      m.assignMatch(S(a, "matchId"), S(a, "courtId"));
-      return none();
-    });
-    // unlocked
-    add("getMeta", [](TournamentManager& m, const Json& a) { return m.getMeta(S(a, "sport")); });
-    add("getSnapshot",
-        [](TournamentManager& m, const Json& a) { return m.getSnapshot(S(a, "appVersion"), S(a, "sport")); });
-    add("getDisciplineSummary", [](TournamentManager& m, const Json&) { return m.getDisciplineSummary(); });
-    add("checkPrerequisitesForNextStage",
-        [](TournamentManager& m, const Json& a) -> Json { return m.checkPrerequisitesForNextStage(S(a, "stageId")); });
-    add("createTestRound",
-        [](TournamentManager& m, const Json& a) { return m.createTestRound(S(a, "disciplineId"), A(a, "seed")); });
-  }
-};
-const Registrar registrar;
+const std::vector<CommandSpec>& managerCommands() {
+  static const std::vector<CommandSpec> table = {
+      command("tournamentManager.buildDefaultStageOptions", "input?: record", "StageOptions",
+              [](const Args& a) -> Json { return buildDefaultStageOptions(a.value("input")); }),
+      command("tournamentManager.notSetBucket", "name: text", "BucketItem",
+              [](const Args& a) -> Json { return notSetBucket(a.text("name")); }),
+      operation("createTournament", "sport: text, data?: record, options?: record", "Tournament",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.createTournament(a.text("sport"), a.optValue("data"), a.optValue("options"));
+                }),
+      operation("updateTournament", "patch?: record", "Tournament",
+                [](TournamentManager& m, const Args& a) -> Json { return m.updateTournament(a.optValue("patch")); }),
+      operation("prepareForCheckIn", "numberOfCourts?: int", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.prepareForCheckIn(static_cast<int>(a.integer("numberOfCourts", 0)));
+                  return done();
+                }),
+      operation("switchToPreRegistration", "", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.switchToPreRegistration();
+                  return done();
+                }),
+      operation("switchToCheckIn", "", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.switchToCheckIn();
+                  return done();
+                }),
+      operation("updateTournamentSettings", "options?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateTournamentSettings(a.optValue("options"));
+                  return done();
+                }),
+      operation("endTournament", "", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.endTournament();
+                  return done();
+                }),
+      operation("resumeTournament", "", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.resumeTournament();
+                  return done();
+                }),
+      operation("addDisciplineWithStage",
+                "name?: text, shortName?: text, stageName?: text, entryType: text, mode: text, stageOptions?: record, "
+                "standingsConfig?: record, extra?: record",
+                "Discipline",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.addDisciplineWithStage(a.value("name"), a.value("shortName"), a.value("stageName"),
+                                                  a.text("entryType"), a.text("mode"), a.value("stageOptions"),
+                                                  a.optValue("standingsConfig"), a.value("extra"));
+                }),
+      operation("addDiscipline", "name?: text, shortName?: text, entryType: text, extra?: record", "Discipline",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.addDiscipline(a.value("name"), a.value("shortName"), a.text("entryType"), a.value("extra"));
+                }),
+      operation("updateDiscipline", "disciplineId: text, patch?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateDiscipline(a.text("disciplineId"), a.optValue("patch"));
+                  return done();
+                }),
+      operation("deleteDiscipline", "disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.deleteDiscipline(a.text("disciplineId"));
+                  return done();
+                }),
+      operation("updateOptionsForDiscipline", "disciplineId: text, options?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateOptionsForDiscipline(a.text("disciplineId"), a.optValue("options"));
+                  return done();
+                }),
+      operation("addStage", "name?: text, mode: text, standingsConfig?: record, options?: record, disciplineIds?: ids",
+                "Stage",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.addStage(a.value("name"), a.text("mode"), a.optValue("standingsConfig"), a.value("options"),
+                                    a.ids("disciplineIds"));
+                }),
+      operation("updateStage", "stageId: text, patch?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateStage(a.text("stageId"), a.optValue("patch"));
+                  return done();
+                }),
+      operation("updateStageAndGroups",
+                "stageId: text, mode: text, standingsConfig?: record, options?: record, alsoGroups?: bool, "
+                "disciplineIds?: ids",
+                "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  std::optional<std::vector<std::string>> disciplineIds;
+                  if (a.has("disciplineIds")) disciplineIds = a.ids("disciplineIds");
+                  m.updateStageAndGroups(a.text("stageId"), a.text("mode"), a.optValue("standingsConfig"),
+                                         a.value("options"), a.flag("alsoGroups"), disciplineIds);
+                  return done();
+                }),
+      operation("updateOptionsForStage", "stageId: text, options?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateOptionsForStage(a.text("stageId"), a.optValue("options"));
+                  return done();
+                }),
+      operation("startStages", "stageIds?: ids, options?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  const Json given = a.value("options");
+                  const Args options(given, startStageSpecs());
+                  StartStageFlags flags;
+                  flags.skipGroupCreation = options.flag("skipGroupCreation");
+                  flags.force = options.flag("force");
+                  m.startStages(a.ids("stageIds"), flags);
+                  return done();
+                }),
+      operation("addGroup", "disciplineId: text, stageId?: text, name?: text, options?: record, mode: text", "Group",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.addGroup(a.text("disciplineId"), a.optText("stageId"), a.value("name"), a.value("options"),
+                                    a.text("mode"));
+                }),
+      operation("removeGroup", "groupId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removeGroup(a.text("groupId"));
+                  return done();
+                }),
+      operation("newRound", "stageId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.newRound(a.text("stageId"));
+                  return done();
+                }),
+      operation("removeLastRound", "stageId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removeLastRound(a.text("stageId"));
+                  return done();
+                }),
+      operation("createStageFromSeeds", "disciplineId: text, name?: text, standingsConfig?: record, seeds?: list",
+                "Stage",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.createStageFromSeeds(a.text("disciplineId"), a.value("name"), a.optValue("standingsConfig"),
+                                                a.optValue("seeds"));
+                }),
+      operation("updateStandingsConfig", "stageId: text, standingsConfig?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateStandingsConfig(a.text("stageId"), a.optValue("standingsConfig"));
+                  return done();
+                }),
+      operation("resetDisciplineToCheckIn", "disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.resetDisciplineToCheckIn(a.text("disciplineId"));
+                  return done();
+                }),
+      operation("forceStage", "stageId: text, deleteFollowing?: bool", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.forceStage(a.text("stageId"), a.flag("deleteFollowing"));
+                  return done();
+                }),
+      operation("finishDiscipline", "disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.finishDiscipline(a.text("disciplineId"));
+                  return done();
+                }),
+      operation("resumeDiscipline", "disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.resumeDiscipline(a.text("disciplineId"));
+                  return done();
+                }),
+      operation("deleteStage", "stageId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.deleteStage(a.text("stageId"));
+                  return done();
+                }),
+      operation("addEntriesToDiscipline", "entries?: list, disciplineId: text, stageId?: text, groupId?: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.addEntriesToDiscipline(a.optValue("entries"), a.text("disciplineId"), a.optText("stageId"),
+                                           a.optText("groupId"));
+                  return done();
+                }),
+      operation("addPreRegistration", "entries?: list, disciplineId: text, meta?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.addPreRegistration(a.optValue("entries"), a.text("disciplineId"), a.optValue("meta"));
+                  return done();
+                }),
+      operation("savePreRegistrationOrder", "entryIds?: ids, disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.savePreRegistrationOrder(a.ids("entryIds"), a.text("disciplineId"));
+                  return done();
+                }),
+      operation("replacePreRegistration", "entryId: text, newEntries?: list, disciplineId: text, meta?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.replacePreRegistration(a.text("entryId"), a.optValue("newEntries"), a.text("disciplineId"),
+                                           a.optValue("meta"));
+                  return done();
+                }),
+      operation("saveCheckInOrder", "entryIds?: ids, disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.saveCheckInOrder(a.ids("entryIds"), a.text("disciplineId"));
+                  return done();
+                }),
+      operation("replaceEntryInDiscipline", "disciplineId: text, oldEntryId: text, newEntry?: record", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.replaceEntryInDiscipline(a.text("disciplineId"), a.text("oldEntryId"), a.optValue("newEntry"));
+                  return done();
+                }),
+      operation("removeEntryFromDiscipline", "entryId: text, disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removeEntryFromDiscipline(a.text("entryId"), a.text("disciplineId"));
+                  return done();
+                }),
+      operation("moveEntryToDiscipline", "entryId: text, disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.moveEntryToDiscipline(a.text("entryId"), a.text("disciplineId"));
+                  return done();
+                }),
+      operation("updateEntryBuckets", "entryId: text, disciplineId: text, bucketAssignments?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updateEntryBuckets(a.text("entryId"), a.text("disciplineId"), a.optValue("bucketAssignments"));
+                  return done();
+                }),
+      operation("updatePreRegistrationBuckets", "entryId: text, disciplineId: text, bucketAssignments?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.updatePreRegistrationBuckets(a.text("entryId"), a.text("disciplineId"),
+                                                 a.optValue("bucketAssignments"));
+                  return done();
+                }),
+      operation("removePreRegistration", "entryId: text, disciplineId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removePreRegistration(a.text("entryId"), a.text("disciplineId"));
+                  return done();
+                }),
+      operation("removeEntryFromTournament", "entryId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removeEntryFromTournament(a.text("entryId"));
+                  return done();
+                }),
+      operation("removeAllPreRegistrationsForEntry", "entryId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removeAllPreRegistrationsForEntry(a.text("entryId"));
+                  return done();
+                }),
+      operation("assignEntriesToGroup", "entryIds?: ids, stageId: text, groupId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.assignEntriesToGroup(a.ids("entryIds"), a.text("stageId"), a.text("groupId"));
+                  return done();
+                }),
+      operation("markDisciplinesAsPaid", "playerId: text, flags?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.markDisciplinesAsPaid(a.text("playerId"), a.optValue("flags"));
+                  return done();
+                }),
+      operation("markParticipant", "entryId: text, color?: text, isPublic?: bool, glow?: bool", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.markParticipant(a.text("entryId"), a.value("color"), a.value("isPublic"), a.value("glow"));
+                  return done();
+                }),
+      operation("pauseEntry", "entryId: text, removeFromCourts?: bool", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.pauseEntry(a.text("entryId"), a.flag("removeFromCourts"));
+                  return done();
+                }),
+      operation("unpauseEntry", "entryId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.unpauseEntry(a.text("entryId"));
+                  return done();
+                }),
+      operation("deactivateEntry", "entryId: text, disciplineIds?: ids", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.deactivateEntry(a.text("entryId"), a.ids("disciplineIds"));
+                  return done();
+                }),
+      operation("reactivateEntry", "entryId: text, disciplineIds?: ids", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.reactivateEntry(a.text("entryId"), a.ids("disciplineIds"));
+                  return done();
+                }),
+      operation("proposeEncounterResult", "entryId: text, matchId: text, encounterIndex?: int, sets?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.proposeEncounterResult(a.text("entryId"), a.text("matchId"),
+                                           static_cast<int>(a.integer("encounterIndex", 0)), a.optValue("sets"));
+                  return done();
+                }),
+      operation(
+          "saveMatchResult", "matchId: text, encounters?: list, adminConfirmation?: bool, confirmations?: list", "void",
+          [](TournamentManager& m, const Args& a) -> Json {
+            m.saveMatchResult(a.text("matchId"), a.optValue("encounters"), a.flag("adminConfirmation"),
+                              a.value("confirmations"));
+            return done();
+          }),
+      operation("saveLiveMatchResult", "matchId: text, encounters?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.saveLiveMatchResult(a.text("matchId"), a.optValue("encounters"));
+                  return done();
+                }),
+      operation("resetMatch", "matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.resetMatch(a.text("matchId"));
+                  return done();
+                }),
+      operation("pauseMatch", "matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.pauseMatch(a.text("matchId"));
+                  return done();
+                }),
+      operation("resumeMatch", "matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.resumeMatch(a.text("matchId"));
+                  return done();
+                }),
+      operation("announceMatch", "matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.announceMatch(a.text("matchId"));
+                  return done();
+                }),
+      operation("announceAllMatches", "", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.announceAllMatches();
+                  return done();
+                }),
+      operation("unannounceMatch", "matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.unannounceMatch(a.text("matchId"));
+                  return done();
+                }),
+      operation("reannounce", "entryId: text, matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.reannounce(a.text("entryId"), a.text("matchId"));
+                  return done();
+                }),
+      operation("clearReannouncements", "entryId: text, matchId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.clearReannouncements(a.text("entryId"), a.text("matchId"));
+                  return done();
+                }),
+      operation("addCourts", "count?: int, start?: int", "Court[]",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.addCourts(static_cast<int>(a.integer("count", 0)), optionalInt(a, "start"));
+                }),
+      operation("ensureCourts", "count?: int", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.ensureCourts(static_cast<int>(a.integer("count", 0)));
+                  return done();
+                }),
+      operation("removeCourts", "courtIds?: ids", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.removeCourts(a.ids("courtIds"));
+                  return done();
+                }),
+      operation("saveCourts", "courts?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.saveCourts(a.optValue("courts"));
+                  return done();
+                }),
+      operation("saveCourtAssignments", "assignments?: list", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.saveCourtAssignments(a.optValue("assignments"));
+                  return done();
+                }),
+      operation("assignMatch", "matchId: text, courtId: text", "void",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  m.assignMatch(a.text("matchId"), a.text("courtId"));
+                  return done();
+                }),
+      operation("getMeta", "sport: text", "TournamentMeta",
+                [](TournamentManager& m, const Args& a) -> Json { return m.getMeta(a.text("sport")); }),
+      operation("getSnapshot", "appVersion: text, sport: text", "TournamentSnapshot",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.getSnapshot(a.text("appVersion"), a.text("sport"));
+                }),
+      operation("getDisciplineSummary", "", "DisciplineSummary[]",
+                [](TournamentManager& m, const Args& a) -> Json { return m.getDisciplineSummary(); }),
+      operation("checkPrerequisitesForNextStage", "stageId: text", "boolean",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.checkPrerequisitesForNextStage(a.text("stageId"));
+                }),
+      operation("createTestRound", "disciplineId: text, seed?: record", "DrawRounds",
+                [](TournamentManager& m, const Args& a) -> Json {
+                  return m.createTestRound(a.text("disciplineId"), a.optValue("seed"));
+                }),
+  };
+  return table;
+}
 
 }  // namespace
 
-ManagerStoreRunner setManagerStoreRunner(ManagerStoreRunner r) {
-  ManagerStoreRunner previous = std::move(runner());
-  runner() = std::move(r);
-  return previous;
+void addManagerCommands(Registry& registry) {
+  for (const auto& spec : managerCommands()) registry.add(spec);
 }
 
-Json runOnManagerStore(const Json& args, const ManagerStoreCommand& command) {
-  if (!runner()) throw EngineError("The engine's stores are not available");
-  return runner()(args, command);
-}
-
-ZEL_COMMAND("tournamentManager.buildDefaultStageOptions",
-            [](const Json& args) -> Json { return buildDefaultStageOptions(A(args, "input")); });
-ZEL_COMMAND("tournamentManager.notSetBucket", [](const Json& args) -> Json { return notSetBucket(S(args, "name")); });
-
-}  // namespace zel
+}  // namespace zel::bridge

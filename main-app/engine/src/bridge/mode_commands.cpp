@@ -1,115 +1,152 @@
-// Bridge commands over live mode objects, so that one mode keeps its random
+// Bridge commands of the tournament modes: the mode registry and its static
+// configuration, and live mode objects, so that one mode keeps its random
 // source from draw to draw (a seeded mode then repeats a whole tournament).
 //
 //   drawMode.create {modeId, seed?} -> handle (seeded source with a seed, else unseeded)
-//   drawMode.destroy {handle} -> bool
-//   drawMode.getConfig {handle}
-//   drawMode.generateRoundName {handle, roundIndex, numRounds} -> {name, nameParams} | null
-//   drawMode.newRound {handle, entryIds, rounds, winners, options, entryType, entryMeta} -> DrawRounds
-//   drawMode.preDrawMatches {handle, entryIds, rounds, winners, entryType, options} -> PreDrawResult | null
-//   drawMode.lateCheckInEnabled {handle, entryIds, rounds, options} -> bool
-//   drawMode.createLateCheckInMeta {handle, standingsRows, options}
-//   drawMode.lateCheckIn {handle, entryIds, rounds, newEntryIds, options, winners} -> DrawRounds
-//   drawMode.partialRoundIndex {handle, entryIds, rounds} -> index | null
-//   drawMode.isCheckInValid {handle, entryType, entries}
-//   drawMode.filterStandings {handle, standingsRows}
-//   drawMode.initializeFromSeed {handle, seed, options}
+//   drawMode.destroy {handle} -> bool; drawMode.<operation> {handle, ...} the operations of
+//   TournamentMode with their arguments by name.
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "bridge/command.hpp"
 #include "bridge/draw_args.hpp"
 #include "bridge/handles.hpp"
 #include "bridge/registry.hpp"
 #include "modes/mode.hpp"
 
-namespace zel::modes {
+namespace zel::bridge {
 
 namespace {
 
-using draw::bridgeargs::arg;
 using draw::bridgeargs::idList;
 using draw::bridgeargs::optionsArg;
 using draw::bridgeargs::randomArg;
-using draw::bridgeargs::textArg;
+using modes::TournamentMode;
 
-bridge::HandleTable<TournamentMode>& modes() {
-  static bridge::HandleTable<TournamentMode> table("TournamentMode");
+HandleTable<TournamentMode>& modeObjects() {
+  static HandleTable<TournamentMode> table("TournamentMode");
   return table;
 }
 
-TournamentMode& modeOf(const Json& args) {
-  const Json& h = arg(args, "handle");
-  if (!h.is_number_integer()) throw EngineError("Missing argument: handle");
-  return modes().get(h.get<int>());
-}
-
-EntryIds entryIdsArg(const Json& args, const char* key = "entryIds") { return idList(args, key); }
-
 Json optionalIndex(std::optional<int> i) { return i ? Json(*i) : Json(); }
 
-void registerCommands() {
-  using bridge::Registration;
-  static std::vector<std::unique_ptr<Registration>> keep;
-  auto add = [](const char* name, bridge::Command command) {
-    keep.push_back(std::make_unique<Registration>(name, std::move(command)));
-  };
+int bounded(const Args& a, const char* name) {
+  const std::int64_t v = a.integer(name);
+  if (v < 0 || v > 1000000000) throw EngineError(std::string(name) + " must be from 0 to 1000000000");
+  return static_cast<int>(v);
+}
 
-  add("drawMode.create",
-      [](const Json& args) -> Json { return modes().add(createMode(textArg(args, "modeId"), randomArg(args))); });
-  add("drawMode.destroy", [](const Json& args) -> Json {
-    const Json& h = arg(args, "handle");
-    return h.is_number_integer() && modes().destroy(h.get<int>());
-  });
-  add("drawMode.getConfig", [](const Json& args) -> Json { return modeOf(args).getConfig().toJson(); });
-  add("drawMode.generateRoundName", [](const Json& args) -> Json {
-    TournamentMode& mode = modeOf(args);
-    auto name = mode.generateRoundName(draw::bridgeargs::intArg(args, "roundIndex", 0, 1000000000),
-                                       draw::bridgeargs::intArg(args, "numRounds", 0, 1000000000));
-    return name ? toJson(*name) : Json();
-  });
-  add("drawMode.newRound", [](const Json& args) -> Json {
-    TournamentMode& mode = modeOf(args);
-    return toJson(mode.newRound(entryIdsArg(args), roundsFromJson(arg(args, "rounds")),
-                                winnersFromJson(arg(args, "winners")), optionsArg(args),
-                                textArg(args, "entryType", "single"), entryMetaFromJson(arg(args, "entryMeta"))));
-  });
-  add("drawMode.preDrawMatches", [](const Json& args) -> Json {
-    TournamentMode& mode = modeOf(args);
-    auto r = mode.preDrawMatches(entryIdsArg(args), roundsFromJson(arg(args, "rounds")),
-                                 winnersFromJson(arg(args, "winners")), textArg(args, "entryType", "single"),
-                                 optionsArg(args));
-    return r ? toJson(*r) : Json();
-  });
-  add("drawMode.lateCheckInEnabled", [](const Json& args) -> Json {
-    return modeOf(args).lateCheckInEnabled(entryIdsArg(args), roundsFromJson(arg(args, "rounds")), optionsArg(args));
-  });
-  add("drawMode.createLateCheckInMeta", [](const Json& args) -> Json {
-    return modeOf(args).createLateCheckInMeta(arg(args, "standingsRows"), optionsArg(args));
-  });
-  add("drawMode.lateCheckIn", [](const Json& args) -> Json {
-    TournamentMode& mode = modeOf(args);
-    return toJson(mode.lateCheckIn(entryIdsArg(args), roundsFromJson(arg(args, "rounds")),
-                                   entryIdsArg(args, "newEntryIds"), optionsArg(args),
-                                   winnersFromJson(arg(args, "winners"))));
-  });
-  add("drawMode.partialRoundIndex", [](const Json& args) -> Json {
-    return optionalIndex(modeOf(args).partialRoundIndex(entryIdsArg(args), roundsFromJson(arg(args, "rounds"))));
-  });
-  add("drawMode.isCheckInValid", [](const Json& args) -> Json {
-    return modeOf(args).isCheckInValid(textArg(args, "entryType", "single"), idList(args, "entries", false));
-  });
-  add("drawMode.filterStandings",
-      [](const Json& args) -> Json { return modeOf(args).filterStandings(arg(args, "standingsRows")); });
-  add("drawMode.initializeFromSeed", [](const Json& args) -> Json {
-    TournamentMode& mode = modeOf(args);
-    return toJson(mode.initializeFromSeed(roundFromJson(arg(args, "seed")), optionsArg(args)));
+// An operation of the live mode object named by "handle".
+CommandSpec modeOperation(const std::string& name, std::string_view args, std::string result,
+                          std::function<Json(TournamentMode&, const Args&)> run) {
+  std::string declared = args.empty() ? std::string("handle: int") : "handle: int, " + std::string(args);
+  return command("drawMode." + name, declared, std::move(result), [run](const Args& a) -> Json {
+    return run(modeObjects().get(static_cast<int>(a.integer("handle"))), a);
   });
 }
 
-struct Registrar {
-  Registrar() { registerCommands(); }
-};
-const Registrar registrar;
+const std::vector<CommandSpec>& modeCommands() {
+  static const std::vector<CommandSpec> table = {
+      // ---- the registry
+      command("modes.modeIds", "", "TournamentModeId[]", [](const Args&) -> Json { return modes::modeIds(); }),
+      command("modes.lookupModeConfig", "modeId: text", "ModeConfig",
+              [](const Args& a) -> Json { return modes::lookupModeConfig(a.text("modeId")).toJson(); }),
+      command("modes.stageKindOfMode", "modeId: text", "StageKind",
+              [](const Args& a) -> Json { return modes::stageKindOfMode(a.text("modeId")); }),
+      command("modes.isEliminationMode", "modeId?: text", "boolean",
+              [](const Args& a) -> Json { return modes::isEliminationMode(a.optText("modeId")); }),
+      command("modes.distinctEntriesOfRounds", "matches: list, flattenTeams?: bool", "EntryId[]",
+              [](const Args& a) -> Json {
+                return modes::distinctEntriesOfRounds(modes::roundFromJson(a.value("matches")), a.flag("flattenTeams"));
+              }),
+      command("modes.generateRoundName", "modeId: text, roundIndex: int, numRounds: int", "RoundName | null",
+              [](const Args& a) -> Json {
+                auto mode = modes::createMode(a.text("modeId"));
+                auto name = mode->generateRoundName(bounded(a, "roundIndex"), bounded(a, "numRounds"));
+                return name ? modes::toJson(*name) : Json();
+              }),
+      command("modes.isCheckInValid", "modeId: text, entryType: text, entryIds: ids", "boolean",
+              [](const Args& a) -> Json {
+                auto mode = modes::createMode(a.text("modeId"));
+                return mode->isCheckInValid(a.text("entryType"), a.ids("entryIds"));
+              }),
+
+      // ---- live mode objects
+      command("drawMode.create", "modeId: text, seed?: int", "number",
+              [](const Args& a) -> Json {
+                return modeObjects().add(modes::createMode(a.text("modeId"), randomArg(a.all())));
+              }),
+      command("drawMode.destroy", "handle: int", "boolean",
+              [](const Args& a) -> Json { return modeObjects().destroy(static_cast<int>(a.integer("handle"))); }),
+      modeOperation("getConfig", "", "ModeConfig",
+                    [](TournamentMode& m, const Args&) -> Json { return m.getConfig().toJson(); }),
+      modeOperation("generateRoundName", "roundIndex: int, numRounds: int", "RoundName | null",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      auto name = m.generateRoundName(bounded(a, "roundIndex"), bounded(a, "numRounds"));
+                      return name ? modes::toJson(*name) : Json();
+                    }),
+      modeOperation("newRound",
+                    "entryIds?: ids, rounds?: list, winners?: list, options?: record, entryType?: text, "
+                    "entryMeta?: record",
+                    "DrawRounds",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return modes::toJson(
+                          m.newRound(idList(a.all(), "entryIds"), modes::roundsFromJson(a.value("rounds")),
+                                     modes::winnersFromJson(a.value("winners")), optionsArg(a.all()),
+                                     a.text("entryType", "single"), modes::entryMetaFromJson(a.value("entryMeta"))));
+                    }),
+      modeOperation("preDrawMatches",
+                    "entryIds?: ids, rounds?: list, winners?: list, entryType?: text, options?: record",
+                    "PreDrawResult | null",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      auto r = m.preDrawMatches(idList(a.all(), "entryIds"), modes::roundsFromJson(a.value("rounds")),
+                                                modes::winnersFromJson(a.value("winners")),
+                                                a.text("entryType", "single"), optionsArg(a.all()));
+                      return r ? modes::toJson(*r) : Json();
+                    }),
+      modeOperation("lateCheckInEnabled", "entryIds?: ids, rounds?: list, options?: record", "boolean",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return m.lateCheckInEnabled(idList(a.all(), "entryIds"), modes::roundsFromJson(a.value("rounds")),
+                                                  optionsArg(a.all()));
+                    }),
+      modeOperation("createLateCheckInMeta", "standingsRows?: list, options?: record", "EntryMeta",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return m.createLateCheckInMeta(a.value("standingsRows"), optionsArg(a.all()));
+                    }),
+      modeOperation("lateCheckIn", "entryIds?: ids, rounds?: list, newEntryIds?: ids, options?: record, winners?: list",
+                    "DrawRounds",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return modes::toJson(m.lateCheckIn(idList(a.all(), "entryIds"),
+                                                         modes::roundsFromJson(a.value("rounds")),
+                                                         idList(a.all(), "newEntryIds"), optionsArg(a.all()),
+                                                         modes::winnersFromJson(a.value("winners"))));
+                    }),
+      modeOperation("partialRoundIndex", "entryIds?: ids, rounds?: list", "number | null",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return optionalIndex(
+                          m.partialRoundIndex(idList(a.all(), "entryIds"), modes::roundsFromJson(a.value("rounds"))));
+                    }),
+      modeOperation("isCheckInValid", "entryType?: text, entries?: ids", "boolean",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return m.isCheckInValid(a.text("entryType", "single"), idList(a.all(), "entries", false));
+                    }),
+      modeOperation(
+          "filterStandings", "standingsRows?: list", "StandingsEntry[]",
+          [](TournamentMode& m, const Args& a) -> Json { return m.filterStandings(a.value("standingsRows")); }),
+      modeOperation("initializeFromSeed", "seed?: list, options?: record", "DrawRounds",
+                    [](TournamentMode& m, const Args& a) -> Json {
+                      return modes::toJson(
+                          m.initializeFromSeed(modes::roundFromJson(a.value("seed")), optionsArg(a.all())));
+                    }),
+  };
+  return table;
+}
 
 }  // namespace
 
-}  // namespace zel::modes
+void addModeCommands(Registry& registry) {
+  for (const auto& spec : modeCommands()) registry.add(spec);
+}
+
+}  // namespace zel::bridge

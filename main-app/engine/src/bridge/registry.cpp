@@ -4,7 +4,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/record.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel::bridge {
 
@@ -13,10 +15,45 @@ Json& eventQueue() {
   static Json queue = Json::array();
   return queue;
 }
-Json& logQueue() {
-  static Json queue = Json::array();
-  return queue;
+// Whether a JSON text nests arrays and objects deeper than `limit` (strings skipped).
+bool nestedDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
+
+bool isAbsentMarker(const Json& value) {
+  if (!value.is_object() || value.size() != 1) return false;
+  auto it = value.begin();
+  return it.key() == "$undefined" && it.value() == true;
+}
+
+// {"$undefined": true} -> absent(), everywhere in the arguments (in place).
+void decodeAbsent(Json& value) {
+  if (!value.is_structured()) return;
+  for (auto& item : value) {
+    if (isAbsentMarker(item))
+      item = absent();
+    else
+      decodeAbsent(item);
+  }
+}
+
 Json errorObject(const std::string& name, const std::string& message, Json details) {
   Json e = Json::object();
   e["name"] = name;
@@ -105,11 +142,7 @@ Json Registry::describe() const {
 void emit(Json event) { eventQueue().push_back(std::move(event)); }
 
 void log(std::string_view level, std::string_view loggerName, std::string message) {
-  Json line = Json::object();
-  line["level"] = level;
-  line["name"] = loggerName;
-  line["message"] = std::move(message);
-  logQueue().push_back(std::move(line));
+  zel::log(level, loggerName, std::move(message));
 }
 
 Json takeEvents() {
@@ -118,16 +151,15 @@ Json takeEvents() {
   return out;
 }
 
-Json takeLogs() {
-  Json out = Json::array();
-  out.swap(logQueue());
-  return out;
-}
+Json takeLogs() { return takeLogLines(); }
 
 std::string dispatch(std::string_view name, std::string_view argsJson) {
   Json envelope = Json::object();
   try {
+    if (nestedDeeperThan(argsJson, kMaxJsonDepth)) throw EngineError("Value nested too deeply");
     Json args = argsJson.empty() ? Json::object() : Json::parse(argsJson);
+    // JSON has no undefined: a patch field set to nothing travels as {"$undefined": true}.
+    if (argsJson.find("\"$undefined\"") != std::string_view::npos) decodeAbsent(args);
     envelope["ok"] = Registry::instance().call(name, args);
   } catch (const EngineError& e) {
     envelope["error"] = errorObject(e.name(), e.what(), e.details());

@@ -48,10 +48,6 @@ class Registry {
 // Adds the declared commands of every area (bridge/commands.cpp).
 void addEngineCommands(Registry& registry);
 
-struct Registration {
-  Registration(const char* name, Command command) { Registry::instance().add(name, std::move(command)); }
-};
-
 // Runs `name` with `argsJson` and answers one JSON text:
 //   {"ok": <result>, "events": [...], "logs": [...]}
 // or
@@ -63,7 +59,7 @@ std::string dispatch(std::string_view name, std::string_view argsJson);
 // a command runs; the next envelope carries them to the facade.
 void emit(Json event);
 
-// Log lines of the engine, routed to the facade's logger by the envelope.
+// Log lines of the engine (util/log.hpp), routed to the facade's logger by the envelope.
 // level: "silly" "trace" "debug" "info" "warn" "error" "fatal".
 void log(std::string_view level, std::string_view loggerName, std::string message);
 
@@ -72,8 +68,3 @@ Json takeEvents();
 Json takeLogs();
 
 }  // namespace zel::bridge
-
-#define ZEL_BRIDGE_CONCAT2(a, b) a##b
-#define ZEL_BRIDGE_CONCAT(a, b) ZEL_BRIDGE_CONCAT2(a, b)
-#define ZEL_COMMAND(name, ...) \
-  static const ::zel::bridge::Registration ZEL_BRIDGE_CONCAT(zelCommand_, __LINE__)(name, __VA_ARGS__)

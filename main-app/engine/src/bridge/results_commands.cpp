@@ -1,35 +1,20 @@
-// Bridge commands that read a tournament store: the statistics report and the
-// qualification seeder. Both run on the store's PersistenceService (its
-// reader) through the runner the core's bridge installed for store commands,
-// so the records never cross the module boundary.
-//
-//   tournamentStatistics.update {store, tournamentId?, now?} -> the snapshot;
-//       `now` (milliseconds) defaults to the engine clock, the tournament id to
-//       the store's.
-//   qualificationSeeder.getSeedOnStore {store, sourceStageId, transitionGroup}
-//       -> {seed, newEntries}
-//   qualificationSeeder.poulesFinishedOnStore {store, sourceStageId, source = {}}
-//       -> bool
+// Bridge commands of the match results, the tournament statistics of a store
+// and the qualification seeder over a store's finished stage.
 #include <string>
+#include <vector>
 
-#include "bridge/manager_commands.hpp"
+#include "bridge/command.hpp"
 #include "bridge/registry.hpp"
+#include "bridge/store.hpp"
 #include "core/record.hpp"
+#include "results/match_result.hpp"
 #include "results/statistics.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "util/errors.hpp"
 
-namespace zel::results {
+namespace zel::bridge {
 
 namespace {
-
-std::string text(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f || !f->is_string()) throw EngineError(std::string("Missing argument: ") + name);
-  return f->get<std::string>();
-}
-
-Json onStore(const Json& args, const ManagerStoreCommand& command) { return runOnManagerStore(args, command); }
 
 Json appendAll(Json list, const Json& more) {
   if (more.is_array())
@@ -37,10 +22,11 @@ Json appendAll(Json list, const Json& more) {
   return list;
 }
 
-Json statisticsOf(PersistenceService& p, const Json& args) {
+// The statistics of the tournament (the store's own when none is named) at the store's clock.
+Json statisticsOf(PersistenceService& p, const std::optional<std::string>& tournamentId) {
   const TournamentReader& reader = p.reader;
-  StatisticsInput in;
-  in.tournamentId = optStr(args, "tournamentId").value_or(reader.tournamentId());
+  results::StatisticsInput in;
+  in.tournamentId = tournamentId.value_or(reader.tournamentId());
   in.disciplines = reader.disciplinesByTournament(in.tournamentId);
   in.stages = reader.stagesByTournament(in.tournamentId);
   in.groups = reader.groupsByTournament(in.tournamentId);
@@ -50,29 +36,58 @@ Json statisticsOf(PersistenceService& p, const Json& args) {
     in.matches = appendAll(std::move(in.matches), reader.matchesByGroup(groupId));
     in.activeEntries[groupId] = static_cast<int>(reader.entryIdsByGroup(groupId).size());
   }
-  const Json* now = field(args, "now");
-  const std::int64_t nowMs = now && now->is_number() ? toInteger(*now) : p.changeHandler.clock().now();
-  return computeStatistics(in, nowMs);
+  return results::computeStatistics(in, p.changeHandler.clock().now());
+}
+
+const std::vector<CommandSpec>& resultsCommands() {
+  static const std::vector<CommandSpec> table = {
+      command("results.isEncounterComplete", "sets?: list, noDraw?: bool, configuration?: record", "boolean",
+              [](const Args& a) -> Json {
+                return results::isEncounterComplete(a.value("sets"), a.flag("noDraw"), a.value("configuration"));
+              }),
+      command("results.isMatchResultComplete", "encounters?: list, noDraw?: bool, options?: record", "boolean",
+              [](const Args& a) -> Json {
+                return results::isMatchResultComplete(a.value("encounters"), a.flag("noDraw"), a.value("options"));
+              }),
+      command("results.summarizeMatchResult", "encounters?: list", "MatchSummary",
+              [](const Args& a) -> Json { return results::summarizeMatchResult(a.value("encounters")); }),
+      command("results.setCountChange", "sets?: list, configuration?: record", "SetCountChange",
+              [](const Args& a) -> Json { return results::setCountChange(a.value("sets"), a.value("configuration")); }),
+      command("results.padEncounters", "encounters?: list, options?: record", "MatchEncounters",
+              [](const Args& a) -> Json { return results::padEncounters(a.value("encounters"), a.value("options")); }),
+      command("results.encountersEqual", "a?: list, b?: list", "boolean",
+              [](const Args& a) -> Json { return results::encountersEqual(a.value("a"), a.value("b")); }),
+      command("results.isEncounterConfirmed", "match: record, encounterIndex: int", "boolean",
+              [](const Args& a) -> Json {
+                return results::isEncounterConfirmed(a.value("match"), static_cast<int>(a.integer("encounterIndex")));
+              }),
+      command("tournamentStatistics.update", "tournamentId?: text", "TournamentStatisticsSnapshot",
+              [](const Args& a) -> Json {
+                return onStore(a.all(),
+                               [&](PersistenceService& p) { return statisticsOf(p, a.optText("tournamentId")); });
+              }),
+      command("qualificationSeeder.getSeedOnStore", "sourceStageId: text, transitionGroup: record", "QualificationSeed",
+              [](const Args& a) -> Json {
+                return onStore(a.all(), [&](PersistenceService& p) -> Json {
+                  return standings::QualificationSeeder(p.reader, a.text("sourceStageId"))
+                      .getSeed(a.value("transitionGroup"));
+                });
+              }),
+      command("qualificationSeeder.poulesFinishedOnStore", "sourceStageId: text, source?: record", "boolean",
+              [](const Args& a) -> Json {
+                return onStore(a.all(), [&](PersistenceService& p) -> Json {
+                  return standings::QualificationSeeder(p.reader, a.text("sourceStageId"))
+                      .poulesFinished(a.value("source"));
+                });
+              }),
+  };
+  return table;
 }
 
 }  // namespace
 
-ZEL_COMMAND("tournamentStatistics.update", [](const Json& args) -> Json { return onStore(args, statisticsOf); });
+void addResultsCommands(Registry& registry) {
+  for (const auto& spec : resultsCommands()) registry.add(spec);
+}
 
-ZEL_COMMAND("qualificationSeeder.getSeedOnStore", [](const Json& args) -> Json {
-  return onStore(args, [](PersistenceService& p, const Json& a) -> Json {
-    const Json* group = field(a, "transitionGroup");
-    if (!group || !group->is_object()) throw EngineError("Missing argument: transitionGroup");
-    return standings::QualificationSeeder(p.reader, text(a, "sourceStageId")).getSeed(*group);
-  });
-});
-
-ZEL_COMMAND("qualificationSeeder.poulesFinishedOnStore", [](const Json& args) -> Json {
-  return onStore(args, [](PersistenceService& p, const Json& a) -> Json {
-    const Json* source = field(a, "source");
-    return standings::QualificationSeeder(p.reader, text(a, "sourceStageId"))
-        .poulesFinished(source && source->is_object() ? *source : Json::object());
-  });
-});
-
-}  // namespace zel::results
+}  // namespace zel::bridge

@@ -1,50 +1,9 @@
-// Bridge commands of the engine core (tournament store, change handler,
-// persistence, writer, reader, snapshot). Every command takes one JSON object;
-// store commands name their store with "store": <handle>.
-//
-// Store (TournamentRepos)
-//   repos.create {tournamentId, streamsEnabled = true} -> handle
-//   repos.createFromDump {snapshot, streamsEnabled = true} -> handle
-//   repos.destroy {store} -> bool (also frees its PersistenceService)
-//   repos.name / repos.getTournamentId / repos.clear / repos.notifyAllChanged {store}
-//   repos.setStreamsEnabled {store, enabled} / repos.getStreamsEnabled {store}
-//   repos.loadFromDump {store, snapshot}
-//   repos.dump {store, appVersion, sport, transactionNumber = -1, transactionTimestamp = -1,
-//               transactionInternalId = ""} -> TournamentSnapshot
-//   snapshot.export {store, appVersion, sport, tournamentId, transactionNumber,
-//                    transactionTimestamp, transactionInternalId} -> TournamentSnapshot
-// PersistenceService (one per store; reader, changeHandler and writer below act on it)
-//   persistence.create {store, options: {manualMode, transactionNumber, transactionTimestamp,
-//                       internalId, clockOffsetMs}} -> store handle
-//   persistence.init / createTransaction (-> list) / recalculateStandings /
-//   getCurrentTransactionNumber {store}
-//   persistence.prepareTransaction {store, name}; persistence.setStreamsEnabled {store, enabled}
-//   persistence.loadTournament {store, transactions, force = false}
-//   persistence.reloadFromDump {store, snapshot}; persistence.dump {store, appVersion, sport}
-//   persistence.setClockOffset {store, offsetMs}: the clock is the system clock plus this offset
-//   persistence.timerFired {store}: the 100 ms batch timer ran out (see the flushTimer event)
-// ChangeHandler
-//   changeHandler.applyChange {store, change, log = true}
-//   changeHandler.prepareTransaction {store, name}
-//   changeHandler.createTransaction {store} -> Transaction or null
-//   changeHandler.replayTransaction {store, transaction, force = false, emit = true} -> bool
-//   changeHandler.replayTransactions {store, transactions, force, emit}
-//   changeHandler.getNewTransactions {store, clear = false}; changeHandler.getTransactionLog {store}
-//   changeHandler.setTransactionState {store, number, timestamp, internalId}
-//   changeHandler.reset {store}
-//   changeHandler.state {store} -> {lastTransactionNumber, lastTransactionTimestamp, lastInternalId}
-// TournamentWriter: writer.<operation> {store, ...} with the operation's arguments by name
-//   (tournamentId, disciplineId(s), stageId, groupId, roundId, matchId(s), entryId(s), courtId(s),
-//   patch, fields, entries, matches, courts, assignments, rows, options, meta, ...), see below.
-// TournamentReader: reader.<query> {store, ...} with the query's arguments by name, see below.
-// Chain check: chain.validateTransactionChain {transactions, fullChain = true}
-//   -> {result: {isValid, error?}, transactions: <sorted by number>} (chain.cpp)
-//
-// Writer, reader and persistence commands accept an optional "now" (milliseconds): the clock
-// gives that value for the command.
-//
-// A patch field set to nothing: JSON has no undefined, so the facade sends {"$undefined": true}
-// for such a field; it removes the field from the stored record and never reaches the log.
+// Bridge commands of the engine core: the tournament store (TournamentRepos),
+// its engine instance (PersistenceService) with the change handler, writer and
+// reader, the snapshot, and the engine instance that the other areas' store
+// commands run on (bridge/store.hpp). Store commands name their store with
+// "store": <handle> and may give "now" (milliseconds): the store's clock gives
+// that value for the command.
 //
 // Events (bridge::emit), delivered with the answer of the command that caused them:
 //   {"type": "repoChange", "store": h, "repo": <repository>, "kind": "insert"|"update"|"remove"|"clear",
@@ -57,19 +16,22 @@
 //   {"type": "flushTimer", "store": h, "action": "cancel"}
 // Log lines (bridge::log) carry the logger names "ChangeHandler", "PersistenceService" and
 // "TournamentWriter".
-#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "bridge/command.hpp"
 #include "bridge/handles.hpp"
-#include "bridge/manager_commands.hpp"
 #include "bridge/registry.hpp"
-#include "core/chain.hpp"
+#include "bridge/store.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
+#include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 
-namespace zel {
+namespace zel::bridge {
 
 namespace {
 
@@ -99,7 +61,7 @@ class BridgeScheduler : public FlushScheduler {
     e["store"] = handle;
     e["action"] = pending_;
     if (pending_ == "schedule") e["delayMs"] = delay_;
-    bridge::emit(std::move(e));
+    emit(std::move(e));
     pending_.clear();
   }
 
@@ -115,64 +77,16 @@ struct Engine {
   std::unique_ptr<PersistenceService> persistence;
 };
 
-bridge::HandleTable<Engine>& engines() {
-  static bridge::HandleTable<Engine> table("TournamentRepos");
+HandleTable<Engine>& engines() {
+  static HandleTable<Engine> table("TournamentRepos");
   return table;
 }
 
-// ---- arguments
-
 int handleOf(const Json& args) {
   const Json* h = field(args, "store");
-  if (!h || !h->is_number_integer()) throw EngineError("Missing argument: store");
+  if (!h) throw EngineError("Missing argument: store");
+  if (!h->is_number_integer()) throw EngineError("Argument must be a whole number: store");
   return h->get<int>();
-}
-
-std::string S(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (!f || !f->is_string()) throw EngineError(std::string("Missing argument: ") + name);
-  return f->get<std::string>();
-}
-
-OptId OS(const Json& args, const char* name) { return optStr(args, name); }
-
-Ids V(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  if (f && !f->is_array() && !f->is_null()) throw EngineError(std::string("Argument must be a list: ") + name);
-  return f ? stringsOf(*f) : Ids();
-}
-
-Json A(const Json& args, const char* name) {
-  const Json* f = field(args, name);
-  return f ? *f : Json();
-}
-
-Json O(const Json& args, const char* name = "options") {
-  const Json* f = field(args, name);
-  return f && f->is_object() ? *f : Json::object();
-}
-
-bool B(const Json& args, const char* name, bool fallback = false) {
-  const Json* f = field(args, name);
-  return f && f->is_boolean() ? f->get<bool>() : fallback;
-}
-
-std::int64_t I(const Json& args, const char* name, std::int64_t fallback) { return integer(args, name, fallback); }
-
-// {"$undefined": true} -> absent(), everywhere in the arguments.
-Json decodeAbsent(const Json& value) {
-  if (value.is_object()) {
-    if (value.size() == 1 && value.contains("$undefined") && value["$undefined"] == true) return absent();
-    Json out = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = decodeAbsent(it.value());
-    return out;
-  }
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const auto& item : value) out.push_back(decodeAbsent(item));
-    return out;
-  }
-  return value;
 }
 
 Json eventOf(int handle, const RepoChange& c) {
@@ -190,21 +104,19 @@ int addEngine(std::unique_ptr<TournamentRepos> repos) {
   engine->repos = std::move(repos);
   TournamentRepos* raw = engine->repos.get();
   int handle = engines().add(std::move(engine));
-  raw->setListener([handle](const RepoChange& c) { bridge::emit(eventOf(handle, c)); });
+  raw->setListener([handle](const RepoChange& c) { emit(eventOf(handle, c)); });
   return handle;
 }
 
-// Runs a command on a store: applies "now", decodes absent markers, sends the
-// timer event afterwards (also when the command failed).
+// Runs a command on a store: applies "now", sends the timer event afterwards
+// (also when the command failed).
 template <typename Fn>
-Json onEngine(const Json& rawArgs, Fn&& fn) {
-  int handle = handleOf(rawArgs);
+Json onEngine(const Json& args, Fn&& fn) {
+  const int handle = handleOf(args);
   Engine& engine = engines().get(handle);
-  checkDepth(rawArgs);
-  Json args = decodeAbsent(rawArgs);
   const Json* now = field(args, "now");
-  if (engine.clock)
-    engine.clock->fix(now && now->is_number() ? std::optional<std::int64_t>(toInteger(*now)) : std::nullopt);
+  if (now && !now->is_number()) throw EngineError("Argument must be a number: now");
+  if (engine.clock) engine.clock->fix(now ? std::optional<std::int64_t>(toInteger(*now)) : std::nullopt);
   struct After {
     Engine& e;
     int h;
@@ -213,7 +125,7 @@ Json onEngine(const Json& rawArgs, Fn&& fn) {
       if (e.scheduler) e.scheduler->flushEvents(h);
     }
   } after{engine, handle};
-  return fn(engine, args);
+  return fn(engine);
 }
 
 PersistenceService& persistenceOf(Engine& e) {
@@ -221,549 +133,670 @@ PersistenceService& persistenceOf(Engine& e) {
   return *e.persistence;
 }
 
-using Command = std::function<Json(Engine&, const Json&)>;
-
-void registerStoreCommand(const std::string& name, Command command) {
-  static std::vector<std::unique_ptr<bridge::Registration>> keep;
-  keep.push_back(std::make_unique<bridge::Registration>(
-      name.c_str(), [command](const Json& args) -> Json { return onEngine(args, command); }));
-}
-
 Json done() { return Json(); }
 
-// ---- store and persistence
+// A command on a store: the store handle and "now" are read by onEngine.
+CommandSpec store(std::string name, std::string_view args, std::string result,
+                  std::function<Json(Engine&, const Args&)> run) {
+  return command(std::move(name), args, std::move(result),
+                 [run](const Args& a) -> Json { return onEngine(a.all(), [&](Engine& e) { return run(e, a); }); });
+}
 
-void registerStoreCommands() {
-  registerStoreCommand("repos.name", [](Engine& e, const Json&) -> Json { return e.repos->name(); });
-  registerStoreCommand("repos.getTournamentId", [](Engine& e, const Json&) -> Json {
-    auto id = e.repos->getTournamentId();
-    return id ? Json(*id) : Json();
-  });
-  registerStoreCommand("repos.clear", [](Engine& e, const Json&) -> Json {
-    e.repos->clear();
-    return done();
-  });
-  registerStoreCommand("repos.notifyAllChanged", [](Engine& e, const Json&) -> Json {
-    e.repos->notifyAllChanged();
-    return done();
-  });
-  registerStoreCommand("repos.setStreamsEnabled", [](Engine& e, const Json& a) -> Json {
-    e.repos->setStreamsEnabled(B(a, "enabled", true));
-    return done();
-  });
-  registerStoreCommand("repos.getStreamsEnabled",
-                       [](Engine& e, const Json&) -> Json { return e.repos->getStreamsEnabled(); });
-  registerStoreCommand("repos.loadFromDump", [](Engine& e, const Json& a) -> Json {
-    loadFromDump(*e.repos, A(a, "snapshot"));
-    return done();
-  });
-  registerStoreCommand("repos.dump", [](Engine& e, const Json& a) -> Json {
-    return dumpStore(*e.repos, S(a, "appVersion"), S(a, "sport"), I(a, "transactionNumber", -1),
-                     I(a, "transactionTimestamp", -1), OS(a, "transactionInternalId").value_or(""));
-  });
-  registerStoreCommand("snapshot.export", [](Engine& e, const Json& a) -> Json {
-    return SnapshotExporter(*e.repos, S(a, "appVersion"), S(a, "sport"))
-        .exportSnapshot(S(a, "tournamentId"), I(a, "transactionNumber", -1), I(a, "transactionTimestamp", -1),
-                        OS(a, "transactionInternalId").value_or(""));
-  });
+CommandSpec persistence(std::string name, std::string_view args, std::string result,
+                        std::function<Json(PersistenceService&, const Args&)> run) {
+  return store(std::move(name), args, std::move(result),
+               [run](Engine& e, const Args& a) { return run(persistenceOf(e), a); });
+}
 
-  registerStoreCommand("persistence.create", [](Engine& e, const Json& a) -> Json {
-    if (e.persistence) throw EngineError("This store already has a PersistenceService");
-    Json o = O(a);
-    e.clock = std::make_unique<OffsetClock>();
-    e.clock->setOffset(I(o, "clockOffsetMs", 0));
-    e.scheduler = std::make_unique<BridgeScheduler>();
-    ChangeHandlerOptions options;
-    options.timestampGenerator = e.clock.get();
-    options.manualMode = B(o, "manualMode");
-    if (field(o, "transactionNumber")) options.transactionNumber = I(o, "transactionNumber", -1);
-    if (field(o, "transactionTimestamp")) options.transactionTimestamp = I(o, "transactionTimestamp", -1);
-    options.internalId = OS(o, "internalId");
-    e.persistence = std::make_unique<PersistenceService>(*e.repos, options);
-    e.persistence->changeHandler.setScheduler(e.scheduler.get());
-    int handle = handleOf(a);
-    e.persistence->addTransactionListener([handle](const Json& tx) {
-      Json ev = Json::object();
-      ev["type"] = "transaction";
-      ev["store"] = handle;
-      ev["transaction"] = tx;
-      bridge::emit(std::move(ev));
-    });
-    return handle;
-  });
-  registerStoreCommand("persistence.setClockOffset", [](Engine& e, const Json& a) -> Json {
-    persistenceOf(e);
-    e.clock->setOffset(I(a, "offsetMs", 0));
-    return done();
-  });
-  registerStoreCommand("persistence.init", [](Engine& e, const Json&) -> Json {
-    persistenceOf(e).init();
-    return done();
-  });
-  registerStoreCommand("persistence.prepareTransaction", [](Engine& e, const Json& a) -> Json {
-    persistenceOf(e).prepareTransaction(S(a, "name"));
-    return done();
-  });
-  registerStoreCommand("persistence.setStreamsEnabled", [](Engine& e, const Json& a) -> Json {
-    persistenceOf(e).setStreamsEnabled(B(a, "enabled", true));
-    return done();
-  });
-  registerStoreCommand("persistence.getCurrentTransactionNumber",
-                       [](Engine& e, const Json&) -> Json { return persistenceOf(e).getCurrentTransactionNumber(); });
-  registerStoreCommand("persistence.loadTournament", [](Engine& e, const Json& a) -> Json {
-    persistenceOf(e).loadTournament(A(a, "transactions"), B(a, "force"));
-    return done();
-  });
-  registerStoreCommand("persistence.reloadFromDump", [](Engine& e, const Json& a) -> Json {
-    persistenceOf(e).reloadFromDump(A(a, "snapshot"));
-    return done();
-  });
-  registerStoreCommand("persistence.dump", [](Engine& e, const Json& a) -> Json {
-    return persistenceOf(e).dump(S(a, "appVersion"), S(a, "sport"));
-  });
-  registerStoreCommand("persistence.createTransaction",
-                       [](Engine& e, const Json&) -> Json { return persistenceOf(e).createTransaction(); });
-  registerStoreCommand("persistence.recalculateStandings", [](Engine& e, const Json&) -> Json {
-    persistenceOf(e).recalculateStandings();
-    return done();
-  });
-  registerStoreCommand("persistence.timerFired", [](Engine& e, const Json&) -> Json {
-    persistenceOf(e).changeHandler.onTimer();
-    return done();
-  });
+CommandSpec handler(std::string name, std::string_view args, std::string result,
+                    std::function<Json(ChangeHandler&, const Args&)> run) {
+  return store(std::move(name), args, std::move(result),
+               [run](Engine& e, const Args& a) { return run(persistenceOf(e).changeHandler, a); });
+}
 
-  // ---- change handler
-  auto handler = [](Engine& e) -> ChangeHandler& { return persistenceOf(e).changeHandler; };
-  registerStoreCommand("changeHandler.applyChange", [handler](Engine& e, const Json& a) -> Json {
-    handler(e).applyChange(A(a, "change"), B(a, "log", true));
-    return done();
-  });
-  registerStoreCommand("changeHandler.prepareTransaction", [handler](Engine& e, const Json& a) -> Json {
-    handler(e).prepareTransaction(S(a, "name"));
-    return done();
-  });
-  registerStoreCommand("changeHandler.createTransaction", [handler](Engine& e, const Json&) -> Json {
-    auto tx = handler(e).createTransaction();
-    return tx ? *tx : Json();
-  });
-  registerStoreCommand("changeHandler.replayTransaction", [handler](Engine& e, const Json& a) -> Json {
-    ReplayOptions o;
-    o.force = B(a, "force");
-    o.emit = B(a, "emit", true);
-    return handler(e).replayTransaction(A(a, "transaction"), o);
-  });
-  registerStoreCommand("changeHandler.replayTransactions", [handler](Engine& e, const Json& a) -> Json {
-    ReplayOptions o;
-    o.force = B(a, "force");
-    o.emit = B(a, "emit", true);
-    handler(e).replayTransactions(A(a, "transactions"), o);
-    return done();
-  });
-  registerStoreCommand("changeHandler.getNewTransactions", [handler](Engine& e, const Json& a) -> Json {
-    return handler(e).getNewTransactions(B(a, "clear"));
-  });
-  registerStoreCommand("changeHandler.getTransactionLog",
-                       [handler](Engine& e, const Json&) -> Json { return handler(e).getTransactionLog(); });
-  registerStoreCommand("changeHandler.setTransactionState", [handler](Engine& e, const Json& a) -> Json {
-    handler(e).setTransactionState(I(a, "number", -1), I(a, "timestamp", -1), OS(a, "internalId"));
-    return done();
-  });
-  registerStoreCommand("changeHandler.reset", [handler](Engine& e, const Json&) -> Json {
-    handler(e).reset();
-    return done();
-  });
-  registerStoreCommand("changeHandler.state", [handler](Engine& e, const Json&) -> Json {
-    Json s = Json::object();
-    s["lastTransactionNumber"] = handler(e).lastTransactionNumber();
-    s["lastTransactionTimestamp"] = handler(e).lastTransactionTimestamp();
-    s["lastInternalId"] = handler(e).lastInternalId() ? Json(*handler(e).lastInternalId()) : Json();
-    return s;
+CommandSpec writer(std::string name, std::string_view args, std::string result,
+                   std::function<Json(TournamentWriter&, const Args&)> run) {
+  return store("writer." + name, args, std::move(result),
+               [run](Engine& e, const Args& a) { return run(persistenceOf(e).writer, a); });
+}
+
+// Reader queries work on a bare store too.
+CommandSpec reader(std::string name, std::string_view args, std::string result,
+                   std::function<Json(const TournamentReader&, const Args&)> run) {
+  return store("reader." + name, args, std::move(result), [run](Engine& e, const Args& a) -> Json {
+    if (e.persistence) return run(e.persistence->reader, a);
+    return run(TournamentReader(*e.repos), a);
   });
 }
 
-// ---- writer
-
-void registerWriterCommands() {
-  using W = TournamentWriter;
-  auto w = [](const std::string& op, std::function<Json(W&, const Json&)> fn) {
-    registerStoreCommand("writer." + op,
-                         [fn](Engine& e, const Json& a) -> Json { return fn(persistenceOf(e).writer, a); });
-  };
-  auto v = [](std::function<void(W&, const Json&)> fn) {
-    return [fn](W& wr, const Json& a) -> Json {
-      fn(wr, a);
-      return done();
-    };
-  };
-  w("addTournament", [](W& wr, const Json& a) { return wr.addTournament(A(a, "tournament")); });
-  w("updateTournament", [](W& wr, const Json& a) { return wr.updateTournament(S(a, "tournamentId"), O(a, "patch")); });
-  w("addDiscipline", [](W& wr, const Json& a) { return wr.addDiscipline(S(a, "tournamentId"), O(a, "fields")); });
-  w("updateDiscipline", [](W& wr, const Json& a) { return wr.updateDiscipline(S(a, "disciplineId"), O(a, "patch")); });
-  w("deleteDiscipline", v([](W& wr, const Json& a) { wr.deleteDiscipline(S(a, "disciplineId")); }));
-  w("addStage",
-    [](W& wr, const Json& a) { return wr.addStage(S(a, "tournamentId"), V(a, "disciplineIds"), O(a, "fields")); });
-  w("updateStage", [](W& wr, const Json& a) { return wr.updateStage(S(a, "stageId"), O(a, "patch")); });
-  w("removeStage", v([](W& wr, const Json& a) { wr.removeStage(S(a, "stageId")); }));
-  w("addGroup", [](W& wr, const Json& a) {
-    return wr.addGroup(S(a, "tournamentId"), V(a, "disciplineIds"), S(a, "stageId"), O(a, "fields"));
-  });
-  w("removeGroup", v([](W& wr, const Json& a) { wr.removeGroup(S(a, "groupId")); }));
-  w("removeGroupData", v([](W& wr, const Json& a) { wr.removeGroupData(S(a, "groupId")); }));
-  w("updateGroup", [](W& wr, const Json& a) { return wr.updateGroup(S(a, "groupId"), O(a, "patch")); });
-  w("addRound", [](W& wr, const Json& a) {
-    return wr.addRound(S(a, "tournamentId"), S(a, "stageId"), S(a, "groupId"), A(a, "groupOrder"), O(a, "fields"));
-  });
-  w("removeRound", v([](W& wr, const Json& a) { wr.removeRound(S(a, "roundId")); }));
-  w("updateRound", [](W& wr, const Json& a) { return wr.updateRound(S(a, "roundId"), O(a, "patch")); });
-  w("addMatches", [](W& wr, const Json& a) {
-    return wr.addMatches(S(a, "tournamentId"), S(a, "stageId"), S(a, "groupId"), S(a, "roundId"), A(a, "roundOrder"),
-                         A(a, "matches"));
-  });
-  w("removeMatches", v([](W& wr, const Json& a) { wr.removeMatches(V(a, "matchIds")); }));
-  w("updateMatch", v([](W& wr, const Json& a) { wr.updateMatch(S(a, "matchId"), O(a, "patch")); }));
-  w("updateMatches", v([](W& wr, const Json& a) { wr.updateMatches(A(a, "matches")); }));
-  w("addEntry", v([](W& wr, const Json& a) { wr.addEntry(A(a, "entry")); }));
-  w("addEntries", v([](W& wr, const Json& a) { wr.addEntries(A(a, "entries")); }));
-  w("addEntriesToDiscipline", v([](W& wr, const Json& a) {
-      wr.addEntriesToDiscipline(A(a, "entries"), S(a, "tournamentId"), S(a, "disciplineId"), OS(a, "stageId"),
-                                OS(a, "groupId"), A(a, "meta"));
-    }));
-  w("addEntriesToDisciplinePreRegistration", v([](W& wr, const Json& a) {
-      wr.addEntriesToDisciplinePreRegistration(A(a, "entries"), S(a, "tournamentId"), S(a, "disciplineId"),
-                                               A(a, "order"), A(a, "meta"));
-    }));
-  w("assignEntries", v([](W& wr, const Json& a) {
-      wr.assignEntries(V(a, "entryIds"), S(a, "tournamentId"), S(a, "disciplineId"), S(a, "stageId"), OS(a, "groupId"),
-                       B(a, "replaceOrder"), A(a, "meta"));
-    }));
-  w("updateEntryAssignments", v([](W& wr, const Json& a) {
-      wr.updateEntryAssignments(V(a, "entryIds"), S(a, "stageId"), OS(a, "groupId"), B(a, "replaceOrder"));
-    }));
-  w("unassignEntries", v([](W& wr, const Json& a) { wr.unassignEntries(V(a, "entryIds"), S(a, "disciplineId")); }));
-  w("updateAssignmentOrder",
-    v([](W& wr, const Json& a) { wr.updateAssignmentOrder(V(a, "entryIds"), S(a, "disciplineId"), S(a, "stageId")); }));
-  w("updateDrawOrder", v([](W& wr, const Json& a) { wr.updateDrawOrder(S(a, "groupId"), V(a, "entryIds")); }));
-  w("updateEntryBuckets", v([](W& wr, const Json& a) {
-      wr.updateEntryBuckets(S(a, "entryId"), S(a, "disciplineId"), S(a, "stageId"), A(a, "bucketAssignments"));
-    }));
-  w("moveEntryToDiscipline", v([](W& wr, const Json& a) {
-      wr.moveEntryToDiscipline(S(a, "entryId"), S(a, "fromDisciplineId"), S(a, "fromStageId"), S(a, "toDisciplineId"),
-                               S(a, "toStageId"), OS(a, "groupId"));
-    }));
-  w("replaceEntryInDiscipline", v([](W& wr, const Json& a) {
-      wr.replaceEntryInDiscipline(S(a, "disciplineId"), S(a, "oldEntryId"), S(a, "newEntryId"));
-    }));
-  w("removeEntry", v([](W& wr, const Json& a) { wr.removeEntry(S(a, "entryId")); }));
-  w("pauseEntry", v([](W& wr, const Json& a) { wr.pauseEntry(S(a, "entryId")); }));
-  w("unpauseEntry", v([](W& wr, const Json& a) { wr.unpauseEntry(S(a, "entryId")); }));
-  w("deactivateEntry", v([](W& wr, const Json& a) { wr.deactivateEntry(S(a, "entryId"), S(a, "disciplineId")); }));
-  w("reactivateEntry", v([](W& wr, const Json& a) { wr.reactivateEntry(S(a, "entryId"), S(a, "disciplineId")); }));
-  w("markParticipant", v([](W& wr, const Json& a) {
-      wr.markParticipant(S(a, "entryId"), A(a, "color"), A(a, "isPublic"), A(a, "glow"));
-    }));
-  w("updatePreRegistrationBuckets", v([](W& wr, const Json& a) {
-      wr.updatePreRegistrationBuckets(S(a, "entryId"), S(a, "disciplineId"), A(a, "bucketAssignments"));
-    }));
-  w("savePreRegistrationOrder",
-    v([](W& wr, const Json& a) { wr.savePreRegistrationOrder(V(a, "entryIds"), S(a, "disciplineId")); }));
-  w("removePreRegistration",
-    v([](W& wr, const Json& a) { wr.removePreRegistration(V(a, "entryIds"), S(a, "disciplineId")); }));
-  w("markDisciplinesAsPaid",
-    v([](W& wr, const Json& a) { wr.markDisciplinesAsPaid(S(a, "tournamentId"), S(a, "playerId"), A(a, "flags")); }));
-  w("updateStandings", v([](W& wr, const Json& a) { wr.updateStandings(S(a, "groupId"), A(a, "rows")); }));
-  w("updateTournamentOptions",
-    v([](W& wr, const Json& a) { wr.updateTournamentOptions(S(a, "tournamentId"), O(a, "options")); }));
-  w("addCourts", v([](W& wr, const Json& a) { wr.addCourts(A(a, "courts")); }));
-  w("removeCourts", v([](W& wr, const Json& a) { wr.removeCourts(V(a, "courtIds")); }));
-  w("saveCourts", v([](W& wr, const Json& a) { wr.saveCourts(A(a, "courts")); }));
-  w("saveCourtAssignments", v([](W& wr, const Json& a) { wr.saveCourtAssignments(A(a, "assignments")); }));
-  w("addActiveMatch",
-    v([](W& wr, const Json& a) { wr.addActiveMatch(S(a, "courtId"), S(a, "matchId"), B(a, "announced")); }));
-  w("announceMatches", v([](W& wr, const Json& a) { wr.announceMatches(V(a, "matchIds")); }));
-  w("unannounceMatches", v([](W& wr, const Json& a) { wr.unannounceMatches(V(a, "matchIds")); }));
-  w("unplanMatches", v([](W& wr, const Json& a) { wr.unplanMatches(V(a, "matchIds")); }));
-  w("removeActiveMatch", v([](W& wr, const Json& a) { wr.removeActiveMatch(S(a, "tournamentId"), S(a, "courtId")); }));
-  w("removeActiveMatches", v([](W& wr, const Json& a) { wr.removeActiveMatches(V(a, "courtIds")); }));
-  w("removeActiveMatchesFromDisciplines",
-    v([](W& wr, const Json& a) { wr.removeActiveMatchesFromDisciplines(V(a, "disciplineIds")); }));
-  w("reannounce", v([](W& wr, const Json& a) { wr.reannounce(S(a, "entryId"), S(a, "matchId")); }));
-  w("clearReannouncements", v([](W& wr, const Json& a) { wr.clearReannouncements(S(a, "entryId"), S(a, "matchId")); }));
+// The options of persistence.create.
+const std::vector<ArgSpec>& optionSpecs() {
+  static const std::vector<ArgSpec> specs = parseArgSpecs(
+      "manualMode?: bool, transactionNumber?: int, transactionTimestamp?: int, internalId?: text, clockOffsetMs?: int");
+  return specs;
 }
 
-// ---- reader (works on a bare store too)
-
-void registerReaderCommands() {
-  using R = TournamentReader;
-  auto r = [](const std::string& q, std::function<Json(const R&, const Json&)> fn) {
-    registerStoreCommand("reader." + q, [fn](Engine& e, const Json& a) -> Json {
-      if (e.persistence) return fn(e.persistence->reader, a);
-      return fn(TournamentReader(*e.repos), a);
-    });
-  };
-  // tournament, disciplines, stages
-  r("tournamentId", [](const R& x, const Json&) -> Json { return x.tournamentId(); });
-  r("tournamentById", [](const R& x, const Json& a) { return x.tournamentById(S(a, "tournamentId")); });
-  r("tournamentState", [](const R& x, const Json& a) { return x.tournamentState(S(a, "tournamentId")); });
-  r("disciplinesByTournament",
-    [](const R& x, const Json& a) { return x.disciplinesByTournament(S(a, "tournamentId")); });
-  r("disciplinesByIds", [](const R& x, const Json& a) { return x.disciplinesByIds(V(a, "ids")); });
-  r("disciplineById", [](const R& x, const Json& a) { return x.disciplineById(S(a, "id")); });
-  r("disciplineOrNullById", [](const R& x, const Json& a) { return x.disciplineOrNullById(OS(a, "id")); });
-  r("plannedDisciplinesByTournament",
-    [](const R& x, const Json& a) { return x.plannedDisciplinesByTournament(S(a, "tournamentId")); });
-  r("runningDisciplinesByTournament",
-    [](const R& x, const Json& a) { return x.runningDisciplinesByTournament(S(a, "tournamentId"), O(a)); });
-  r("disciplinesByStage", [](const R& x, const Json& a) { return x.disciplinesByStage(S(a, "stageId")); });
-  r("disciplineIdsByStage", [](const R& x, const Json& a) { return x.disciplineIdsByStage(S(a, "stageId")); });
-  r("disciplineNameByStage", [](const R& x, const Json& a) { return x.disciplineNameByStage(S(a, "stageId")); });
-  r("entryTypeByDisciplineId",
-    [](const R& x, const Json& a) { return x.entryTypeByDisciplineId(S(a, "disciplineId")); });
-  r("stageById", [](const R& x, const Json& a) { return x.stageById(S(a, "id")); });
-  r("stageOrNullById", [](const R& x, const Json& a) { return x.stageOrNullById(OS(a, "id")); });
-  r("stagesByTournament", [](const R& x, const Json& a) { return x.stagesByTournament(S(a, "tournamentId")); });
-  r("stagesByDiscipline", [](const R& x, const Json& a) { return x.stagesByDiscipline(S(a, "disciplineId")); });
-  r("stagesByDisciplines", [](const R& x, const Json& a) { return x.stagesByDisciplines(V(a, "disciplineIds")); });
-  r("stageIdsByEntryId", [](const R& x, const Json& a) { return x.stageIdsByEntryId(S(a, "entryId")); });
-  r("latestStageByDiscipline",
-    [](const R& x, const Json& a) { return x.latestStageByDiscipline(S(a, "disciplineId"), O(a)); });
-  r("latestStageOrNullByDiscipline",
-    [](const R& x, const Json& a) { return x.latestStageOrNullByDiscipline(S(a, "disciplineId"), O(a)); });
-  r("previousStageOrNull", [](const R& x, const Json& a) { return x.previousStageOrNull(S(a, "stageId")); });
-  r("runningStagesByTournament",
-    [](const R& x, const Json& a) { return x.runningStagesByTournament(S(a, "tournamentId"), O(a)); });
-  r("plannedStagesByTournament",
-    [](const R& x, const Json& a) { return x.plannedStagesByTournament(S(a, "tournamentId")); });
-  r("isStageOfFinishedDisciplines", [](const R& x, const Json& a) -> Json {
-    return x.isStageOfFinishedDisciplines(field(a, "stage") ? A(a, "stage") : Json(S(a, "stageId")));
-  });
-  r("readyStages", [](const R& x, const Json& a) { return x.readyStages(S(a, "tournamentId")); });
-  r("standingsConfigByStage", [](const R& x, const Json& a) { return x.standingsConfigByStage(S(a, "stageId")); });
-  // groups, rounds, matches
-  r("groupById", [](const R& x, const Json& a) { return x.groupById(S(a, "id")); });
-  r("groupOrNullById", [](const R& x, const Json& a) { return x.groupOrNullById(OS(a, "id")); });
-  r("groupsByTournament", [](const R& x, const Json& a) { return x.groupsByTournament(S(a, "tournamentId")); });
-  r("groupsByStage", [](const R& x, const Json& a) { return x.groupsByStage(S(a, "stageId")); });
-  r("groupsByDisciplines", [](const R& x, const Json& a) { return x.groupsByDisciplines(V(a, "disciplineIds")); });
-  r("groupIdsByEntryId", [](const R& x, const Json& a) { return x.groupIdsByEntryId(S(a, "entryId")); });
-  r("roundById", [](const R& x, const Json& a) { return x.roundById(S(a, "id")); });
-  r("roundOrNullById", [](const R& x, const Json& a) { return x.roundOrNullById(OS(a, "id")); });
-  r("roundsByGroup", [](const R& x, const Json& a) { return x.roundsByGroup(S(a, "groupId")); });
-  r("roundIdsByGroup", [](const R& x, const Json& a) { return x.roundIdsByGroup(S(a, "groupId")); });
-  r("roundIdsByStage", [](const R& x, const Json& a) { return x.roundIdsByStage(S(a, "stageId")); });
-  r("matchById", [](const R& x, const Json& a) { return x.matchById(S(a, "id")); });
-  r("matchOrNullById", [](const R& x, const Json& a) { return x.matchOrNullById(OS(a, "id")); });
-  r("matchesByIds", [](const R& x, const Json& a) { return x.matchesByIds(V(a, "ids")); });
-  r("matchesByRound", [](const R& x, const Json& a) { return x.matchesByRound(S(a, "roundId")); });
-  r("matchesByGroup", [](const R& x, const Json& a) { return x.matchesByGroup(S(a, "groupId")); });
-  r("matchesByStage", [](const R& x, const Json& a) { return x.matchesByStage(S(a, "stageId")); });
-  r("matchesByDiscipline", [](const R& x, const Json& a) { return x.matchesByDiscipline(S(a, "disciplineId")); });
-  r("matchesByEntry", [](const R& x, const Json& a) { return x.matchesByEntry(S(a, "entryId")); });
-  r("runningAndPlannedMatchesByEntry",
-    [](const R& x, const Json& a) { return x.runningAndPlannedMatchesByEntry(S(a, "entryId")); });
-  r("matchesByEntryAndStage",
-    [](const R& x, const Json& a) { return x.matchesByEntryAndStage(V(a, "entryIds"), S(a, "stageId"), O(a)); });
-  r("currentRoundNumberByGroup",
-    [](const R& x, const Json& a) -> Json { return x.currentRoundNumberByGroup(S(a, "groupId")); });
-  r("lastRoundNumberByGroup",
-    [](const R& x, const Json& a) -> Json { return x.lastRoundNumberByGroup(S(a, "groupId")); });
-  r("maxPlannedRoundsByGroup", [](const R& x, const Json& a) { return x.maxPlannedRoundsByGroup(S(a, "groupId")); });
-  r("minPlannedRoundsByGroup", [](const R& x, const Json& a) { return x.minPlannedRoundsByGroup(S(a, "groupId")); });
-  r("lastMatchStartDateByGroup",
-    [](const R& x, const Json& a) -> Json { return x.lastMatchStartDateByGroup(S(a, "groupId")); });
-  r("nextMatchByGroup", [](const R& x, const Json& a) { return x.nextMatchByGroup(S(a, "groupId")); });
-  r("checkIfMatchCanBePlayed",
-    [](const R& x, const Json& a) -> Json { return x.checkIfMatchCanBePlayed(A(a, "match")); });
-  r("nextMatchesByGroup", [](const R& x, const Json& a) { return x.nextMatchesByGroup(S(a, "groupId"), O(a)); });
-  r("allNextMatches", [](const R& x, const Json& a) { return x.allNextMatches(S(a, "tournamentId"), O(a)); });
-  r("allPreviousMatches", [](const R& x, const Json& a) { return x.allPreviousMatches(S(a, "tournamentId")); });
-  r("groupOrderByLastCourtAssignment", [](const R& x, const Json& a) {
-    return x.groupOrderByLastCourtAssignment(V(a, "groupIds"), static_cast<int>(I(a, "offset", 0)));
-  });
-  r("nextMatchesByCourt",
-    [](const R& x, const Json& a) { return x.nextMatchesByCourt(S(a, "tournamentId"), S(a, "courtId"), O(a)); });
-  // entries, relations, pre-registrations
-  r("entryById", [](const R& x, const Json& a) { return x.entryById(S(a, "id")); });
-  r("entryOrNullById", [](const R& x, const Json& a) { return x.entryOrNullById(OS(a, "id")); });
-  r("entriesByIds", [](const R& x, const Json& a) { return x.entriesByIds(V(a, "ids")); });
-  r("allPlayersAndTeams", [](const R& x, const Json&) { return x.allPlayersAndTeams(); });
-  r("entryIdsByDiscipline",
-    [](const R& x, const Json& a) { return x.entryIdsByDiscipline(S(a, "disciplineId"), O(a)); });
-  r("entriesByDiscipline", [](const R& x, const Json& a) { return x.entriesByDiscipline(S(a, "disciplineId"), O(a)); });
-  r("entriesByDisciplines",
-    [](const R& x, const Json& a) { return x.entriesByDisciplines(V(a, "disciplineIds"), O(a)); });
-  r("entryIdsByDisciplineAndStage", [](const R& x, const Json& a) {
-    return x.entryIdsByDisciplineAndStage(S(a, "disciplineId"), S(a, "stageId"), O(a));
-  });
-  r("entriesOfFirstStage", [](const R& x, const Json& a) { return x.entriesOfFirstStage(S(a, "disciplineId"), O(a)); });
-  r("entriesGroupedByDisciplines",
-    [](const R& x, const Json& a) { return x.entriesGroupedByDisciplines(S(a, "tournamentId")); });
-  r("entryIdsByGroup", [](const R& x, const Json& a) { return x.entryIdsByGroup(S(a, "groupId"), O(a)); });
-  r("entriesByGroup", [](const R& x, const Json& a) { return x.entriesByGroup(S(a, "groupId"), O(a)); });
-  r("entryAssignmentsByGroup",
-    [](const R& x, const Json& a) { return x.entryAssignmentsByGroup(S(a, "groupId"), O(a)); });
-  r("entriesWithoutGroup", [](const R& x, const Json& a) { return x.entriesWithoutGroup(V(a, "disciplineIds")); });
-  r("deactivatedEntryIdsByDiscipline",
-    [](const R& x, const Json& a) { return x.deactivatedEntryIdsByDiscipline(V(a, "disciplineIds")); });
-  r("pausedEntryIdsByGroup", [](const R& x, const Json& a) { return x.pausedEntryIdsByGroup(S(a, "groupId")); });
-  r("entriesByTournament", [](const R& x, const Json& a) { return x.entriesByTournament(S(a, "tournamentId")); });
-  r("simpleEntriesByTournament", [](const R& x, const Json&) { return x.simpleEntriesByTournament(); });
-  r("simpleEntryById", [](const R& x, const Json& a) { return x.simpleEntryById(OS(a, "id")); });
-  r("convertEntryToSimple", [](const R& x, const Json& a) { return x.convertEntryToSimple(A(a, "entry")); });
-  r("convertPlayerToSimple", [](const R& x, const Json& a) { return x.convertPlayerToSimple(A(a, "entry")); });
-  r("isEntryCheckedIn", [](const R& x, const Json& a) -> Json {
-    return x.isEntryCheckedIn(S(a, "tournamentId"), S(a, "entryId"), OS(a, "disciplineId"));
-  });
-  r("isPlayerCheckedIn", [](const R& x, const Json& a) -> Json {
-    return x.isPlayerCheckedIn(S(a, "tournamentId"), S(a, "playerId"), OS(a, "disciplineId"));
-  });
-  r("isEntryAssignedToDiscipline", [](const R& x, const Json& a) -> Json {
-    return x.isEntryAssignedToDiscipline(S(a, "tournamentId"), S(a, "entryId"), S(a, "disciplineId"));
-  });
-  r("assignments", [](const R& x, const Json& a) { return x.assignments(S(a, "tournamentId")); });
-  r("assignmentsByDiscipline",
-    [](const R& x, const Json& a) { return x.assignmentsByDiscipline(S(a, "disciplineId")); });
-  r("assignmentsByPlayerId",
-    [](const R& x, const Json& a) { return x.assignmentsByPlayerId(S(a, "tournamentId"), S(a, "playerId")); });
-  r("assignmentsByEntryIds",
-    [](const R& x, const Json& a) { return x.assignmentsByEntryIds(S(a, "tournamentId"), V(a, "entryIds")); });
-  r("directAssignmentsByEntryId",
-    [](const R& x, const Json& a) { return x.directAssignmentsByEntryId(S(a, "tournamentId"), S(a, "entryId")); });
-  r("directAssignmentByEntryIdAndDiscipline", [](const R& x, const Json& a) {
-    return x.directAssignmentByEntryIdAndDiscipline(S(a, "tournamentId"), S(a, "entryId"), S(a, "disciplineId"));
-  });
-  r("allAssignmentsByEntryId",
-    [](const R& x, const Json& a) { return x.allAssignmentsByEntryId(S(a, "tournamentId"), S(a, "entryId")); });
-  r("disciplineAssignmentsByPlayerId", [](const R& x, const Json& a) {
-    return x.disciplineAssignmentsByPlayerId(S(a, "tournamentId"), S(a, "playerId"));
-  });
-  r("assignmentByEntryAndStageId",
-    [](const R& x, const Json& a) { return x.assignmentByEntryAndStageId(S(a, "entryId"), S(a, "stageId")); });
-  r("playerIdsByDiscipline",
-    [](const R& x, const Json& a) { return x.playerIdsByDiscipline(S(a, "disciplineId"), O(a)); });
-  r("playerIdsByDisciplines",
-    [](const R& x, const Json& a) { return x.playerIdsByDisciplines(V(a, "disciplineIds"), O(a)); });
-  r("playersByDiscipline", [](const R& x, const Json& a) { return x.playersByDiscipline(S(a, "disciplineId"), O(a)); });
-  r("playerIdsByTournament", [](const R& x, const Json& a) { return x.playerIdsByTournament(S(a, "tournamentId")); });
-  r("playersByTournament", [](const R& x, const Json& a) { return x.playersByTournament(S(a, "tournamentId")); });
-  r("teamsByPlayerId", [](const R& x, const Json& a) { return x.teamsByPlayerId(S(a, "playerId")); });
-  r("preRegistrationById", [](const R& x, const Json& a) { return x.preRegistrationById(S(a, "id")); });
-  r("preRegistrations", [](const R& x, const Json& a) { return x.preRegistrations(S(a, "tournamentId")); });
-  r("preRegistrationsByDiscipline",
-    [](const R& x, const Json& a) { return x.preRegistrationsByDiscipline(S(a, "disciplineId")); });
-  r("preRegistrationEntryIdsByDiscipline",
-    [](const R& x, const Json& a) { return x.preRegistrationEntryIdsByDiscipline(S(a, "disciplineId")); });
-  r("preRegistrationEntriesByDiscipline",
-    [](const R& x, const Json& a) { return x.preRegistrationEntriesByDiscipline(S(a, "disciplineId")); });
-  r("preRegistrationEntriesByTournament",
-    [](const R& x, const Json& a) { return x.preRegistrationEntriesByTournament(S(a, "tournamentId")); });
-  r("preRegistrationsByPlayerId",
-    [](const R& x, const Json& a) { return x.preRegistrationsByPlayerId(S(a, "tournamentId"), S(a, "playerId")); });
-  r("preRegistrationsByEntryId",
-    [](const R& x, const Json& a) { return x.preRegistrationsByEntryId(S(a, "tournamentId"), S(a, "entryId")); });
-  r("preRegistrationsByDisciplineAndEntryId", [](const R& x, const Json& a) {
-    return x.preRegistrationsByDisciplineAndEntryId(S(a, "disciplineId"), S(a, "entryId"));
-  });
-  r("preRegistrationByEntryIdAndDiscipline", [](const R& x, const Json& a) {
-    return x.preRegistrationByEntryIdAndDiscipline(S(a, "entryId"), S(a, "disciplineId"));
-  });
-  r("preRegisteredPlayersByDiscipline",
-    [](const R& x, const Json& a) { return x.preRegisteredPlayersByDiscipline(S(a, "disciplineId")); });
-  r("preRegisteredPlayerIdsByTournament",
-    [](const R& x, const Json& a) { return x.preRegisteredPlayerIdsByTournament(S(a, "tournamentId")); });
-  r("preRegisteredPlayerByTournament",
-    [](const R& x, const Json& a) { return x.preRegisteredPlayerByTournament(S(a, "tournamentId")); });
-  r("openPreRegistrationsByPlayerId",
-    [](const R& x, const Json& a) { return x.openPreRegistrationsByPlayerId(S(a, "tournamentId"), S(a, "playerId")); });
-  r("entryIdsWithCompletedPreRegistrations",
-    [](const R& x, const Json& a) { return x.entryIdsWithCompletedPreRegistrations(S(a, "tournamentId")); });
-  r("hasUnPaidDisciplines",
-    [](const R& x, const Json& a) -> Json { return x.hasUnPaidDisciplines(S(a, "tournamentId"), S(a, "playerId")); });
-  r("entryFeePaymentByPlayerAndDiscipline", [](const R& x, const Json& a) {
-    return x.entryFeePaymentByPlayerAndDiscipline(S(a, "playerId"), S(a, "disciplineId"));
-  });
-  r("allGroupsEmpty", [](const R& x, const Json& a) -> Json { return x.allGroupsEmpty(S(a, "disciplineId")); });
-  // counts
-  auto count = [&r](const char* name, int (R::*fn)(const std::string&) const, const char* arg) {
-    r(name, [fn, arg](const R& x, const Json& a) -> Json { return (x.*fn)(S(a, arg)); });
-  };
-  count("numberOfEntriesInDiscipline", &R::numberOfEntriesInDiscipline, "disciplineId");
-  count("numberOfEntriesInFirstStage", &R::numberOfEntriesInFirstStage, "disciplineId");
-  count("numberOfTeams", &R::numberOfTeams, "tournamentId");
-  count("numberOfTeamsByDiscipline", &R::numberOfTeamsByDiscipline, "disciplineId");
-  count("numberOfPlayersByDiscipline", &R::numberOfPlayersByDiscipline, "disciplineId");
-  count("numberOfCheckedInPlayers", &R::numberOfCheckedInPlayers, "tournamentId");
-  count("simpleNumberOfPreRegisteredPlayers", &R::simpleNumberOfPreRegisteredPlayers, "tournamentId");
-  count("numberOfPreRegistrationPlayersByDiscipline", &R::numberOfPreRegistrationPlayersByDiscipline, "disciplineId");
-  count("numberOfPreRegisteredTeamsByDiscipline", &R::numberOfPreRegisteredTeamsByDiscipline, "disciplineId");
-  count("numberOfPreRegistrationEntriesByDiscipline", &R::numberOfPreRegistrationEntriesByDiscipline, "disciplineId");
-  count("maxNumberOfEntriesInGroup", &R::maxNumberOfEntriesInGroup, "disciplineId");
-  r("numberOfPreRegisteredPlayers",
-    [](const R& x, const Json& a) { return x.numberOfPreRegisteredPlayers(S(a, "tournamentId")); });
-  r("numberOfPreRegisteredTeams",
-    [](const R& x, const Json& a) { return x.numberOfPreRegisteredTeams(S(a, "tournamentId")); });
-  r("maxNumEliminationTrees", [](const R& x, const Json& a) -> Json {
-    return x.maxNumEliminationTrees(S(a, "disciplineId"), static_cast<int>(I(a, "wanted", 1)));
-  });
-  // standings, courts, active matches
-  r("standingsByGroup", [](const R& x, const Json& a) { return x.standingsByGroup(S(a, "groupId"), O(a)); });
-  r("standingsByStage", [](const R& x, const Json& a) { return x.standingsByStage(S(a, "stageId")); });
-  r("standingsEntryInStage",
-    [](const R& x, const Json& a) { return x.standingsEntryInStage(S(a, "entryId"), S(a, "stageId")); });
-  r("standingsByStageGrouped",
-    [](const R& x, const Json& a) { return x.standingsByStageGrouped(S(a, "stageId"), O(a)); });
-  r("courtsByTournament",
-    [](const R& x, const Json& a) { return x.courtsByTournament(OS(a, "tournamentId").value_or("")); });
-  r("courtById", [](const R& x, const Json& a) { return x.courtById(S(a, "courtId")); });
-  r("courtsByIds", [](const R& x, const Json& a) { return x.courtsByIds(V(a, "courtIds")); });
-  r("courtIdsByTournament",
-    [](const R& x, const Json& a) { return x.courtIdsByTournament(S(a, "tournamentId"), O(a)); });
-  r("courtAssignmentById",
-    [](const R& x, const Json& a) { return x.courtAssignmentById(S(a, "tournamentId"), S(a, "courtId")); });
-  r("courtAssignmentsByTournament",
-    [](const R& x, const Json& a) { return x.courtAssignmentsByTournament(S(a, "tournamentId")); });
-  r("courtAssignmentsByDisciplines",
-    [](const R& x, const Json& a) { return x.courtAssignmentsByDisciplines(V(a, "disciplineIds")); });
-  r("getCourtAssignmentsByGroup",
-    [](const R& x, const Json& a) { return x.getCourtAssignmentsByGroup(S(a, "groupId")); });
-  r("activeMatchesByTournament",
-    [](const R& x, const Json& a) { return x.activeMatchesByTournament(S(a, "tournamentId")); });
-  r("activeMatchByCourt",
-    [](const R& x, const Json& a) { return x.activeMatchByCourt(S(a, "tournamentId"), S(a, "courtId")); });
-  r("activeMatchByMatchId", [](const R& x, const Json& a) { return x.activeMatchByMatchId(S(a, "matchId")); });
-  r("activeMatchesByEntry", [](const R& x, const Json& a) { return x.activeMatchesByEntry(S(a, "entryId")); });
-  r("activeMatchesByEntryAndStage",
-    [](const R& x, const Json& a) { return x.activeMatchesByEntryAndStage(S(a, "entryId"), S(a, "stageId")); });
-  r("unannouncedActiveMatches",
-    [](const R& x, const Json& a) { return x.unannouncedActiveMatches(S(a, "tournamentId")); });
-  r("reannouncementsByTournament",
-    [](const R& x, const Json& a) { return x.reannouncementsByTournament(S(a, "tournamentId")); });
-  r("reannouncementsByMatch", [](const R& x, const Json& a) { return x.reannouncementsByMatch(S(a, "matchId")); });
+ReplayOptions replayOptions(const Args& a) {
+  ReplayOptions o;
+  o.force = a.flag("force");
+  o.emit = a.flag("emit", true);
+  return o;
 }
 
-struct Registrar {
-  Registrar() {
-    registerStoreCommands();
-    registerWriterCommands();
-    registerReaderCommands();
-    // The tournament manager's commands run on the same engine instances.
-    setManagerStoreRunner([](const Json& args, const ManagerStoreCommand& command) {
-      return onEngine(args, [&](Engine& e, const Json& a) { return command(persistenceOf(e), a); });
-    });
-  }
-};
-const Registrar registrar;
+const std::vector<CommandSpec>& storeCommands() {
+  static const std::vector<CommandSpec> table = {
+      // ---- the store
+      command("repos.create", "tournamentId: text, streamsEnabled?: bool", "number",
+              [](const Args& a) -> Json {
+                return addEngine(std::make_unique<TournamentRepos>(a.text("tournamentId"),
+                                                                   a.flag("streamsEnabled", true)));
+              }),
+      command("repos.createFromDump", "snapshot: record, streamsEnabled?: bool", "number",
+              [](const Args& a) -> Json {
+                return addEngine(createFromDump(a.value("snapshot"), a.flag("streamsEnabled", true)));
+              }),
+      command("repos.destroy", "store: int", "boolean",
+              [](const Args& a) -> Json { return engines().destroy(static_cast<int>(a.integer("store"))); }),
+      store("repos.name", "", "string", [](Engine& e, const Args&) -> Json { return e.repos->name(); }),
+      store("repos.getTournamentId", "", "TournamentId | null",
+            [](Engine& e, const Args&) -> Json {
+              auto id = e.repos->getTournamentId();
+              return id ? Json(*id) : Json();
+            }),
+      store("repos.clear", "", "void",
+            [](Engine& e, const Args&) -> Json {
+              e.repos->clear();
+              return done();
+            }),
+      store("repos.notifyAllChanged", "", "void",
+            [](Engine& e, const Args&) -> Json {
+              e.repos->notifyAllChanged();
+              return done();
+            }),
+      store("repos.setStreamsEnabled", "enabled: bool", "void",
+            [](Engine& e, const Args& a) -> Json {
+              e.repos->setStreamsEnabled(a.flag("enabled"));
+              return done();
+            }),
+      store("repos.getStreamsEnabled", "", "boolean",
+            [](Engine& e, const Args&) -> Json { return e.repos->getStreamsEnabled(); }),
+      store("repos.loadFromDump", "snapshot: record", "void",
+            [](Engine& e, const Args& a) -> Json {
+              loadFromDump(*e.repos, a.value("snapshot"));
+              return done();
+            }),
+      store("repos.dump",
+            "appVersion: text, sport: text, transactionNumber?: int, transactionTimestamp?: int, "
+            "transactionInternalId?: text",
+            "TournamentSnapshot",
+            [](Engine& e, const Args& a) -> Json {
+              return dumpStore(*e.repos, a.text("appVersion"), a.text("sport"), a.integer("transactionNumber", -1),
+                               a.integer("transactionTimestamp", -1), a.text("transactionInternalId", ""));
+            }),
+      store("snapshot.export",
+            "appVersion: text, sport: text, tournamentId: text, transactionNumber?: int, "
+            "transactionTimestamp?: int, transactionInternalId?: text",
+            "TournamentSnapshot",
+            [](Engine& e, const Args& a) -> Json {
+              return SnapshotExporter(*e.repos, a.text("appVersion"), a.text("sport"))
+                  .exportSnapshot(a.text("tournamentId"), a.integer("transactionNumber", -1),
+                                  a.integer("transactionTimestamp", -1), a.text("transactionInternalId", ""));
+            }),
+
+      // ---- its engine instance
+      store("persistence.create", "options?: record", "number",
+            [](Engine& e, const Args& a) -> Json {
+              if (e.persistence) throw EngineError("This store already has a PersistenceService");
+              const Json given = a.value("options");
+              const Args o(given, optionSpecs());
+              e.clock = std::make_unique<OffsetClock>();
+              e.clock->setOffset(o.integer("clockOffsetMs", 0));
+              e.scheduler = std::make_unique<BridgeScheduler>();
+              ChangeHandlerOptions options;
+              options.timestampGenerator = e.clock.get();
+              options.manualMode = o.flag("manualMode");
+              if (o.has("transactionNumber")) options.transactionNumber = o.integer("transactionNumber");
+              if (o.has("transactionTimestamp")) options.transactionTimestamp = o.integer("transactionTimestamp");
+              options.internalId = o.optText("internalId");
+              e.persistence = standings::persistenceWithStandings(*e.repos, options);
+              e.persistence->changeHandler.setScheduler(e.scheduler.get());
+              const int handle = handleOf(a.all());
+              e.persistence->addTransactionListener([handle](const Json& tx) {
+                Json ev = Json::object();
+                ev["type"] = "transaction";
+                ev["store"] = handle;
+                ev["transaction"] = tx;
+                emit(std::move(ev));
+              });
+              return handle;
+            }),
+      store("persistence.setClockOffset", "offsetMs: int", "void",
+            [](Engine& e, const Args& a) -> Json {
+              persistenceOf(e);
+              e.clock->setOffset(a.integer("offsetMs"));
+              return done();
+            }),
+      persistence("persistence.init", "", "void",
+                  [](PersistenceService& p, const Args&) -> Json {
+                    p.init();
+                    return done();
+                  }),
+      persistence("persistence.prepareTransaction", "name: text", "void",
+                  [](PersistenceService& p, const Args& a) -> Json {
+                    p.prepareTransaction(a.text("name"));
+                    return done();
+                  }),
+      persistence("persistence.setStreamsEnabled", "enabled: bool", "void",
+                  [](PersistenceService& p, const Args& a) -> Json {
+                    p.setStreamsEnabled(a.flag("enabled"));
+                    return done();
+                  }),
+      persistence("persistence.getCurrentTransactionNumber", "", "number",
+                  [](PersistenceService& p, const Args&) -> Json { return p.getCurrentTransactionNumber(); }),
+      persistence("persistence.loadTournament", "transactions: list, force?: bool", "void",
+                  [](PersistenceService& p, const Args& a) -> Json {
+                    p.loadTournament(a.value("transactions"), a.flag("force"));
+                    return done();
+                  }),
+      persistence("persistence.reloadFromDump", "snapshot: record", "void",
+                  [](PersistenceService& p, const Args& a) -> Json {
+                    p.reloadFromDump(a.value("snapshot"));
+                    return done();
+                  }),
+      persistence("persistence.dump", "appVersion: text, sport: text", "TournamentSnapshot",
+                  [](PersistenceService& p, const Args& a) -> Json {
+                    return p.dump(a.text("appVersion"), a.text("sport"));
+                  }),
+      persistence("persistence.createTransaction", "", "Transaction[]",
+                  [](PersistenceService& p, const Args&) -> Json { return p.createTransaction(); }),
+      persistence("persistence.recalculateStandings", "", "void",
+                  [](PersistenceService& p, const Args&) -> Json {
+                    p.recalculateStandings();
+                    return done();
+                  }),
+      persistence("persistence.timerFired", "", "void",
+                  [](PersistenceService& p, const Args&) -> Json {
+                    p.changeHandler.onTimer();
+                    return done();
+                  }),
+
+      // ---- the change handler
+      handler("changeHandler.applyChange", "change: record, log?: bool", "void",
+              [](ChangeHandler& h, const Args& a) -> Json {
+                h.applyChange(a.value("change"), a.flag("log", true));
+                return done();
+              }),
+      handler("changeHandler.prepareTransaction", "name: text", "void",
+              [](ChangeHandler& h, const Args& a) -> Json {
+                h.prepareTransaction(a.text("name"));
+                return done();
+              }),
+      handler("changeHandler.createTransaction", "", "Transaction | null",
+              [](ChangeHandler& h, const Args&) -> Json {
+                auto tx = h.createTransaction();
+                return tx ? *tx : Json();
+              }),
+      handler("changeHandler.replayTransaction", "transaction: record, force?: bool, emit?: bool", "boolean",
+              [](ChangeHandler& h, const Args& a) -> Json {
+                return h.replayTransaction(a.value("transaction"), replayOptions(a));
+              }),
+      handler("changeHandler.replayTransactions", "transactions: list, force?: bool, emit?: bool", "void",
+              [](ChangeHandler& h, const Args& a) -> Json {
+                h.replayTransactions(a.value("transactions"), replayOptions(a));
+                return done();
+              }),
+      handler("changeHandler.getNewTransactions", "clear?: bool", "Transaction[]",
+              [](ChangeHandler& h, const Args& a) -> Json { return h.getNewTransactions(a.flag("clear")); }),
+      handler("changeHandler.getTransactionLog", "", "Transaction[]",
+              [](ChangeHandler& h, const Args&) -> Json { return h.getTransactionLog(); }),
+      handler("changeHandler.setTransactionState", "number: int, timestamp: int, internalId?: text", "void",
+              [](ChangeHandler& h, const Args& a) -> Json {
+                h.setTransactionState(a.integer("number"), a.integer("timestamp"), a.optText("internalId"));
+                return done();
+              }),
+      handler("changeHandler.reset", "", "void",
+              [](ChangeHandler& h, const Args&) -> Json {
+                h.reset();
+                return done();
+              }),
+      handler("changeHandler.state", "", "ChangeHandlerState",
+              [](ChangeHandler& h, const Args&) -> Json {
+                Json s = Json::object();
+                s["lastTransactionNumber"] = h.lastTransactionNumber();
+                s["lastTransactionTimestamp"] = h.lastTransactionTimestamp();
+                s["lastInternalId"] = h.lastInternalId() ? Json(*h.lastInternalId()) : Json();
+                return s;
+              }),
+
+      // ---- the writer (every operation with the arguments of TournamentWriter)
+      writer("addTournament", "tournament?: record", "Tournament",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.addTournament(a.optValue("tournament")); }),
+      writer("updateTournament", "tournamentId: text, patch?: record", "Tournament",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.updateTournament(a.text("tournamentId"), a.optValue("patch")); }),
+      writer("addDiscipline", "tournamentId: text, fields?: record", "Discipline",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.addDiscipline(a.text("tournamentId"), a.value("fields")); }),
+      writer("updateDiscipline", "disciplineId: text, patch?: record", "Discipline",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.updateDiscipline(a.text("disciplineId"), a.optValue("patch")); }),
+      writer("deleteDiscipline", "disciplineId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.deleteDiscipline(a.text("disciplineId")); return done(); }),
+      writer("addStage", "tournamentId: text, disciplineIds?: ids, fields?: record", "Stage",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.addStage(a.text("tournamentId"), a.ids("disciplineIds"), a.value("fields")); }),
+      writer("updateStage", "stageId: text, patch?: record", "Stage",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.updateStage(a.text("stageId"), a.optValue("patch")); }),
+      writer("removeStage", "stageId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeStage(a.text("stageId")); return done(); }),
+      writer("addGroup", "tournamentId: text, disciplineIds?: ids, stageId: text, fields?: record", "Group",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.addGroup(a.text("tournamentId"), a.ids("disciplineIds"), a.text("stageId"), a.value("fields")); }),
+      writer("removeGroup", "groupId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeGroup(a.text("groupId")); return done(); }),
+      writer("removeGroupData", "groupId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeGroupData(a.text("groupId")); return done(); }),
+      writer("updateGroup", "groupId: text, patch?: record", "Group",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.updateGroup(a.text("groupId"), a.value("patch")); }),
+      writer("addRound", "tournamentId: text, stageId: text, groupId: text, groupOrder?: int, fields?: record", "Round",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.addRound(a.text("tournamentId"), a.text("stageId"), a.text("groupId"), a.value("groupOrder"), a.value("fields")); }),
+      writer("removeRound", "roundId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeRound(a.text("roundId")); return done(); }),
+      writer("updateRound", "roundId: text, patch?: record", "Round",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.updateRound(a.text("roundId"), a.value("patch")); }),
+      writer("addMatches", "tournamentId: text, stageId: text, groupId: text, roundId: text, roundOrder?: int, matches?: list", "Match[]",
+             [](TournamentWriter& wr, const Args& a) -> Json { return wr.addMatches(a.text("tournamentId"), a.text("stageId"), a.text("groupId"), a.text("roundId"), a.value("roundOrder"), a.optValue("matches")); }),
+      writer("removeMatches", "matchIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeMatches(a.ids("matchIds")); return done(); }),
+      writer("updateMatch", "matchId: text, patch?: record", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateMatch(a.text("matchId"), a.value("patch")); return done(); }),
+      writer("updateMatches", "matches?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateMatches(a.optValue("matches")); return done(); }),
+      writer("addEntry", "entry?: record", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.addEntry(a.optValue("entry")); return done(); }),
+      writer("addEntries", "entries?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.addEntries(a.optValue("entries")); return done(); }),
+      writer("addEntriesToDiscipline", "entries?: list, tournamentId: text, disciplineId: text, stageId?: text, groupId?: text, meta?: record", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.addEntriesToDiscipline(a.optValue("entries"), a.text("tournamentId"), a.text("disciplineId"), a.optText("stageId"), a.optText("groupId"), a.optValue("meta")); return done(); }),
+      writer("addEntriesToDisciplinePreRegistration", "entries?: list, tournamentId: text, disciplineId: text, order?: int, meta?: record", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.addEntriesToDisciplinePreRegistration(a.optValue("entries"), a.text("tournamentId"), a.text("disciplineId"), a.value("order"), a.optValue("meta")); return done(); }),
+      writer("assignEntries", "entryIds?: ids, tournamentId: text, disciplineId: text, stageId: text, groupId?: text, replaceOrder?: bool, meta?: record", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.assignEntries(a.ids("entryIds"), a.text("tournamentId"), a.text("disciplineId"), a.text("stageId"), a.optText("groupId"), a.flag("replaceOrder"), a.optValue("meta")); return done(); }),
+      writer("updateEntryAssignments", "entryIds?: ids, stageId: text, groupId?: text, replaceOrder?: bool", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateEntryAssignments(a.ids("entryIds"), a.text("stageId"), a.optText("groupId"), a.flag("replaceOrder")); return done(); }),
+      writer("unassignEntries", "entryIds?: ids, disciplineId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.unassignEntries(a.ids("entryIds"), a.text("disciplineId")); return done(); }),
+      writer("updateAssignmentOrder", "entryIds?: ids, disciplineId: text, stageId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateAssignmentOrder(a.ids("entryIds"), a.text("disciplineId"), a.text("stageId")); return done(); }),
+      writer("updateDrawOrder", "groupId: text, entryIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateDrawOrder(a.text("groupId"), a.ids("entryIds")); return done(); }),
+      writer("updateEntryBuckets", "entryId: text, disciplineId: text, stageId: text, bucketAssignments?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateEntryBuckets(a.text("entryId"), a.text("disciplineId"), a.text("stageId"), a.optValue("bucketAssignments")); return done(); }),
+      writer("moveEntryToDiscipline", "entryId: text, fromDisciplineId: text, fromStageId: text, toDisciplineId: text, toStageId: text, groupId?: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.moveEntryToDiscipline(a.text("entryId"), a.text("fromDisciplineId"), a.text("fromStageId"), a.text("toDisciplineId"), a.text("toStageId"), a.optText("groupId")); return done(); }),
+      writer("replaceEntryInDiscipline", "disciplineId: text, oldEntryId: text, newEntryId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.replaceEntryInDiscipline(a.text("disciplineId"), a.text("oldEntryId"), a.text("newEntryId")); return done(); }),
+      writer("removeEntry", "entryId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeEntry(a.text("entryId")); return done(); }),
+      writer("pauseEntry", "entryId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.pauseEntry(a.text("entryId")); return done(); }),
+      writer("unpauseEntry", "entryId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.unpauseEntry(a.text("entryId")); return done(); }),
+      writer("deactivateEntry", "entryId: text, disciplineId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.deactivateEntry(a.text("entryId"), a.text("disciplineId")); return done(); }),
+      writer("reactivateEntry", "entryId: text, disciplineId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.reactivateEntry(a.text("entryId"), a.text("disciplineId")); return done(); }),
+      writer("markParticipant", "entryId: text, color?: text, isPublic?: bool, glow?: bool", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.markParticipant(a.text("entryId"), a.value("color"), a.value("isPublic"), a.value("glow")); return done(); }),
+      writer("updatePreRegistrationBuckets", "entryId: text, disciplineId: text, bucketAssignments?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updatePreRegistrationBuckets(a.text("entryId"), a.text("disciplineId"), a.optValue("bucketAssignments")); return done(); }),
+      writer("savePreRegistrationOrder", "entryIds?: ids, disciplineId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.savePreRegistrationOrder(a.ids("entryIds"), a.text("disciplineId")); return done(); }),
+      writer("removePreRegistration", "entryIds?: ids, disciplineId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removePreRegistration(a.ids("entryIds"), a.text("disciplineId")); return done(); }),
+      writer("markDisciplinesAsPaid", "tournamentId: text, playerId: text, flags?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.markDisciplinesAsPaid(a.text("tournamentId"), a.text("playerId"), a.optValue("flags")); return done(); }),
+      writer("updateStandings", "groupId: text, rows?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateStandings(a.text("groupId"), a.optValue("rows")); return done(); }),
+      writer("updateTournamentOptions", "tournamentId: text, options?: record", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.updateTournamentOptions(a.text("tournamentId"), a.value("options")); return done(); }),
+      writer("addCourts", "courts?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.addCourts(a.optValue("courts")); return done(); }),
+      writer("removeCourts", "courtIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeCourts(a.ids("courtIds")); return done(); }),
+      writer("saveCourts", "courts?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.saveCourts(a.optValue("courts")); return done(); }),
+      writer("saveCourtAssignments", "assignments?: list", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.saveCourtAssignments(a.optValue("assignments")); return done(); }),
+      writer("addActiveMatch", "courtId: text, matchId: text, announced?: bool", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.addActiveMatch(a.text("courtId"), a.text("matchId"), a.flag("announced")); return done(); }),
+      writer("announceMatches", "matchIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.announceMatches(a.ids("matchIds")); return done(); }),
+      writer("unannounceMatches", "matchIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.unannounceMatches(a.ids("matchIds")); return done(); }),
+      writer("unplanMatches", "matchIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.unplanMatches(a.ids("matchIds")); return done(); }),
+      writer("removeActiveMatch", "tournamentId: text, courtId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeActiveMatch(a.text("tournamentId"), a.text("courtId")); return done(); }),
+      writer("removeActiveMatches", "courtIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeActiveMatches(a.ids("courtIds")); return done(); }),
+      writer("removeActiveMatchesFromDisciplines", "disciplineIds?: ids", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.removeActiveMatchesFromDisciplines(a.ids("disciplineIds")); return done(); }),
+      writer("reannounce", "entryId: text, matchId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.reannounce(a.text("entryId"), a.text("matchId")); return done(); }),
+      writer("clearReannouncements", "entryId: text, matchId: text", "void",
+             [](TournamentWriter& wr, const Args& a) -> Json { wr.clearReannouncements(a.text("entryId"), a.text("matchId")); return done(); }),
+
+      // ---- the reader (every query with the arguments of TournamentReader)
+      reader("tournamentId", "", "TournamentId",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.tournamentId(); }),
+      reader("tournamentById", "tournamentId: text", "Tournament",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.tournamentById(a.text("tournamentId")); }),
+      reader("tournamentState", "tournamentId: text", "TournamentState",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.tournamentState(a.text("tournamentId")); }),
+      reader("disciplinesByTournament", "tournamentId: text", "Discipline[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplinesByTournament(a.text("tournamentId")); }),
+      reader("disciplinesByIds", "ids?: ids", "Discipline[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplinesByIds(a.ids("ids")); }),
+      reader("disciplineById", "id: text", "Discipline",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplineById(a.text("id")); }),
+      reader("disciplineOrNullById", "id?: text", "Discipline | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplineOrNullById(a.optText("id")); }),
+      reader("plannedDisciplinesByTournament", "tournamentId: text", "Discipline[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.plannedDisciplinesByTournament(a.text("tournamentId")); }),
+      reader("runningDisciplinesByTournament", "tournamentId: text, options?: record", "Discipline[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.runningDisciplinesByTournament(a.text("tournamentId"), a.value("options")); }),
+      reader("disciplinesByStage", "stageId: text", "Discipline[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplinesByStage(a.text("stageId")); }),
+      reader("disciplineIdsByStage", "stageId: text", "DisciplineId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplineIdsByStage(a.text("stageId")); }),
+      reader("disciplineNameByStage", "stageId: text", "DisciplineNames",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplineNameByStage(a.text("stageId")); }),
+      reader("entryTypeByDisciplineId", "disciplineId: text", "DisciplineEntryType",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryTypeByDisciplineId(a.text("disciplineId")); }),
+      reader("stageById", "id: text", "Stage",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.stageById(a.text("id")); }),
+      reader("stageOrNullById", "id?: text", "Stage | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.stageOrNullById(a.optText("id")); }),
+      reader("stagesByTournament", "tournamentId: text", "Stage[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.stagesByTournament(a.text("tournamentId")); }),
+      reader("stagesByDiscipline", "disciplineId: text", "Stage[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.stagesByDiscipline(a.text("disciplineId")); }),
+      reader("stagesByDisciplines", "disciplineIds?: ids", "Stage[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.stagesByDisciplines(a.ids("disciplineIds")); }),
+      reader("stageIdsByEntryId", "entryId: text", "StageId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.stageIdsByEntryId(a.text("entryId")); }),
+      reader("latestStageByDiscipline", "disciplineId: text, options?: record", "Stage",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.latestStageByDiscipline(a.text("disciplineId"), a.value("options")); }),
+      reader("latestStageOrNullByDiscipline", "disciplineId: text, options?: record", "Stage | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.latestStageOrNullByDiscipline(a.text("disciplineId"), a.value("options")); }),
+      reader("previousStageOrNull", "stageId: text", "Stage | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.previousStageOrNull(a.text("stageId")); }),
+      reader("runningStagesByTournament", "tournamentId: text, options?: record", "Stage[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.runningStagesByTournament(a.text("tournamentId"), a.value("options")); }),
+      reader("plannedStagesByTournament", "tournamentId: text", "Stage[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.plannedStagesByTournament(a.text("tournamentId")); }),
+      reader("isStageOfFinishedDisciplines", "stage?: record", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.isStageOfFinishedDisciplines(a.optValue("stage")); }),
+      reader("readyStages", "tournamentId: text", "Stage[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.readyStages(a.text("tournamentId")); }),
+      reader("standingsConfigByStage", "stageId: text", "StandingsConfig | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.standingsConfigByStage(a.text("stageId")); }),
+      reader("groupById", "id: text", "Group",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupById(a.text("id")); }),
+      reader("groupOrNullById", "id?: text", "Group | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupOrNullById(a.optText("id")); }),
+      reader("groupsByTournament", "tournamentId: text", "Group[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupsByTournament(a.text("tournamentId")); }),
+      reader("groupsByStage", "stageId: text", "Group[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupsByStage(a.text("stageId")); }),
+      reader("groupsByDisciplines", "disciplineIds?: ids", "Group[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupsByDisciplines(a.ids("disciplineIds")); }),
+      reader("groupIdsByEntryId", "entryId: text", "GroupId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupIdsByEntryId(a.text("entryId")); }),
+      reader("roundById", "id: text", "Round",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.roundById(a.text("id")); }),
+      reader("roundOrNullById", "id?: text", "Round | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.roundOrNullById(a.optText("id")); }),
+      reader("roundsByGroup", "groupId: text", "Round[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.roundsByGroup(a.text("groupId")); }),
+      reader("roundIdsByGroup", "groupId: text", "RoundId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.roundIdsByGroup(a.text("groupId")); }),
+      reader("roundIdsByStage", "stageId: text", "RoundId[][]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.roundIdsByStage(a.text("stageId")); }),
+      reader("matchById", "id: text", "Match",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchById(a.text("id")); }),
+      reader("matchOrNullById", "id?: text", "Match | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchOrNullById(a.optText("id")); }),
+      reader("matchesByIds", "ids?: ids", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByIds(a.ids("ids")); }),
+      reader("matchesByRound", "roundId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByRound(a.text("roundId")); }),
+      reader("matchesByGroup", "groupId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByGroup(a.text("groupId")); }),
+      reader("matchesByStage", "stageId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByStage(a.text("stageId")); }),
+      reader("matchesByDiscipline", "disciplineId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByDiscipline(a.text("disciplineId")); }),
+      reader("matchesByEntry", "entryId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByEntry(a.text("entryId")); }),
+      reader("runningAndPlannedMatchesByEntry", "entryId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.runningAndPlannedMatchesByEntry(a.text("entryId")); }),
+      reader("matchesByEntryAndStage", "entryIds?: ids, stageId: text, options?: record", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchesByEntryAndStage(a.ids("entryIds"), a.text("stageId"), a.value("options")); }),
+      reader("currentRoundNumberByGroup", "groupId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.currentRoundNumberByGroup(a.text("groupId")); }),
+      reader("lastRoundNumberByGroup", "groupId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.lastRoundNumberByGroup(a.text("groupId")); }),
+      reader("maxPlannedRoundsByGroup", "groupId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.maxPlannedRoundsByGroup(a.text("groupId")); }),
+      reader("minPlannedRoundsByGroup", "groupId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.minPlannedRoundsByGroup(a.text("groupId")); }),
+      reader("lastMatchStartDateByGroup", "groupId: text", "string",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.lastMatchStartDateByGroup(a.text("groupId")); }),
+      reader("nextMatchByGroup", "groupId: text", "Match | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.nextMatchByGroup(a.text("groupId")); }),
+      reader("checkIfMatchCanBePlayed", "match?: record", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.checkIfMatchCanBePlayed(a.optValue("match")); }),
+      reader("nextMatchesByGroup", "groupId: text, options?: record", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.nextMatchesByGroup(a.text("groupId"), a.value("options")); }),
+      reader("allNextMatches", "tournamentId: text, options?: record", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.allNextMatches(a.text("tournamentId"), a.value("options")); }),
+      reader("allPreviousMatches", "tournamentId: text", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.allPreviousMatches(a.text("tournamentId")); }),
+      reader("groupOrderByLastCourtAssignment", "groupIds?: ids, offset?: int", "GroupId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupOrderByLastCourtAssignment(a.ids("groupIds"), static_cast<int>(a.integer("offset", 0))); }),
+      reader("nextMatchesByCourt", "tournamentId: text, courtId: text, options?: record", "Match[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.nextMatchesByCourt(a.text("tournamentId"), a.text("courtId"), a.value("options")); }),
+      reader("entryById", "id: text", "Entry",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryById(a.text("id")); }),
+      reader("entryOrNullById", "id?: text", "Entry | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryOrNullById(a.optText("id")); }),
+      reader("entriesByIds", "ids?: ids", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesByIds(a.ids("ids")); }),
+      reader("allPlayersAndTeams", "", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.allPlayersAndTeams(); }),
+      reader("entryIdsByDiscipline", "disciplineId: text, options?: record", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryIdsByDiscipline(a.text("disciplineId"), a.value("options")); }),
+      reader("entriesByDiscipline", "disciplineId: text, options?: record", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesByDiscipline(a.text("disciplineId"), a.value("options")); }),
+      reader("entriesByDisciplines", "disciplineIds?: ids, options?: record", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesByDisciplines(a.ids("disciplineIds"), a.value("options")); }),
+      reader("entryIdsByDisciplineAndStage", "disciplineId: text, stageId: text, options?: record", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryIdsByDisciplineAndStage(a.text("disciplineId"), a.text("stageId"), a.value("options")); }),
+      reader("entriesOfFirstStage", "disciplineId: text, options?: record", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesOfFirstStage(a.text("disciplineId"), a.value("options")); }),
+      reader("entriesGroupedByDisciplines", "tournamentId: text", "DisciplineEntries[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesGroupedByDisciplines(a.text("tournamentId")); }),
+      reader("entryIdsByGroup", "groupId: text, options?: record", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryIdsByGroup(a.text("groupId"), a.value("options")); }),
+      reader("entriesByGroup", "groupId: text, options?: record", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesByGroup(a.text("groupId"), a.value("options")); }),
+      reader("entryAssignmentsByGroup", "groupId: text, options?: record", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryAssignmentsByGroup(a.text("groupId"), a.value("options")); }),
+      reader("entriesWithoutGroup", "disciplineIds?: ids", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesWithoutGroup(a.ids("disciplineIds")); }),
+      reader("deactivatedEntryIdsByDiscipline", "disciplineIds?: ids", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.deactivatedEntryIdsByDiscipline(a.ids("disciplineIds")); }),
+      reader("pausedEntryIdsByGroup", "groupId: text", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.pausedEntryIdsByGroup(a.text("groupId")); }),
+      reader("entriesByTournament", "tournamentId: text", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entriesByTournament(a.text("tournamentId")); }),
+      reader("simpleEntriesByTournament", "", "SimpleEntry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.simpleEntriesByTournament(); }),
+      reader("simpleEntryById", "id?: text", "SimpleEntry | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.simpleEntryById(a.optText("id")); }),
+      reader("convertEntryToSimple", "entry?: record", "SimpleEntry",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.convertEntryToSimple(a.optValue("entry")); }),
+      reader("convertPlayerToSimple", "entry?: record", "SimpleEntry",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.convertPlayerToSimple(a.optValue("entry")); }),
+      reader("isEntryCheckedIn", "tournamentId: text, entryId: text, disciplineId?: text", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.isEntryCheckedIn(a.text("tournamentId"), a.text("entryId"), a.optText("disciplineId")); }),
+      reader("isPlayerCheckedIn", "tournamentId: text, playerId: text, disciplineId?: text", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.isPlayerCheckedIn(a.text("tournamentId"), a.text("playerId"), a.optText("disciplineId")); }),
+      reader("isEntryAssignedToDiscipline", "tournamentId: text, entryId: text, disciplineId: text", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.isEntryAssignedToDiscipline(a.text("tournamentId"), a.text("entryId"), a.text("disciplineId")); }),
+      reader("assignments", "tournamentId: text", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.assignments(a.text("tournamentId")); }),
+      reader("assignmentsByDiscipline", "disciplineId: text", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.assignmentsByDiscipline(a.text("disciplineId")); }),
+      reader("assignmentsByPlayerId", "tournamentId: text, playerId: text", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.assignmentsByPlayerId(a.text("tournamentId"), a.text("playerId")); }),
+      reader("assignmentsByEntryIds", "tournamentId: text, entryIds?: ids", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.assignmentsByEntryIds(a.text("tournamentId"), a.ids("entryIds")); }),
+      reader("directAssignmentsByEntryId", "tournamentId: text, entryId: text", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.directAssignmentsByEntryId(a.text("tournamentId"), a.text("entryId")); }),
+      reader("directAssignmentByEntryIdAndDiscipline", "tournamentId: text, entryId: text, disciplineId: text", "EntryRelation | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.directAssignmentByEntryIdAndDiscipline(a.text("tournamentId"), a.text("entryId"), a.text("disciplineId")); }),
+      reader("allAssignmentsByEntryId", "tournamentId: text, entryId: text", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.allAssignmentsByEntryId(a.text("tournamentId"), a.text("entryId")); }),
+      reader("disciplineAssignmentsByPlayerId", "tournamentId: text, playerId: text", "EntryRelation[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.disciplineAssignmentsByPlayerId(a.text("tournamentId"), a.text("playerId")); }),
+      reader("assignmentByEntryAndStageId", "entryId: text, stageId: text", "EntryRelation",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.assignmentByEntryAndStageId(a.text("entryId"), a.text("stageId")); }),
+      reader("playerIdsByDiscipline", "disciplineId: text, options?: record", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.playerIdsByDiscipline(a.text("disciplineId"), a.value("options")); }),
+      reader("playerIdsByDisciplines", "disciplineIds?: ids, options?: record", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.playerIdsByDisciplines(a.ids("disciplineIds"), a.value("options")); }),
+      reader("playersByDiscipline", "disciplineId: text, options?: record", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.playersByDiscipline(a.text("disciplineId"), a.value("options")); }),
+      reader("playerIdsByTournament", "tournamentId: text", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.playerIdsByTournament(a.text("tournamentId")); }),
+      reader("playersByTournament", "tournamentId: text", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.playersByTournament(a.text("tournamentId")); }),
+      reader("teamsByPlayerId", "playerId: text", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.teamsByPlayerId(a.text("playerId")); }),
+      reader("preRegistrationById", "id: text", "PreRegistration | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationById(a.text("id")); }),
+      reader("preRegistrations", "tournamentId: text", "PreRegistration[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrations(a.text("tournamentId")); }),
+      reader("preRegistrationsByDiscipline", "disciplineId: text", "PreRegistration[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationsByDiscipline(a.text("disciplineId")); }),
+      reader("preRegistrationEntryIdsByDiscipline", "disciplineId: text", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationEntryIdsByDiscipline(a.text("disciplineId")); }),
+      reader("preRegistrationEntriesByDiscipline", "disciplineId: text", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationEntriesByDiscipline(a.text("disciplineId")); }),
+      reader("preRegistrationEntriesByTournament", "tournamentId: text", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationEntriesByTournament(a.text("tournamentId")); }),
+      reader("preRegistrationsByPlayerId", "tournamentId: text, playerId: text", "PreRegistration[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationsByPlayerId(a.text("tournamentId"), a.text("playerId")); }),
+      reader("preRegistrationsByEntryId", "tournamentId: text, entryId: text", "PreRegistration[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationsByEntryId(a.text("tournamentId"), a.text("entryId")); }),
+      reader("preRegistrationsByDisciplineAndEntryId", "disciplineId: text, entryId: text", "PreRegistration | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationsByDisciplineAndEntryId(a.text("disciplineId"), a.text("entryId")); }),
+      reader("preRegistrationByEntryIdAndDiscipline", "entryId: text, disciplineId: text", "PreRegistration | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegistrationByEntryIdAndDiscipline(a.text("entryId"), a.text("disciplineId")); }),
+      reader("preRegisteredPlayersByDiscipline", "disciplineId: text", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegisteredPlayersByDiscipline(a.text("disciplineId")); }),
+      reader("preRegisteredPlayerIdsByTournament", "tournamentId: text", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegisteredPlayerIdsByTournament(a.text("tournamentId")); }),
+      reader("preRegisteredPlayerByTournament", "tournamentId: text", "Entry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.preRegisteredPlayerByTournament(a.text("tournamentId")); }),
+      reader("openPreRegistrationsByPlayerId", "tournamentId: text, playerId: text", "PreRegistration[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.openPreRegistrationsByPlayerId(a.text("tournamentId"), a.text("playerId")); }),
+      reader("entryIdsWithCompletedPreRegistrations", "tournamentId: text", "EntryId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryIdsWithCompletedPreRegistrations(a.text("tournamentId")); }),
+      reader("hasUnPaidDisciplines", "tournamentId: text, playerId: text", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.hasUnPaidDisciplines(a.text("tournamentId"), a.text("playerId")); }),
+      reader("entryFeePaymentByPlayerAndDiscipline", "playerId: text, disciplineId: text", "EntryFeePayment | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.entryFeePaymentByPlayerAndDiscipline(a.text("playerId"), a.text("disciplineId")); }),
+      reader("allGroupsEmpty", "disciplineId: text", "boolean",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.allGroupsEmpty(a.text("disciplineId")); }),
+      reader("numberOfPreRegisteredPlayers", "tournamentId: text", "PreRegisteredCount",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPreRegisteredPlayers(a.text("tournamentId")); }),
+      reader("numberOfPreRegisteredTeams", "tournamentId: text", "PreRegisteredCount",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPreRegisteredTeams(a.text("tournamentId")); }),
+      reader("maxNumEliminationTrees", "disciplineId: text, wanted?: int", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.maxNumEliminationTrees(a.text("disciplineId"), static_cast<int>(a.integer("wanted", 1))); }),
+      reader("standingsByGroup", "groupId: text, options?: record", "StandingsEntry[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByGroup(a.text("groupId"), a.value("options")); }),
+      reader("standingsByStage", "stageId: text", "StandingsEntry[][]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByStage(a.text("stageId")); }),
+      reader("standingsEntryInStage", "entryId: text, stageId: text", "StandingsEntry | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.standingsEntryInStage(a.text("entryId"), a.text("stageId")); }),
+      reader("standingsByStageGrouped", "stageId: text, options?: record", "Record<GroupId, StandingsEntry[]>",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByStageGrouped(a.text("stageId"), a.value("options")); }),
+      reader("courtsByTournament", "tournamentId?: text", "Court[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtsByTournament(a.optText("tournamentId").value_or("")); }),
+      reader("courtById", "courtId: text", "Court | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtById(a.text("courtId")); }),
+      reader("courtsByIds", "courtIds?: ids", "Court[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtsByIds(a.ids("courtIds")); }),
+      reader("courtIdsByTournament", "tournamentId: text, options?: record", "CourtId[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtIdsByTournament(a.text("tournamentId"), a.value("options")); }),
+      reader("courtAssignmentById", "tournamentId: text, courtId: text", "CourtAssignment | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtAssignmentById(a.text("tournamentId"), a.text("courtId")); }),
+      reader("courtAssignmentsByTournament", "tournamentId: text", "Record<CourtId, CourtAssignment>",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtAssignmentsByTournament(a.text("tournamentId")); }),
+      reader("courtAssignmentsByDisciplines", "disciplineIds?: ids", "CourtAssignment[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtAssignmentsByDisciplines(a.ids("disciplineIds")); }),
+      reader("getCourtAssignmentsByGroup", "groupId: text", "CourtAssignment[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.getCourtAssignmentsByGroup(a.text("groupId")); }),
+      reader("activeMatchesByTournament", "tournamentId: text", "ActiveMatch[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchesByTournament(a.text("tournamentId")); }),
+      reader("activeMatchByCourt", "tournamentId: text, courtId: text", "ActiveMatch | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchByCourt(a.text("tournamentId"), a.text("courtId")); }),
+      reader("activeMatchByMatchId", "matchId: text", "ActiveMatch[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchByMatchId(a.text("matchId")); }),
+      reader("activeMatchesByEntry", "entryId: text", "ActiveMatch[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchesByEntry(a.text("entryId")); }),
+      reader("activeMatchesByEntryAndStage", "entryId: text, stageId: text", "ActiveMatch[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchesByEntryAndStage(a.text("entryId"), a.text("stageId")); }),
+      reader("unannouncedActiveMatches", "tournamentId: text", "ActiveMatch[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.unannouncedActiveMatches(a.text("tournamentId")); }),
+      reader("reannouncementsByTournament", "tournamentId: text", "Reannouncement[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.reannouncementsByTournament(a.text("tournamentId")); }),
+      reader("reannouncementsByMatch", "matchId: text", "Reannouncement[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.reannouncementsByMatch(a.text("matchId")); }),
+      reader("numberOfEntriesInDiscipline", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfEntriesInDiscipline(a.text("disciplineId")); }),
+      reader("numberOfEntriesInFirstStage", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfEntriesInFirstStage(a.text("disciplineId")); }),
+      reader("numberOfTeams", "tournamentId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfTeams(a.text("tournamentId")); }),
+      reader("numberOfTeamsByDiscipline", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfTeamsByDiscipline(a.text("disciplineId")); }),
+      reader("numberOfPlayersByDiscipline", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPlayersByDiscipline(a.text("disciplineId")); }),
+      reader("numberOfCheckedInPlayers", "tournamentId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfCheckedInPlayers(a.text("tournamentId")); }),
+      reader("simpleNumberOfPreRegisteredPlayers", "tournamentId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.simpleNumberOfPreRegisteredPlayers(a.text("tournamentId")); }),
+      reader("numberOfPreRegistrationPlayersByDiscipline", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPreRegistrationPlayersByDiscipline(a.text("disciplineId")); }),
+      reader("numberOfPreRegisteredTeamsByDiscipline", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPreRegisteredTeamsByDiscipline(a.text("disciplineId")); }),
+      reader("numberOfPreRegistrationEntriesByDiscipline", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPreRegistrationEntriesByDiscipline(a.text("disciplineId")); }),
+      reader("maxNumberOfEntriesInGroup", "disciplineId: text", "number",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.maxNumberOfEntriesInGroup(a.text("disciplineId")); }),
+  };
+  return table;
+}
 
 }  // namespace
 
-ZEL_COMMAND("repos.create", [](const Json& args) -> Json {
-  return addEngine(std::make_unique<TournamentRepos>(S(args, "tournamentId"), B(args, "streamsEnabled", true)));
-});
+Json onStore(const Json& args, const std::function<Json(PersistenceService&)>& run) {
+  return onEngine(args, [&](Engine& e) { return run(persistenceOf(e)); });
+}
 
-ZEL_COMMAND("repos.destroy", [](const Json& args) -> Json { return engines().destroy(handleOf(args)); });
+void addStoreCommands(Registry& registry) {
+  for (const auto& spec : storeCommands()) registry.add(spec);
+}
 
-ZEL_COMMAND("repos.createFromDump", [](const Json& args) -> Json {
-  checkDepth(args);
-  return addEngine(createFromDump(A(args, "snapshot"), B(args, "streamsEnabled", true)));
-});
-
-}  // namespace zel
+}  // namespace zel::bridge

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
 
@@ -75,20 +74,5 @@ Json validateTransactionChain(Json& transactions, bool fullChain) {
   }
   return valid;
 }
-
-ZEL_COMMAND("chain.validateTransactionChain", [](const Json& args) -> Json {
-  checkDepth(args);
-  Json list = args.contains("transactions") ? args.at("transactions") : Json::array();
-  bool fullChain =
-      !args.contains("fullChain") || !args.at("fullChain").is_boolean() || args.at("fullChain").get<bool>();
-  // The caller sorts its own list: the answer names the positions in sorted order.
-  Json order = Json::array();
-  for (std::size_t i : transactionOrder(list)) order.push_back(i);
-  Json result = validateTransactionChain(list, fullChain);
-  Json out = Json::object();
-  out["result"] = std::move(result);
-  out["order"] = std::move(order);
-  return out;
-});
 
 }  // namespace zel

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
 
@@ -48,23 +47,5 @@ std::string teamId(const std::vector<std::optional<std::string>>& members) {
   }
   return id;
 }
-
-ZEL_COMMAND("ids.newId", [](const Json&) -> Json { return newId(); });
-
-ZEL_COMMAND("ids.teamId", [](const Json& args) -> Json {
-  const Json* given = field(args, "members");
-  if (!given || !(given->is_string() || given->is_array()))
-    throw EngineError("Argument must be an id or a list of ids: members");
-  // A side that is one entry id is its own id.
-  if (given->is_string()) return *given;
-  std::vector<std::optional<std::string>> members;
-  for (const auto& m : *given) {
-    if (m.is_string())
-      members.emplace_back(m.get<std::string>());
-    else
-      members.emplace_back(std::nullopt);
-  }
-  return teamId(members);
-});
 
 }  // namespace zel

@@ -4,7 +4,6 @@
 #include <exception>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "core/entries.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
@@ -19,6 +18,7 @@
 #include "standings/standings_store.hpp"
 #include "util/core_error.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel {
 
@@ -165,9 +165,9 @@ TournamentManager::TournamentManager(std::string tournamentId, PersistenceServic
   };
 }
 
-void TournamentManager::logInfo(const std::string& message) const { bridge::log("info", kLogger, message); }
-void TournamentManager::logDebug(const std::string& message) const { bridge::log("debug", kLogger, message); }
-void TournamentManager::logWarn(const std::string& message) const { bridge::log("warn", kLogger, message); }
+void TournamentManager::logInfo(const std::string& message) const { zel::log("info", kLogger, message); }
+void TournamentManager::logDebug(const std::string& message) const { zel::log("debug", kLogger, message); }
+void TournamentManager::logWarn(const std::string& message) const { zel::log("warn", kLogger, message); }
 
 TournamentManager::Scope::Scope(PersistenceService& p, const char* transaction)
     : p_(p), uncaught_(std::uncaught_exceptions()) {

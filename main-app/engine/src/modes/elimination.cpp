@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "bridge/registry.hpp"
 #include "modes/list_helpers.hpp"
 #include "util/errors.hpp"
 
@@ -529,60 +528,5 @@ ZEL_REGISTER_MODE(ELIMINATION, EliminationMode);
 ZEL_REGISTER_MODE(DOUBLE_ELIMINATION, DoubleEliminationMode);
 ZEL_REGISTER_MODE(LORD_HAVE_MERCY, LordHaveMercyMode);
 ZEL_REGISTER_MODE(DIRECT_PLAYOFFS, DirectPlayoffsMode);
-
-// ---- bridge ------------------------------------------------------------------------------------------
-
-namespace {
-std::vector<Side> sidesFromJson(const Json& json) {
-  if (!json.is_array()) throw EngineError("Invalid list of entries: " + json.dump());
-  std::vector<Side> sides;
-  for (const auto& s : json) sides.push_back(Side::fromJson(s));
-  return sides;
-}
-std::vector<std::vector<Side>> groupsFromJson(const Json& json) {
-  if (!json.is_array()) throw EngineError("Invalid list of groups: " + json.dump());
-  std::vector<std::vector<Side>> groups;
-  for (const auto& g : json) groups.push_back(sidesFromJson(g));
-  return groups;
-}
-int intArg(const Json& args, const char* key) {
-  if (!args.contains(key) || !args.at(key).is_number_integer())
-    throw EngineError(std::string("Missing integer argument ") + key);
-  return args.at(key).get<int>();
-}
-}  // namespace
-
-ZEL_COMMAND("doubleEliminationBracket.roundsToBrackets", [](const Json& args) -> Json {
-  auto brackets = DoubleEliminationBracket::roundsToBrackets(roundsFromJson(args.at("rounds")));
-  return Json::array({toJson(brackets.first), toJson(brackets.second)});
-});
-
-ZEL_COMMAND("doubleEliminationBracket.bracketToRounds", [](const Json& args) -> Json {
-  return toJson(DoubleEliminationBracket::bracketToRounds(roundsFromJson(args.at("winnerBracket")),
-                                                          roundsFromJson(args.at("loserBracket"))));
-});
-
-ZEL_COMMAND("eliminationBracket.winnerBracketColumns",
-            [](const Json& args) -> Json { return winnerBracketColumns(intArg(args, "size")); });
-ZEL_COMMAND("eliminationBracket.matchesInWinnerColumn", [](const Json& args) -> Json {
-  return matchesInWinnerColumn(intArg(args, "column"), intArg(args, "columnCount"));
-});
-ZEL_COMMAND("eliminationBracket.loserBracketColumns",
-            [](const Json& args) -> Json { return loserBracketColumns(intArg(args, "size")); });
-ZEL_COMMAND("eliminationBracket.matchesInLoserColumn", [](const Json& args) -> Json {
-  return matchesInLoserColumn(intArg(args, "column"), intArg(args, "columnCount"));
-});
-ZEL_COMMAND("eliminationBracket.powerOfTwoAtLeast",
-            [](const Json& args) -> Json { return powerOfTwoAtLeast(intArg(args, "n")); });
-
-ZEL_COMMAND("eliminationSeeder.createFromTable", [](const Json& args) -> Json {
-  return toJson(EliminationSeeder::createFromTable(sidesFromJson(args.at("entries")), args.value("size", 0)));
-});
-ZEL_COMMAND("eliminationSeeder.createFromGroups", [](const Json& args) -> Json {
-  return toJson(EliminationSeeder::createFromGroups(groupsFromJson(args.at("groups"))));
-});
-ZEL_COMMAND("directPlayoffsSeeder.createSeedFromGroups", [](const Json& args) -> Json {
-  return toJson(DirectPlayoffsSeeder::createSeedFromGroups(groupsFromJson(args.at("groups"))));
-});
 
 }  // namespace zel::modes

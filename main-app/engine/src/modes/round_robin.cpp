@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
 namespace zel::modes {
@@ -98,10 +97,5 @@ DrawRounds RoundsMode::newRound(const EntryIds& entryIds, const DrawRounds& roun
 
 ZEL_REGISTER_MODE(ROUND_ROBIN, RoundRobinMode);
 ZEL_REGISTER_MODE(ROUNDS, RoundsMode);
-
-ZEL_COMMAND("roundRobinScheduler.getNumberOfRoundRobinRounds", [](const Json& args) -> Json {
-  if (!args.contains("n") || !args.at("n").is_number_integer()) throw EngineError("Missing integer argument n");
-  return RoundRobinScheduler::getNumberOfRoundRobinRounds(args.at("n").get<int>());
-});
 
 }  // namespace zel::modes

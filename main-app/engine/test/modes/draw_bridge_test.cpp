@@ -28,11 +28,7 @@ std::string errorOf(const char* name, const char* args) {
 }
 
 // A command that asks the facade for a callback outside the facade.
-#ifdef __EMSCRIPTEN__
-constexpr const char* kNoCallback = "No accept callback was installed for this command";
-#else
 constexpr const char* kNoCallback = "The accept callback is only available through the facade";
-#endif
 
 }  // namespace
 

@@ -129,9 +129,31 @@ export function engineCommands<const Methods extends readonly string[]>(
   return callers as { [M in Methods[number]]: <T = unknown>(args?: object) => T };
 }
 
+// Engine objects whose facade class takes its methods from the engine's declarations: every
+// command `<prefix>.<method>` (but the ones named in `except`) is one method of the class.
+const objectEntries: Array<{ prefix: string; except: readonly string[] }> = [];
+
+/**
+ * Declares the facade class of the engine object `prefix`: one method per declared command
+ * `<prefix>.<method>` but the ones in `except` (declared elsewhere). Gives those declarations.
+ */
+export function engineObjectCommands(prefix: string, except: readonly string[] = []): () => EngineCommandInfo[] {
+  objectEntries.push({ prefix, except });
+  let declared: EngineCommandInfo[] | undefined;
+  return () =>
+    (declared ??= engineCommandList().filter(
+      (command) => command.name.startsWith(`${prefix}.`) && !except.includes(command.name.slice(prefix.length + 1)),
+    ));
+}
+
 /** The engine commands the facade reaches, each as often as the facade declares it. */
 export function facadeEngineCommands(): readonly string[] {
-  return facadeEntries;
+  const objects = objectEntries.flatMap(({ prefix, except }) =>
+    engineCommandList()
+      .map((command) => command.name)
+      .filter((name) => name.startsWith(`${prefix}.`) && !except.includes(name.slice(prefix.length + 1))),
+  );
+  return [...facadeEntries, ...objects];
 }
 
 /** One argument of an engine command as the engine declares it. */

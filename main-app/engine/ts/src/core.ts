@@ -1,12 +1,12 @@
 // The tournament store and its engine objects, over the engine module's
-// commands (listed in engine/src/core/bridge_commands.cpp): TournamentRepos,
+// commands (declared in engine/src/bridge/store_commands.cpp): TournamentRepos,
 // PersistenceService with its reader, changeHandler, writer and streams,
 // TournamentReader, validateTransactionChain and the snapshot functions.
 //
 // The change handler's 100 ms batch timer runs here: the engine asks for it
 // with "flushTimer" events and PersistenceService keeps one setTimeout per
 // store, which calls persistence.timerFired when it runs out unrestarted.
-import { engineCommands, onEngineEvent } from './bridge';
+import { engineCall, engineCommands, engineObjectCommands, onEngineEvent, type EngineCommandInfo } from './bridge';
 import type { TournamentId } from './ids';
 import { runLocked } from './lock';
 import { engineTournamentStreams } from './streams-engine';
@@ -282,221 +282,6 @@ export function loadFromDump(store: TournamentRepos, snapshot: TournamentSnapsho
   store.loadFromDump(snapshot);
 }
 
-// Every reader query and its arguments by name, in the order of the positional arguments.
-const READER_QUERIES = {
-  tournamentId: [],
-  tournamentById: ['tournamentId'],
-  tournamentState: ['tournamentId'],
-  disciplinesByTournament: ['tournamentId'],
-  disciplinesByIds: ['ids'],
-  disciplineById: ['id'],
-  disciplineOrNullById: ['id'],
-  plannedDisciplinesByTournament: ['tournamentId'],
-  runningDisciplinesByTournament: ['tournamentId', 'options'],
-  disciplinesByStage: ['stageId'],
-  disciplineIdsByStage: ['stageId'],
-  disciplineNameByStage: ['stageId'],
-  entryTypeByDisciplineId: ['disciplineId'],
-  stageById: ['id'],
-  stageOrNullById: ['id'],
-  stagesByTournament: ['tournamentId'],
-  stagesByDiscipline: ['disciplineId'],
-  stagesByDisciplines: ['disciplineIds'],
-  stageIdsByEntryId: ['entryId'],
-  latestStageByDiscipline: ['disciplineId', 'options'],
-  latestStageOrNullByDiscipline: ['disciplineId', 'options'],
-  previousStageOrNull: ['stageId'],
-  runningStagesByTournament: ['tournamentId', 'options'],
-  plannedStagesByTournament: ['tournamentId'],
-  isStageOfFinishedDisciplines: ['stage'],
-  readyStages: ['tournamentId'],
-  standingsConfigByStage: ['stageId'],
-  groupById: ['id'],
-  groupOrNullById: ['id'],
-  groupsByTournament: ['tournamentId'],
-  groupsByStage: ['stageId'],
-  groupsByDisciplines: ['disciplineIds'],
-  groupIdsByEntryId: ['entryId'],
-  roundById: ['id'],
-  roundOrNullById: ['id'],
-  roundsByGroup: ['groupId'],
-  roundIdsByGroup: ['groupId'],
-  roundIdsByStage: ['stageId'],
-  matchById: ['id'],
-  matchOrNullById: ['id'],
-  matchesByIds: ['ids'],
-  matchesByRound: ['roundId'],
-  matchesByGroup: ['groupId'],
-  matchesByStage: ['stageId'],
-  matchesByDiscipline: ['disciplineId'],
-  matchesByEntry: ['entryId'],
-  runningAndPlannedMatchesByEntry: ['entryId'],
-  matchesByEntryAndStage: ['entryIds', 'stageId', 'options'],
-  currentRoundNumberByGroup: ['groupId'],
-  lastRoundNumberByGroup: ['groupId'],
-  maxPlannedRoundsByGroup: ['groupId'],
-  minPlannedRoundsByGroup: ['groupId'],
-  lastMatchStartDateByGroup: ['groupId'],
-  nextMatchByGroup: ['groupId'],
-  checkIfMatchCanBePlayed: ['match'],
-  nextMatchesByGroup: ['groupId', 'options'],
-  allNextMatches: ['tournamentId', 'options'],
-  allPreviousMatches: ['tournamentId'],
-  groupOrderByLastCourtAssignment: ['groupIds', 'offset'],
-  nextMatchesByCourt: ['tournamentId', 'courtId', 'options'],
-  entryById: ['id'],
-  entryOrNullById: ['id'],
-  entriesByIds: ['ids'],
-  allPlayersAndTeams: [],
-  entryIdsByDiscipline: ['disciplineId', 'options'],
-  entriesByDiscipline: ['disciplineId', 'options'],
-  entriesByDisciplines: ['disciplineIds', 'options'],
-  entryIdsByDisciplineAndStage: ['disciplineId', 'stageId', 'options'],
-  entriesOfFirstStage: ['disciplineId', 'options'],
-  entriesGroupedByDisciplines: ['tournamentId'],
-  entryIdsByGroup: ['groupId', 'options'],
-  entriesByGroup: ['groupId', 'options'],
-  entryAssignmentsByGroup: ['groupId', 'options'],
-  entriesWithoutGroup: ['disciplineIds'],
-  deactivatedEntryIdsByDiscipline: ['disciplineIds'],
-  pausedEntryIdsByGroup: ['groupId'],
-  entriesByTournament: ['tournamentId'],
-  simpleEntriesByTournament: [],
-  simpleEntryById: ['id'],
-  convertEntryToSimple: ['entry'],
-  convertPlayerToSimple: ['entry'],
-  isEntryCheckedIn: ['tournamentId', 'entryId', 'disciplineId'],
-  isPlayerCheckedIn: ['tournamentId', 'playerId', 'disciplineId'],
-  isEntryAssignedToDiscipline: ['tournamentId', 'entryId', 'disciplineId'],
-  assignments: ['tournamentId'],
-  assignmentsByDiscipline: ['disciplineId'],
-  assignmentsByPlayerId: ['tournamentId', 'playerId'],
-  assignmentsByEntryIds: ['tournamentId', 'entryIds'],
-  directAssignmentsByEntryId: ['tournamentId', 'entryId'],
-  directAssignmentByEntryIdAndDiscipline: ['tournamentId', 'entryId', 'disciplineId'],
-  allAssignmentsByEntryId: ['tournamentId', 'entryId'],
-  disciplineAssignmentsByPlayerId: ['tournamentId', 'playerId'],
-  assignmentByEntryAndStageId: ['entryId', 'stageId'],
-  playerIdsByDiscipline: ['disciplineId', 'options'],
-  playerIdsByDisciplines: ['disciplineIds', 'options'],
-  playersByDiscipline: ['disciplineId', 'options'],
-  playerIdsByTournament: ['tournamentId'],
-  playersByTournament: ['tournamentId'],
-  teamsByPlayerId: ['playerId'],
-  preRegistrationById: ['id'],
-  preRegistrations: ['tournamentId'],
-  preRegistrationsByDiscipline: ['disciplineId'],
-  preRegistrationEntryIdsByDiscipline: ['disciplineId'],
-  preRegistrationEntriesByDiscipline: ['disciplineId'],
-  preRegistrationEntriesByTournament: ['tournamentId'],
-  preRegistrationsByPlayerId: ['tournamentId', 'playerId'],
-  preRegistrationsByEntryId: ['tournamentId', 'entryId'],
-  preRegistrationsByDisciplineAndEntryId: ['disciplineId', 'entryId'],
-  preRegistrationByEntryIdAndDiscipline: ['entryId', 'disciplineId'],
-  preRegisteredPlayersByDiscipline: ['disciplineId'],
-  preRegisteredPlayerIdsByTournament: ['tournamentId'],
-  preRegisteredPlayerByTournament: ['tournamentId'],
-  openPreRegistrationsByPlayerId: ['tournamentId', 'playerId'],
-  entryIdsWithCompletedPreRegistrations: ['tournamentId'],
-  hasUnPaidDisciplines: ['tournamentId', 'playerId'],
-  entryFeePaymentByPlayerAndDiscipline: ['playerId', 'disciplineId'],
-  allGroupsEmpty: ['disciplineId'],
-  numberOfEntriesInDiscipline: ['disciplineId'],
-  numberOfEntriesInFirstStage: ['disciplineId'],
-  numberOfTeams: ['tournamentId'],
-  numberOfTeamsByDiscipline: ['disciplineId'],
-  numberOfPlayersByDiscipline: ['disciplineId'],
-  numberOfCheckedInPlayers: ['tournamentId'],
-  simpleNumberOfPreRegisteredPlayers: ['tournamentId'],
-  numberOfPreRegistrationPlayersByDiscipline: ['disciplineId'],
-  numberOfPreRegisteredTeamsByDiscipline: ['disciplineId'],
-  numberOfPreRegistrationEntriesByDiscipline: ['disciplineId'],
-  numberOfPreRegisteredPlayers: ['tournamentId'],
-  numberOfPreRegisteredTeams: ['tournamentId'],
-  maxNumberOfEntriesInGroup: ['disciplineId'],
-  maxNumEliminationTrees: ['disciplineId', 'wanted'],
-  standingsByGroup: ['groupId', 'options'],
-  standingsByStage: ['stageId'],
-  standingsEntryInStage: ['entryId', 'stageId'],
-  standingsByStageGrouped: ['stageId', 'options'],
-  courtsByTournament: ['tournamentId'],
-  courtById: ['courtId'],
-  courtsByIds: ['courtIds'],
-  courtIdsByTournament: ['tournamentId', 'options'],
-  courtAssignmentById: ['tournamentId', 'courtId'],
-  courtAssignmentsByTournament: ['tournamentId'],
-  courtAssignmentsByDisciplines: ['disciplineIds'],
-  getCourtAssignmentsByGroup: ['groupId'],
-  activeMatchesByTournament: ['tournamentId'],
-  activeMatchByCourt: ['tournamentId', 'courtId'],
-  activeMatchByMatchId: ['matchId'],
-  activeMatchesByEntry: ['entryId'],
-  activeMatchesByEntryAndStage: ['entryId', 'stageId'],
-  unannouncedActiveMatches: ['tournamentId'],
-  reannouncementsByTournament: ['tournamentId'],
-  reannouncementsByMatch: ['matchId'],
-} as const satisfies { readonly [Q in keyof TournamentReaderQueries]: readonly string[] };
-
-// Every writer operation and its arguments by name, in order.
-const WRITER_OPERATIONS = {
-  addTournament: ['tournament'],
-  updateTournament: ['tournamentId', 'patch'],
-  addDiscipline: ['tournamentId', 'fields'],
-  updateDiscipline: ['disciplineId', 'patch'],
-  deleteDiscipline: ['disciplineId'],
-  addStage: ['tournamentId', 'disciplineIds', 'fields'],
-  updateStage: ['stageId', 'patch'],
-  removeStage: ['stageId'],
-  addGroup: ['tournamentId', 'disciplineIds', 'stageId', 'fields'],
-  removeGroup: ['groupId'],
-  removeGroupData: ['groupId'],
-  updateGroup: ['groupId', 'patch'],
-  addRound: ['tournamentId', 'stageId', 'groupId', 'groupOrder', 'fields'],
-  removeRound: ['roundId'],
-  updateRound: ['roundId', 'patch'],
-  addMatches: ['tournamentId', 'stageId', 'groupId', 'roundId', 'roundOrder', 'matches'],
-  removeMatches: ['matchIds'],
-  updateMatch: ['matchId', 'patch'],
-  updateMatches: ['matches'],
-  addEntry: ['entry'],
-  addEntries: ['entries'],
-  addEntriesToDiscipline: ['entries', 'tournamentId', 'disciplineId', 'stageId', 'groupId', 'meta'],
-  addEntriesToDisciplinePreRegistration: ['entries', 'tournamentId', 'disciplineId', 'order', 'meta'],
-  assignEntries: ['entryIds', 'tournamentId', 'disciplineId', 'stageId', 'groupId', 'replaceOrder', 'meta'],
-  updateEntryAssignments: ['entryIds', 'stageId', 'groupId', 'replaceOrder'],
-  unassignEntries: ['entryIds', 'disciplineId'],
-  updateAssignmentOrder: ['entryIds', 'disciplineId', 'stageId'],
-  updateDrawOrder: ['groupId', 'entryIds'],
-  updateEntryBuckets: ['entryId', 'disciplineId', 'stageId', 'bucketAssignments'],
-  moveEntryToDiscipline: ['entryId', 'fromDisciplineId', 'fromStageId', 'toDisciplineId', 'toStageId', 'groupId'],
-  replaceEntryInDiscipline: ['disciplineId', 'oldEntryId', 'newEntryId'],
-  removeEntry: ['entryId'],
-  pauseEntry: ['entryId'],
-  unpauseEntry: ['entryId'],
-  deactivateEntry: ['entryId', 'disciplineId'],
-  reactivateEntry: ['entryId', 'disciplineId'],
-  markParticipant: ['entryId', 'color', 'isPublic', 'glow'],
-  updatePreRegistrationBuckets: ['entryId', 'disciplineId', 'bucketAssignments'],
-  savePreRegistrationOrder: ['entryIds', 'disciplineId'],
-  removePreRegistration: ['entryIds', 'disciplineId'],
-  markDisciplinesAsPaid: ['tournamentId', 'playerId', 'flags'],
-  updateStandings: ['groupId', 'rows'],
-  updateTournamentOptions: ['tournamentId', 'options'],
-  addCourts: ['courts'],
-  removeCourts: ['courtIds'],
-  saveCourts: ['courts'],
-  saveCourtAssignments: ['assignments'],
-  addActiveMatch: ['courtId', 'matchId', 'announced'],
-  announceMatches: ['matchIds'],
-  unannounceMatches: ['matchIds'],
-  unplanMatches: ['matchIds'],
-  removeActiveMatch: ['tournamentId', 'courtId'],
-  removeActiveMatches: ['courtIds'],
-  removeActiveMatchesFromDisciplines: ['disciplineIds'],
-  reannounce: ['entryId', 'matchId'],
-  clearReannouncements: ['entryId', 'matchId'],
-} as const satisfies { readonly [O in keyof TournamentWriterOperations]: readonly string[] };
-
 /** A store as the reader and writer address it. */
 export interface StoreHandle {
   readonly handle: number;
@@ -506,26 +291,33 @@ export interface StoreHandle {
 // the store and the queries or operations).
 const clocks = new WeakMap<object, { store: StoreHandle; clock?: () => number | undefined }>();
 
-// Installs one ordinary prototype method per table entry, calling the engine command
-// `<prefix>.<name>`: positional values are sent by the table's argument names; a value left
-// undefined is not sent.
-function bindTable(
+// Installs, once, one ordinary prototype method per declared command `<prefix>.<method>`:
+// positional values are sent by the declaration's argument names; a value left undefined is not
+// sent.
+const bound = new WeakSet<object>();
+function bindDeclared(
   prototype: object,
-  table: Record<string, readonly string[]>,
-  prefix: string,
+  declarations: () => EngineCommandInfo[],
   answer: 'at once' | 'as a promise',
 ): void {
-  const commands = engineCommands(prefix, Object.keys(table));
-  for (const [name, argNames] of Object.entries(table)) {
-    const command = commands[name];
+  if (bound.has(prototype)) return;
+  bound.add(prototype);
+  for (const declaration of declarations()) {
+    const name = declaration.name.slice(declaration.name.indexOf('.') + 1);
+    const argNames = (declaration.args ?? []).map((arg) => arg.name);
+    const command = declaration.name;
     const run = function (this: object, ...values: unknown[]) {
       const target = clocks.get(this);
-      if (!target) throw new TypeError(`${prefix}.${name} called on an object that is not a ${prefix}`);
+      if (!target) throw new TypeError(`${command} called on an object that is not a ${command.split('.')[0]}`);
       const args: Record<string, unknown> = {};
       argNames.forEach((argName, i) => {
         if (values[i] !== undefined) args[argName] = values[i];
       });
-      return command({ store: target.store.handle, ...(encodeUndefined(args) as object), ...nowArg(target.clock) });
+      return engineCall(command, {
+        store: target.store.handle,
+        ...(encodeUndefined(args) as object),
+        ...nowArg(target.clock),
+      });
     };
     // A writer operation applies its changes before it returns; its promise carries the answer or the error.
     const promised = function (this: object, ...values: unknown[]) {
@@ -544,6 +336,9 @@ function bindTable(
   }
 }
 
+const readerDeclarations = engineObjectCommands('reader');
+const writerDeclarations = engineObjectCommands('writer');
+
 /** Every synchronous query about one store (see the engine's reader for the answers). */
 export interface TournamentReader extends TournamentReaderQueries {}
 // eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
@@ -552,10 +347,10 @@ export class TournamentReader {
     readonly store: StoreHandle,
     clock?: () => number | undefined,
   ) {
+    bindDeclared(TournamentReader.prototype, readerDeclarations, 'at once');
     clocks.set(this, { store, clock });
   }
 }
-bindTable(TournamentReader.prototype, READER_QUERIES, 'reader', 'at once');
 
 /**
  * Turns the managers' requests into change records: every operation checks its ids first and
@@ -568,10 +363,10 @@ export class TournamentWriter {
     readonly store: StoreHandle,
     clock?: () => number | undefined,
   ) {
+    bindDeclared(TournamentWriter.prototype, writerDeclarations, 'as a promise');
     clocks.set(this, { store, clock });
   }
 }
-bindTable(TournamentWriter.prototype, WRITER_OPERATIONS, 'writer', 'as a promise');
 
 function nowArg(clock?: () => number | undefined): { now?: number } {
   const now = clock?.();

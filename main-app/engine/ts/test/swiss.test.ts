@@ -333,7 +333,7 @@ describe('bad input', () => {
     [
       'a broken window',
       () => SwissPairing.probeForcedBye({ entries: ids('A B') }, 'A', 1.5),
-      'window must be a whole number',
+      'Argument must be a whole number: window',
     ],
     [
       'a destroyed mode',
