@@ -15,11 +15,22 @@ HOSTBUILD := $(BUILD)/host
 JOBS ?= $(shell nproc)
 export NODE_PATH := /usr/share/nodejs
 
-# Debian packages the build and the tests need (the host adds its own list).
-APT_PACKAGES := cmake g++ make pkg-config emscripten nlohmann-json3-dev libgtest-dev googletest \
-  libbenchmark-dev clang-format nodejs chromium
+# Debian packages the build and the tests need (the host adds its own list,
+# host/deps.txt, one a line). An entry "package:command,..." also names the
+# commands the set-up check of `make test` expects from it.
+APT_PACKAGES := cmake:cmake,ctest g++:g++ make:make pkg-config:pkg-config git:git ccache:ccache \
+  emscripten:em++,emcmake nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev \
+  clang-format:clang-format nodejs:node,npm,npx chromium:chromium poppler-utils:pdftotext \
+  libxml2-utils:xmllint
 HOST_DEPS := $(wildcard host/deps.txt)
+ALL_PACKAGES := $(APT_PACKAGES) $(shell cat $(HOST_DEPS) /dev/null | grep -v '^\#')
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Compiled objects are reused across builds and clones through ccache (its cache
+# lives outside the tree, in ~/.cache/ccache); `make ... CCACHE=` builds without.
+CCACHE ?= ccache
+export CCACHE_DEPEND := 1
+CMAKE_LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 
 ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \
   -type f 2>/dev/null) $(ENGINE)/CMakeLists.txt
@@ -27,9 +38,9 @@ FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/s
 APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(APP)/dist -prune -o \
   -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -path $(APP)/.angular -prune -o \
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
-  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f 2>/dev/null)
+  $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
-.PHONY: help deps build engine app host run test lint bench clean
+.PHONY: help deps check build engine app host run test lint bench clean test-support
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -39,7 +50,7 @@ help:
 # ---- set-up ------------------------------------------------------------------
 $(BUILD)/.apt-stamp: Makefile $(HOST_DEPS)
 	@mkdir -p $(BUILD)
-	@missing=""; for p in $(APT_PACKAGES) $$(cat $(HOST_DEPS) /dev/null | grep -v '^#'); do \
+	@missing=""; for p in $(foreach e,$(ALL_PACKAGES),$(firstword $(subst :, ,$(e)))); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing >/dev/null; fi
@@ -51,15 +62,20 @@ $(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json
 
 deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp
 
+# What `make test` needs from the machine, checked before anything is built.
+check: | $(BUILD)/.apt-stamp
+	@scripts/check-machine.sh $(ALL_PACKAGES)
+
 # ---- engine ------------------------------------------------------------------
 $(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
-	cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(NATIVE) -j$(JOBS)
+	@echo "=== build engine-native"; started=$$SECONDS; cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(NATIVE) -j$(JOBS) && echo "=== build engine-native took $$((SECONDS - started)) s"
 	@touch $@
 
 $(WASM)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
-	emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
-	cmake --build $(WASM) -j$(JOBS)
+	@echo "=== build engine-wasm"; started=$$SECONDS; emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(WASM) -j$(JOBS) && echo "=== build engine-wasm took $$((SECONDS - started)) s"
 	@touch $@
 
 $(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.install-stamp
@@ -70,18 +86,31 @@ $(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.
 engine: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
 
 # ---- web app -----------------------------------------------------------------
+# The editions' JSON files are emitted from their typed sources first; the site
+# then gets shared-assets/ (folder 0 and the build number's copy) and i18n/.
 $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
-	cd $(APP) && npx ng build
+	@echo "=== build app"; started=$$SECONDS; \
+	node shared-assets/scripts/emit-configs.mjs && \
+	cd $(APP) && npx ng build --define global=globalThis --define "ZEL_BUILD_TIME='$$(date -u +%Y-%m-%dT%H:%M:%SZ)'" && \
+	node scripts/site-data.mjs dist/browser && echo "=== build app took $$((SECONDS - started)) s"
 	@touch $@
 
 app: $(APP)/dist/browser/index.html
 
+# Test-only page driving the storage services in a browser (own output folder, never in dist/).
+HARNESS := $(BUILD)/test-support/browser/index.html
+$(HARNESS): $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
+	cd $(APP) && npx ng build --configuration test-support
+	@touch $@
+
+test-support: $(HARNESS)
+
 # ---- desktop host ------------------------------------------------------------
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
 $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
-	@if [ -f host/CMakeLists.txt ]; then \
-	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser >/dev/null && \
-	  cmake --build $(HOSTBUILD) -j$(JOBS); fi
+	@if [ -f host/CMakeLists.txt ]; then echo "=== build host"; started=$$SECONDS; \
+	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(HOSTBUILD) -j$(JOBS) && echo "=== build host took $$((SECONDS - started)) s"; fi
 	@mkdir -p $(HOSTBUILD) && touch $@
 
 host: $(HOSTBUILD)/.built
@@ -96,18 +125,26 @@ run: build
 	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
-test: build
+test: check build test-support
 	@scripts/test-all.sh
 
 lint: deps
 	@scripts/lint.sh
 
 # Native Google Benchmark cases, then every Node benchmark script over the
-# WebAssembly facade (main-app/engine/bench/*.bench.mjs), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+# WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
+# benchmark scripts (main-app/bench/*.bench.mjs, the UI kit's demonstration
+# page, and opening a stored log in headless Chromium), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS)
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
+	@for f in $(APP)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
+	  echo "== $$(basename $$f) (web app)"; node "$$f"; done
+	@echo "== zel-components.bench.mjs (UI kit demonstration page, headless Chromium)"
+	@node $(APP)/e2e/zel-components.bench.mjs
+	@echo "== open-log.bench.mjs (IndexedDB and WebAssembly, headless Chromium)"
+	@node $(APP)/test-support/bench/open-log.bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist

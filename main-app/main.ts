@@ -1,6 +1,20 @@
 import { bootstrapApplication } from '@angular/platform-browser';
 
+import { getDesktopConfig, interceptExternalLinks, preFlight } from './shell';
 import { App } from './app/app';
-import { appConfig } from './app/app.config';
+import { buildAppConfig } from './app/app.config';
 
-bootstrapApplication(App, appConfig).catch((err) => console.error(err));
+async function main(): Promise<void> {
+  if (getDesktopConfig()) interceptExternalLinks();
+  let loaded;
+  try {
+    loaded = await preFlight();
+  } catch (error) {
+    // No component tree without a configuration: the splash screen stays.
+    console.error(error);
+    return;
+  }
+  await bootstrapApplication(App, buildAppConfig(loaded)).catch((err) => console.error(err));
+}
+
+void main();

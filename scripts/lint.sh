@@ -9,6 +9,8 @@ if [ ${#cpp[@]} -gt 0 ]; then
 fi
 cd main-app
 npx prettier --check --log-level warn "**/*.{ts,mjs,html,css}" || { echo "lint: prettier found unformatted files (run npx prettier --write)"; status=1; }
+npx prettier --check --log-level warn --config .prettierrc.json "../shared-assets/**/*.{ts,mjs}" || { echo "lint: prettier found unformatted edition sources"; status=1; }
 npx tsc -p tsconfig.app.json --noEmit || { echo "lint: type errors in the app"; status=1; }
 npx tsc -p engine/tsconfig.json --noEmit || { echo "lint: type errors in the engine facade"; status=1; }
+npx tsc -p ../shared-assets/tsconfig.json --noEmit || { echo "lint: type errors in the edition sources"; status=1; }
 exit $status

@@ -8,6 +8,9 @@ RESULTS=$ROOT/build/test-results
 rm -rf "$RESULTS"
 mkdir -p "$RESULTS"
 export NODE_PATH=/usr/share/nodejs NO_COLOR=1
+# Every suite runs in its own home, XDG folders, settings, locale and time zone.
+. scripts/test-env.sh
+trap zel_test_env_cleanup EXIT
 
 # step <name> <command...>: runs one suite; its result files land in $RESULTS.
 failed_steps=()
@@ -32,7 +35,9 @@ step engine-facade bash -c "cd main-app && npx vitest run --config engine/vitest
 step unit bash -c "cd main-app && npx ng test --watch=false --reporters=default --reporters=json --output-file='$RESULTS/vitest-unit.json'"
 step e2e bash -c "cd main-app && npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-e2e.json'"
 if [ -x host/scripts/test.sh ]; then
-  step host env GTEST_OUTPUT="json:$RESULTS/host/" ZEL_HOST_BUILD_DIR="$ROOT/build/host" host/scripts/test.sh "$ROOT/main-app/dist/browser"
+  # `make build` built the host with this web app: the script only runs its tests.
+  step host env GTEST_OUTPUT="json:$RESULTS/host/" ZEL_HOST_BUILD_DIR="$ROOT/build/host" ZEL_HOST_BUILT=1 \
+    host/scripts/test.sh "$ROOT/main-app/dist/browser"
 fi
 
 node scripts/test-summary.mjs "$RESULTS" "${failed_steps[@]}"

@@ -9,23 +9,35 @@ BUILD_DIR=${ZEL_HOST_BUILD_DIR:-$HOST_DIR/build}
 DIST=${1:-}
 
 # The build lists the tests (CTest discovery); that listing must not land among results.
-if [ -n "$DIST" ]; then
-  env -u GTEST_OUTPUT cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" >/dev/null
-else
-  env -u GTEST_OUTPUT cmake -S "$HOST_DIR" -B "$BUILD_DIR" >/dev/null
+# ZEL_HOST_BUILT=1: the caller has just built BUILD_DIR with this web app.
+if [ "${ZEL_HOST_BUILT:-}" != 1 ]; then
+  if [ -n "$DIST" ]; then
+    env -u GTEST_OUTPUT cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" >/dev/null
+  else
+    env -u GTEST_OUTPUT cmake -S "$HOST_DIR" -B "$BUILD_DIR" >/dev/null
+  fi
+  env -u GTEST_OUTPUT cmake --build "$BUILD_DIR" -j "$(nproc)" >/dev/null
 fi
-env -u GTEST_OUTPUT cmake --build "$BUILD_DIR" -j "$(nproc)" >/dev/null
 
 for tool in Xvfb dbus-run-session openbox; do
   command -v "$tool" >/dev/null 2>&1 || { echo "test.sh: $tool is missing (see host/deps.txt)" >&2; exit 1; }
 done
+
+# The tests, the session bus and everything it starts (dconf, the window manager)
+# never see the machine's desktop state: own home, XDG folders, settings in memory,
+# fixed locale and time zone.
+. "$HOST_DIR/../scripts/test-env.sh"
+export GDK_BACKEND=x11
 
 # Pick a free display number.
 n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
-cleanup() { kill "$XVFB_PID" 2>/dev/null || true; }
+cleanup() {
+  kill "$XVFB_PID" 2>/dev/null || true
+  zel_test_env_cleanup
+}
 trap cleanup EXIT INT TERM
 i=0
 while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done

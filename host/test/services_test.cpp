@@ -21,6 +21,34 @@ GtkFileChooser* find_save_dialog() {
   return found;
 }
 
+// The chooser applies a folder asynchronously (it looks the folder up first) and
+// answers "Save" only once it shows one, as a user would see it.
+std::string shown_folder(GtkFileChooser* dialog) {
+  char* folder = gtk_file_chooser_get_current_folder(dialog);
+  std::string shown = folder ? folder : "";
+  g_free(folder);
+  return shown;
+}
+
+// Moves the dialog to a folder and file name, as a user would, and waits until it shows them.
+void choose(GtkFileChooser* dialog, const std::string& folder, const std::string& name) {
+  gtk_file_chooser_set_current_folder(dialog, folder.c_str());
+  gtk_file_chooser_set_current_name(dialog, name.c_str());
+  EXPECT_TRUE(spin_until([&] { return shown_folder(dialog) == folder; })) << shown_folder(dialog);
+}
+
+// The save dialog once it is on screen and has settled (a response given while it is
+// still being set up can be lost).
+GtkFileChooser* wait_for_save_dialog(double timeout_seconds = 30) {
+  GtkFileChooser* dialog = nullptr;
+  if (!spin_until([&] { return (dialog = find_save_dialog()) && gtk_widget_get_mapped(GTK_WIDGET(dialog)); },
+                  timeout_seconds)) {
+    return nullptr;
+  }
+  spin_for(0.3);
+  return find_save_dialog();
+}
+
 std::string opened_urls() { return read_file(std::getenv("ZEL_OPENER_LOG")); }
 
 class HostServices : public ::testing::Test {
@@ -31,14 +59,15 @@ class HostServices : public ::testing::Test {
     host_ = std::make_unique<TestHost>();
     ASSERT_TRUE(host_->wait_ready());
   }
-  // Starts dialog:save in the page; the answer lands in window.saveAnswer.
+  // Starts dialog:save in the page; the answer lands in window.saveAnswer. Returns the
+  // dialog once it shows a folder.
   GtkFileChooser* open_save_dialog(const std::string& default_path) {
     host_->js(
         "window.saveAnswer = undefined; window.__zelInvoke('dialog:save', { defaultPath: '" + default_path +
         "' }).then((p) => { window.saveAnswer = { path: p }; }, (e) => { window.saveAnswer = { error: e.message }; });"
         " return null;");
-    GtkFileChooser* dialog = nullptr;
-    spin_until([&] { return (dialog = find_save_dialog()) != nullptr; });
+    GtkFileChooser* dialog = wait_for_save_dialog();
+    if (dialog) spin_until([&] { return !shown_folder(dialog).empty(); });
     return dialog;
   }
   Json save_answer() {
@@ -56,8 +85,7 @@ TEST_F(HostServices, SaveThroughTheDialogWritesExactlyTheBytes) {
   char* proposed = gtk_file_chooser_get_current_name(dialog);
   EXPECT_STREQ(proposed, "report_export.json");
   g_free(proposed);
-  gtk_file_chooser_set_current_folder(dialog, dir.c_str());
-  gtk_file_chooser_set_current_name(dialog, "chosen.bin");
+  choose(dialog, dir, "chosen.bin");
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   const std::string path = dir + "/chosen.bin";
   ASSERT_EQ(save_answer(), Json({{"path", path}}));
@@ -86,9 +114,7 @@ TEST_F(HostServices, WritesAnywhereElseAreRefused) {
   // A path the dialog returned is writable once; its neighbour never.
   GtkFileChooser* dialog = open_save_dialog(dir + "/proposed.txt");
   ASSERT_NE(dialog, nullptr);
-  char* folder = gtk_file_chooser_get_current_folder(dialog);
-  EXPECT_STREQ(folder, dir.c_str());
-  g_free(folder);
+  EXPECT_EQ(shown_folder(dialog), dir);
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   const std::string chosen = dir + "/proposed.txt";
   ASSERT_EQ(save_answer(), Json({{"path", chosen}}));
@@ -102,11 +128,92 @@ TEST_F(HostServices, WritesAnywhereElseAreRefused) {
             Json({{"error", "forbidden path: " + chosen + " was not chosen in the save dialog"}}));
 }
 
+// Settings the chooser keeps between runs (in dconf on a desktop) must not move the
+// dialog away from the proposal: start in "recent", another last folder, a typed
+// location, and a recently used file elsewhere.
+TEST_F(HostServices, SaveDialogShowsTheProposalWhateverTheChooserRemembers) {
+  const std::string elsewhere = make_temp_dir("elsewhere");
+  write_file(elsewhere + "/recent.txt", "x");
+  GSettings* chooser = g_settings_new("org.gtk.Settings.FileChooser");
+  g_settings_set_string(chooser, "startup-mode", "recent");
+  g_settings_set_string(chooser, "location-mode", "filename-entry");
+  g_settings_set_string(chooser, "last-folder-uri", ("file://" + elsewhere).c_str());
+  g_settings_sync();
+  g_object_unref(chooser);
+  char* recent = g_filename_to_uri((elsewhere + "/recent.txt").c_str(), nullptr, nullptr);
+  gtk_recent_manager_add_item(gtk_recent_manager_get_default(), recent);
+  g_free(recent);
+
+  const std::string downloads = std::getenv("ZEL_TEST_DOWNLOADS");
+  const std::string dir = make_temp_dir("proposed");
+  struct Case {
+    std::string default_path, folder, name;
+  } cases[] = {{"report_export.json", downloads, "report_export.json"},
+               {dir + "/proposed.txt", dir, "proposed.txt"},
+               {dir + "/missing/kept-name.csv", downloads, "kept-name.csv"},
+               {"sub/nested.json", downloads, "nested.json"}};
+  for (const auto& c : cases) {
+    GtkFileChooser* dialog = open_save_dialog(c.default_path);
+    ASSERT_NE(dialog, nullptr) << c.default_path;
+    EXPECT_EQ(shown_folder(dialog), c.folder) << c.default_path;
+    char* name = gtk_file_chooser_get_current_name(dialog);
+    EXPECT_STREQ(name, c.name.c_str()) << c.default_path;
+    g_free(name);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    EXPECT_EQ(save_answer(), Json({{"path", c.folder + "/" + c.name}})) << c.default_path;
+  }
+}
+
 TEST_F(HostServices, CancelledDialogAnswersNothingAndGrantsNothing) {
   GtkFileChooser* dialog = open_save_dialog("x.json");
   ASSERT_NE(dialog, nullptr);
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   EXPECT_EQ(save_answer(), Json({{"path", nullptr}}));
+}
+
+TEST_F(HostServices, PageStartedDownloadsAreWrittenOnlyWhereTheSaveDialogSays) {
+  const std::string dir = make_temp_dir("download");
+  // Where a download goes without asking: the download folder, else the home folder.
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const std::string unasked = std::string(downloads ? downloads : g_get_home_dir()) + "/report.txt";
+  std::filesystem::remove(unasked);
+  struct Case {
+    const char* start;  // how the page starts the download
+    bool accept;
+    std::string content;
+  } cases[] = {
+      {"a.href = URL.createObjectURL(new Blob(['exported bytes'])); a.download = 'report.txt';", false, ""},
+      {"a.href = URL.createObjectURL(new Blob(['exported bytes'])); a.download = 'report.txt';", true,
+       "exported bytes"},
+      {"a.href = URL.createObjectURL(new Blob(['other bytes'])); a.download = '../../report.txt';", true,
+       "other bytes"},
+  };
+  int saved = 0;
+  for (const auto& c : cases) {
+    host_->js(std::string("const a = document.createElement('a'); ") + c.start +
+              " document.body.appendChild(a); a.click(); a.remove(); return null;");
+    GtkFileChooser* dialog = wait_for_save_dialog(10);
+    ASSERT_NE(dialog, nullptr) << c.start;
+    char* proposed = gtk_file_chooser_get_current_name(dialog);
+    EXPECT_STREQ(proposed, "report.txt");
+    g_free(proposed);
+    const std::string target = dir + "/chosen-" + std::to_string(saved) + ".txt";
+    if (c.accept) {
+      gtk_file_chooser_set_current_folder(dialog, dir.c_str());
+      gtk_file_chooser_set_current_name(dialog, std::filesystem::path(target).filename().c_str());
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      EXPECT_TRUE(spin_until([&] { return read_file(target) == c.content; }, 10)) << c.start;
+      ++saved;
+    } else {
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      spin_for(0.5);
+    }
+    spin_until([] { return find_save_dialog() == nullptr; }, 5);
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, saved);
+  EXPECT_FALSE(std::filesystem::exists(unasked));
 }
 
 TEST_F(HostServices, OpenerOpensWebMailAndPhoneAddressesOnly) {

@@ -23,6 +23,11 @@ void prepare_environment() {
     fs::create_directories(dir);
     setenv(name, dir.c_str(), 1);
   }
+  // The downloads folder, where the save dialog proposes a bare file name.
+  const std::string downloads = root + "/Downloads";
+  fs::create_directories(downloads);
+  setenv("ZEL_TEST_DOWNLOADS", downloads.c_str(), 1);
+  zel::test::write_file(root + "/XDG_CONFIG_HOME/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + downloads + "\"\n");
   setenv("GTK_USE_PORTAL", "0", 1);
   setenv("GIO_USE_VFS", "local", 1);
   const std::string log = root + "/opened-urls.log";

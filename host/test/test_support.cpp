@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sodium.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -180,13 +181,13 @@ ChildResult run_self(const std::vector<std::string>& args, const std::map<std::s
   return r;
 }
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(const std::string& address) : address_(address) {
   fd_ = socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
   setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) throw std::runtime_error("bad test server address");
   addr.sin_port = 0;
   if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 16) != 0) {
     throw std::runtime_error("test server cannot listen");
@@ -207,13 +208,13 @@ HttpServer::~HttpServer() {
   thread_.join();
 }
 
-void HttpServer::route(const std::string& path, int status, std::string body) {
+void HttpServer::route(const std::string& path, int status, std::string body, Headers headers) {
   std::lock_guard lock(mutex_);
-  routes_[path] = Answer{status, std::move(body)};
+  routes_[path] = Answer{status, std::move(body), std::move(headers)};
 }
 
 std::string HttpServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://" + address_ + ":" + std::to_string(port_) + path;
 }
 
 int HttpServer::requests(const std::string& path) const {
@@ -241,15 +242,21 @@ void HttpServer::serve() {
     if (const size_t sp = request.find(' '); sp != std::string::npos) {
       path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
     }
-    Answer answer{404, "not found"};
+    Answer answer{404, "not found", {}};
     {
       std::lock_guard lock(mutex_);
       ++counts_[path];
       if (const auto it = routes_.find(path); it != routes_.end()) answer = it->second;
     }
-    const std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
-                             " X\r\nContent-Length: " + std::to_string(answer.body.size()) +
-                             "\r\nConnection: close\r\n\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\n";
+    bool has_length = false;
+    for (const auto& [name, value] : answer.headers) {
+      const bool length = strcasecmp(name.c_str(), "Content-Length") == 0;
+      has_length = has_length || length;
+      if (!(length && value.empty())) head += name + ": " + value + "\r\n";
+    }
+    if (!has_length) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
     const std::string all = head + answer.body;
     size_t sent = 0;
     while (sent < all.size()) {

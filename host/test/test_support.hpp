@@ -64,12 +64,16 @@ struct ChildResult {
 ChildResult run_self(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 std::string self_path();
 
-// Serves fixed answers on 127.0.0.1 from a thread.
+// Serves fixed answers on a loopback address (127.0.0.1 unless told) from a thread.
 class HttpServer {
  public:
-  HttpServer();
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  explicit HttpServer(const std::string& address = "127.0.0.1");
   ~HttpServer();
-  void route(const std::string& path, int status, std::string body);
+  // The answer to GET path. A Content-Length among `headers` replaces the true one: with
+  // a larger value the server closes the connection early, as a broken server does; an
+  // empty one sends none (the body then ends with the connection).
+  void route(const std::string& path, int status, std::string body, Headers headers = {});
   std::string url(const std::string& path) const;
   int requests(const std::string& path) const;
 
@@ -77,9 +81,11 @@ class HttpServer {
   void serve();
   int fd_ = -1;
   int port_ = 0;
+  std::string address_;
   struct Answer {
     int status;
     std::string body;
+    Headers headers;
   };
   mutable std::mutex mutex_;
   std::map<std::string, Answer> routes_;

@@ -25,21 +25,28 @@ class Updater : public ::testing::Test {
     package_ = "#!/bin/sh\nprintf 'new version %s\\n' \"$*\" > '" + marker_ + "'\n";
   }
 
-  std::string signature_for(const std::string& data, const std::string& secret) {
+  // The release process's signature: its trusted comment names the release.
+  static std::string release_comment(const std::string& version = "3.0.10") {
+    return "version:" + version + " platform:" + services::current_target();
+  }
+  std::string signature_for(const std::string& data, const std::string& secret,
+                            const std::string& trusted_comment = release_comment()) {
     write_file(dir_ + "/pkg", data);
-    minisign({"-S", "-s", secret, "-m", dir_ + "/pkg", "-x", dir_ + "/pkg.minisig", "-t", "morvalen 3.0.10"});
+    minisign({"-S", "-s", secret, "-m", dir_ + "/pkg", "-x", dir_ + "/pkg.minisig", "-t", trusted_comment});
     return read_file(dir_ + "/pkg.minisig");
   }
 
+  static Json release(const std::string& version, const std::string& signature, const std::string& url) {
+    return {{"version", version},
+            {"notes", "Bug fixes"},
+            {"pub_date", "2026-12-01T10:00:00Z"},
+            {"platforms",
+             {{services::current_target(), {{"url", url}, {"signature", base64(signature)}}},
+              {"windows-x86_64", {{"url", url + ".msi"}, {"signature", "AAAA"}}}}}};
+  }
   void publish(const std::string& version, const std::string& signature) {
-    Json release = {
-        {"version", version},
-        {"notes", "Bug fixes"},
-        {"pub_date", "2026-12-01T10:00:00Z"},
-        {"platforms",
-         {{services::current_target(), {{"url", server_.url("/files/morvalen")}, {"signature", base64(signature)}}},
-          {"windows-x86_64", {{"url", server_.url("/files/setup.msi")}, {"signature", "AAAA"}}}}}};
-    server_.route("/production/table_soccer/latest.json", 200, release.dump());
+    server_.route("/production/table_soccer/latest.json", 200,
+                  release(version, signature, server_.url("/files/morvalen")).dump());
     server_.route("/files/morvalen", 200, package_);
   }
 
@@ -149,6 +156,130 @@ TEST_F(Updater, BrokenReleaseDescriptionsAndAddressesFailWithTheirReason) {
   EXPECT_EQ(check(), Json({{"error", "could not fetch the release description: HTTP 500"}}));
   EXPECT_EQ(host_->js("return await window.__zelInvoke('updater:download', { rid: 999 });"),
             Json({{"error", "unknown update handle"}}));
+}
+
+TEST_F(Updater, SignatureMustNameTheOfferedVersionAndThisPlatform) {
+  const std::string target = services::current_target();
+  struct Case {
+    std::string comment;
+    std::string error;  // empty: installed
+  } cases[] = {
+      // A correctly signed older build offered as the newer release.
+      {release_comment("3.0.8"), "the update's signature is for version 3.0.8, not 3.0.10"},
+      {"version:3.0.10 platform:windows-x86_64",
+       "the update's signature is for the platform windows-x86_64, not " + target},
+      {"morvalen 3.0.10", "the update's signature does not name its release (version:<version> platform:<platform>)"},
+      {"version:3.0.10", "the update's signature does not name its release (version:<version> platform:<platform>)"},
+      {"version:3.0.10 version:3.0.8 platform:" + target,
+       "the update's signature does not name its release (version:<version> platform:<platform>)"},
+      {"timestamp:1796126400\tversion:3.0.10\tplatform:" + target + "\tfile:morvalen", ""},
+  };
+  start_host();
+  for (const auto& c : cases) {
+    write_file(installed_, "#!/bin/sh\necho old version\n", true);
+    publish("3.0.10", signature_for(package_, sec_, c.comment));
+    const Json r = check_download_install();
+    if (c.error.empty()) {
+      EXPECT_EQ(r["installed"], true) << c.comment << r;
+      EXPECT_EQ(read_file(installed_), package_) << c.comment;
+    } else {
+      EXPECT_EQ(r["installError"], c.error) << c.comment;
+      EXPECT_EQ(read_file(installed_), "#!/bin/sh\necho old version\n") << c.comment;
+    }
+  }
+}
+
+TEST_F(Updater, RedirectsAreFollowedOnlyToAllowedAddresses) {
+  // 127.0.0.2 is reachable but, being plain http off 127.0.0.1, not an allowed address.
+  HttpServer foreign("127.0.0.2");
+  const std::string signature = signature_for(package_, sec_);
+  foreign.route("/latest.json", 200, release("3.0.10", signature, foreign.url("/morvalen")).dump());
+  foreign.route("/morvalen", 200, package_);
+  const std::string description = "/production/table_soccer/latest.json";
+  struct Case {
+    std::string path;      // the address that answers with a redirect
+    std::string location;  // where to
+    std::string error;     // of the check, or else of the download; empty: installed
+  } cases[] = {
+      {description, foreign.url("/latest.json"),
+       "check: could not fetch the release description: redirected to an address that is not allowed: " +
+           foreign.url("/latest.json")},
+      {"/files/morvalen", foreign.url("/morvalen"),
+       "download: download failed: redirected to an address that is not allowed: " + foreign.url("/morvalen")},
+      {"/files/morvalen", "file:///etc/passwd",
+       "download: download failed: redirected to an address that is not allowed: file:///etc/passwd"},
+      {"/files/morvalen", "/files/morvalen", "download: download failed: too many redirects"},
+      {"/files/morvalen", "/files/real?x=1", ""},
+  };
+  start_host();
+  for (const auto& c : cases) {
+    write_file(installed_, "#!/bin/sh\necho old version\n", true);
+    publish("3.0.10", signature);
+    server_.route("/files/real?x=1", 200, package_);
+    server_.route(c.path, 302, "", {{"Location", c.location}});
+    const Json r = host_->js(R"(
+      let step = 'check';
+      try {
+        const update = await window.__zelInvoke('updater:check', {});
+        step = 'download';
+        const bytes = await window.__zelInvoke('updater:download', { rid: update.rid });
+        step = 'install';
+        await window.__zelInvoke('updater:install', { rid: update.rid, bytesRid: bytes.rid });
+        return 'installed';
+      } catch (e) { return step + ': ' + e.message; })");
+    EXPECT_EQ(r, c.error.empty() ? Json("installed") : Json(c.error)) << c.location;
+    EXPECT_EQ(read_file(installed_), c.error.empty() ? package_ : "#!/bin/sh\necho old version\n") << c.location;
+  }
+  EXPECT_EQ(foreign.requests("/latest.json") + foreign.requests("/morvalen"), 0);
+}
+
+TEST_F(Updater, TruncatedOrOversizedAnswersAreFailedDownloads) {
+  const std::string description = "/production/table_soccer/latest.json";
+  const std::string signature = signature_for(package_, sec_);
+  const std::string full = release("3.0.10", signature, server_.url("/files/morvalen")).dump();
+  const std::string pkg_size = std::to_string(package_.size());
+  struct Case {
+    std::string path;
+    std::string body;
+    HttpServer::Headers headers;
+    std::string error;  // of the check, or else of the download
+  } cases[] = {
+      {description,
+       full,
+       {{"Content-Length", std::to_string(full.size() + 40)}},
+       "check: could not fetch the release description: the answer ended after " + std::to_string(full.size()) +
+           " of " + std::to_string(full.size() + 40) + " bytes"},
+      {description,
+       full + std::string(services::kMaxReleaseDescriptionBytes, ' '),
+       {{"Content-Length", ""}},
+       "check: could not fetch the release description: the answer is larger than the limit of 1048576 bytes"},
+      {"/files/morvalen",
+       package_.substr(0, 10),
+       {{"Content-Length", pkg_size}},
+       "download: download failed: the answer ended after 10 of " + pkg_size + " bytes"},
+      {"/files/morvalen",
+       package_,
+       {{"Content-Length", "268435457"}},
+       "download: download failed: the answer is larger than the limit of 268435456 bytes"},
+  };
+  start_host();
+  for (const auto& c : cases) {
+    publish("3.0.10", signature);
+    server_.route(c.path, 200, c.body, c.headers);
+    const Json r = host_->js(R"(
+      let step = 'check';
+      try {
+        const update = await window.__zelInvoke('updater:check', {});
+        step = 'download';
+        const bytes = await window.__zelInvoke('updater:download', { rid: update.rid });
+        return 'downloaded ' + bytes.size;
+      } catch (e) { return step + ': ' + e.message; })");
+    EXPECT_EQ(r, c.error) << c.path << " " << c.body.size();
+  }
+  // A whole answer without a Content-Length is complete when the connection ends.
+  publish("3.0.10", signature);
+  server_.route("/files/morvalen", 200, package_, {{"Content-Length", ""}});
+  EXPECT_EQ(check_download_install()["installed"], true);
 }
 
 TEST_F(Updater, OnlyHttpsOrTheLoopbackInterface) {

@@ -2,6 +2,8 @@
 // host's own scheme, the display window and what pages may not do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lib/bridge.hpp"
 #include "test_support.hpp"
 
@@ -219,6 +221,92 @@ TEST_F(HostWindow, CommandsFromAPageOfAnotherOriginAreRefused) {
   EXPECT_EQ(host.js("return await window.__zelInvoke('opener:open_url', { url: 'https://example.org' });"),
             Json({{"error",
                    "opener:open_url not allowed: the page http://127.0.0.1:9/ is not one of the application's own"}}));
+}
+
+TEST_F(HostWindow, ASandboxedFrameInsideTheAppGetsNoAnswers) {
+  TestHost host;
+  ASSERT_TRUE(host.wait_ready());
+  // A sandboxed srcdoc frame of our own page tries the bridge every way a page can: the
+  // message handler, its own __zelInvoke, the main frame's, and a port of its own offered
+  // to the main frame as the host's.
+  const std::string probe = R"(<script>
+    (async () => {
+      const out = { origin: String(self.origin), answers: [] };
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      out.handler = typeof (handlers && handlers.zel);
+      const list = JSON.stringify({ cmd: 'window:list', args: {} });
+      try { out.answers.push(await handlers.zel.postMessage(list)); } catch (e) {}
+      out.invoke = typeof window.__zelInvoke;
+      try { out.answers.push(await window.__zelInvoke('window:list')); } catch (e) {}
+      try { out.answers.push(await parent.__zelInvoke('window:list')); } catch (e) {}
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (e) => out.answers.push(e.data);
+      parent.postMessage('zel-host-port', '*', [channel.port2]);
+      setTimeout(() => parent.postMessage({ probe: out }, '*'), 300);
+    })();
+  </script>)";
+  const Json r = host.js(R"(
+    const heard = new Promise((resolve) => {
+      window.addEventListener('message', (e) => { if (e.data && e.data.probe) resolve(e.data.probe); });
+      setTimeout(() => resolve('the frame sent no report'), 10000);
+    });
+    const frame = document.createElement('iframe');
+    frame.setAttribute('sandbox', 'allow-scripts');
+    frame.srcdoc = )" + Json(probe).dump() +
+                         R"(;
+    document.body.appendChild(frame);
+    const probe = await heard;
+    frame.remove();
+    probe.mainFrame = await window.__zelInvoke('window:list');
+    return probe;)");
+  // The frame's origin is "null"; it finds no handler, no bridge, and gets no answer, while
+  // the main frame's bridge keeps working.
+  EXPECT_EQ(r, Json({{"origin", "null"},
+                     {"handler", "undefined"},
+                     {"invoke", "undefined"},
+                     {"answers", Json::array()},
+                     {"mainFrame", Json::array({"main"})}}));
+}
+
+TEST_F(HostWindow, LoggedCommandNamesAndArgumentsCannotForgeRecords) {
+  host::HostOptions options;
+  options.log_path = make_temp_dir("log") + "/host.log";
+  TestHost host(test_context(), options);
+  ASSERT_TRUE(host.wait_ready());
+  const std::string forged = "\n[2026-12-01][10:00:00][updater][INFO] installed 9.9.9";
+  const std::string escaped = "\\n[2026-12-01][10:00:00][updater][INFO] installed 9.9.9";
+  struct Case {
+    std::string command;
+    Json args;
+    std::string logged;
+  } cases[] = {
+      {"menu:open" + forged, Json::object(), "[ipc][WARN] refused menu:open" + escaped + " for window main"},
+      {"opener:open_url",
+       {{"url", "ftp://example.org/" + forged}},
+       "[opener][WARN] refused to open ftp://example.org/" + escaped},
+      {"fs:write_file",
+       {{"path", "/tmp/x\r" + forged}, {"data", ""}},
+       "[fs][WARN] refused a write to /tmp/x\\r" + escaped},
+  };
+  for (const auto& c : cases) {
+    host.js("try { await window.__zelInvoke(" + Json(c.command).dump() + ", " + c.args.dump() +
+            "); } catch (e) {} return null;");
+  }
+  const std::string log = read_file(options.log_path);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < log.size();) {
+    const size_t end = log.find('\n', start);
+    lines.push_back(log.substr(start, end - start));
+    start = end == std::string::npos ? log.size() : end + 1;
+  }
+  // Each record is "[date][time]" and then its target: no record may be the updater's.
+  auto record = [](const std::string& line) { return line.size() > 22 ? line.substr(22) : line; };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return record(l) == c.logged; }))
+        << c.logged << "\n"
+        << log;
+  }
+  for (const auto& line : lines) EXPECT_FALSE(record(line).starts_with("[updater]")) << line;
 }
 
 TEST_F(HostWindow, MainWindowKeepsItsMinimumSize) {

@@ -1,4 +1,5 @@
-// Headless Chromium from the system (no browser download), driven by playwright-core.
+// Headless Chromium from the system (no browser download), driven by playwright-core,
+// with a fresh profile, a fixed locale and a fixed time zone.
 import { mkdtempSync, rmSync } from 'node:fs';
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -26,14 +27,24 @@ const CHROMIUM_FLAGS = [
   '--disable-sync',
 ];
 
-export async function openSession(): Promise<E2eSession> {
-  const server: Server = await startServer(join(import.meta.dirname, '..', 'dist', 'browser'), 0);
+export interface SessionOptions {
+  /** Addresses replaced in every served zel-app-config.json (for stand-ins on free ports). */
+  configRewrites?: Record<string, string>;
+}
+
+export async function openSession(options: SessionOptions = {}): Promise<E2eSession> {
+  const server: Server = await startServer(join(import.meta.dirname, '..', 'dist', 'browser'), 0, {
+    configRewrites: options.configRewrites,
+  });
   const baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
   const userDataDir = mkdtempSync(join(tmpdir(), 'zel-e2e-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_FLAGS,
+    // The pages see the same language and time zone on every machine.
+    locale: 'en-US',
+    timezoneId: 'UTC',
   });
   return {
     baseUrl,

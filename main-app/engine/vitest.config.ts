@@ -5,8 +5,8 @@ export default defineConfig({
     root: new URL('.', import.meta.url).pathname,
     include: ['ts/test/**/*.test.ts'],
     environment: 'node',
-    // The seeded parity runs draw whole tournaments; on a loaded or small machine they
-    // take several seconds, so the default 5 s limit would fail them for no fault.
+    // Seeded whole-tournament draws take seconds on a loaded or small machine; the
+    // default 5 s guard failed them there.
     testTimeout: 60_000,
   },
 });

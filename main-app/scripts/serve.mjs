@@ -1,7 +1,9 @@
-// Serves the built web app on 127.0.0.1: static files with their MIME types and
-// the single-page fallback (any path that names no file answers index.html).
+// Serves the built web app on 127.0.0.1 as the static host does: files with
+// their MIME types, the headers of the site's `_headers` file and the rewrites
+// of its `_redirects` file (the single-page fallback). A missing file whose
+// name has an extension stays a 404, so a missing asset never turns into the page.
 // Usage: node scripts/serve.mjs [root] [port]   (port 0 picks a free one)
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,20 +14,64 @@ const MIME = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json; charset=utf-8',
+  '.xml': 'application/xml; charset=utf-8',
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.jpg': 'image/jpeg',
+  '.webp': 'image/webp',
   '.ico': 'image/x-icon',
   '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
   '.txt': 'text/plain; charset=utf-8',
   '.map': 'application/json; charset=utf-8',
 };
 
+/** "*" matches any run of characters; everything else matches itself. */
+function patternRegExp(pattern) {
+  const escaped = pattern.split('*').map((part) => part.replace(/[.+?^${}()|[\]\\]/g, '\\$&'));
+  return new RegExp(`^${escaped.join('.*')}$`);
+}
+
+/** Blocks of `_headers`: a path pattern line, then indented "Name: value" lines. */
+export function parseHeadersFile(text) {
+  const blocks = [];
+  for (const raw of text.split('\n')) {
+    const line = raw.replace(/\s+$/, '');
+    if (line.trim() === '' || line.trim().startsWith('#')) continue;
+    if (!/^\s/.test(line)) {
+      blocks.push({ pattern: patternRegExp(line.trim()), headers: [] });
+      continue;
+    }
+    const colon = line.indexOf(':');
+    if (colon === -1 || blocks.length === 0) continue;
+    blocks.at(-1).headers.push([line.slice(0, colon).trim(), line.slice(colon + 1).trim()]);
+  }
+  return blocks;
+}
+
+/** Rules of `_redirects`: "from to status" per line. */
+export function parseRedirectsFile(text) {
+  return text
+    .split('\n')
+    .map((line) => line.trim())
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => {
+      const [from, to, status = '301'] = line.split(/\s+/);
+      return { pattern: patternRegExp(from), to, status: Number(status) };
+    });
+}
+
+function readHostFile(root, name) {
+  const path = join(root, name);
+  return existsSync(path) ? readFileSync(path, 'utf8') : '';
+}
+
 function fileFor(root, urlPath) {
   let decoded;
   try {
-    decoded = decodeURIComponent(urlPath.split('?')[0]);
+    decoded = decodeURIComponent(urlPath);
   } catch {
     return undefined;
   }
@@ -40,28 +86,54 @@ function fileFor(root, urlPath) {
   return undefined;
 }
 
-export function startServer(root, port = 0) {
+/**
+ * Starts the server. `options.configRewrites` maps addresses to replacements in
+ * every served `zel-app-config.json` (tests point an edition at stand-ins
+ * started on free ports; the built files stay unchanged).
+ */
+export function startServer(root, port = 0, options = {}) {
   const absRoot = resolve(root);
+  const headerBlocks = parseHeadersFile(readHostFile(absRoot, '_headers'));
+  const redirects = parseRedirectsFile(readHostFile(absRoot, '_redirects'));
+  const rewrites = Object.entries(options.configRewrites ?? {});
+
   const server = createServer((req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405).end();
       return;
     }
-    const urlPath = req.url ?? '/';
+    const urlPath = (req.url ?? '/').split('?')[0];
+    let servedPath = urlPath;
     let file = fileFor(absRoot, urlPath);
     if (!file) {
-      // A missing asset is a 404; an app route gets the page.
-      if (extname(urlPath.split('?')[0])) {
+      if (extname(urlPath)) {
+        res.writeHead(404, { 'Content-Type': 'text/plain', 'X-Content-Type-Options': 'nosniff' }).end('Not found');
+        return;
+      }
+      const rule = redirects.find((r) => r.pattern.test(urlPath));
+      if (rule && rule.status !== 200) {
+        res.writeHead(rule.status, { Location: rule.to }).end();
+        return;
+      }
+      servedPath = rule ? rule.to : '/index.html';
+      file = fileFor(absRoot, servedPath);
+      if (!file) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('Not found');
         return;
       }
-      file = join(absRoot, 'index.html');
     }
-    res.writeHead(200, {
-      'Content-Type': MIME[extname(file)] ?? 'application/octet-stream',
-      'Cache-Control': 'no-cache',
-      'X-Content-Type-Options': 'nosniff',
-    });
+    const headers = new Map([['Content-Type', MIME[extname(file)] ?? 'application/octet-stream']]);
+    for (const block of headerBlocks) {
+      if (block.pattern.test(servedPath)) for (const [name, value] of block.headers) headers.set(name, value);
+    }
+    if (rewrites.length > 0 && file.endsWith(`${sep}zel-app-config.json`)) {
+      let text = readFileSync(file, 'utf8');
+      for (const [from, to] of rewrites) text = text.split(from).join(to);
+      res.writeHead(200, Object.fromEntries(headers));
+      res.end(req.method === 'HEAD' ? undefined : text);
+      return;
+    }
+    res.writeHead(200, Object.fromEntries(headers));
     if (req.method === 'HEAD') res.end();
     else createReadStream(file).pipe(res);
   });

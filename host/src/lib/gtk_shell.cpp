@@ -9,19 +9,62 @@
 
 namespace zel::shell {
 
+// The page's window.__zelInvoke (main frame only). Its messages reach the host through
+// a message port that the host's own script world hands over at document start; the
+// message handler lives in that world alone, so other frames' scripts cannot reach it.
 const char* const kInvokeScript = R"js((function () {
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var handler = handlers && handlers.zel;
-  if (!handler) return;
+  if (window.top !== window) return;
+  var stringify = JSON.stringify, parse = JSON.parse, hasOwn = Object.prototype.hasOwnProperty;
+  var port = null, queue = [], pending = new Map(), next = 1;
+  window.addEventListener('message', function (event) {
+    if (port || event.source !== window || event.data !== 'zel-host-port' || !event.ports ||
+        event.ports.length !== 1) return;
+    event.stopImmediatePropagation();
+    port = event.ports[0];
+    port.onmessage = function (answer) {
+      var data = answer.data;
+      var resolve = data && pending.get(data.id);
+      if (!resolve) return;
+      pending.delete(data.id);
+      resolve(data.text);
+    };
+    queue.splice(0).forEach(function (request) { port.postMessage(request); });
+  }, true);
   function invoke(command, args) {
-    var message = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args });
-    return handler.postMessage(message).then(function (text) {
-      var answer = JSON.parse(text);
-      if (answer && Object.prototype.hasOwnProperty.call(answer, 'error')) throw new Error(answer.error);
+    var message = stringify({ cmd: String(command), args: args === undefined ? {} : args });
+    return new Promise(function (resolve) {
+      var request = { id: next++, message: message };
+      pending.set(request.id, resolve);
+      if (port) port.postMessage(request); else queue.push(request);
+    }).then(function (text) {
+      var answer = parse(text);
+      if (answer && hasOwn.call(answer, 'error')) throw new Error(answer.error);
       return answer.ok;
     });
   }
   Object.defineProperty(window, '__zelInvoke', { value: Object.freeze(invoke) });
+})();)js";
+
+// Runs in the host's script world of the main frame: forwards what arrives on its port to
+// the message handler and sends each answer back.
+const char* const kHostWorldScript = R"js((function () {
+  if (window.top !== window || location.origin === 'null') return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.zel;
+  if (!handler) return;
+  var channel = new MessageChannel();
+  // Held by this world's global object, so that the port lives as long as the page.
+  Object.defineProperty(window, '__zelHostChannel', { value: channel });
+  channel.port1.onmessage = function (event) {
+    var request = event.data;
+    if (!request || typeof request.id !== 'number' || typeof request.message !== 'string') return;
+    handler.postMessage(request.message).then(function (text) {
+      channel.port1.postMessage({ id: request.id, text: String(text) });
+    }, function (error) {
+      channel.port1.postMessage({ id: request.id, text: JSON.stringify({ error: String(error && error.message || error) }) });
+    });
+  };
+  window.postMessage('zel-host-port', location.origin, [channel.port2]);
 })();)js";
 
 namespace {
@@ -29,9 +72,14 @@ namespace {
 // Answers a page's message once, as a JSON text {"ok": value} or {"error": text}.
 class ScriptReply : public Reply {
  public:
-  explicit ScriptReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+  // The answer is made in the context of the page's message. A context of its own per
+  // answer (a whole JavaScript machine, torn down right after) crashed the host now and
+  // then in one of its later timers.
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~ScriptReply() override {
     if (reply_) send(Json{{"error", "the host gave no answer"}});
+    g_object_unref(context_);
   }
   void ok(const Json& value) override { send(Json{{"ok", value}}); }
   void error(const std::string& message) override { send(Json{{"error", message}}); }
@@ -40,15 +88,14 @@ class ScriptReply : public Reply {
   void send(const Json& answer) {
     if (!reply_) return;
     const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCContext* ctx = jsc_context_new();
-    JSCValue* value = jsc_value_new_string(ctx, text.c_str());
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
-    g_object_unref(ctx);
     webkit_script_message_reply_unref(reply_);
     reply_ = nullptr;
   }
   WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
 };
 
 }  // namespace
@@ -95,7 +142,7 @@ namespace {
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* win = static_cast<GtkHostWindow*>(data);
-  auto answer = std::make_shared<ScriptReply>(reply);
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
   if (!jsc_value_is_string(value)) {
     answer->error("malformed host command");
     return;
@@ -164,6 +211,15 @@ void on_window_destroy(GtkWidget*, gpointer data) {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) { static_cast<GtkShell*>(data)->serve(request); }
 
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  static_cast<GtkShell*>(data)->save_download(download, suggested ? suggested : "");
+  return TRUE;  // decided asynchronously, after the save dialog
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+}
+
 void on_app_startup(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->on_startup(); }
 
 int on_command_line(GApplication*, GApplicationCommandLine* cmd, gpointer data) {
@@ -219,6 +275,7 @@ void GtkShell::on_startup() {
   web_context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+  g_signal_connect(web_context_, "download-started", G_CALLBACK(on_download_started), this);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -324,10 +381,15 @@ Window& GtkShell::create_window(const WindowOptions& o) {
     webkit_user_script_unref(script);
   };
   add_script(kInvokeScript);
+  WebKitUserScript* host_world =
+      webkit_user_script_new_for_world(kHostWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHostWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, host_world);
+  webkit_user_script_unref(host_world);
   for (const Service& s : options_.services) {
     for (const std::string& script : s.page_scripts) add_script(script);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zel", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zel", kHostWorld);
   g_signal_connect(content, "script-message-with-reply-received::zel", G_CALLBACK(on_script_message_cb), w);
   w->content_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
 
@@ -450,6 +512,28 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
   g_bytes_unref(bytes);
 }
 
+namespace {
+
+// The folder the save dialog opens in: that of an absolute proposal, else the
+// downloads folder (the home folder when there is none) joined with a relative one;
+// a proposed folder that does not exist falls back to that base.
+std::string save_dialog_folder(const std::string& default_path) {
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const std::string base =
+      downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR) ? std::string(downloads) : std::string(g_get_home_dir());
+  if (default_path.empty()) return base;
+  char* proposed = g_path_is_absolute(default_path.c_str())
+                       ? g_strdup(default_path.c_str())
+                       : g_build_filename(base.c_str(), default_path.c_str(), nullptr);
+  char* dir = g_path_get_dirname(proposed);
+  std::string folder = g_file_test(dir, G_FILE_TEST_IS_DIR) ? std::string(dir) : base;
+  g_free(dir);
+  g_free(proposed);
+  return folder;
+}
+
+}  // namespace
+
 void GtkShell::save_dialog(std::string_view parent_label, const std::string& default_path,
                            std::function<void(std::optional<std::string>)> done) {
   GtkWindow* parent = gtk_window(parent_label);
@@ -457,13 +541,14 @@ void GtkShell::save_dialog(std::string_view parent_label, const std::string& def
       gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+  // Folder and name are always set, so the dialog shows the proposal whatever the
+  // chooser's stored settings (start in "recent", last folder) or the working
+  // directory would pick. A bare name is proposed in the downloads folder, where a
+  // browser would save it.
+  const std::string folder = save_dialog_folder(default_path);
+  gtk_file_chooser_set_current_folder(fc, folder.c_str());
   if (!default_path.empty()) {
     char* base = g_path_get_basename(default_path.c_str());
-    if (g_path_is_absolute(default_path.c_str())) {
-      char* dir = g_path_get_dirname(default_path.c_str());
-      gtk_file_chooser_set_current_folder(fc, dir);
-      g_free(dir);
-    }
     gtk_file_chooser_set_current_name(fc, base);
     g_free(base);
   }
@@ -485,6 +570,40 @@ void GtkShell::save_dialog(std::string_view parent_label, const std::string& def
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+void GtkShell::save_download(WebKitDownload* download, const std::string& suggested_name) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri_text = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string uri = uri_text ? uri_text : "";
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  std::string label;
+  for (const auto& [l, w] : windows_) {
+    if (view && w->view_ == view) label = l;
+  }
+  if (label.empty()) {
+    log::warn("download", "refused a download outside the application's windows: " + uri);
+    webkit_download_cancel(download);
+    return;
+  }
+  // A page's download is a file write like any other: it goes where the user says in
+  // the save dialog, or nowhere.
+  char* base = g_path_get_basename(suggested_name.empty() ? "download" : suggested_name.c_str());
+  std::string name = base ? base : "download";
+  g_free(base);
+  if (name == "." || name == "/" || name == "..") name = "download";
+  g_object_ref(download);
+  save_dialog(label, name, [download, uri](std::optional<std::string> chosen) {
+    if (!chosen) {
+      log::info("download", "download of " + uri + " cancelled in the save dialog");
+      webkit_download_cancel(download);
+    } else {
+      log::info("download", "saving the download of " + uri + " to " + *chosen);
+      webkit_download_set_allow_overwrite(download, TRUE);  // the dialog asked already
+      webkit_download_set_destination(download, chosen->c_str());
+    }
+    g_object_unref(download);
+  });
+}
+
 std::string GtkShell::open_with_default_program(const std::string& url) {
   GError* err = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) {
@@ -496,43 +615,152 @@ std::string GtkShell::open_with_default_program(const std::string& url) {
   return "";
 }
 
-void GtkShell::http_get(const std::string& url, std::function<void(HttpResult)> done) {
+namespace {
+
+// One GET with the redirects it is allowed to follow; deletes itself after `done`.
+class HttpFetch {
+ public:
+  HttpFetch(SoupSession* session, GCancellable* cancel, HttpRequest request, std::function<void(HttpResult)> done)
+      : session_(SOUP_SESSION(g_object_ref(session))),
+        cancel_(G_CANCELLABLE(g_object_ref(cancel))),
+        request_(std::move(request)),
+        done_(std::move(done)) {}
+  ~HttpFetch() {
+    if (stream_) g_object_unref(stream_);
+    if (msg_) g_object_unref(msg_);
+    g_object_unref(cancel_);
+    g_object_unref(session_);
+  }
+
+  void send(const std::string& url) {
+    if (request_.url_allowed && !request_.url_allowed(url)) {
+      fail(redirects_ == 0 ? "the address is not allowed: " + url
+                           : "redirected to an address that is not allowed: " + url);
+      return;
+    }
+    if (msg_) g_object_unref(msg_);
+    msg_ = soup_message_new("GET", url.c_str());
+    if (!msg_) {
+      fail("invalid address " + url);
+      return;
+    }
+    soup_message_set_flags(msg_, SOUP_MESSAGE_NO_REDIRECT);
+    soup_session_send_async(session_, msg_, G_PRIORITY_DEFAULT, cancel_, on_sent, this);
+  }
+
+ private:
+  static void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<HttpFetch*>(data);
+    GError* err = nullptr;
+    self->stream_ = soup_session_send_finish(SOUP_SESSION(source), result, &err);
+    if (!self->stream_) {
+      self->fail(err ? err->message : "request failed");
+      g_clear_error(&err);
+      return;
+    }
+    self->status_ = static_cast<int>(soup_message_get_status(self->msg_));
+    SoupMessageHeaders* headers = soup_message_get_response_headers(self->msg_);
+    const char* location = soup_message_headers_get_one(headers, "Location");
+    if (SOUP_STATUS_IS_REDIRECTION(self->status_) && location) {
+      GUri* next = g_uri_parse_relative(soup_message_get_uri(self->msg_), location,
+                                        static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+      if (!next) {
+        self->fail("redirected to an invalid address: " + std::string(location));
+        return;
+      }
+      char* text = g_uri_to_string(next);
+      const std::string target = text ? text : "";
+      g_free(text);
+      g_uri_unref(next);
+      g_clear_object(&self->stream_);
+      if (++self->redirects_ > kMaxRedirects) {
+        self->fail("too many redirects");
+        return;
+      }
+      self->send(target);
+      return;
+    }
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+      self->expected_ = soup_message_headers_get_content_length(headers);
+      if (static_cast<uint64_t>(self->expected_) > self->request_.max_bytes) {
+        self->fail(self->too_large());
+        return;
+      }
+    }
+    self->read_more();
+  }
+
+  void read_more() { g_input_stream_read_bytes_async(stream_, 64 * 1024, G_PRIORITY_DEFAULT, cancel_, on_read, this); }
+
+  static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<HttpFetch*>(data);
+    GError* err = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &err);
+    if (!bytes) {
+      self->fail("the answer broke off: " + std::string(err ? err->message : "read failed"));
+      g_clear_error(&err);
+      return;
+    }
+    gsize size = 0;
+    const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size == 0) {
+      g_bytes_unref(bytes);
+      if (self->expected_ >= 0 && self->body_.size() != static_cast<uint64_t>(self->expected_)) {
+        self->fail("the answer ended after " + std::to_string(self->body_.size()) + " of " +
+                   std::to_string(self->expected_) + " bytes");
+        return;
+      }
+      HttpResult r;
+      r.status = self->status_;
+      r.body = std::move(self->body_);
+      self->finish(std::move(r));
+      return;
+    }
+    const bool over = self->body_.size() + size > self->request_.max_bytes;
+    if (!over) self->body_.append(chunk, size);
+    g_bytes_unref(bytes);
+    if (over) {
+      self->fail(self->too_large());
+      return;
+    }
+    self->read_more();
+  }
+
+  std::string too_large() const {
+    return "the answer is larger than the limit of " + std::to_string(request_.max_bytes) + " bytes";
+  }
+  void fail(const std::string& why) {
+    HttpResult r;
+    r.error = why;
+    finish(std::move(r));
+  }
+  void finish(HttpResult r) {
+    auto done = std::move(done_);
+    delete this;
+    done(std::move(r));
+  }
+
+  SoupSession* session_;
+  GCancellable* cancel_;
+  HttpRequest request_;
+  std::function<void(HttpResult)> done_;
+  SoupMessage* msg_ = nullptr;
+  GInputStream* stream_ = nullptr;
+  std::string body_;
+  int status_ = 0;
+  int redirects_ = 0;
+  goffset expected_ = -1;  // Content-Length, when the answer has one
+};
+
+}  // namespace
+
+void GtkShell::http_get(const HttpRequest& request, std::function<void(HttpResult)> done) {
   if (!http_) {
     http_ = soup_session_new_with_options("timeout", 60, "user-agent", "Morvalen-desktop", nullptr);
+    // Bodies arrive as sent, so their length can be held against the Content-Length.
+    soup_session_remove_feature_by_type(http_, SOUP_TYPE_CONTENT_DECODER);
   }
-  SoupMessage* msg = soup_message_new("GET", url.c_str());
-  if (!msg) {
-    done(HttpResult{0, "", "invalid address " + url});
-    return;
-  }
-  struct Pending {
-    std::function<void(HttpResult)> done;
-    SoupMessage* msg;
-  };
-  auto* pending = new Pending{std::move(done), msg};
-  soup_session_send_and_read_async(
-      http_, msg, G_PRIORITY_DEFAULT, cancel_,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* p = static_cast<Pending*>(data);
-        GError* err = nullptr;
-        GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &err);
-        HttpResult r;
-        if (!bytes) {
-          r.error = err ? err->message : "request failed";
-          g_clear_error(&err);
-        } else {
-          r.status = static_cast<int>(soup_message_get_status(p->msg));
-          gsize size = 0;
-          const auto* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-          r.body.assign(data_ptr ? data_ptr : "", size);
-          g_bytes_unref(bytes);
-        }
-        g_object_unref(p->msg);
-        auto cb = std::move(p->done);
-        delete p;
-        cb(std::move(r));
-      },
-      pending);
+  (new HttpFetch(http_, cancel_, request, std::move(done)))->send(request.url);
 }
 
 void GtkShell::quit(bool restart) {

@@ -64,13 +64,15 @@ class GtkShell : public Shell {
   void save_dialog(std::string_view parent_label, const std::string& default_path,
                    std::function<void(std::optional<std::string>)> done) override;
   std::string open_with_default_program(const std::string& url) override;
-  void http_get(const std::string& url, std::function<void(HttpResult)> done) override;
+  void http_get(const HttpRequest& request, std::function<void(HttpResult)> done) override;
   void quit(bool restart) override;
 
   // Used by the backend's callbacks.
   bool is_own_page(const std::string& uri) const;
   void dispatch(const std::string& label, const std::string& page_uri, const std::string& message, ReplyPtr reply);
   void serve(WebKitURISchemeRequest* request);
+  // A download the page started: written only to the path chosen in the save dialog.
+  void save_download(WebKitDownload* download, const std::string& suggested_name);
   void window_destroyed(const std::string& label);
   void handle_second_start(const SecondStart& start);
   void on_startup();
@@ -92,7 +94,10 @@ class GtkShell : public Shell {
   bool quit_requested_ = false;
 };
 
-// The script that gives every host page window.__zelInvoke(command, args).
+// The script that gives every host page window.__zelInvoke(command, args), and its
+// counterpart in the host's own script world, the only world with the message handler.
 extern const char* const kInvokeScript;
+extern const char* const kHostWorldScript;
+inline constexpr const char* kHostWorld = "zel-host";
 
 }  // namespace zel::shell

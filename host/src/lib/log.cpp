@@ -36,6 +36,57 @@ std::string timestamp() {
 
 }  // namespace
 
+std::string escape_control(std::string_view text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      default:
+        break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      out.append("\\x").push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+      continue;
+    }
+    // C1 controls (U+0080..U+009F, UTF-8 C2 80..C2 9F) and U+2028/U+2029 (E2 80 A8/A9),
+    // which some terminals and viewers take as line breaks.
+    unsigned code = 0;
+    size_t len = 0;
+    if (c == 0xc2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80) {
+      code = static_cast<unsigned char>(text[i + 1]);
+      len = 2;
+    } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xa8 || static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
+      code = 0x2000 | (static_cast<unsigned char>(text[i + 2]) - 0x80);
+      len = 3;
+    }
+    if (len) {
+      out += "\\u{";
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 15]);
+      out += '}';
+      i += len - 1;
+      continue;
+    }
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
 Logger& global() {
   static Logger logger;
   return logger;
@@ -52,8 +103,8 @@ void Logger::open(const std::string& path) {
 void Logger::write(Level level, std::string_view target, std::string_view message) {
   std::string line;
   line.reserve(48 + target.size() + message.size());
-  line.append("[").append(timestamp()).append("][").append(target).append("][").append(level_name(level));
-  line.append("] ").append(message);
+  line.append("[").append(timestamp()).append("][").append(escape_control(target)).append("][");
+  line.append(level_name(level)).append("] ").append(escape_control(message));
   line += '\n';
   std::lock_guard lock(mutex_);
   std::fwrite(line.data(), 1, line.size(), stdout);

@@ -222,6 +222,27 @@ bool update_url_allowed(const std::string& url) {
   return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]");
 }
 
+std::optional<ReleaseClaim> release_claim(std::string_view comment) {
+  std::optional<std::string> version, platform;
+  size_t i = 0;
+  while (i < comment.size()) {
+    while (i < comment.size() && (comment[i] == ' ' || comment[i] == '\t')) ++i;
+    size_t end = i;
+    while (end < comment.size() && comment[end] != ' ' && comment[end] != '\t') ++end;
+    const std::string_view token = comment.substr(i, end - i);
+    i = end;
+    const size_t colon = token.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view key = token.substr(0, colon);
+    std::optional<std::string>* slot = key == "version" ? &version : key == "platform" ? &platform : nullptr;
+    if (!slot) continue;
+    if (*slot) return std::nullopt;  // named twice: ambiguous
+    *slot = std::string(token.substr(colon + 1));
+  }
+  if (!version || !platform || version->empty() || platform->empty()) return std::nullopt;
+  return ReleaseClaim{*version, *platform};
+}
+
 UpdaterSettings updater_settings_from(const Json& plugin, const std::string& version, const std::string& install_path) {
   UpdaterSettings u;
   if (!plugin.is_object()) throw std::runtime_error("updater settings missing");
@@ -244,7 +265,8 @@ shell::Service updater_service(UpdaterSettings settings) {
     if (cfg->endpoints.empty()) throw std::runtime_error("no update endpoint is configured");
     const std::string endpoint = cfg->endpoints.front();
     if (!update_url_allowed(endpoint)) throw std::runtime_error("update endpoint must use https: " + endpoint);
-    sh.http_get(endpoint, [cfg, reply, endpoint, &sh](shell::HttpResult res) {
+    shell::HttpRequest request{endpoint, kMaxReleaseDescriptionBytes, update_url_allowed};
+    sh.http_get(request, [cfg, reply, endpoint, &sh](shell::HttpResult res) {
       try {
         if (!res.error.empty()) throw std::runtime_error("could not fetch the release description: " + res.error);
         if (res.status == 204 || res.status == 404) {
@@ -303,7 +325,8 @@ shell::Service updater_service(UpdaterSettings settings) {
     if (!info) throw std::runtime_error("unknown update handle");
     if (!update_url_allowed(info->url)) throw std::runtime_error("update package must use https: " + info->url);
     log::info("updater", "downloading " + info->url);
-    sh.http_get(info->url, [reply, &sh, info](shell::HttpResult res) {
+    shell::HttpRequest request{info->url, kMaxPackageBytes, update_url_allowed};
+    sh.http_get(request, [reply, &sh, info](shell::HttpResult res) {
       if (!res.error.empty() || res.status != 200) {
         const std::string why = res.error.empty() ? "HTTP " + std::to_string(res.status) : res.error;
         log::warn("updater", "download failed: " + why);
@@ -323,12 +346,28 @@ shell::Service updater_service(UpdaterSettings settings) {
     if (!info) throw std::runtime_error("unknown update handle");
     if (!bytes) throw std::runtime_error("unknown download handle");
     if (cfg->pubkey.empty()) throw std::runtime_error("no update signing key is configured");
+    std::string trusted;
     try {
       const minisign::PublicKey key = minisign::parse_public_key(minisign::base64_decode(cfg->pubkey));
-      minisign::verify(key, info->signature, bytes->bytes);
+      trusted = minisign::verify(key, info->signature, bytes->bytes);
     } catch (const minisign::Error& e) {
       log::error("updater", std::string("refused update ") + info->version + ": " + e.what());
       throw std::runtime_error(std::string("the update's signature is not valid: ") + e.what());
+    }
+    // The signature covers the trusted comment, which binds the package to one release:
+    // an older build offered as this version, or another platform's package, is refused.
+    const auto claim = release_claim(trusted);
+    std::string mismatch;
+    if (!claim) {
+      mismatch = "the update's signature does not name its release (version:<version> platform:<platform>)";
+    } else if (claim->version != info->version) {
+      mismatch = "the update's signature is for version " + claim->version + ", not " + info->version;
+    } else if (claim->platform != cfg->target) {
+      mismatch = "the update's signature is for the platform " + claim->platform + ", not " + cfg->target;
+    }
+    if (!mismatch.empty()) {
+      log::error("updater", "refused update " + info->version + ": " + mismatch);
+      throw std::runtime_error(mismatch);
     }
     if (cfg->install_path.empty()) throw std::runtime_error("the installed program could not be located");
     write_file_atomically(cfg->install_path, bytes->bytes, 0755, false);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/shell.hpp"
@@ -44,8 +46,22 @@ extern const char* const kOpenerClickScript;
 UpdaterSettings updater_settings_from(const nlohmann::json& plugin, const std::string& version,
                                       const std::string& install_path);
 
-// Whether a release description or package may be fetched from this address:
-// https anywhere, plain http only from the loopback interface.
+// Whether a release description or package may be fetched from this address (the
+// configured one and every redirect target): https anywhere, plain http only from the
+// loopback interface.
 bool update_url_allowed(const std::string& url);
+
+// The most the updater reads of a release description and of a package.
+inline constexpr size_t kMaxReleaseDescriptionBytes = 1024 * 1024;
+inline constexpr size_t kMaxPackageBytes = 256 * 1024 * 1024;
+
+// What a package's trusted comment says it is: "version:<version> platform:<platform key>"
+// (tokens separated by spaces or tabs; tokens with other keys are ignored).
+struct ReleaseClaim {
+  std::string version;
+  std::string platform;
+};
+// Empty unless the comment names exactly one version and one platform.
+std::optional<ReleaseClaim> release_claim(std::string_view trusted_comment);
 
 }  // namespace zel::services

@@ -99,10 +99,22 @@ class Resources {
   std::map<uint32_t, std::shared_ptr<Resource>> items_;
 };
 
+// One GET. Redirects are followed (at most kMaxRedirects) only to addresses that
+// `url_allowed` accepts; it is asked about the first address as well. A body longer
+// than `max_bytes`, or shorter than the answer's Content-Length, is an error; so is a
+// Content-Length above `max_bytes` (refused before the body is read).
+struct HttpRequest {
+  std::string url;
+  size_t max_bytes = SIZE_MAX;
+  std::function<bool(const std::string&)> url_allowed;
+};
+
+inline constexpr int kMaxRedirects = 5;
+
 struct HttpResult {
   int status = 0;  // 0 when no answer arrived
   std::string body;
-  std::string error;  // transport error, empty on an answer
+  std::string error;  // transport error, refused address or incomplete body; empty on an answer
 };
 
 class Shell {
@@ -119,8 +131,8 @@ class Shell {
                            std::function<void(std::optional<std::string>)> done) = 0;
   // Hands a URL to the system's default program; empty string on success, else the reason.
   virtual std::string open_with_default_program(const std::string& url) = 0;
-  // Asynchronous GET; `done` runs on the main thread.
-  virtual void http_get(const std::string& url, std::function<void(HttpResult)> done) = 0;
+  // Asynchronous GET; `done` runs on the main thread, exactly once.
+  virtual void http_get(const HttpRequest& request, std::function<void(HttpResult)> done) = 0;
   // Ends the event loop; with restart, the process starts the installed program again.
   virtual void quit(bool restart) = 0;
 };

@@ -128,4 +128,34 @@ void BM_CreateFromDump(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateFromDump)->Unit(benchmark::kMillisecond);
 
+// Reading a command's argument text as the bridge does (parseJson) and, for
+// comparison, with the library's Json::parse: the whole log (many small
+// objects, as a load sends it) and one object of 60,000 keys.
+std::string logArgumentText() { return Json{{"transactions", fixture().log}}.dump(); }
+
+std::string wideObjectText() {
+  std::string text = "{";
+  for (int i = 0; i < 60000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  return text + "}";
+}
+
+void BM_ParseLogArguments(benchmark::State& state) {
+  const std::string text = logArgumentText();
+  for (auto _ : state) benchmark::DoNotOptimize(parseJson(text));
+  state.counters["MiB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ParseLogArguments)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLogArgumentsLibrary(benchmark::State& state) {
+  const std::string text = logArgumentText();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+}
+BENCHMARK(BM_ParseLogArgumentsLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_ParseWideObject(benchmark::State& state) {
+  const std::string text = wideObjectText();
+  for (auto _ : state) benchmark::DoNotOptimize(parseJson(text));
+}
+BENCHMARK(BM_ParseWideObject)->Unit(benchmark::kMillisecond);
+
 }  // namespace

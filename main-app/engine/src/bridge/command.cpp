@@ -1,10 +1,12 @@
 #include "bridge/command.hpp"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::bridge {
 
@@ -210,6 +212,18 @@ std::optional<std::int64_t> Args::optInteger(std::string_view name) const {
 std::int64_t Args::integer(std::string_view name, std::int64_t fallback) const {
   const Json* v = given(name, ArgType::Int);
   return v ? toInt(*v) : fallback;
+}
+
+int Args::int32(std::string_view name) const {
+  const std::int64_t v = integer(name);
+  limits::checkRange(std::string(name), v, INT_MIN, INT_MAX);
+  return static_cast<int>(v);
+}
+
+int Args::int32(std::string_view name, int fallback) const {
+  const std::int64_t v = integer(name, fallback);
+  limits::checkRange(std::string(name), v, INT_MIN, INT_MAX);
+  return static_cast<int>(v);
 }
 
 double Args::number(std::string_view name) const {

@@ -54,6 +54,9 @@ class Args {
   std::int64_t integer(std::string_view name) const;
   std::optional<std::int64_t> optInteger(std::string_view name) const;
   std::int64_t integer(std::string_view name, std::int64_t fallback) const;
+  // A whole number that fits an int (a larger one: RangeError).
+  int int32(std::string_view name) const;
+  int int32(std::string_view name, int fallback) const;
   double number(std::string_view name) const;
   double number(std::string_view name, double fallback) const;
   bool flag(std::string_view name, bool fallback = false) const;

@@ -16,12 +16,13 @@
 #include "modes/swiss_types.hpp"
 #include "util/errors.hpp"
 #include "util/json.hpp"
+#include "util/limits.hpp"
 #include "util/random.hpp"
 
 namespace zel::draw::bridgeargs {
 
 // The largest entry or player list a draw command takes.
-inline constexpr int kMaxListSize = 100000;
+inline constexpr int kMaxListSize = limits::kMaxListSize;
 
 inline const Json& arg(const Json& args, const char* key) {
   static const Json none;
@@ -55,7 +56,7 @@ inline long long wholeNumber(const Json& value, const std::string& what, long lo
   const double d = value.get<double>();
   if (!std::isfinite(d) || std::floor(d) != d) throw EngineError(what + " must be a whole number");
   if (d < static_cast<double>(lo) || d > static_cast<double>(hi))
-    throw EngineError(what + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    throw limits::RangeError(what + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
   return static_cast<long long>(d);
 }
 
@@ -119,10 +120,10 @@ inline Json optionsArg(const Json& args, const char* key = "options") {
   if (o.is_null()) return Json::object();
   if (!o.is_object()) throw EngineError(std::string("Argument must be an object: ") + key);
   if (o.contains("numPlayersPerTeam") && o.at("numPlayersPerTeam").is_number())
-    wholeNumber(o.at("numPlayersPerTeam"), "numPlayersPerTeam", 1, 64);
+    wholeNumber(o.at("numPlayersPerTeam"), "numPlayersPerTeam", 1, limits::kMaxTeamSize);
   for (const char* k : {"numRoundsPlanned", "maxLostMatches"})
     if (o.contains(k) && o.at(k).is_number() && std::isfinite(o.at(k).get<double>()))
-      wholeNumber(o.at(k), k, -100000, 100000);
+      wholeNumber(o.at(k), k, -limits::kMaxRounds, limits::kMaxRounds);
   return o;
 }
 

@@ -2,6 +2,7 @@
 // directly: the shared list helpers, the elimination bracket arithmetic and
 // seeders, the round-robin table, the poule bracket and draw, the snake draw
 // and the whist schedules.
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "modes/snake_draw.hpp"
 #include "modes/whist.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 #include "util/random.hpp"
 
 namespace zel::bridge {
@@ -25,7 +27,7 @@ namespace {
 using modes::Side;
 
 // The longest list, and the most groups, a helper builds.
-constexpr std::int64_t kMaxItems = 100000;
+constexpr std::int64_t kMaxItems = limits::kMaxListSize;
 
 std::vector<Json> itemsOf(const Json& list, const char* name) {
   if (list.size() > static_cast<std::size_t>(kMaxItems))
@@ -47,8 +49,7 @@ Json groupsJson(const std::vector<std::vector<Json>>& groups) {
 
 int boundedInt(const Args& a, const char* name, std::int64_t lo, std::int64_t hi) {
   const std::int64_t v = a.integer(name);
-  if (v < lo || v > hi)
-    throw EngineError(std::string(name) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+  limits::checkRange(name, v, lo, hi);
   return static_cast<int>(v);
 }
 
@@ -67,9 +68,7 @@ std::vector<std::vector<Side>> sideGroupsOf(const Json& groups) {
   return out;
 }
 
-modes::Winner winnerOf(const Args& a) {
-  return a.has("winner") ? modes::Winner(static_cast<int>(a.integer("winner"))) : std::nullopt;
-}
+modes::Winner winnerOf(const Args& a) { return a.has("winner") ? modes::Winner(a.int32("winner")) : std::nullopt; }
 
 Json sideOrNull(const std::optional<Side>& side) { return side ? side->toJson() : Json(); }
 
@@ -79,10 +78,10 @@ Json sidesJson(const std::vector<Side>& sides) {
   return out;
 }
 
-int intOf(const Args& a, const char* name) { return boundedInt(a, name, -1000000000, 1000000000); }
+int intOf(const Args& a, const char* name) { return boundedInt(a, name, INT_MIN, INT_MAX); }
 
 // Bracket sizes beyond this many first-round slots are refused before anything is built.
-constexpr int kMaxBracketSize = 1 << 16;
+constexpr int kMaxBracketSize = limits::kMaxBracketSize;
 
 // The round-robin table of n entries has about n * n cells and is built for every round.
 constexpr std::size_t kMaxRoundRobinEntries = 512;
@@ -166,7 +165,7 @@ const std::vector<CommandSpec>& declarations() {
                 return modes::matchesInLoserColumn(intOf(a, "column"), intOf(a, "columnCount"));
               }),
       command("eliminationBracket.powerOfTwoAtLeast", "n: int", "number",
-              [](const Args& a) -> Json { return modes::powerOfTwoAtLeast(intOf(a, "n")); }),
+              [](const Args& a) -> Json { return modes::powerOfTwoAtLeast(a.integer("n")); }),
       command("doubleEliminationBracket.roundsToBrackets", "rounds: list", "[DrawRounds, DrawRounds]",
               [](const Args& a) -> Json {
                 auto brackets =

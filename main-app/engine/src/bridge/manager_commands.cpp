@@ -4,6 +4,7 @@
 // (bridge/store.hpp) by a TournamentManager of that tournament, plus the
 // shared helpers "tournamentManager.buildDefaultStageOptions" {input} and
 // "tournamentManager.notSetBucket" {name}.
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/record.hpp"
 #include "manager/tournament_manager.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::bridge {
 
@@ -21,9 +23,16 @@ namespace {
 
 Json done() { return Json(); }
 
+// A whole-number argument as int (beyond its range: a RangeError).
+int intOf(const Args& a, const char* name, int fallback) {
+  const std::int64_t v = a.integer(name, fallback);
+  limits::checkRange(name, v, INT_MIN, INT_MAX);
+  return static_cast<int>(v);
+}
+
 std::optional<int> optionalInt(const Args& a, const char* name) {
-  auto v = a.optInteger(name);
-  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+  if (!a.has(name)) return std::nullopt;
+  return intOf(a, name, 0);
 }
 
 const std::vector<ArgSpec>& startStageSpecs() {
@@ -63,7 +72,7 @@ const std::vector<CommandSpec>& managerCommands() {
                 [](TournamentManager& m, const Args& a) -> Json { return m.updateTournament(a.optValue("patch")); }),
       operation("prepareForCheckIn", "numberOfCourts?: int", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.prepareForCheckIn(static_cast<int>(a.integer("numberOfCourts", 0)));
+                  m.prepareForCheckIn(intOf(a, "numberOfCourts", 0));
                   return done();
                 }),
       operation("switchToPreRegistration", "", "void",
@@ -317,8 +326,8 @@ const std::vector<CommandSpec>& managerCommands() {
                 }),
       operation("proposeEncounterResult", "entryId: text, matchId: text, encounterIndex?: int, sets?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.proposeEncounterResult(a.text("entryId"), a.text("matchId"),
-                                           static_cast<int>(a.integer("encounterIndex", 0)), a.optValue("sets"));
+                  m.proposeEncounterResult(a.text("entryId"), a.text("matchId"), intOf(a, "encounterIndex", 0),
+                                           a.optValue("sets"));
                   return done();
                 }),
       operation(
@@ -375,11 +384,11 @@ const std::vector<CommandSpec>& managerCommands() {
                 }),
       operation("addCourts", "count?: int, start?: int", "Court[]",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  return m.addCourts(static_cast<int>(a.integer("count", 0)), optionalInt(a, "start"));
+                  return m.addCourts(intOf(a, "count", 0), optionalInt(a, "start"));
                 }),
       operation("ensureCourts", "count?: int", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.ensureCourts(static_cast<int>(a.integer("count", 0)));
+                  m.ensureCourts(intOf(a, "count", 0));
                   return done();
                 }),
       operation("removeCourts", "courtIds?: ids", "void",

@@ -41,9 +41,8 @@ int bounded(const Args& a, const char* name) {
 CommandSpec modeOperation(const std::string& name, std::string_view args, std::string result,
                           std::function<Json(TournamentMode&, const Args&)> run) {
   std::string declared = args.empty() ? std::string("handle: int") : "handle: int, " + std::string(args);
-  return command("drawMode." + name, declared, std::move(result), [run](const Args& a) -> Json {
-    return run(modeObjects().get(static_cast<int>(a.integer("handle"))), a);
-  });
+  return command("drawMode." + name, declared, std::move(result),
+                 [run](const Args& a) -> Json { return run(modeObjects().get(a.int32("handle")), a); });
 }
 
 const std::vector<CommandSpec>& modeCommands() {
@@ -78,7 +77,7 @@ const std::vector<CommandSpec>& modeCommands() {
                 return modeObjects().add(modes::createMode(a.text("modeId"), randomArg(a.all())));
               }),
       command("drawMode.destroy", "handle: int", "boolean",
-              [](const Args& a) -> Json { return modeObjects().destroy(static_cast<int>(a.integer("handle"))); }),
+              [](const Args& a) -> Json { return modeObjects().destroy(a.int32("handle")); }),
       modeOperation("getConfig", "", "ModeConfig",
                     [](TournamentMode& m, const Args&) -> Json { return m.getConfig().toJson(); }),
       modeOperation("generateRoundName", "roundIndex: int, numRounds: int", "RoundName | null",

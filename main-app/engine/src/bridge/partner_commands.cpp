@@ -26,6 +26,7 @@
 #include "bridge/registry.hpp"
 #include "modes/partner_draw.hpp"
 #include "modes/swiss_history.hpp"
+#include "util/limits.hpp"
 
 namespace zel::draw {
 
@@ -33,7 +34,7 @@ namespace {
 
 using namespace bridgeargs;
 
-constexpr int kMaxTeamSize = 64;
+constexpr int kMaxTeamSize = limits::kMaxTeamSize;
 
 std::vector<Id> unionOf(std::vector<Id> base, const std::vector<Id>& more) {
   std::set<Id> seen(base.begin(), base.end());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "core/record.hpp"
@@ -153,14 +154,20 @@ Json takeEvents() {
 
 Json takeLogs() { return takeLogLines(); }
 
-std::string dispatch(std::string_view name, std::string_view argsJson) {
+namespace {
+
+// The envelope of one command; throws only when the envelope itself cannot be
+// built (out of memory, or a failure while it is written).
+std::string envelopeOf(std::string_view name, std::string_view argsJson) {
   Json envelope = Json::object();
   try {
     if (nestedDeeperThan(argsJson, kMaxJsonDepth)) throw EngineError("Value nested too deeply");
-    Json args = argsJson.empty() ? Json::object() : Json::parse(argsJson);
+    Json args = argsJson.empty() ? Json::object() : parseJson(argsJson);
     // JSON has no undefined: a patch field set to nothing travels as {"$undefined": true}.
     if (argsJson.find("\"$undefined\"") != std::string_view::npos) decodeAbsent(args);
     envelope["ok"] = Registry::instance().call(name, args);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const EngineError& e) {
     envelope["error"] = errorObject(e.name(), e.what(), e.details());
   } catch (const Json::exception& e) {
@@ -175,5 +182,47 @@ std::string dispatch(std::string_view name, std::string_view argsJson) {
   envelope["logs"] = takeLogs();
   return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+// Drops what the failed command queued, freeing its memory (clearing a list
+// allocates nothing).
+void dropQueues() noexcept {
+  eventQueue().get_ref<Json::array_t&>().clear();
+  dropLogLines();
+}
+
+}  // namespace
+
+const char kOutOfMemoryAnswer[] =
+    R"({"error":{"name":"OutOfMemoryError","message":"The engine ran out of memory","details":{}},)"
+    R"("events":[],"logs":[]})";
+
+const char* answer(std::string_view name, std::string_view argsJson) {
+  // The last answer; kept so that the caller can copy it out without a second
+  // allocation.
+  static std::string text;
+  try {
+    text = envelopeOf(name, argsJson);
+    return text.c_str();
+  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Writing the envelope failed: answer the failure itself.
+    try {
+      dropQueues();
+      Json envelope = Json::object();
+      envelope["error"] =
+          errorObject("Error", "The answer of " + std::string(name) + " could not be written", Json::object());
+      envelope["events"] = Json::array();
+      envelope["logs"] = Json::array();
+      text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return text.c_str();
+    } catch (...) {
+    }
+  }
+  dropQueues();
+  std::string().swap(text);  // frees the previous answer
+  return kOutOfMemoryAnswer;
+}
+
+std::string dispatch(std::string_view name, std::string_view argsJson) { return answer(name, argsJson); }
 
 }  // namespace zel::bridge

@@ -52,8 +52,17 @@ void addEngineCommands(Registry& registry);
 //   {"ok": <result>, "events": [...], "logs": [...]}
 // or
 //   {"error": {"name": ..., "message": ..., "details": {...}}, "events": [...], "logs": [...]}
-// Nothing escapes as a C++ exception.
+// Nothing escapes as a C++ exception: every error, also one raised while the
+// answer itself is built, is answered with a name and a message. When memory
+// runs out, the answer is the fixed text kOutOfMemoryAnswer (error
+// "OutOfMemoryError"), given without allocating anything; the events and log
+// lines of that command are dropped.
+// The text stays valid until the next call (and is null-terminated).
+const char* answer(std::string_view name, std::string_view argsJson);
+// The same answer as a string of its own (native callers and tests).
 std::string dispatch(std::string_view name, std::string_view argsJson);
+
+extern const char kOutOfMemoryAnswer[];
 
 // Events (store change notifications and the like) queued by engine code while
 // a command runs; the next envelope carries them to the facade.

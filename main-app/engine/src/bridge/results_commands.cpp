@@ -59,7 +59,7 @@ const std::vector<CommandSpec>& resultsCommands() {
               [](const Args& a) -> Json { return results::encountersEqual(a.value("a"), a.value("b")); }),
       command("results.isEncounterConfirmed", "match: record, encounterIndex: int", "boolean",
               [](const Args& a) -> Json {
-                return results::isEncounterConfirmed(a.value("match"), static_cast<int>(a.integer("encounterIndex")));
+                return results::isEncounterConfirmed(a.value("match"), a.int32("encounterIndex"));
               }),
       command("tournamentStatistics.update", "tournamentId?: text", "TournamentStatisticsSnapshot",
               [](const Args& a) -> Json {

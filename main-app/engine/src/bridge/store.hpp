@@ -14,4 +14,9 @@ namespace zel::bridge {
 // "now" applied, and sends the batch-timer events afterwards (also on failure).
 Json onStore(const Json& args, const std::function<Json(PersistenceService&)>& run);
 
+// An engine instance built elsewhere (a native test's fixture), reachable by
+// the store commands under a new handle. The caller keeps both alive; the
+// handle's repos.destroy frees nothing of them. The store sends no events.
+int attachEngine(TournamentRepos& store, PersistenceService& persistence);
+
 }  // namespace zel::bridge

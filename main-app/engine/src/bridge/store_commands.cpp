@@ -71,10 +71,10 @@ class BridgeScheduler : public FlushScheduler {
 };
 
 struct Engine {
-  std::unique_ptr<TournamentRepos> repos;
+  std::shared_ptr<TournamentRepos> repos;
   std::unique_ptr<OffsetClock> clock;
   std::unique_ptr<BridgeScheduler> scheduler;
-  std::unique_ptr<PersistenceService> persistence;
+  std::shared_ptr<PersistenceService> persistence;
 };
 
 HandleTable<Engine>& engines() {
@@ -196,7 +196,7 @@ const std::vector<CommandSpec>& storeCommands() {
                 return addEngine(createFromDump(a.value("snapshot"), a.flag("streamsEnabled", true)));
               }),
       command("repos.destroy", "store: int", "boolean",
-              [](const Args& a) -> Json { return engines().destroy(static_cast<int>(a.integer("store"))); }),
+              [](const Args& a) -> Json { return engines().destroy(a.int32("store")); }),
       store("repos.name", "", "string", [](Engine& e, const Args&) -> Json { return e.repos->name(); }),
       store("repos.getTournamentId", "", "TournamentId | null",
             [](Engine& e, const Args&) -> Json {
@@ -600,7 +600,7 @@ const std::vector<CommandSpec>& storeCommands() {
       reader("allPreviousMatches", "tournamentId: text", "Match[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.allPreviousMatches(a.text("tournamentId")); }),
       reader("groupOrderByLastCourtAssignment", "groupIds?: ids, offset?: int", "GroupId[]",
-             [](const TournamentReader& x, const Args& a) -> Json { return x.groupOrderByLastCourtAssignment(a.ids("groupIds"), static_cast<int>(a.integer("offset", 0))); }),
+             [](const TournamentReader& x, const Args& a) -> Json { return x.groupOrderByLastCourtAssignment(a.ids("groupIds"), a.int32("offset", 0)); }),
       reader("nextMatchesByCourt", "tournamentId: text, courtId: text, options?: record", "Match[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.nextMatchesByCourt(a.text("tournamentId"), a.text("courtId"), a.value("options")); }),
       reader("entryById", "id: text", "Entry",
@@ -722,7 +722,7 @@ const std::vector<CommandSpec>& storeCommands() {
       reader("numberOfPreRegisteredTeams", "tournamentId: text", "PreRegisteredCount",
              [](const TournamentReader& x, const Args& a) -> Json { return x.numberOfPreRegisteredTeams(a.text("tournamentId")); }),
       reader("maxNumEliminationTrees", "disciplineId: text, wanted?: int", "number",
-             [](const TournamentReader& x, const Args& a) -> Json { return x.maxNumEliminationTrees(a.text("disciplineId"), static_cast<int>(a.integer("wanted", 1))); }),
+             [](const TournamentReader& x, const Args& a) -> Json { return x.maxNumEliminationTrees(a.text("disciplineId"), a.int32("wanted", 1)); }),
       reader("standingsByGroup", "groupId: text, options?: record", "StandingsEntry[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByGroup(a.text("groupId"), a.value("options")); }),
       reader("standingsByStage", "stageId: text", "StandingsEntry[][]",
@@ -790,6 +790,13 @@ const std::vector<CommandSpec>& storeCommands() {
 }
 
 }  // namespace
+
+int attachEngine(TournamentRepos& store, PersistenceService& persistence) {
+  auto engine = std::make_unique<Engine>();
+  engine->repos = std::shared_ptr<TournamentRepos>(&store, [](TournamentRepos*) {});
+  engine->persistence = std::shared_ptr<PersistenceService>(&persistence, [](PersistenceService*) {});
+  return engines().add(std::move(engine));
+}
 
 Json onStore(const Json& args, const std::function<Json(PersistenceService&)>& run) {
   return onEngine(args, [&](Engine& e) { return run(persistenceOf(e)); });

@@ -37,10 +37,12 @@ ChangeHandler::ChangeHandler(TournamentRepos& store, ChangeHandlerOptions option
   if (options.transactionNumber) lastNumber_ = *options.transactionNumber;
   if (options.transactionTimestamp) lastTimestamp_ = *options.transactionTimestamp;
   lastInternalId_ = options.internalId;
+  lastIdIsOwn_ = lastInternalId_.has_value();
 }
 
 void ChangeHandler::applyChange(const Json& change, bool log) {
   if (log) {
+    if (!isTransient(change)) checkStoredChangeDepth(change);
     pending_.push_back(change);
     if (!manualMode_) restartTimer();
   }
@@ -84,6 +86,7 @@ std::optional<Json> ChangeHandler::createTransaction() {
   if (lastNumber_ < 0 || number > lastNumber_) {
     lastNumber_ = number;
     lastInternalId_ = internalId;
+    lastIdIsOwn_ = true;
     lastTimestamp_ = timestamp;
   }
   if (listener_) listener_(tx);
@@ -100,7 +103,30 @@ void ChangeHandler::onTimer() {
   }
 }
 
-bool ChangeHandler::replayTransaction(Json tx, ReplayOptions options) {
+std::string ChangeHandler::continuityError(const Json& tx, std::int64_t number) const {
+  const std::string n = std::to_string(number);
+  if (const Json* id = field(tx, "tournamentId"); id && id->is_string()) {
+    std::string own = store_.expectedTournamentId();
+    if (!own.empty() && id->get_ref<const std::string&>() != own)
+      return "Transaction " + n + " belongs to tournament " + id->get<std::string>() + ", not to " + own;
+  }
+  if (number != lastNumber_ + 1)
+    return "Transaction " + n + " is not the next transaction. Last transaction number was " +
+           std::to_string(lastNumber_);
+  const Json* basedOn = field(tx, "basedOn");
+  if (basedOn && !basedOn->is_null()) {
+    if (!(basedOn->is_string() && lastInternalId_ && basedOn->get_ref<const std::string&>() == *lastInternalId_))
+      return "Transaction " + n + " is not based on the last transaction";
+  } else if (lastNumber_ > -1 && lastIdIsOwn_) {
+    // Within a chain every transaction names its predecessor.
+    return "Transaction " + n + " is not based on the last transaction";
+  }
+  return "";
+}
+
+bool ChangeHandler::replayTransaction(Json tx, ReplayOptions options) { return replay(tx, options, true); }
+
+bool ChangeHandler::replay(Json& tx, ReplayOptions options, bool atomic) {
   if (!tx.is_object()) throw EngineError("A transaction must be an object");
   migrateTransaction(tx, store_);
   std::int64_t number = integer(tx, "number", -1);
@@ -113,36 +139,38 @@ bool ChangeHandler::replayTransaction(Json tx, ReplayOptions options) {
                  ": this.tournament has a higher or same revision");
     return false;
   }
-  std::string continuity;
-  const Json* basedOn = field(tx, "basedOn");
-  if (number != lastNumber_ + 1) {
-    continuity = "Transaction " + std::to_string(number) +
-                 " is not the next transaction. Last transaction number was " + std::to_string(lastNumber_);
-  } else if (basedOn && !basedOn->is_null() &&
-             !(basedOn->is_string() && lastInternalId_ && basedOn->get<std::string>() == *lastInternalId_)) {
-    continuity = "Transaction " + std::to_string(number) + " is not based on the last transaction";
-  }
+  std::string continuity = continuityError(tx, number);
   if (!continuity.empty()) {
     if (!options.force) throw EngineError(continuity);
     zel::log("error", kLogger, continuity);
   }
   const Json* changes = field(tx, "changes");
   if (changes && changes->is_array()) {
+    // Without force the transaction goes in whole or not at all; with force
+    // each change does.
+    std::optional<StoreCheckpoint> whole;
+    if (atomic && !options.force) whole.emplace(store_);
     for (const Json& c : *changes) {
+      std::optional<StoreCheckpoint> one;
+      if (options.force) one.emplace(store_);
       try {
         applyChange(c, false);
+        if (one) one->commit();
       } catch (const std::exception& e) {
+        if (one) one->rollback();
         zel::log("error", kLogger,
                  "Error while applying change " + jsonStringify(c) + " from transaction " + std::to_string(number));
         if (!options.force) throw;
         zel::log("error", kLogger, e.what());
       }
     }
+    if (whole) whole->commit();
   }
   std::int64_t timestamp = integer(tx, "timestamp", -1);
   log_.push_back(std::move(tx));
   lastNumber_ = number;
   lastInternalId_ = internalId ? *internalId : std::to_string(timestamp);
+  lastIdIsOwn_ = internalId.has_value();
   lastTimestamp_ = timestamp;
   if (options.emit && listener_) {
     Json emitted = log_.back();  // a listener may add to the log
@@ -154,6 +182,29 @@ bool ChangeHandler::replayTransaction(Json tx, ReplayOptions options) {
 void ChangeHandler::replayTransactions(const Json& transactions, ReplayOptions options) {
   if (!transactions.is_array()) throw EngineError("Transactions must be a list");
   for (const Json& tx : transactions) replayTransaction(tx, options);
+}
+
+void ChangeHandler::replayLog(const Json& transactions, ReplayOptions options) {
+  if (!transactions.is_array()) throw EngineError("Transactions must be a list");
+  for (const Json& item : transactions) {
+    Json tx = item;
+    replay(tx, options, false);
+  }
+}
+
+void ChangeHandler::takeReplayedLog(ChangeHandler& from) {
+  reset();
+  log_.swap(from.log_);
+  lastNumber_ = from.lastNumber_;
+  lastTimestamp_ = from.lastTimestamp_;
+  lastInternalId_ = from.lastInternalId_;
+  lastIdIsOwn_ = from.lastIdIsOwn_;
+}
+
+void ChangeHandler::rollbackTo(const Mark& mark) {
+  if (pending_.size() > mark.pending) pending_.resize(mark.pending);
+  pendingName_ = mark.name;
+  if (!mark.timer && timerPending_) cancelTimer();
 }
 
 Json ChangeHandler::getNewTransactions(bool clear) {
@@ -176,6 +227,7 @@ void ChangeHandler::setTransactionState(std::int64_t number, std::int64_t timest
   lastNumber_ = number;
   lastTimestamp_ = timestamp;
   lastInternalId_ = std::move(internalId);
+  lastIdIsOwn_ = lastInternalId_.has_value();
 }
 
 void ChangeHandler::reset() {
@@ -184,6 +236,7 @@ void ChangeHandler::reset() {
   lastNumber_ = -1;
   lastTimestamp_ = -1;
   lastInternalId_.reset();
+  lastIdIsOwn_ = false;
   cancelTimer();
 }
 

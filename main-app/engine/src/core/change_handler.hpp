@@ -15,6 +15,16 @@
 //
 // Replay diagnostics (skipped transactions, forced continuity errors, failed
 // changes) go to the engine log under the logger name "ChangeHandler".
+//
+// A replayed transaction is applied whole or not at all: when one of its
+// changes fails (without `force`), the changes applied before it are taken
+// back and the store is as before the call. With `force` a failing change
+// leaves nothing of itself and the next one is applied.
+//
+// What the handler logs it can read back: a logged change may be nested at
+// most as deep as the commands that carry a stored log allow (see
+// checkStoredChangeDepth in core/record.hpp); a deeper one is refused with
+// "Value nested too deeply" before anything is applied.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,6 +97,24 @@ class ChangeHandler {
 
   bool replayTransaction(Json transaction, ReplayOptions options = {});
   void replayTransactions(const Json& transactions, ReplayOptions options = {});
+  // Loading aside: replays a whole log into a store that the caller throws
+  // away when this fails, so no transaction is taken back on its own (with
+  // `force`, a failing change still leaves nothing of itself).
+  void replayLog(const Json& transactions, ReplayOptions options);
+  // After loading aside: this handler starts over (as reset) with the chain
+  // position and transaction log of `from`.
+  void takeReplayedLog(ChangeHandler& from);
+
+  // The pending batch of one operation: mark() before it, rollbackTo() when it
+  // fails drops the changes it logged, gives back the pending name as it was
+  // and cancels a batch timer it started.
+  struct Mark {
+    std::size_t pending = 0;
+    std::optional<std::string> name;
+    bool timer = false;
+  };
+  Mark mark() const { return Mark{pending_.size(), pendingName_, timerPending_}; }
+  void rollbackTo(const Mark& mark);
 
   Json getNewTransactions(bool clear = false);
   Json getTransactionLog();
@@ -102,6 +130,9 @@ class ChangeHandler {
  private:
   void restartTimer();
   void cancelTimer();
+  bool replay(Json& transaction, ReplayOptions options, bool atomic);
+  // The continuity check: "" when the transaction continues the chain.
+  std::string continuityError(const Json& transaction, std::int64_t number) const;
 
   TournamentRepos& store_;
   const Clock* clock_;
@@ -118,6 +149,9 @@ class ChangeHandler {
   std::int64_t lastNumber_ = -1;
   std::int64_t lastTimestamp_ = -1;
   std::optional<std::string> lastInternalId_;
+  // The last internal id is a transaction's own (not the timestamp written as
+  // text for one without): the next transaction must name it in `basedOn`.
+  bool lastIdIsOwn_ = false;
 };
 
 }  // namespace zel

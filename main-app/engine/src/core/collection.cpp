@@ -42,6 +42,7 @@ void Collection::insert(Json record) {
   std::string key = keyOf(record);
   if (byKey_.count(key)) throw EngineError("Duplicate key " + key + " in " + name_);
   std::int64_t seq = nextSeq_++;
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Inserted, key, seq, Json(), nullptr});
   indexAdd(seq, record);
   byKey_.emplace(key, seq);
   bySeq_.emplace(seq, std::move(record));
@@ -52,13 +53,15 @@ void Collection::replace(const std::string& key, Json record) {
   if (it == byKey_.end()) throw EngineError("Record not found: " + key + " in " + name_);
   std::string newKey = keyOf(record);
   std::int64_t seq = it->second;
+  if (newKey != key && byKey_.count(newKey)) throw EngineError("Duplicate key " + newKey + " in " + name_);
+  Json& stored = bySeq_.at(seq);
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, Json(), nullptr});
   if (newKey != key) {
-    if (byKey_.count(newKey)) throw EngineError("Duplicate key " + newKey + " in " + name_);
     byKey_.erase(it);
     byKey_.emplace(newKey, seq);
   }
-  Json& stored = bySeq_.at(seq);
   indexUpdate(seq, stored, record);
+  if (recording_) undo_.back().record = std::move(stored);  // moved out: the old record costs no copy
   stored = std::move(record);
 }
 
@@ -68,6 +71,7 @@ void Collection::modify(const std::string& key, const std::function<void(Json&)>
   const std::int64_t seq = it->second;
   Json& stored = bySeq_.at(seq);
   std::vector<Json> before = indexedValues(stored);
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, stored, nullptr});
   change(stored);
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     auto& index = indexes_[i];
@@ -92,16 +96,76 @@ bool Collection::remove(const std::string& key) {
   auto it = byKey_.find(key);
   if (it == byKey_.end()) return false;
   std::int64_t seq = it->second;
-  indexRemove(seq, bySeq_.at(seq));
-  bySeq_.erase(seq);
+  auto record = bySeq_.find(seq);
+  indexRemove(seq, record->second);
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Removed, key, seq, std::move(record->second), nullptr});
+  bySeq_.erase(record);
   byKey_.erase(it);
   return true;
 }
 
 void Collection::clear() {
+  if (recording_) {
+    auto content = std::make_unique<Content>();
+    content->bySeq.swap(bySeq_);
+    content->byKey.swap(byKey_);
+    for (auto& index : indexes_) {
+      content->indexes.push_back(Index{index.field, {}});
+      content->indexes.back().map.swap(index.map);
+    }
+    undo_.push_back(Undo{Undo::Kind::Cleared, std::string(), nextSeq_, Json(), std::move(content)});
+  }
   bySeq_.clear();
   byKey_.clear();
   for (auto& index : indexes_) index.map.clear();
+}
+
+void Collection::swap(Collection& other) {
+  if (other.name_ != name_) throw EngineError("Collections " + name_ + " and " + other.name_ + " differ");
+  bySeq_.swap(other.bySeq_);
+  byKey_.swap(other.byKey_);
+  indexes_.swap(other.indexes_);
+  std::swap(nextSeq_, other.nextSeq_);
+}
+
+void Collection::undoTo(std::size_t mark) {
+  while (undo_.size() > mark) {
+    Undo u = std::move(undo_.back());
+    undo_.pop_back();
+    switch (u.kind) {
+      case Undo::Kind::Inserted: {
+        auto record = bySeq_.find(u.seq);
+        indexRemove(u.seq, record->second);
+        bySeq_.erase(record);
+        byKey_.erase(u.key);
+        nextSeq_ = u.seq;
+        break;
+      }
+      case Undo::Kind::Changed: {
+        Json& stored = bySeq_.at(u.seq);
+        std::string current = keyOf(stored);
+        if (current != u.key) {
+          byKey_.erase(current);
+          byKey_.emplace(u.key, u.seq);
+        }
+        indexUpdate(u.seq, stored, u.record);
+        stored = std::move(u.record);
+        break;
+      }
+      case Undo::Kind::Removed:
+        indexAdd(u.seq, u.record);
+        byKey_.emplace(u.key, u.seq);
+        bySeq_.emplace(u.seq, std::move(u.record));
+        break;
+      case Undo::Kind::Cleared:
+        // Everything recorded after the clear is undone already: the collection is empty.
+        bySeq_.swap(u.content->bySeq);
+        byKey_.swap(u.content->byKey);
+        for (std::size_t i = 0; i < indexes_.size(); ++i) indexes_[i].map.swap(u.content->indexes[i].map);
+        nextSeq_ = u.seq;
+        break;
+    }
+  }
 }
 
 std::vector<const Json*> Collection::all() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,19 @@ class Collection {
   void modify(const std::string& key, const std::function<void(Json&)>& change);
   bool remove(const std::string& key);
   void clear();
+  // Exchanges the records (and indexes) with a collection of the same kind.
+  void swap(Collection& other);
+
+  // Undo: while recording, every write keeps what it replaced (a removed
+  // record, the record before a change, the whole content before a clear), so
+  // that undoTo() can take the writes back to an earlier mark: the records,
+  // their order and the indexes are then exactly as they were at the mark.
+  void setRecording(bool on) { recording_ = on; }
+  bool recording() const { return recording_; }
+  std::size_t undoMark() const { return undo_.size(); }
+  void undoTo(std::size_t mark);
+  // Forgets what was recorded (the writes since are kept).
+  void dropUndo() { undo_.clear(); }
 
   std::size_t size() const { return bySeq_.size(); }
   std::vector<const Json*> all() const;
@@ -58,12 +72,30 @@ class Collection {
   // The indexed fields' values of a record (absent fields as discarded).
   std::vector<Json> indexedValues(const Json& record) const;
 
+  struct Content {
+    std::map<std::int64_t, Json> bySeq;
+    std::unordered_map<std::string, std::int64_t> byKey;
+    std::vector<Index> indexes;
+  };
+  // One recorded write. Inserted: `key` went in at `seq`. Changed: the record
+  // at `seq` was `record` under `key` (its key now may differ). Removed:
+  // `record` was at `seq` under `key`. Cleared: `content` was everything.
+  struct Undo {
+    enum class Kind { Inserted, Changed, Removed, Cleared } kind;
+    std::string key;
+    std::int64_t seq = 0;
+    Json record;
+    std::unique_ptr<Content> content;
+  };
+
   std::string name_;
   std::string unique_;
   std::map<std::int64_t, Json> bySeq_;
   std::unordered_map<std::string, std::int64_t> byKey_;
   std::vector<Index> indexes_;
   std::int64_t nextSeq_ = 0;
+  bool recording_ = false;
+  std::vector<Undo> undo_;
 };
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
+#include "util/errors.hpp"
 #include "util/log.hpp"
 
 namespace zel {
@@ -37,21 +38,24 @@ void PersistenceService::init() {
 }
 
 void PersistenceService::loadTournament(const Json& transactions, bool force) {
+  if (!transactions.is_array()) throw EngineError("Transactions must be a list");
+  std::int64_t started = SystemClock::instance().now();
+  // The log is replayed into a store of its own; only a log that replays
+  // whole replaces what this store holds, so a refused one leaves it as it was.
+  TournamentRepos aside(store_.createdFor(), false);
+  ChangeHandlerOptions options;
+  options.timestampGenerator = &changeHandler.clock();
+  options.manualMode = true;
+  ChangeHandler replayer(aside, options);
+  ReplayOptions replay;
+  replay.force = force;
+  replay.emit = false;
+  replayer.replayLog(transactions, replay);
   bool enabled = store_.getStreamsEnabled();
   store_.setStreamsEnabled(false);
-  std::int64_t started = SystemClock::instance().now();
-  try {
-    store_.clear();
-    changeHandler.reset();
-    ReplayOptions options;
-    options.force = force;
-    options.emit = false;
-    changeHandler.replayTransactions(transactions, options);
-    recalculateStandings();
-  } catch (...) {
-    store_.setStreamsEnabled(enabled);
-    throw;
-  }
+  store_.swapContent(aside);
+  changeHandler.takeReplayedLog(replayer);
+  recalculateStandings();
   store_.setStreamsEnabled(enabled);
   zel::log("debug", kLogger,
            "PersistenceService-loadTournament: " + std::to_string(SystemClock::instance().now() - started) + "ms");

@@ -58,9 +58,12 @@ class PersistenceService {
   void prepareTransaction(const std::string& name) { changeHandler.prepareTransaction(name); }
   void setStreamsEnabled(bool enabled) { store_.setStreamsEnabled(enabled); }
   std::int64_t getCurrentTransactionNumber() const { return changeHandler.lastTransactionNumber(); }
-  // Rebuilds the store from a stored log: streams off, store cleared, handler
-  // reset, every transaction replayed without emitting, standings recomputed
-  // once, streams flag restored.
+  // Rebuilds the store from a stored log: every transaction is replayed
+  // without emitting into a store of its own; only when the whole log
+  // replays does that content replace the store's (a refused log leaves the
+  // store and the handler as they were). Then the handler continues the
+  // loaded chain, the standings are recomputed once, and no notification is
+  // sent for the load itself.
   void loadTournament(const Json& transactions, bool force = false);
   void reloadFromDump(const Json& snapshot);
   Json dump(const std::string& appVersion, const std::string& sport) const;

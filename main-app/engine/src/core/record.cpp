@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "util/errors.hpp"
 
@@ -29,9 +32,10 @@ Json withoutAbsent(const Json& value) {
   if (!holdsAbsent(value)) return value;  // nothing to leave out: a plain copy
   if (value.is_object()) {
     Json out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
     for (auto it = value.begin(); it != value.end(); ++it) {
       if (it.value().is_discarded()) continue;
-      out[it.key()] = withoutAbsent(it.value());
+      members.appendNew(it.key()) = withoutAbsent(it.value());  // keys of an object are distinct
     }
     return out;
   }
@@ -88,6 +92,8 @@ void checkDepth(const Json& value, int depth) {
   for (const auto& item : value) checkDepth(item, depth + 1);
 }
 
+void checkStoredChangeDepth(const Json& change) { checkDepth(change, kStoredChangeDepth); }
+
 std::int64_t integer(const Json& record, const char* name, std::int64_t fallback) {
   const Json* f = field(record, name);
   if (!f || !f->is_number()) return fallback;
@@ -121,9 +127,40 @@ bool listHas(const Json& record, const char* name, const std::string& value) {
   return false;
 }
 
+namespace {
+// Patches with more fields than this are merged through a hash index of their
+// keys (one pass over the record) instead of one search of the record per key.
+constexpr std::size_t kIndexedPatchFrom = 16;
+
+void mergeLargePatch(Json& record, const Json& patch) {
+  std::unordered_map<std::string_view, const Json*> patched;
+  patched.reserve(2 * patch.size());
+  for (auto it = patch.begin(); it != patch.end(); ++it) patched.emplace(it.key(), &it.value());
+  Json merged = Json::object();
+  auto& members = merged.get_ref<Json::object_t&>();
+  std::unordered_set<std::string_view> placed;
+  for (auto& [key, value] : record.get_ref<Json::object_t&>()) {
+    auto found = patched.find(key);
+    if (found == patched.end()) {
+      members.appendNew(key) = std::move(value);
+      continue;
+    }
+    placed.insert(found->first);
+    if (!found->second->is_discarded()) members.appendNew(key) = *found->second;
+  }
+  for (auto it = patch.begin(); it != patch.end(); ++it)
+    if (!it.value().is_discarded() && !placed.count(it.key())) members.appendNew(it.key()) = it.value();
+  record = std::move(merged);
+}
+}  // namespace
+
 void mergeInto(Json& record, const Json& patch) {
   if (!patch.is_object()) throw EngineError("A patch must be an object");
   if (!record.is_object()) record = Json::object();
+  if (patch.size() > kIndexedPatchFrom) {
+    mergeLargePatch(record, patch);
+    return;
+  }
   for (auto it = patch.begin(); it != patch.end(); ++it) {
     if (it.value().is_discarded())
       record.erase(it.key());

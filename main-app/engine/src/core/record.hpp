@@ -60,6 +60,15 @@ std::int64_t toInteger(const Json& value, std::int64_t fallback = 0);
 inline constexpr int kMaxJsonDepth = 64;
 // Fails with "Value nested too deeply" beyond kMaxJsonDepth levels.
 void checkDepth(const Json& value, int depth = 0);
+// Where a change sits in the deepest command that carries a stored log back
+// into the engine: {"transactions": [{"changes": [<change>]}]} (loading a
+// log, the chain check). A snapshot holds every record less deep than the
+// change that wrote it sits here, so the same bound covers snapshots.
+inline constexpr int kStoredChangeDepth = 4;
+// The one bound for what the engine writes: a change to be logged must pass
+// checkDepth at the depth it has in a stored log, so that whatever the engine
+// stores, it loads. Fails with "Value nested too deeply".
+void checkStoredChangeDepth(const Json& change);
 // A number field as integer, or `fallback` when missing or not a number.
 std::int64_t integer(const Json& record, const char* name, std::int64_t fallback = 0);
 // A number field as double, or `fallback`.

@@ -34,11 +34,16 @@ static RepoInfo infoOf(const Collection& c) {
 }
 
 TournamentRepos::TournamentRepos(const std::string& tournamentId, bool streamsEnabled)
-    : name_(tournamentId + ".db"), streamsEnabled_(streamsEnabled) {}
+    : id_(tournamentId), name_(tournamentId + ".db"), streamsEnabled_(streamsEnabled) {}
 
 std::optional<std::string> TournamentRepos::getTournamentId() const {
   if (!tournament_) return std::nullopt;
   return optStr(*tournament_, "_id");
+}
+
+std::string TournamentRepos::expectedTournamentId() const {
+  auto held = getTournamentId();
+  return held ? *held : id_;
 }
 
 static std::string heldText(const std::optional<std::string>& id) { return id ? *id : std::string("undefined"); }
@@ -52,6 +57,7 @@ const Json& TournamentRepos::findTournamentById(const std::string& id) const {
 void TournamentRepos::setTournament(Json record) {
   if (!record.is_object()) throw EngineError("A tournament must be an object");
   bool had = tournament_.has_value();
+  recordTournament();
   tournament_ = std::move(record);
   emitChange("tournaments", had ? "update" : "insert", Json(str(*tournament_, "_id")));
 }
@@ -61,6 +67,7 @@ void TournamentRepos::updateTournament(const std::string& id, const Json& patch)
   if (!tournament_ || !held || *held != id) throw EngineError("Tournament not found (" + heldText(held) + ")");
   Json next = *tournament_;
   mergeInto(next, patch);
+  recordTournament();
   tournament_ = std::move(next);
   emitChange("tournaments", "update", Json(str(*tournament_, "_id")));
 }
@@ -117,6 +124,7 @@ bool TournamentRepos::remove(Collection& c, const std::string& key, bool silent)
 }
 
 void TournamentRepos::clear() {
+  recordTournament();
   tournament_.reset();
   for (Collection* c : collections()) c->clear();
   static const char* repos[] = {"tournaments",    "disciplines",      "stages",          "groups",          "entries",
@@ -180,7 +188,67 @@ void TournamentRepos::notify(const Collection& c, const char* kind, const Json& 
 
 void TournamentRepos::emitChange(const std::string& repo, const char* kind, Json payload) {
   if (!streamsEnabled_ || !listener_) return;
+  if (checkpoints_ > 0) {
+    held_.push_back(RepoChange{repo, kind, std::move(payload)});
+    return;
+  }
   listener_(RepoChange{repo, kind, std::move(payload)});
+}
+
+void TournamentRepos::recordTournament() {
+  if (checkpoints_ > 0) tournamentUndo_.push_back(tournament_);
+}
+
+TournamentRepos::Checkpoint TournamentRepos::checkpoint() {
+  Checkpoint mark;
+  for (Collection* c : collections()) {
+    c->setRecording(true);
+    mark.collections.push_back(c->undoMark());
+  }
+  mark.tournament = tournamentUndo_.size();
+  mark.notifications = held_.size();
+  ++checkpoints_;
+  return mark;
+}
+
+void TournamentRepos::rollback(const Checkpoint& mark) {
+  std::vector<Collection*> all = collections();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i]->setRecording(false);
+    all[i]->undoTo(mark.collections[i]);
+  }
+  if (tournamentUndo_.size() > mark.tournament) {
+    tournament_ = std::move(tournamentUndo_[mark.tournament]);
+    tournamentUndo_.resize(mark.tournament);
+  }
+  held_.resize(mark.notifications);
+  endCheckpoint();
+}
+
+void TournamentRepos::commit(const Checkpoint&) { endCheckpoint(); }
+
+void TournamentRepos::endCheckpoint() {
+  --checkpoints_;
+  if (checkpoints_ > 0) {
+    for (Collection* c : collections()) c->setRecording(true);
+    return;
+  }
+  for (Collection* c : collections()) {
+    c->setRecording(false);
+    c->dropUndo();
+  }
+  tournamentUndo_.clear();
+  std::vector<RepoChange> held;
+  held.swap(held_);
+  if (!streamsEnabled_ || !listener_) return;
+  for (auto& change : held) listener_(change);
+}
+
+void TournamentRepos::swapContent(TournamentRepos& other) {
+  if (checkpoints_ > 0 || other.checkpoints_ > 0) throw EngineError("A store cannot be swapped while it records");
+  tournament_.swap(other.tournament_);
+  std::vector<Collection*> mine = collections(), theirs = other.collections();
+  for (std::size_t i = 0; i < mine.size(); ++i) mine[i]->swap(*theirs[i]);
 }
 
 }  // namespace zel

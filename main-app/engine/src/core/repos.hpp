@@ -32,6 +32,15 @@
 //           entry-fee payments, entry relations), {"groupId": ...} (standings);
 //           null for "clear", which concerns every record of the repository.
 // Removing standings rows by id (REMOVE_STANDINGS) emits nothing.
+//
+// All or nothing: a checkpoint marks the store's content. Until it is
+// committed or rolled back, every write keeps what it replaced and the
+// notifications are held back. rollback() takes every write since the mark
+// back (records, their order and indexes as they were) and drops the held
+// notifications, so listeners never hear of the writes; commit() keeps the
+// writes and, for the outermost checkpoint, sends the held notifications in
+// their order. Checkpoints nest and end in the reverse order of their start.
+// StoreCheckpoint is the scoped form: rolled back unless committed.
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,10 +65,14 @@ class TournamentRepos {
 
   // "<tournamentId>.db"
   const std::string& name() const { return name_; }
+  // The tournament id the store was made for ("" when none was given).
+  const std::string& createdFor() const { return id_; }
 
   // --- tournament repository ---
   const Json* tournament() const { return tournament_ ? &*tournament_ : nullptr; }
   std::optional<std::string> getTournamentId() const;
+  // The held tournament's id, else the id the store was made for ("" when none).
+  std::string expectedTournamentId() const;
   // Fails with "Tournament not found (<held id>)" when the id is not the held one.
   const Json& findTournamentById(const std::string& id) const;
   void setTournament(Json record);
@@ -111,14 +124,58 @@ class TournamentRepos {
   // Every collection, in repository order (for dumps and bulk work).
   std::vector<Collection*> collections();
 
+  // --- all or nothing (see the top of this file) ---
+  struct Checkpoint {
+    std::vector<std::size_t> collections;  // undo marks, in the order of collections()
+    std::size_t tournament = 0;
+    std::size_t notifications = 0;
+  };
+  Checkpoint checkpoint();
+  void commit(const Checkpoint& mark);
+  void rollback(const Checkpoint& mark);
+
+  // Exchanges the whole content (tournament record and every collection) with
+  // another store; names, listeners and stream flags stay. Not while a
+  // checkpoint is open.
+  void swapContent(TournamentRepos& other);
+
  private:
   void notify(const Collection& c, const char* kind, const Json& record);
   void emitChange(const std::string& repo, const char* kind, Json payload);
+  void recordTournament();
+  void endCheckpoint();
 
+  std::string id_;
   std::string name_;
   std::optional<Json> tournament_;
   bool streamsEnabled_;
   Listener listener_;
+  int checkpoints_ = 0;                              // open checkpoints
+  std::vector<std::optional<Json>> tournamentUndo_;  // the record before each write since the first
+  std::vector<RepoChange> held_;                     // notifications held back
+};
+
+class StoreCheckpoint {
+ public:
+  explicit StoreCheckpoint(TournamentRepos& store) : store_(store), mark_(store.checkpoint()) {}
+  StoreCheckpoint(const StoreCheckpoint&) = delete;
+  StoreCheckpoint& operator=(const StoreCheckpoint&) = delete;
+  ~StoreCheckpoint() {
+    if (!done_) store_.rollback(mark_);
+  }
+  void commit() {
+    done_ = true;
+    store_.commit(mark_);
+  }
+  void rollback() {
+    done_ = true;
+    store_.rollback(mark_);
+  }
+
+ private:
+  TournamentRepos& store_;
+  TournamentRepos::Checkpoint mark_;
+  bool done_ = false;
 };
 
 }  // namespace zel

@@ -30,10 +30,35 @@ const Json& listOf(const Json& snapshot, const char* name) {
   return f && f->is_array() ? *f : empty;
 }
 
-void fill(TournamentRepos& store, const Json& snapshot) {
+const char* const kSnapshotLists[] = {"tournaments",   "disciplines",     "stages",           "groups",
+                                      "entries",       "entryRelations",  "preRegistrations", "rounds",
+                                      "matches",       "standings",       "courts",           "courtAssignments",
+                                      "activeMatches", "reannouncements", "entryFeePayments"};
+
+// What every reader of a snapshot needs before it replaces anything: one
+// tournament, the snapshot's own, and lists where lists belong (a list left
+// out counts as empty).
+void checkSnapshot(const Json& snapshot) {
   if (!snapshot.is_object()) throw EngineError("A snapshot must be an object");
-  const Json& tournaments = listOf(snapshot, "tournaments");
-  if (!tournaments.empty()) store.setTournament(tournaments[0]);
+  const Json* id = field(snapshot, "tournamentId");
+  if (!id || !id->is_string() || id->get_ref<const std::string&>().empty())
+    throw EngineError("A snapshot must name its tournament");
+  for (const char* name : kSnapshotLists) {
+    const Json* list = field(snapshot, name);
+    if (list && !list->is_array()) throw EngineError(std::string(name) + " of a snapshot must be a list");
+  }
+  const Json* tournaments = field(snapshot, "tournaments");
+  if (!tournaments || tournaments->size() != 1 || !(*tournaments)[0].is_object())
+    throw EngineError("A snapshot must hold one tournament");
+  std::string held = str((*tournaments)[0], "_id");
+  if (held != id->get_ref<const std::string&>())
+    throw EngineError("The snapshot's tournament " + (held.empty() ? std::string("(no id)") : held) +
+                      " is not tournament " + id->get<std::string>());
+}
+
+void fill(TournamentRepos& store, const Json& snapshot) {
+  checkSnapshot(snapshot);
+  store.setTournament(listOf(snapshot, "tournaments")[0]);
   struct Step {
     const char* name;
     Collection* collection;
@@ -123,16 +148,17 @@ std::unique_ptr<TournamentRepos> createFromDump(const Json& snapshot, bool strea
 }
 
 void loadFromDump(TournamentRepos& store, const Json& snapshot) {
-  {
-    TournamentRepos probe(str(snapshot, "tournamentId"), false);
-    fill(probe, snapshot);  // fails here, before the store is cleared
-  }
-  bool enabled = store.getStreamsEnabled();
-  store.setStreamsEnabled(false);
-  store.clear();
-  fill(store, snapshot);
-  store.setStreamsEnabled(enabled);
-  if (enabled) store.notifyAllChanged();
+  checkSnapshot(snapshot);
+  std::string expected = store.expectedTournamentId();
+  std::string id = str(snapshot, "tournamentId");
+  if (!expected.empty() && id != expected)
+    throw EngineError("The snapshot is of tournament " + id + ", not of " + expected);
+  // Filled aside: a snapshot that cannot be filled in fails here, before the
+  // store is touched.
+  TournamentRepos filled(id, false);
+  fill(filled, snapshot);
+  store.swapContent(filled);
+  if (store.getStreamsEnabled()) store.notifyAllChanged();
 }
 
 }  // namespace zel

@@ -36,13 +36,20 @@ class SnapshotExporter {
 Json dumpStore(const TournamentRepos& store, const std::string& appVersion, const std::string& sport,
                std::int64_t transactionNumber, std::int64_t transactionTimestamp,
                const std::string& transactionInternalId, const Clock* localClock = nullptr);
+// Reading a snapshot back refuses, before anything is replaced: a snapshot
+// that is no object ("A snapshot must be an object"), names no tournament
+// ("A snapshot must name its tournament"), has a list field that is no list
+// ("<field> of a snapshot must be a list"), does not hold exactly one
+// tournament record ("A snapshot must hold one tournament"), or holds another
+// tournament than it names ("The snapshot's tournament <id> is not tournament
+// <tournamentId>"); and a record without its key or a duplicate key.
+//
 // A new store filled from a snapshot (TournamentRepos::createFromDump).
 std::unique_ptr<TournamentRepos> createFromDump(const Json& snapshot, bool streamsEnabled);
-// Clears the store and refills it from the snapshot with notifications off,
-// then restores the flag and, when it was on, notifies every record
-// (TournamentRepos::loadFromDump). A snapshot that cannot be filled in (not
-// an object, a record without its key, a duplicate key) fails before the store
-// is touched.
+// Replaces the store's content with the snapshot's, then, when streams are
+// on, notifies every record (TournamentRepos::loadFromDump). A store made for
+// or holding a tournament takes only that tournament's snapshot ("The
+// snapshot is of tournament <id>, not of <held>").
 void loadFromDump(TournamentRepos& store, const Json& snapshot);
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "io/legacy_converter.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "core/record_hasher.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
+#include "util/limits.hpp"
 
 namespace zel {
 
@@ -210,6 +213,7 @@ struct Converter {
       }
       out["matchConfigurations"] = std::move(configs);
     }
+    limits::checkStageOptions(out);
     return hashed(std::move(out));
   }
 
@@ -620,6 +624,7 @@ struct Converter {
   Json courts(const Json& legacyOptions) const {
     Json out = Json::array();
     const Json& tables = listAt(legacyOptions, "tables", "options");
+    limits::checkCourtCount(0, static_cast<std::int64_t>(tables.size()));
     for (std::size_t r = 0; r < tables.size(); ++r) {
       std::string where = "table " + std::to_string(r);
       requireObject(tables[r], where);
@@ -627,7 +632,8 @@ struct Converter {
       const Json* name = field(tables[r], "name");
       std::optional<long long> n;
       if (name && name->is_string()) n = leadingInteger(name->get<std::string>());
-      if (name && name->is_number()) n = static_cast<long long>(name->get<double>());
+      if (name && name->is_number() && std::fabs(name->get<double>()) < 9007199254740992.0)
+        n = static_cast<long long>(name->get<double>());
       Json court = Json::object();
       court["_id"] = id;
       court["number"] = n ? *n : static_cast<long long>(r + 1);

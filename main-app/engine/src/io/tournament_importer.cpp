@@ -1,6 +1,7 @@
 #include "io/tournament_importer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
+#include "util/limits.hpp"
 
 namespace zel {
 
@@ -226,6 +228,7 @@ class Importer {
     std::string where = "stage " + stageId;
     const Json& groups = listAt(s, "groups", where);
     Json stageOptions = withoutHash(field(s, "options"));
+    limits::checkStageOptions(stageOptions);
     std::string stageMode = str(s, "tournamentMode");
     Json record = Json::object();
     record["_id"] = stageId;
@@ -270,6 +273,7 @@ class Importer {
       record["tournamentMode"] = *mode;
     Json own = Json::object();
     Json groupOptions = withoutHash(field(g, "options"));
+    limits::checkStageOptions(groupOptions);
     for (auto it = groupOptions.begin(); it != groupOptions.end(); ++it) {
       const Json* inStage = field(stageOptions, it.key().c_str());
       if (!inStage || jsonStringify(*inStage) != jsonStringify(it.value())) own[it.key()] = it.value();
@@ -340,6 +344,7 @@ class Importer {
   void addCourts(const std::vector<std::string>& disciplineIds) {
     const Json& courts = listAt(shape_, "courts", "export");
     if (courts.empty()) return;
+    limits::checkCourtCount(0, static_cast<std::int64_t>(courts.size()));
     Json groupIds = Json::array();
     for (const Json* g : p_.store().groups.all()) groupIds.push_back(str(*g, "_id"));
     Json records = Json::array();

@@ -18,6 +18,7 @@
 #include "standings/standings_store.hpp"
 #include "util/core_error.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 #include "util/log.hpp"
 
 namespace zel {
@@ -126,6 +127,7 @@ Json buildDefaultStageOptions(const Json& input) {
   o["randomizeEntries"] = pick("randomizeEntries", true);
   if (const Json* f = field(in, "numRoundsPlanned"); f && !f->is_null()) o["numRoundsPlanned"] = *f;
   if (const Json* f = field(in, "bucketCategories"); f && !f->is_null()) o["bucketCategories"] = *f;
+  limits::checkStageOptions(o);
   return o;
 }
 
@@ -172,16 +174,19 @@ void TournamentManager::logWarn(const std::string& message) const { zel::log("wa
 TournamentManager::Scope::Scope(PersistenceService& p, const char* transaction)
     : p_(p), uncaught_(std::uncaught_exceptions()) {
   if (!transaction) return;
-  named_ = !p_.changeHandler.pendingName();
-  pendingBefore_ = p_.changeHandler.pendingChangeCount();
+  batch_ = p_.changeHandler.mark();
+  checkpoint_.emplace(p_.store());
   p_.prepareTransaction(transaction);
 }
 
 TournamentManager::Scope::~Scope() {
-  if (!named_ || std::uncaught_exceptions() <= uncaught_) return;
-  // Failed before writing: what is pending are the standings rows of the last
-  // transaction (transient) at most, so closing the batch only drops the name.
-  if (p_.changeHandler.pendingChangeCount() == pendingBefore_) p_.changeHandler.createTransaction();
+  if (!checkpoint_) return;
+  if (std::uncaught_exceptions() > uncaught_) {
+    p_.changeHandler.rollbackTo(batch_);
+    checkpoint_->rollback();
+  } else {
+    checkpoint_->commit();
+  }
 }
 
 std::unique_ptr<TournamentManager::Scope> TournamentManager::begin(const char* logName, const char* transaction,
@@ -310,6 +315,10 @@ Json TournamentManager::createTournament(const std::string& sport, const Json& d
   if (integer(t, "numTablesPlanned", 0) <= 0) t["numTablesPlanned"] = 1;
   if (const Json* o = field(in, "options"); o && o->is_object()) mergeInto(t["options"], *o);
   if (options.is_object()) mergeInto(t["options"], options);
+  // Starting from nothing cannot be taken back in the pending batch: the
+  // record must be one the log can hold (it sits in its ADD_TOURNAMENT
+  // change) before the store is cleared.
+  checkDepth(t, kStoredChangeDepth + 1);
   p_.init();
   return p_.writer.addTournament(t);
 }
@@ -323,6 +332,7 @@ Json TournamentManager::updateTournament(const Json& patch) {
 void TournamentManager::prepareForCheckIn(int numberOfCourts) {
   auto scope = begin("prepareForCheckIn", "PREPARE_FOR_CHECK_IN", {numberOfCourts});
   Json t = p_.reader.tournamentById(tournamentId_);
+  if (numberOfCourts > 0) limits::checkCourtCount(0, numberOfCourts);
   bool pre = field(t, "options") && flag(t["options"], "preRegistration");
   p_.writer.updateTournament(tournamentId_, Json{{"state", pre ? "pre-registration" : "check-in"}});
   if (numberOfCourts > 0) CourtManager(services_).ensureCourts(tournamentId_, numberOfCourts);
@@ -376,6 +386,7 @@ Json TournamentManager::addDisciplineWithStage(const Json& name, const Json& sho
   p_.reader.tournamentById(tournamentId_);
   checkEntryType(entryType);
   checkMode(mode);
+  limits::checkStageOptions(stageOptions);
   Json fields = Json::object();
   fields["name"] = name;
   fields["shortName"] = shortName;
@@ -424,6 +435,7 @@ void TournamentManager::deleteDiscipline(const std::string& disciplineId) {
 void TournamentManager::updateOptionsForDiscipline(const std::string& disciplineId, const Json& options) {
   auto scope = begin("updateOptionsForDiscipline", "UPDATE_DISCIPLINE_OPTIONS", {disciplineId, options});
   if (!options.is_object()) throw EngineError("Options must be a record");
+  limits::checkStageOptions(options);
   p_.reader.disciplineById(disciplineId);
   for (const auto& stage : p_.reader.stagesByDiscipline(disciplineId))
     for (const auto& group : p_.reader.groupsByStage(str(stage, "_id")))
@@ -435,6 +447,7 @@ Json TournamentManager::addStage(const Json& name, const std::string& mode, cons
                                  const Json& options, const std::vector<std::string>& disciplineIds) {
   auto scope = begin("addStage", "ADD_STAGE", {name, mode, standingsConfig, options, idList(disciplineIds)});
   checkMode(mode);
+  limits::checkStageOptions(options);
   if (disciplineIds.empty()) throw EngineError("A stage needs at least one discipline");
   for (const auto& d : disciplineIds) p_.reader.disciplineById(d);
   Json fields = Json::object();
@@ -450,6 +463,7 @@ void TournamentManager::updateStage(const std::string& stageId, const Json& patc
   if (!patch.is_object()) throw EngineError("Stage patch must be a record");
   p_.reader.stageById(stageId);
   if (const Json* m = field(patch, "tournamentMode"); m && m->is_string()) checkMode(m->get<std::string>());
+  if (const Json* o = field(patch, "options")) limits::checkStageOptions(*o);
   p_.writer.updateStage(stageId, patch);
 }
 
@@ -461,6 +475,7 @@ void TournamentManager::updateStageAndGroups(const std::string& stageId, const s
             {stageId, mode, standingsConfig, options, alsoGroups, disciplineIds ? idList(*disciplineIds) : Json()});
   p_.reader.stageById(stageId);
   checkMode(mode);
+  limits::checkStageOptions(options);
   if (disciplineIds) {
     if (disciplineIds->empty()) throw EngineError("A stage needs at least one discipline");
     for (const auto& d : *disciplineIds) p_.reader.disciplineById(d);
@@ -486,6 +501,7 @@ void TournamentManager::updateStageAndGroups(const std::string& stageId, const s
 void TournamentManager::updateOptionsForStage(const std::string& stageId, const Json& options) {
   auto scope = begin("updateOptionsForStage", "UPDATE_STAGE_OPTIONS", {stageId, options});
   if (!options.is_object()) throw EngineError("Options must be a record");
+  limits::checkStageOptions(options);
   p_.reader.stageById(stageId);
   for (const auto& group : p_.reader.groupsByStage(stageId))
     p_.writer.updateGroup(str(group, "_id"), Json{{"options", laidOver(group, options)}});
@@ -524,6 +540,7 @@ Json TournamentManager::addGroup(const std::string& disciplineId, const std::opt
                                  const Json& name, const Json& options, const std::string& mode) {
   auto scope = begin("addGroup", "ADD_GROUP", {disciplineId, optJson(stageId), name, options, mode});
   checkMode(mode);
+  limits::checkStageOptions(options);
   std::string target;
   if (stageId) {
     if (p_.reader.stageOrNullById(*stageId).is_null()) throw EngineError("Stage not found");
@@ -577,6 +594,7 @@ Json TournamentManager::createStageFromSeeds(const std::string& disciplineId, co
       checkMode(mode->get<std::string>());
     else
       throw EngineError("Unknown mode " + (mode ? mode->dump() : std::string("undefined")));
+    if (const Json* o = field(seed, "options")) limits::checkStageOptions(*o);
     if (const Json* e = field(seed, "newEntries"); e && e->is_array())
       for (const auto& entry : *e) newEntries.push_back(entry);
   }
@@ -928,7 +946,9 @@ void TournamentManager::proposeEncounterResult(const std::string& entryId, const
   if (!listHas(match, "entryIds", entryId)) throw EngineError("Entry not part of match");
   if (flag(match, "adminConfirmation") || results::isEncounterConfirmed(match, encounterIndex))
     throw EngineError("Match is already confirmed");
-  if (encounterIndex < 0) throw EngineError("Encounter not found: " + std::to_string(encounterIndex));
+  // A match has at most kMaxEncounters encounters: a larger index names none.
+  if (encounterIndex < 0 || encounterIndex >= limits::kMaxEncounters)
+    throw EngineError("Encounter not found: " + std::to_string(encounterIndex));
   if (!sets.is_array()) throw EngineError("Sets must be a list");
   StageManager(services_, str(match, "stageId"))
       .proposeEncounterResult(entryId, match, courtsOfMatch(p_.reader, match), encounterIndex, sets);
@@ -1013,6 +1033,8 @@ void TournamentManager::clearReannouncements(const std::string& entryId, const s
 Json TournamentManager::addCourts(int count, std::optional<int> start) {
   auto scope = begin("addCourts", "ADD_COURTS", {count, start ? Json(*start) : Json()});
   if (count < 0) throw EngineError("Invalid number of courts: " + std::to_string(count));
+  limits::checkCourtCount(static_cast<std::int64_t>(p_.store().courts.size()), count);
+  if (start) limits::checkRange("start", *start, 0, limits::kMaxCourtNumber);
   Json courts = CourtManager(services_).addCourts(tournamentId_, count, start);
   assignCourts();
   return courts;
@@ -1020,6 +1042,7 @@ Json TournamentManager::addCourts(int count, std::optional<int> start) {
 
 void TournamentManager::ensureCourts(int count) {
   auto scope = begin("ensureCourts", "ENSURE_COURTS", {count});
+  limits::checkCourtCount(0, count);
   CourtManager(services_).ensureCourts(tournamentId_, count);
 }
 

@@ -147,9 +147,11 @@ class TournamentManager {
   Json createTestRound(const std::string& disciplineId, const Json& seed);
 
  private:
-  // Names the pending transaction for one operation. When the operation fails
-  // before it wrote anything, the name it gave is dropped again, so that it
-  // does not label the next operation's transaction.
+  // One locked operation, all or nothing: names the pending transaction and
+  // marks the store and the pending batch. When the operation fails, every
+  // write it made is taken back, its changes leave the pending batch, the
+  // name it gave is dropped again and the streams never hear of it; so a
+  // refused operation leaves no trace in the store, the batch or the log.
   class Scope {
    public:
     Scope(PersistenceService& p, const char* transaction);
@@ -159,8 +161,8 @@ class TournamentManager {
 
    private:
     PersistenceService& p_;
-    bool named_ = false;
-    std::size_t pendingBefore_ = 0;
+    ChangeHandler::Mark batch_;
+    std::optional<StoreCheckpoint> checkpoint_;
     int uncaught_;
   };
   // Logs "<name>(<arguments>)" at info level and names the pending transaction.

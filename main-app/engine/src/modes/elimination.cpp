@@ -1,19 +1,22 @@
 #include "modes/elimination.hpp"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "modes/list_helpers.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 
 namespace {
 
-int ceilLog2(int x) {
+int ceilLog2(long long x) {
   int k = 0;
-  while ((1 << k) < x) ++k;
+  while ((1LL << k) < x) ++k;
   return k;
 }
 
@@ -30,13 +33,19 @@ MatchSides emptyMatch() { return MatchSides{Side(), Side()}; }
   throw EngineError("Index " + std::to_string(index) + " is out of bounds for column count " + std::to_string(count));
 }
 
-int seedSize(const Seed& seed) { return powerOfTwoAtLeast(static_cast<int>(seed.size()) * 2); }
+// 2^30: the largest power of two a 32-bit whole number holds.
+constexpr int kLargestExponent = 30;
+constexpr long long kLargestPowerOfTwo = 1LL << kLargestExponent;
+
+int seedSize(const Seed& seed) { return powerOfTwoAtLeast(static_cast<long long>(seed.size()) * 2); }
 
 }  // namespace
 
 // ---- arithmetic ---------------------------------------------------------------------
 
-int powerOfTwoAtLeast(int n) {
+int powerOfTwoAtLeast(long long n) {
+  if (n > kLargestPowerOfTwo)
+    throw limits::RangeError("No power of two at least " + std::to_string(n) + " fits in a 32-bit whole number");
   int p = 1;
   while (p < n) p *= 2;
   return p;
@@ -50,8 +59,10 @@ int winnerBracketColumns(int size) {
 
 int matchesInWinnerColumn(int column, int columnCount) {
   if (column > columnCount) outOfBounds(column, columnCount);
-  if (column >= columnCount - 2) return 1;
-  return 1 << (columnCount - column - 2);
+  const long long exponent = static_cast<long long>(columnCount) - column - 2;
+  if (exponent <= 0) return 1;
+  if (exponent > kLargestExponent) outOfBounds(column, columnCount);  // no such column fits in 32 bits
+  return 1 << exponent;
 }
 
 int loserBracketColumns(int size) { return ceilLog2(size / 2) * 2 + 1; }
@@ -59,7 +70,9 @@ int loserBracketColumns(int size) { return ceilLog2(size / 2) * 2 + 1; }
 int matchesInLoserColumn(int column, int columnCount) {
   if (column >= columnCount) outOfBounds(column, columnCount);
   if (column == columnCount - 1) return 1;
-  return 1 << ((columnCount - column - 2) / 2);
+  const long long exponent = (static_cast<long long>(columnCount) - column - 2) / 2;
+  if (exponent > kLargestExponent) outOfBounds(column, columnCount);
+  return 1 << exponent;
 }
 
 int playableCount(int n, int playersPerTeam) {

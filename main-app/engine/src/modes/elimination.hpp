@@ -17,16 +17,19 @@ using Bracket = DrawRounds;
 
 // ---- bracket arithmetic ---------------------------------------------------------
 
-// The smallest power of two >= n (1 for n <= 1).
-int powerOfTwoAtLeast(int n);
+// The smallest power of two >= n (1 for n <= 1). An n above 2^30, whose
+// answer does not fit in an int, fails with a RangeError.
+int powerOfTwoAtLeast(long long n);
 // Size 1 counts as 2; size 2 has 1 column; otherwise ceil(log2(size - 1)) + 1:
 // the regular rounds, the third-place column, the final.
 int winnerBracketColumns(int size);
-// 1 for the last two columns, else 2^(n - c - 2). c > n throws.
+// 1 for the last two columns, else 2^(n - c - 2). c > n throws, as does a
+// column whose count would not fit in an int.
 int matchesInWinnerColumn(int column, int columnCount);
 // ceil(log2(size / 2)) * 2 + 1; the last column is the grand final.
 int loserBracketColumns(int size);
-// 1 in the last column, else 2^floor((L - c - 2) / 2). c >= L throws.
+// 1 in the last column, else 2^floor((L - c - 2) / 2). c >= L throws, as does
+// a column whose count would not fit in an int.
 int matchesInLoserColumn(int column, int columnCount);
 // The players that fill whole matches: floor(n / (2 t)) * 2 t.
 int playableCount(int n, int playersPerTeam = 2);

@@ -1,11 +1,13 @@
 #include "modes/mode.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <stdexcept>
 
 #include "core/ids.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 

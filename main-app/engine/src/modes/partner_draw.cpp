@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "modes/list_helpers.hpp"
+#include "util/limits.hpp"
 
 namespace zel::draw {
 
@@ -120,7 +121,9 @@ DrawSide sideOfTeam(const Team& team) { return DrawSide::players(team); }
 
 int teamSizeOption(const Json& options) {
   auto v = optionalNumber(options, "numPlayersPerTeam");
-  return v && *v >= 1 ? static_cast<int>(*v) : 2;
+  if (!v || *v < 1) return 2;
+  limits::checkNumberRange("numPlayersPerTeam", Json(*v), 1, limits::kMaxTeamSize);
+  return static_cast<int>(*v);
 }
 
 // ---- ratings ------------------------------------------------------------------------

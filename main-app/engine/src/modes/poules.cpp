@@ -3,6 +3,7 @@
 #include "modes/elimination.hpp"
 #include "util/core_error.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 
@@ -37,7 +38,7 @@ Seed PouleBracket::getSeedFromRounds(const DrawRounds& rounds) { return rounds.e
 
 bool PouleDraw::isValidPouleEntryCount(int count) {
   if (count < 3) return false;
-  int p = (count + 3) / 4;
+  const long long p = (static_cast<long long>(count) + 3) / 4;
   return 4 * p - count <= p;
 }
 
@@ -54,6 +55,7 @@ std::vector<std::vector<Side>> PouleDraw::snakeDistribution(const std::vector<Si
 }
 
 std::vector<int> PouleDraw::calculatePouleSizes(int count) {
+  limits::checkAtMost("count", count, limits::kMaxListSize);
   std::vector<Side> placeholders(static_cast<std::size_t>(count < 0 ? 0 : count), Side("x"));
   std::vector<int> sizes;
   for (const auto& poule : snakeDistribution(placeholders)) sizes.push_back(static_cast<int>(poule.size()));

@@ -1,9 +1,11 @@
 #include "modes/round_robin.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::modes {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/record.hpp"
+#include "util/limits.hpp"
 
 namespace zel::results {
 
@@ -167,6 +168,7 @@ int setCountChange(const Json& sets, const Json& configuration) {
 
 Json padEncounters(const Json& encounters, const Json& options) {
   const Json& configs = configurations(options);
+  limits::checkMatchConfigurations(configs);
   Json out = Json::array();
   for (std::size_t i = 0; i < configs.size(); ++i) {
     const Json& given = at(encounters, i);

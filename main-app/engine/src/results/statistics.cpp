@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "util/limits.hpp"
 
 namespace zel::results {
 
@@ -127,7 +128,10 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
         const long long entries = it == input.activeEntries.end() ? 0 : it->second;
         long long perTeam = 1;
         const Json& n = fieldValue(options, "numPlayersPerTeam");
-        if (n.is_number() && n.get<double>() >= 1) perTeam = static_cast<long long>(n.get<double>());
+        if (n.is_number() && n.get<double>() >= 1) {
+          limits::checkNumberRange("numPlayersPerTeam", n, 1, limits::kMaxTeamSize);
+          perTeam = static_cast<long long>(n.get<double>());
+        }
         expectedPerRound = (mode == "monster_dyp" || mode == "whist") ? entries / (2 * perTeam) : entries / 2;
       }
 
@@ -186,8 +190,11 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
       }
       gs.numRounds = static_cast<long long>(roundsByGroup[groupId].size());
       const Json& planned = fieldValue(options, "numRoundsPlanned");
-      if (preDraw && planned.is_number() && planned.get<double>() > 0)
+      if (preDraw && planned.is_number() && planned.get<double>() > 0) {
+        // The stage's round positions are counted one by one below.
+        limits::checkNumberRange("numRoundsPlanned", planned, -limits::kMaxRounds, limits::kMaxRounds);
         gs.numRounds = static_cast<long long>(planned.get<double>());
+      }
 
       Json g = Json::object();
       g["groupId"] = groupId;

@@ -13,6 +13,7 @@
 #include "standings/columns.hpp"
 #include "standings/compare.hpp"
 #include "standings/row_hash.hpp"
+#include "util/limits.hpp"
 
 namespace zel::standings {
 
@@ -326,6 +327,7 @@ Json byeEncounters(const Json& options) {
   Json encounters = Json::array();
   const Json& configs = fieldValue(options, "matchConfigurations");
   if (!configs.is_array()) return encounters;
+  limits::checkMatchConfigurations(configs);  // numSets sets are generated per encounter
   for (std::size_t i = 0; i < configs.size(); ++i) {
     const double n = numberOf(configs[i], "numPoints", 0);
     const double h = jsRound(n / 2);

@@ -14,6 +14,7 @@
 #include "standings/compare.hpp"
 #include "util/core_error.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 
 namespace zel::standings {
 
@@ -139,6 +140,8 @@ Json seedFromStandings(const Json& sourceStage, const GroupedRows& rowsByGroup, 
     std::vector<std::string> ids;
     for (const Json& row : rows) ids.push_back(str(row, "entryId"));
     const Json& size = fieldValue(options, "numPlayersPerTeam");
+    if (size.is_number() && size.get<double>() >= 1)
+      limits::checkNumberRange("numPlayersPerTeam", size, 1, limits::kMaxTeamSize);
     const int teamSize = size.is_number() && size.get<double>() >= 1 ? static_cast<int>(size.get<double>()) : 2;
     std::vector<Side> teams;
     for (const auto& team : modes::buildMatchesByStyle(ids, str(t, "teamSeedingMode"), teamSize, false, random))

@@ -1,5 +1,6 @@
 #include "util/js_json.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,15 +88,19 @@ void write(const Json& value, std::string& out) {
       return;
     }
     case Json::value_t::object: {
-      std::vector<std::pair<std::uint64_t, const std::string*>> indexKeys;
+      struct IndexKey {
+        std::uint64_t index;
+        const std::string* key;
+        const Json* value;
+      };
+      std::vector<IndexKey> indexKeys;
       for (auto it = value.begin(); it != value.end(); ++it) {
         std::uint64_t index;
-        if (isJsArrayIndex(it.key(), index)) indexKeys.emplace_back(index, &it.key());
+        if (isJsArrayIndex(it.key(), index)) indexKeys.push_back(IndexKey{index, &it.key(), &it.value()});
       }
-      // insertion sort: few keys, total order on distinct indexes
-      for (std::size_t i = 1; i < indexKeys.size(); ++i)
-        for (std::size_t j = i; j > 0 && indexKeys[j - 1].first > indexKeys[j].first; --j)
-          std::swap(indexKeys[j - 1], indexKeys[j]);
+      // Distinct keys have distinct indexes: a total order.
+      std::sort(indexKeys.begin(), indexKeys.end(),
+                [](const IndexKey& a, const IndexKey& b) { return a.index < b.index; });
       out.push_back('{');
       bool first = true;
       auto member = [&](const std::string& key, const Json& v) {
@@ -105,7 +110,7 @@ void write(const Json& value, std::string& out) {
         out.push_back(':');
         write(v, out);
       };
-      for (const auto& k : indexKeys) member(*k.second, value.at(*k.second));
+      for (const auto& k : indexKeys) member(*k.key, *k.value);
       for (auto it = value.begin(); it != value.end(); ++it) {
         std::uint64_t index;
         if (!isJsArrayIndex(it.key(), index)) member(it.key(), it.value());

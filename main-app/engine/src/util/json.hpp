@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 
 namespace zel {
@@ -53,6 +54,14 @@ struct JsonObjectMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
 
   const T& operator[](const key_type& key) const { return this->at(key); }
 
+  // Appends a key the caller knows to be absent, without searching for it,
+  // and gives its (null) value.
+  T& appendNew(key_type key) {
+    reserveOneMore();
+    Container::emplace_back(std::move(key), T{});
+    return this->back().second;
+  }
+
   template <class KeyType, nlohmann::detail::enable_if_t<
                                nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
   const T& operator[](KeyType&& key) const {
@@ -70,5 +79,13 @@ struct JsonObjectMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
 };
 
 using Json = nlohmann::basic_json<JsonObjectMap>;
+
+// Json::parse of a JSON text, in time linear in the number of keys of every
+// object: the keys of an object beyond its first few are found through a hash
+// index while it is read, where Json::parse searches the object for every key
+// (quadratic for large objects). Same values, same key order, same errors; a
+// key given twice keeps its first place and takes its last value, as with
+// Json::parse.
+Json parseJson(std::string_view text);
 
 }  // namespace zel

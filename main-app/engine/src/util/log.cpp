@@ -23,4 +23,6 @@ Json takeLogLines() {
   return out;
 }
 
+void dropLogLines() noexcept { lines().get_ref<Json::array_t&>().clear(); }
+
 }  // namespace zel

@@ -13,5 +13,7 @@ void log(std::string_view level, std::string_view loggerName, std::string messag
 
 // Every line written since the last call: [{level, name, message}].
 Json takeLogLines();
+// Forgets the lines written since the last take (allocates nothing).
+void dropLogLines() noexcept;
 
 }  // namespace zel

@@ -128,6 +128,79 @@ TEST_F(BridgeCore, OutsideInputCannotCrashTheModule) {
   EXPECT_TRUE(state.contains("ok")) << state.dump();
 }
 
+// Whatever the engine stores, it loads: a field nested too deep for a stored
+// log is refused when it is written (and nothing is written); anything
+// written loads, replays and comes back from a snapshot.
+TEST_F(BridgeCore, WhatTheEngineStoresItLoads) {
+  auto nested = [](int levels) {
+    Json value = Json::array();
+    for (int i = 1; i < levels; ++i) value = Json::array({value});
+    return value;
+  };
+  auto manager = [&](const char* operation, Json args) {
+    args["tournamentId"] = "t1";
+    return call(std::string("tournamentManager.") + operation, withStore(store, std::move(args)));
+  };
+  ASSERT_TRUE(manager("createTournament", J(R"({"sport":"table_soccer"})")).contains("ok"));
+  struct Case {
+    int levels;
+    bool stored;
+  };
+  // The field sits at depth 6 of a loaded log ({"transactions":[{"changes":[{"tournament":{"deep":...}}]}]}).
+  const Case cases[] = {{10, true}, {57, true}, {58, true}, {59, false}, {61, false}, {62, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    Json before = call("persistence.dump", withStore(store, J(R"({"appVersion":"1","sport":"x"})")))["ok"];
+    before.erase("exportDate");
+    Json logBefore = call("changeHandler.getTransactionLog", withStore(store, Json::object()))["ok"];
+    Json patch = Json::object();
+    patch["deep"] = nested(c.levels);
+    Json answer = manager("updateTournament", Json{{"patch", patch}});
+    Json log = call("changeHandler.getTransactionLog", withStore(store, Json::object()))["ok"];
+    if (!c.stored) {
+      EXPECT_EQ(answer["error"]["message"], "Value nested too deeply") << answer.dump().substr(0, 200);
+      Json after = call("persistence.dump", withStore(store, J(R"({"appVersion":"1","sport":"x"})")))["ok"];
+      after.erase("exportDate");
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(log, logBefore);
+      continue;
+    }
+    ASSERT_TRUE(answer.contains("ok")) << answer.dump().substr(0, 200);
+    ASSERT_EQ(log.size(), logBefore.size() + 1);
+    Json dump = call("persistence.dump", withStore(store, J(R"({"appVersion":"1","sport":"x"})")))["ok"];
+    // Loaded from the log,
+    int loaded = call("repos.create", J(R"({"tournamentId":"t1"})"))["ok"].get<int>();
+    call("persistence.create", withStore(loaded, J(R"({"options":{}})")));
+    Json load = Json::object();
+    load["transactions"] = log;
+    Json loadAnswer = call("persistence.loadTournament", withStore(loaded, load));
+    EXPECT_TRUE(loadAnswer.contains("ok")) << loadAnswer.dump().substr(0, 200);
+    Json check = Json::object();
+    check["transactions"] = log;
+    EXPECT_TRUE(call("chain.validateTransactionChain", check).contains("ok"));
+    // replayed transaction by transaction,
+    int replayed = call("repos.create", J(R"({"tournamentId":"t1"})"))["ok"].get<int>();
+    call("persistence.create", withStore(replayed, J(R"({"options":{}})")));
+    for (const auto& tx : log) {
+      Json one = Json::object();
+      one["transaction"] = tx;
+      Json r = call("changeHandler.replayTransaction", withStore(replayed, one));
+      EXPECT_EQ(r["ok"], true) << r.dump().substr(0, 200);
+    }
+    // and rebuilt from its snapshot.
+    Json fromDump = Json::object();
+    fromDump["snapshot"] = dump;
+    Json copy = call("repos.createFromDump", fromDump);
+    EXPECT_TRUE(copy.contains("ok")) << copy.dump().substr(0, 200);
+    for (int h : {loaded, replayed})
+      EXPECT_EQ(call("reader.tournamentById", withStore(h, J(R"({"tournamentId":"t1"})")))["ok"]["deep"],
+                patch["deep"]);
+    for (int h : {loaded, replayed, copy.value("ok", -1)}) call("repos.destroy", withStore(h, Json::object()));
+  }
+  // The tournament still takes ordinary writes.
+  EXPECT_TRUE(manager("updateTournament", J(R"({"patch":{"name":"Still here"}})")).contains("ok"));
+}
+
 TEST(ToInteger, ClampsAndCutsLikeASafeNumber) {
   EXPECT_EQ(toInteger(Json(2.9)), 2);
   EXPECT_EQ(toInteger(Json(-2.9)), -2);

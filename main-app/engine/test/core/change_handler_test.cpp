@@ -89,6 +89,12 @@ Json tx(std::int64_t number, Json basedOn, const std::string& internalId, Json c
   return t;
 }
 
+Json chainOf(std::vector<Json> txs) {
+  Json list = Json::array();
+  for (auto& t : txs) list.push_back(t);
+  return list;
+}
+
 }  // namespace
 
 TEST(TransactionIds, PadTheNumberToTenDigits) {
@@ -206,10 +212,88 @@ TEST_F(Handler, ReplayOutOfSequenceFails) {
   EXPECT_EQ(replayError(tx(5, Json(), "i5")),
             "Transaction 5 is not the next transaction. Last transaction number was -1");
   EXPECT_EQ(handler->getTransactionLog().size(), 0u);
-  EXPECT_TRUE(handler->replayTransaction(tx(0, Json(), "i0")));
+  EXPECT_TRUE(handler->replayTransaction(tx(0, Json(), "i0")));  // the first: basedOn null
   EXPECT_EQ(replayError(tx(1, Json("other"), "i1")), "Transaction 1 is not based on the last transaction");
-  EXPECT_TRUE(handler->replayTransaction(tx(1, Json(), "i1")));  // basedOn null with the right number
+  EXPECT_TRUE(handler->replayTransaction(tx(1, Json("i0"), "i1")));
   EXPECT_EQ(handler->lastTransactionNumber(), 1);
+}
+
+// A refused replay applies nothing: the store, the log, the chain position
+// and the transaction stream are as before. With force the same transaction
+// is applied (a failing change leaves nothing of itself) and continues the chain.
+TEST(ReplayTransaction, ARefusedTransactionAppliesNothingAndForceAppliesIt) {
+  auto changes = [](std::vector<Json> list) { return chainOf(list); };
+  auto withoutBasedOn = [](Json t) {
+    t.erase("basedOn");
+    return t;
+  };
+  auto ofTournament = [](Json t, const char* id) {
+    t["tournamentId"] = id;
+    return t;
+  };
+  const Json failing = makeChange(change::UPDATE_MATCH, J(R"({"matchId":"nope","match":{}})"));
+  struct Case {
+    const char* name;
+    Json transaction;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a change fails after another applied", tx(2, "i1", "i2", changes({pause("a"), failing, pause("b")})),
+       "Match nope not found"},
+      {"basedOn null within the chain", tx(2, Json(), "i2", changes({pause("a")})),
+       "Transaction 2 is not based on the last transaction"},
+      {"basedOn absent within the chain", withoutBasedOn(tx(2, "i1", "i2", changes({pause("a")}))),
+       "Transaction 2 is not based on the last transaction"},
+      {"another tournament", ofTournament(tx(2, "i1", "i2", changes({pause("a")})), "t2"),
+       "Transaction 2 belongs to tournament t2, not to t1"},
+      {"the last number with another internal id", tx(1, "i0", "x1", changes({pause("a")})),
+       "Transaction 1 is not the next transaction. Last transaction number was 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool force : {false, true}) {
+      TournamentRepos store("t1");
+      seed(store);
+      applyChangeToStore(store,
+                         makeChange(change::ADD_ENTRIES,
+                                    J(R"({"entries":[{"_id":"a","type":"player"},{"_id":"b","type":"player"}]})")));
+      ChangeHandler handler(store);
+      std::vector<Json> stream;
+      handler.setTransactionListener([&](const Json& t) { stream.push_back(t); });
+      ASSERT_TRUE(handler.replayTransaction(tx(0, Json(), "i0")));
+      ASSERT_TRUE(handler.replayTransaction(tx(1, "i0", "i1")));
+      std::vector<RepoChange> heard;
+      store.setListener([&](const RepoChange& r) { heard.push_back(r); });
+      const std::string before = contentOf(store);
+      stream.clear();
+      ReplayOptions options;
+      options.force = force;
+      if (!force) {
+        try {
+          handler.replayTransaction(c.transaction, options);
+          ADD_FAILURE() << "no error: " << c.error;
+        } catch (const EngineError& e) {
+          EXPECT_STREQ(e.what(), c.error);
+        }
+        EXPECT_EQ(contentOf(store), before);
+        EXPECT_TRUE(heard.empty());
+        EXPECT_TRUE(stream.empty());
+        EXPECT_EQ(handler.getTransactionLog().size(), 2u);
+        EXPECT_EQ(handler.lastTransactionNumber(), 1);
+        EXPECT_EQ(handler.lastInternalId(), std::string("i1"));
+        // The chain goes on where it was.
+        EXPECT_TRUE(handler.replayTransaction(tx(2, "i1", "i2", changes({pause("b")}))));
+        EXPECT_TRUE(flag(*store.entries.get("b"), "paused"));
+        EXPECT_FALSE(flag(*store.entries.get("a"), "paused"));
+      } else {
+        EXPECT_TRUE(handler.replayTransaction(c.transaction, options));
+        EXPECT_TRUE(flag(*store.entries.get("a"), "paused"));
+        EXPECT_EQ(stream.size(), 1u);
+        EXPECT_EQ(handler.lastInternalId(), c.transaction["internalId"].get<std::string>());
+        EXPECT_EQ(handler.lastTransactionNumber(), c.transaction["number"].get<std::int64_t>());
+      }
+    }
+  }
 }
 
 TEST_F(Handler, ReplayingTheLastOrAnOlderTransactionIsSkipped) {
@@ -286,14 +370,6 @@ TEST_F(Handler, ResetKeepsNewTransactionsAndThePendingName) {
 }
 
 // ------------------------------------------------------------------ chain
-
-namespace {
-Json chainOf(std::vector<Json> txs) {
-  Json list = Json::array();
-  for (auto& t : txs) list.push_back(t);
-  return list;
-}
-}  // namespace
 
 TEST(ValidateTransactionChain, SortsFirstSoAnyInputOrderOfAGoodChainIsValid) {
   Json list = chainOf({tx(2, "b", "c"), tx(0, Json(), "a"), tx(1, "a", "b")});

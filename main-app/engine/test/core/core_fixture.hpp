@@ -57,6 +57,15 @@ inline Json match(const std::string& id, const std::vector<std::string>& sides, 
   return m;
 }
 
+// Every record of the store in its order (with the tournament record): equal
+// texts mean equal content, order included.
+inline std::string contentOf(TournamentRepos& store) {
+  std::string out = store.tournament() ? store.tournament()->dump() : "-";
+  for (Collection* c : store.collections())
+    for (const Json* r : c->all()) out += c->name() + r->dump();
+  return out;
+}
+
 // Tournament t1, discipline d1 (single), stage s1, group g1 (running), round r1.
 inline void seed(TournamentRepos& store) {
   apply(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
@@ -147,6 +149,133 @@ TEST_F(Persistence, ABrokenLogFailsUnlessForced) {
   EXPECT_EQ(log.size(), 5u);  // the caller's log is untouched
   q.loadTournament(log, true);
   EXPECT_EQ(q.getCurrentTransactionNumber(), 5);
+}
+
+// A log that loading refuses leaves the tournament loaded before as it was:
+// its records, its chain position and its log, without a notification; work
+// then goes on from there.
+TEST_F(Persistence, ARefusedLogLeavesTheLoadedTournamentAsItWas) {
+  PersistenceService p(store, manualOptions(&clock));
+  const Json log = scriptedLog(p, clock);
+  auto edited = [&](const std::function<void(Json&)>& edit) {
+    Json copy = log;
+    edit(copy);
+    return copy;
+  };
+  struct Case {
+    const char* name;
+    Json log;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a change fails in the middle of the log", edited([](Json& l) {
+         l[3]["changes"].push_back(mk(change::UPDATE_MATCH, J(R"({"matchId":"nope","match":{}})")));
+       }),
+       "Match nope not found"},
+      {"a gap", edited([](Json& l) { l.erase(l.begin() + 2); }),
+       "Transaction 3 is not the next transaction. Last transaction number was 1"},
+      {"basedOn missing within the chain", edited([](Json& l) { l[4].erase("basedOn"); }),
+       "Transaction 4 is not based on the last transaction"},
+      {"another tournament's transaction", edited([](Json& l) { l[4]["tournamentId"] = "t2"; }),
+       "Transaction 4 belongs to tournament t2, not to t1"},
+      {"no list", J(R"({"transactions":[]})"), "Transactions must be a list"},
+      {"a transaction that is no record", edited([](Json& l) { l[2] = 5; }), "A transaction must be an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TournamentRepos loaded("t1");
+    PersistenceService q(loaded, manualOptions(&clock, 99));
+    q.loadTournament(log);
+    std::vector<RepoChange> heard;
+    loaded.setListener([&](const RepoChange& r) { heard.push_back(r); });
+    const std::string before = contentOf(loaded);
+    ASSERT_EQ(loaded.entries.size(), 4u);
+    try {
+      q.loadTournament(c.log);
+      ADD_FAILURE() << "no error: " << c.error;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(contentOf(loaded), before);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(loaded.getStreamsEnabled());
+    EXPECT_EQ(jsonStringify(q.changeHandler.getTransactionLog()), jsonStringify(log));
+    EXPECT_EQ(q.getCurrentTransactionNumber(), 5);
+    q.writer.pauseEntry("a");
+    Json next = q.createTransaction();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]["number"], 6);
+    EXPECT_EQ(next[0]["basedOn"], log[5]["internalId"]);
+  }
+}
+
+// Reading a snapshot back refuses what would replace the tournament with
+// nothing or with part of one, before anything is replaced.
+TEST_F(Persistence, ARefusedSnapshotReplacesNothing) {
+  PersistenceService p(store, manualOptions(&clock));
+  scriptedLog(p, clock);
+  const Json good = p.dump("2.0", "table_soccer");
+  auto edited = [&](const std::function<void(Json&)>& edit) {
+    Json copy = good;
+    edit(copy);
+    return copy;
+  };
+  struct Case {
+    const char* name;
+    Json snapshot;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"no object", J("[]"), "A snapshot must be an object"},
+      {"empty", J("{}"), "A snapshot must name its tournament"},
+      {"no tournament", edited([](Json& s) { s["tournaments"] = Json::array(); }),
+       "A snapshot must hold one tournament"},
+      {"tournaments left out", edited([](Json& s) { s.erase("tournaments"); }), "A snapshot must hold one tournament"},
+      {"two tournaments", edited([](Json& s) { s["tournaments"].push_back(s["tournaments"][0]); }),
+       "A snapshot must hold one tournament"},
+      {"a tournament of another id", edited([](Json& s) { s["tournaments"][0]["_id"] = "t2"; }),
+       "The snapshot's tournament t2 is not tournament t1"},
+      {"entries that are no list", edited([](Json& s) { s["entries"] = J(R"({"a":{}})"); }),
+       "entries of a snapshot must be a list"},
+      {"a record without its key", edited([](Json& s) { s["matches"][1].erase("_id"); }),
+       "Record without _id in matches"},
+      {"another tournament than the store's", edited([](Json& s) {
+         s["tournamentId"] = "t2";
+         s["tournaments"][0]["_id"] = "t2";
+       }),
+       "The snapshot is of tournament t2, not of t1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // createFromDump makes no store of it.
+    if (std::string(c.name) != "another tournament than the store's") {
+      try {
+        createFromDump(c.snapshot, false);
+        ADD_FAILURE() << "no error: " << c.error;
+      } catch (const EngineError& e) {
+        EXPECT_STREQ(e.what(), c.error);
+      }
+    }
+    // reloadFromDump (and loadFromDump under it) keeps the store and the chain position.
+    TournamentRepos replicaStore("t1");
+    PersistenceService replica(replicaStore, manualOptions(&clock));
+    replica.reloadFromDump(good);
+    std::vector<RepoChange> heard;
+    replicaStore.setListener([&](const RepoChange& r) { heard.push_back(r); });
+    const std::string before = contentOf(replicaStore);
+    try {
+      replica.reloadFromDump(c.snapshot);
+      ADD_FAILURE() << "no error: " << c.error;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(contentOf(replicaStore), before);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(replica.getCurrentTransactionNumber(), 5);
+    EXPECT_EQ(replicaStore.entries.size(), 4u);
+    replica.writer.pauseEntry("a");
+    EXPECT_EQ(replica.createTransaction()[0]["number"], 6);
+  }
 }
 
 TEST_F(Persistence, StandingsCalculatorSeesEveryTransactionAndFailuresAreLogged) {

@@ -144,3 +144,88 @@ TEST(IsoTime, WritesAsToIsoString) {
   EXPECT_EQ(parseIsoTime("2023-11-14T23:13:20+01:00").value(), 1700000000000LL);
   EXPECT_FALSE(parseIsoTime("yesterday").has_value());
 }
+
+// Every kind of write inside a checkpoint is taken back by a rollback: the
+// records, their order, the index answers and the tournament record are as at
+// the mark, and the listener never hears of the writes. A commit keeps them
+// and sends the held notifications in order; checkpoints nest.
+TEST(TournamentRepos, RollbackTakesEveryWriteBackAndCommitSendsTheHeldNotifications) {
+  auto content = [](TournamentRepos& store) {
+    std::string out = store.tournament() ? store.tournament()->dump() : "-";
+    for (Collection* c : store.collections())
+      for (const Json* r : c->all()) out += c->name() + r->dump();
+    for (const char* g : {"g1", "g2"})
+      for (const Json* r : store.matches.where("groupId", g)) out += std::string(g) + str(*r, "_id");
+    for (const Json* r : store.matches.where("entryIds", "a")) out += "a" + str(*r, "_id");
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TournamentRepos&)> writes;
+  };
+  const std::vector<Case> cases = {
+      {"insert",
+       [](TournamentRepos& s) {
+         s.insert(s.matches, match("m9", {"a", "b"}, 2));
+       }},
+      {"put with a new key",
+       [](TournamentRepos& s) { s.put(s.matches, "m1", J(R"({"_id":"m7","groupId":"g2","entryIds":["c"]})")); }},
+      {"merge in place",
+       [](TournamentRepos& s) { s.merge(s.matches, "m2", J(R"({"groupId":"g2","state":"played"})")); }},
+      {"remove", [](TournamentRepos& s) { s.remove(s.matches, "m1"); }},
+      {"tournament", [](TournamentRepos& s) { s.updateTournament("t1", J(R"({"name":"Other"})")); }},
+      {"clear, then new records",
+       [](TournamentRepos& s) {
+         s.clear();
+         s.setTournament(J(R"({"_id":"t1","name":"New"})"));
+         s.insert(s.matches, match("m1", {"x", "y"}));
+       }},
+      {"one record written many ways",
+       [](TournamentRepos& s) {
+         s.remove(s.matches, "m1");
+         s.insert(s.matches, match("m1", {"b", "a"}, 5));
+         s.merge(s.matches, "m1", J(R"({"groupId":"g2"})"));
+         s.put(s.matches, "m2", J(R"({"_id":"m1x","groupId":"g1","entryIds":["a"]})"));
+         s.upsert(s.courts, J(R"({"_id":"c1","number":1})"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TournamentRepos store("t1", true);
+    seed(store);
+    store.insert(store.matches, match("m1", {"a", "b"}));
+    store.insert(store.matches, match("m2", {"c", "d"}, 1));
+    Recorder rec;
+    rec.attach(store);
+    const std::string before = content(store);
+    {
+      StoreCheckpoint outer(store);
+      {
+        StoreCheckpoint inner(store);
+        c.writes(store);
+      }  // an inner checkpoint left without commit rolls back alone
+      EXPECT_EQ(content(store), before);
+      c.writes(store);
+      ASSERT_NE(content(store), before);
+    }
+    EXPECT_EQ(content(store), before);
+    EXPECT_TRUE(rec.seen.empty());
+    // The same writes committed: kept, and heard of once the outer checkpoint ends.
+    TournamentRepos direct("t1", false);
+    seed(direct);
+    direct.insert(direct.matches, match("m1", {"a", "b"}));
+    direct.insert(direct.matches, match("m2", {"c", "d"}, 1));
+    c.writes(direct);
+    StoreCheckpoint outer(store);
+    StoreCheckpoint inner(store);
+    c.writes(store);
+    inner.commit();
+    EXPECT_TRUE(rec.seen.empty());
+    outer.commit();
+    EXPECT_EQ(content(store), content(direct));
+    EXPECT_FALSE(rec.seen.empty());
+    // New records after a rollback take their places after the kept ones.
+    store.insert(store.matches, match("m0", {"e", "f"}, 3));
+    EXPECT_EQ(str(*store.matches.all().back(), "_id"), "m0");
+  }
+}

@@ -235,6 +235,11 @@ TEST_F(GroupFlowTest, ErrorTexts) {
   EXPECT_ENGINE_ERROR(
       GroupManager(services, g).saveMatchResult(fake, "swiss", flowOptions(), oneSet(7, 1), false, true, Json()),
       "Cannot save result: group is not running");
+  p.writer.updateGroup(g, Json{{"state", "ready"}});
+  EXPECT_ENGINE_ERROR(
+      GroupManager(services, g).saveMatchResult(fake, "swiss", flowOptions(), oneSet(7, 1), false, true, Json()),
+      "Cannot save result: group is not running");
+  p.writer.updateGroup(g, Json{{"state", "planned"}});
   EXPECT_ENGINE_ERROR(GroupManager(services, g).removeLastRound("round_robin"),
                       "Removing the last round is not allowed for this mode");
   EXPECT_ENGINE_ERROR(GroupManager(services, g).start("no_such_mode", flowOptions()), "Unsupported tournament mode");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -175,6 +176,33 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     }
   }
 
+  // Runs an operation that the tournament may refuse with `Error`; gives
+  // whether it was refused. A refusal must leave no trace: the tournament as
+  // before and the pending batch (changes and name) as before, so that the
+  // refused operation adds no transaction to the log.
+  template <typename Error>
+  bool refusedWithoutTrace(const std::function<void()>& operation) {
+    auto comparable = [this] {
+      Json dump = p().dump("v", "table_soccer");
+      dump.erase("exportDate");
+      return dump;
+    };
+    const Json before = comparable();
+    const std::size_t pending = p().changeHandler.pendingChangeCount();
+    const auto name = p().changeHandler.pendingName();
+    const std::int64_t last = p().changeHandler.lastTransactionNumber();
+    try {
+      operation();
+      return false;
+    } catch (const Error&) {
+    }
+    EXPECT_EQ(comparable(), before) << where << ": the refused operation changed the tournament";
+    EXPECT_EQ(p().changeHandler.pendingChangeCount(), pending) << where << ": the refused operation left changes";
+    EXPECT_EQ(p().changeHandler.pendingName(), name) << where;
+    EXPECT_EQ(p().changeHandler.lastTransactionNumber(), last) << where << ": the refused operation flushed";
+    return true;
+  }
+
   // ---- operations
 
   static Json oneSet(int a, int b) { return Json::array({Json::array({Json::array({a, b})})}); }
@@ -299,20 +327,13 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
       m().addEntriesToDiscipline(entrant, d1);
       return true;
     }
-    // A refusal keeps the tournament as it was.
-    std::size_t relations = run->store.entryRelations.size(), entries = run->store.entries.size();
     Json groups = reader().groupsByStage(s1);
     std::optional<std::string> group;
     if (groups.size() > 1) group = str(groups[below(groups.size())], "_id");
-    try {
-      m().addEntriesToDiscipline(entrant, d1, s1, group);
+    if (!refusedWithoutTrace<LateCheckInNotPossibleError>(
+            [&] { m().addEntriesToDiscipline(entrant, d1, s1, group); })) {
       EXPECT_TRUE(config.supportsLateCheckIn) << where << ": late check-in accepted by " << c.mode;
-      return true;
-    } catch (const LateCheckInNotPossibleError&) {
     }
-    p().changeHandler.createTransaction();
-    EXPECT_EQ(run->store.entryRelations.size(), relations) << where;
-    EXPECT_EQ(run->store.entries.size(), entries) << where;
     return true;
   }
 
@@ -475,12 +496,10 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
         continue;
       }
       where += " newRound " + stageId;
-      try {
-        m().newRound(stageId);
-        ++rounds[stageId];
-      } catch (const NoNewRoundPossibleError&) {
+      if (refusedWithoutTrace<NoNewRoundPossibleError>([&] { m().newRound(stageId); }))
         exhausted.insert(stageId);
-      }
+      else
+        ++rounds[stageId];
       return true;
     }
     return startFinals();

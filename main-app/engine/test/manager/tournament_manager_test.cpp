@@ -731,6 +731,110 @@ TEST_F(ManagerTest, BadInputFailsWithItsTextBeforeAnythingIsWritten) {
   }
 }
 
+// An operation refused after it began writing is all or nothing: the store
+// (records and their order), the pending batch and the stored log are as
+// before the call, the streams hear nothing, and the tournament then goes on
+// as if the operation had never been tried.
+TEST_F(ManagerTest, AnOperationRefusedMidwayLeavesNoTrace) {
+  struct Case {
+    std::string name;
+    std::function<void()> setup;
+    std::function<void()> op;
+    std::string error;
+    std::function<void()> after;  // the tournament goes on
+  };
+  // Enough entries now: check-in goes on and the stage starts.
+  auto startsWith = [&](int total) {
+    return [&, total] {
+      int have = static_cast<int>(p.reader.entryIdsByDiscipline(d).size());
+      m.addEntriesToDiscipline(playerList(total - have, "x"), d);
+      m.startStages({s}, StartStageFlags{true, false});
+      EXPECT_EQ(str(p.reader.stageById(s), "state"), "running");
+    };
+  };
+  const std::string noRound = "ZEL_CORE-ERROR-NO_NEW_ROUND_POSSIBLE";
+  const std::string noSeed = "Invalid number of entries in seed (0) for elimination of size 1";
+  struct TooFew {
+    const char* mode;
+    int entries;
+    std::string error;
+    int enough;
+  };
+  const TooFew tooFew[] = {
+      {"round_robin", 1, noRound, 4},
+      {"rounds", 1, noRound, 4},
+      {"swiss", 0, noRound, 4},
+      {"snake_draw", 1, noRound, 4},
+      {"poules", 2, "ZEL_CORE-ERROR-INVALID_POULE_SIZE", 4},
+      {"elimination", 0, noSeed, 4},
+      {"double_elimination", 0, noSeed, 4},
+      {"lord_have_mercy", 1, noSeed, 4},
+      {"monster_dyp", 0, noRound, 4},
+      {"last_one_standing", 0, noRound, 4},
+      {"whist", 3, "no Whist schedule found", 8},
+  };
+  std::vector<Case> cases;
+  for (const TooFew& t : tooFew)
+    cases.push_back({std::string(t.mode) + ": start with " + std::to_string(t.entries) + " entries",
+                     [&, t] { checkIn(t.entries, t.mode); },
+                     [&] {
+                       m.startStages({s}, StartStageFlags{true, false});
+                     },
+                     t.error, startsWith(t.enough)});
+  cases.push_back(
+      {"late check-in refused by the running bracket", [&] { running(8, 2, "elimination"); },
+       [&] { m.addEntriesToDiscipline(playerList(1, "late"), d); }, "ZEL_CORE-ERROR-LATE_CHECK_IN_NOT_POSSIBLE",
+       [&] { m.saveMatchResult(str(p.reader.activeMatchesByTournament("t1")[0], "matchId"), enc(7, 1), true); }});
+  cases.push_back({"no new round in the second group",
+                   [&] {
+                     checkIn(6, "swiss");
+                     Json a = m.addGroup(d, s, "A", Json::object(), "swiss");
+                     Json b = m.addGroup(d, s, "B", Json::object(), "swiss");
+                     m.assignEntriesToGroup({"p1", "p2", "p3", "p4"}, s, str(a, "_id"));
+                     m.assignEntriesToGroup({"p5", "p6"}, s, str(b, "_id"));
+                     m.startStages({s}, StartStageFlags{true, false});
+                   },
+                   [&] { m.newRound(s); }, "ZEL_CORE-ERROR-NO_NEW_ROUND_POSSIBLE",
+                   [&] {
+                     m.updateTournament(Json{{"description", "still working"}});
+                   }});
+  cases.push_back({"a forced start that deletes the following stage first",
+                   [&] {
+                     checkIn(0, "swiss");
+                     m.addStage("Finals", "elimination", Json::object(), Json::object(), {d});
+                   },
+                   [&] { m.forceStage(s, true); }, noRound,
+                   [&] {
+                     EXPECT_EQ(p.reader.stagesByDiscipline(d).size(), 2u);
+                     startsWith(4)();
+                   }});
+  std::vector<RepoChange> heard;
+  store.setListener([&](const RepoChange& c) { heard.push_back(c); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    flush();
+    drain();
+    const std::string before = fingerprint(store);
+    const Json log = p.changeHandler.getTransactionLog();
+    heard.clear();
+    try {
+      c.op();
+      ADD_FAILURE() << "no error";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(fingerprint(store), before);
+    EXPECT_TRUE(heard.empty()) << heard.size() << " notifications, the first of " << heard[0].repo;
+    EXPECT_EQ(p.changeHandler.pendingChangeCount(), 0u);
+    EXPECT_FALSE(p.changeHandler.pendingName().has_value());
+    EXPECT_FALSE(p.changeHandler.createTransaction().has_value());
+    EXPECT_EQ(p.changeHandler.getTransactionLog(), log);
+    c.after();
+    EXPECT_TRUE(p.changeHandler.createTransaction().has_value());
+  }
+}
+
 // ---- behaviour of single operations ---------------------------------------------------------
 
 namespace {

@@ -76,6 +76,48 @@ TEST(BracketArithmetic, ColumnsAndMatchesPerColumn) {
   EXPECT_DOUBLE_EQ(roundTo2Decimals(2.0 / 3.0), 0.67);
 }
 
+// Powers of two and column counts near the limits of an int: answers that fit
+// are given, others refused with a named error (the answer is never wrapped,
+// and no loop runs past 2^30).
+TEST(EliminationBracket, ArithmeticRefusesAnswersBeyondAnInt) {
+  struct Case {
+    const char* command;
+    const char* args;
+    Json answer;  // null: refused
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"eliminationBracket.powerOfTwoAtLeast", R"({"n":1073741824})", 1073741824, "", ""},
+      {"eliminationBracket.powerOfTwoAtLeast", R"({"n":-7})", 1, "", ""},
+      {"eliminationBracket.powerOfTwoAtLeast", R"({"n":1073741825})", nullptr, "RangeError",
+       "No power of two at least 1073741825 fits in a 32-bit whole number"},
+      {"eliminationBracket.powerOfTwoAtLeast", R"({"n":2147483648})", nullptr, "RangeError",
+       "No power of two at least 2147483648 fits in a 32-bit whole number"},
+      {"eliminationBracket.powerOfTwoAtLeast", R"({"n":18446744073709551615})", nullptr, "RangeError",
+       "n must be from -9223372036854775808 to 9223372036854775807"},
+      {"eliminationBracket.winnerBracketColumns", R"({"size":2147483647})", 32, "", ""},
+      {"eliminationBracket.loserBracketColumns", R"({"size":2147483647})", 61, "", ""},
+      {"eliminationBracket.winnerBracketColumns", R"({"size":4294967296})", nullptr, "RangeError",
+       "size must be from -2147483648 to 2147483647"},
+      {"eliminationBracket.matchesInWinnerColumn", R"({"column":0,"columnCount":32})", 1073741824, "", ""},
+      {"eliminationBracket.matchesInWinnerColumn", R"({"column":-40,"columnCount":10})", nullptr, "Error",
+       "Index -40 is out of bounds for column count 10"},
+      {"eliminationBracket.matchesInLoserColumn", R"({"column":-100,"columnCount":7})", nullptr, "Error",
+       "Index -100 is out of bounds for column count 7"},
+  };
+  for (const Case& c : cases) {
+    Json answer = Json::parse(bridge::dispatch(c.command, c.args));
+    if (!c.answer.is_null()) {
+      EXPECT_EQ(answer["ok"], c.answer) << c.command << " " << c.args;
+      continue;
+    }
+    ASSERT_TRUE(answer.contains("error")) << c.command << " " << c.args << ": " << answer.dump();
+    EXPECT_EQ(answer["error"]["name"], c.name) << c.args;
+    EXPECT_EQ(answer["error"]["message"], c.message) << c.args;
+  }
+}
+
 TEST(EliminationSeeder, FoldPutsBestSeedsApart) {
   EXPECT_EQ(EliminationSeeder::fold(8), (std::vector<int>{0, 7, 4, 3, 2, 5, 6, 1}));
   EXPECT_EQ(EliminationSeeder::fold(16), (std::vector<int>{0, 15, 8, 7, 4, 11, 12, 3, 2, 13, 10, 5, 6, 9, 14, 1}));

@@ -79,6 +79,7 @@ TEST(SetCountChange, Cases) {
       {"[[7,3],[7,5]]", 2, false, 0},         // decided
       {"[[7,3],[7,5],[7,1]]", 2, false, -1},  // the third row is one too many
       {"[[7,3],[3,7]]", 2, false, 1},         // 1:1 needs a decider
+      {"[[5,5],[7,3]]", 2, false, 1},         // the tie row counts for B: 1:1 needs a decider too
       {"[[7,3],[3,7],[7,1]]", 2, false, 0},   // decided in three
       {"[[7,3],[null,null]]", 2, false, 0},   // a missing value keeps the rows
       {"[[7,3],[\"x\",1]]", 2, false, 0},     // non-numeric

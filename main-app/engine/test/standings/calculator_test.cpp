@@ -351,21 +351,24 @@ TEST(StandingsRows, FieldOrderIdsMetaAndHash) {
 TEST(StandingsRows, CorrectedPointsPerMatchForLateEntries) {
   Json options = test::defaultOptions();
   options["pointsForWin"] = 1;
-  GroupBuilder b("monster_dyp", {"A", "B", "C", "D", "E"}, options);
+  GroupBuilder b("monster_dyp", {"A", "B", "C", "D", "E", "F", "G"}, options);
   b.round();
   b.win("A", "B");
   b.win("C", "D");
   b.round();
   b.win("A", "C");
   b.win("B", "D");
+  b.win("F", "G");
   b.round();
   b.win("E", "A");
   b.win("B", "C");
   b.bye("D");
+  b.win("G", "F");
   b.round();
   b.win("E", "D");
   b.win("A", "B");
   b.bye("C");
+  b.win("F", "G");
   const auto rows = b.rows();
   const Json& e = rowOf(rows, "E");
   // Regular entries A-D: mean points per match (0.75 + 0.5 + 0.33 + 0) / 4,
@@ -376,6 +379,12 @@ TEST(StandingsRows, CorrectedPointsPerMatchForLateEntries) {
   EXPECT_EQ(e["correctedPointsPerMatch"].get<double>(), 0.8);
   EXPECT_FALSE(rowOf(rows, "A")["hasCorrectedValue"].get<bool>());
   EXPECT_EQ(rowOf(rows, "C")["correctedPointsPerMatch"].get<double>(), 0.33);
+  // F and G started in round 2 with exactly the threshold of 3 matches: not below it, so not corrected.
+  for (const char* late : {"F", "G"}) {
+    EXPECT_EQ(rowOf(rows, late)["matches"], 3) << late;
+    EXPECT_FALSE(rowOf(rows, late)["hasCorrectedValue"].get<bool>()) << late;
+    EXPECT_EQ(rowOf(rows, late)["correctedPointsPerMatch"], rowOf(rows, late)["pointsPerMatch"]) << late;
+  }
 }
 
 TEST(StandingsRows, LivesOfLastOneStanding) {

@@ -89,10 +89,46 @@ export function engineMemoryBytes(): number | undefined {
   return (engine as { HEAP8?: Int8Array } | undefined)?.HEAP8?.byteLength;
 }
 
+/**
+ * The engine module threw instead of answering (a WebAssembly.Exception or a
+ * runtime error of the module itself); `cause` is what it threw.
+ */
+export class EngineModuleError extends Error {
+  constructor(
+    readonly command: string,
+    cause: unknown,
+  ) {
+    super(`The engine module failed in ${command}: ${describeFailure(cause)}`, { cause });
+    this.name = 'EngineModuleError';
+  }
+}
+
+function describeFailure(cause: unknown): string {
+  const wasm = (globalThis as { WebAssembly?: { Exception?: abstract new (...args: never[]) => unknown } }).WebAssembly;
+  if (wasm?.Exception && cause instanceof wasm.Exception) return 'WebAssembly.Exception';
+  if (cause instanceof Error) return cause.message ? `${cause.name}: ${cause.message}` : cause.name;
+  return String(cause);
+}
+
 /** Calls an engine command synchronously; the engine must have been loaded. */
 export function engineCall<T = unknown>(name: string, args: object = {}): T {
   if (!engine) throw new Error('The engine module is not loaded');
-  const envelope = JSON.parse(engine.call(name, JSON.stringify(args))) as Envelope;
+  return callEngineModule<T>(engine, name, args);
+}
+
+/**
+ * One command on a given module: what engineCall does once the module is
+ * loaded. Whatever the module throws arrives as an EngineModuleError.
+ */
+export function callEngineModule<T = unknown>(module: EngineModule, name: string, args: object = {}): T {
+  const argsJson = JSON.stringify(args);
+  let text: string;
+  try {
+    text = module.call(name, argsJson);
+  } catch (failure) {
+    throw new EngineModuleError(name, failure);
+  }
+  const envelope = JSON.parse(text) as Envelope;
   for (const line of envelope.logs) for (const listener of logListeners) listener(line);
   for (const event of envelope.events) for (const listener of eventListeners) listener(event);
   if (envelope.error) {

@@ -157,14 +157,20 @@ export interface ChangeHandlerOptions {
 
 /**
  * JSON has no undefined: a patch field set to undefined (which removes the field) travels as
- * {"$undefined": true}.
+ * {"$undefined": true}. Every own key is kept as it is, "__proto__" too (defined, not assigned,
+ * so that it stays a field instead of becoming the copy's prototype).
  */
 export function encodeUndefined(value: unknown): unknown {
   if (Array.isArray(value)) return value.map((item) => (item === undefined ? null : encodeUndefined(item)));
   if (value && typeof value === 'object') {
     const out: Record<string, unknown> = {};
     for (const [key, item] of Object.entries(value))
-      out[key] = item === undefined ? { $undefined: true } : encodeUndefined(item);
+      Object.defineProperty(out, key, {
+        value: item === undefined ? { $undefined: true } : encodeUndefined(item),
+        enumerable: true,
+        writable: true,
+        configurable: true,
+      });
     return out;
   }
   return value;
@@ -373,6 +379,15 @@ function nowArg(clock?: () => number | undefined): { now?: number } {
   return now === undefined ? {} : { now };
 }
 
+export interface ReplayOptions {
+  /** Apply and report a transaction out of sequence, skip a change that fails. */
+  force?: boolean;
+  /** Emit the replayed transaction on the transaction stream (default true). */
+  emit?: boolean;
+  /** Close the pending batch of local changes first, under the same lock. */
+  flushPending?: boolean;
+}
+
 /** Applies, batches and replays the change records of one store. */
 export class ChangeHandler {
   constructor(
@@ -392,18 +407,20 @@ export class ChangeHandler {
   /**
    * Replays an incoming transaction under the tournament lock of its tournament
    * (time-out 5,000 ms), so it never interleaves with a manager operation.
+   * With `flushPending` the batch of local changes still waiting for its timer is
+   * closed into a transaction first, in the same locked step, so local changes
+   * are never logged after an incoming transaction applied after them.
    * Resolves true when applied, false when skipped.
    */
-  replayTransaction(transaction: Transaction, options: { force?: boolean; emit?: boolean } = {}): Promise<boolean> {
-    return runLocked(transaction.tournamentId, () =>
-      this.call<boolean>('replayTransaction', { transaction, ...options }),
-    );
+  replayTransaction(transaction: Transaction, options: ReplayOptions = {}): Promise<boolean> {
+    const { flushPending, ...replayOptions } = options;
+    return runLocked(transaction.tournamentId, () => {
+      if (flushPending) this.createTransaction();
+      return this.call<boolean>('replayTransaction', { transaction, ...replayOptions });
+    });
   }
   /** Replays the list in order, each transaction under the lock as above. */
-  async replayTransactions(
-    transactions: Transaction[],
-    options: { force?: boolean; emit?: boolean } = {},
-  ): Promise<void> {
+  async replayTransactions(transactions: Transaction[], options: ReplayOptions = {}): Promise<void> {
     for (const transaction of transactions) await this.replayTransaction(transaction, options);
   }
   getNewTransactions(options: { clear?: boolean } = {}): Transaction[] {

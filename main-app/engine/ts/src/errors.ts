@@ -147,3 +147,8 @@ registerEngineError(
   'UnreachableCaseError',
   rebuild(() => new UnreachableCaseError(null)),
 );
+// A count beyond one of the engine's limits: JavaScript's own RangeError, carrying the
+// engine's message and details.
+registerEngineError('RangeError', (info) =>
+  Object.assign(new RangeError(info.message), { details: info.details ?? {} }),
+);

@@ -6,6 +6,7 @@ import {
   TournamentManager,
   TournamentRepos,
   UnknownHandleError,
+  engineCall,
   validateTransactionChain,
   type Transaction,
   runLocked,
@@ -147,6 +148,33 @@ describe('PersistenceService over the engine', () => {
     expect(second).toEqual({ tournamentId: T, tournament: { name: 'Open' }, change: 'UPDATE_TOURNAMENT' });
   });
 
+  it('sends every own key of a record, "__proto__" too, as the engine keeps it when called directly', async () => {
+    const records: Array<[string, string]> = [
+      ['a "__proto__" record', '{"__proto__":{"x":1},"name":"Open"}'],
+      ['a "__proto__" list', '{"__proto__":[1,2]}'],
+      ['"__proto__" nested', '{"meta":{"__proto__":{"y":2},"z":3}}'],
+      ['"constructor" and "prototype"', '{"constructor":"c","prototype":"p"}'],
+    ];
+    for (const [name, text] of records) {
+      const patch = JSON.parse(text) as Record<string, unknown>;
+      const viaFacade = service({ manualMode: true });
+      viaFacade.writer.updateTournament(T, patch);
+      const direct = service({ manualMode: true });
+      engineCall('writer.updateTournament', { store: direct.store.handle, tournamentId: T, patch });
+      const stored = viaFacade.reader.tournamentById(T);
+      expect(JSON.stringify(stored), name).toBe(JSON.stringify(direct.reader.tournamentById(T)));
+      for (const key of Object.keys(patch))
+        expect(Object.prototype.hasOwnProperty.call(stored, key), `${name}: ${key}`).toBe(true);
+      const [, change] = viaFacade.createTransaction()[0].changes;
+      expect(JSON.stringify(change.tournament), name).toBe(text);
+      // Through the manager's facade as well.
+      const m = new TournamentManager(T, viaFacade);
+      await m.updateTournament(JSON.parse(text) as Record<string, unknown>);
+      const [again] = viaFacade.createTransaction()[0].changes;
+      expect(JSON.stringify(again.tournament), `${name} (manager)`).toBe(text);
+    }
+  });
+
   it('raises engine errors with their texts', async () => {
     const p = service({ manualMode: true });
     await expect(p.writer.updateStage('x', {})).rejects.toThrow('ID Validation failed: stage (x) not found');
@@ -172,6 +200,39 @@ describe('PersistenceService over the engine', () => {
     await held;
     expect(await replay).toBe(true);
     expect(q.changeHandler.getTransactionLog().map((t) => t.number)).toEqual([first.number]);
+  });
+
+  it('closes a pending local batch before an incoming transaction with flushPending, in the same locked step', async () => {
+    vi.useFakeTimers();
+    const source = service();
+    vi.advanceTimersByTime(100);
+    const [created] = source.createTransaction();
+    source.writer.updateTournament(T, { name: 'Remote' });
+    vi.advanceTimersByTime(100);
+    const [incoming] = source.createTransaction();
+
+    const table: Array<[boolean, number[], string]> = [
+      // without the flush the local change is logged after the incoming one it preceded
+      [false, [0, 1, 2], 'Local'],
+      // with it the local change takes number 1 and the incoming one no longer fits
+      [true, [0, 1], 'Local'],
+    ];
+    for (const [flushPending, numbers, name] of table) {
+      const copy = new TournamentRepos(T);
+      const q = new PersistenceService(copy, {});
+      open.push({ repos: copy, service: q });
+      q.loadTournament([created]);
+      q.writer.updateTournament(T, { name: 'Local' });
+      const replay = q.changeHandler.replayTransaction(incoming, { flushPending });
+      if (flushPending) await expect(replay).rejects.toThrow('Transaction 1 is not the next transaction');
+      else expect(await replay).toBe(true);
+      vi.advanceTimersByTime(100);
+      const log = q.changeHandler.getTransactionLog();
+      expect(log.map((t) => t.number)).toEqual(numbers);
+      expect(log[1].internalId === incoming.internalId).toBe(!flushPending);
+      if (!flushPending) expect(q.reader.tournamentById(T).name).toBe('Remote');
+      else expect(q.reader.tournamentById(T).name).toBe(name);
+    }
   });
 
   it('rebuilds a store from its log and from a snapshot', async () => {

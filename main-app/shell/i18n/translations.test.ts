@@ -1,0 +1,266 @@
+import { HttpBackend, HttpErrorResponse, HttpResponse, type HttpEvent, type HttpRequest } from '@angular/common/http';
+import { importProvidersFrom } from '@angular/core';
+import { TestBed } from '@angular/core/testing';
+import { TranslateService } from '@ngx-translate/core';
+import { TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
+import { firstValueFrom, Observable } from 'rxjs';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { AppConfigService } from '../config/app-config.service';
+import { AppConfigModule } from '../config/config.modules';
+import type { BuildInfo, ZelAppConfig } from '../config/model';
+import {
+  MESSAGE_FORMAT_OPTIONS,
+  TRANSLATION_NAMESPACES,
+  provideZelTranslations,
+  translateKey,
+  translateLoaderConfigFactory,
+} from './translations';
+
+const SOURCE_ROOT = resolve('..');
+const I18N = join(SOURCE_ROOT, 'i18n');
+const LANGUAGES = ['en', 'de', 'nl', 'it', 'da'];
+const BUILD: BuildInfo = { buildNumber: 9, buildTime: '2026-12-16T08:00:00Z', version: '3.0.0' };
+
+const NAMESPACE_PREFIXES: Record<string, RegExp> = {
+  shared:
+    /^(COMMON-|SHORT_COMMON-|STANDINGS-|ZEL_CORE-ERROR-|(SHORT_)?(FINALS|THIRD_PLACE|BASE_ROUND|WINNER_BRACKET|LOSER_BRACKET|DIRECT_PLAYOFFS_[A-Z]+|POULE_ROUND|BARRAGE)$|FINALS-1-\d+$)/,
+  'tournament-setup': /^TOURNAMENT_SETUP-/,
+  'tournament-list': /^TOURNAMENT_LIST-/,
+  'check-in': /^CHECK_IN-/,
+  tournament: /^TOURNAMENT-/,
+  'player-db': /^PLAYER_DB-/,
+  account: /^ACCOUNT-/,
+  display: /^DISPLAY-/,
+  sync: /^SYNC-/,
+  'error-report': /^ERROR_REPORT-/,
+};
+
+const readTable = (path: string): Record<string, string> => JSON.parse(readFileSync(path, 'utf8'));
+
+function jsonFiles(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? jsonFiles(path) : name.endsWith('.json') ? [path] : [];
+  });
+}
+
+/** The merged English texts: every namespace, then the overrides of every sport. */
+function englishKeys(): Set<string> {
+  const keys = new Set<string>();
+  for (const ns of TRANSLATION_NAMESPACES)
+    for (const k of Object.keys(readTable(join(I18N, ns, 'en.json')))) keys.add(k);
+  const overrides = join(I18N, 'shared', 'sport-overrides');
+  for (const sport of readdirSync(overrides))
+    for (const k of Object.keys(readTable(join(overrides, sport, 'en.json')))) keys.add(k);
+  return keys;
+}
+
+/** Serves the translation files from the source tree, recording each request. */
+class DiskBackend extends HttpBackend {
+  readonly requests: HttpRequest<unknown>[] = [];
+  handle(req: HttpRequest<unknown>): Observable<HttpEvent<unknown>> {
+    this.requests.push(req);
+    return new Observable((subscriber) => {
+      const path = join(SOURCE_ROOT, req.url.split('?')[0]);
+      if (existsSync(path)) {
+        subscriber.next(new HttpResponse({ status: 200, body: JSON.parse(readFileSync(path, 'utf8')), url: req.url }));
+        subscriber.complete();
+      } else subscriber.error(new HttpErrorResponse({ status: 404, url: req.url }));
+    });
+  }
+}
+
+function appConfig(sport: string, languages = LANGUAGES): ZelAppConfig {
+  return { sport, supportedLanguages: languages.map((code) => ({ code, name: code })) } as unknown as ZelAppConfig;
+}
+
+function translations(sport: string): { translate: TranslateService; backend: DiskBackend } {
+  const backend = new DiskBackend();
+  TestBed.resetTestingModule();
+  TestBed.configureTestingModule({
+    providers: [
+      importProvidersFrom(AppConfigModule.forRoot(appConfig(sport), BUILD)),
+      provideZelTranslations(),
+      { provide: HttpBackend, useValue: backend },
+    ],
+  });
+  const translate = TestBed.inject(TranslateService);
+  translate.setFallbackLang('en');
+  return { translate, backend };
+}
+
+describe('translation files', () => {
+  const files = jsonFiles(I18N);
+
+  it('exist for every namespace and language, and for the petanque override', () => {
+    for (const ns of TRANSLATION_NAMESPACES)
+      for (const lang of LANGUAGES) expect(existsSync(join(I18N, ns, `${lang}.json`)), `${ns}/${lang}`).toBe(true);
+    for (const lang of LANGUAGES)
+      expect(existsSync(join(I18N, 'shared', 'sport-overrides', 'petanque', `${lang}.json`))).toBe(true);
+    expect(files).toHaveLength(TRANSLATION_NAMESPACES.length * LANGUAGES.length + LANGUAGES.length);
+  });
+
+  it('are flat objects of texts whose keys belong to their namespace', () => {
+    for (const file of files) {
+      const table = readTable(file);
+      const name = relative(I18N, file);
+      expect(typeof table === 'object' && !Array.isArray(table), name).toBe(true);
+      const ns = name.split('/')[0];
+      for (const [key, text] of Object.entries(table)) {
+        expect(typeof text, `${name} ${key}`).toBe('string');
+        if (!name.includes('sport-overrides')) expect(key, name).toMatch(NAMESPACE_PREFIXES[ns]);
+      }
+    }
+  });
+
+  it('compile in their language with the configured options', () => {
+    const compiler = new TranslateMessageFormatCompiler({ ...MESSAGE_FORMAT_OPTIONS, throwOnError: true });
+    for (const file of files) {
+      const lang = file.slice(-7, -5);
+      for (const [key, text] of Object.entries(readTable(file))) {
+        expect(() => compiler.compile(text, lang), `${relative(I18N, file)} ${key}`).not.toThrow();
+      }
+    }
+  });
+
+  it('give English and German the same keys; other languages only keys English has', () => {
+    for (const ns of TRANSLATION_NAMESPACES) {
+      const en = Object.keys(readTable(join(I18N, ns, 'en.json')));
+      expect(Object.keys(readTable(join(I18N, ns, 'de.json'))).sort(), ns).toEqual([...en].sort());
+      for (const lang of ['nl', 'it', 'da']) {
+        for (const key of Object.keys(readTable(join(I18N, ns, `${lang}.json`))))
+          expect(en, `${ns}/${lang}`).toContain(key);
+      }
+    }
+    for (const lang of ['nl', 'it', 'da']) expect(readTable(join(I18N, 'error-report', `${lang}.json`))).toEqual({});
+  });
+
+  it('have a text in English for every key the sources use', () => {
+    const KEY =
+      /['"`]((?:COMMON|SHORT_COMMON|STANDINGS|TOURNAMENT_SETUP|TOURNAMENT_LIST|CHECK_IN|TOURNAMENT|PLAYER_DB|ACCOUNT|DISPLAY|SYNC|ERROR_REPORT|ZEL_CORE)-[A-Za-z0-9_]+(?:-[A-Za-z0-9_]+)*)['"`]/g;
+    const roots = ['app', 'shell', 'storage', 'ui-kit', 'features', 'engine/src']
+      .map((d) => resolve(d))
+      .filter(existsSync);
+    const sourceFiles = (dir: string): string[] =>
+      readdirSync(dir).flatMap((name) => {
+        const path = join(dir, name);
+        if (statSync(path).isDirectory()) return sourceFiles(path);
+        return /\.(ts|html|cpp|hpp)$/.test(name) && !name.endsWith('.test.ts') ? [path] : [];
+      });
+    const english = englishKeys();
+    const used = new Map<string, string>();
+    for (const file of roots.flatMap(sourceFiles)) {
+      for (const match of readFileSync(file, 'utf8').matchAll(KEY)) used.set(match[1], relative(SOURCE_ROOT, file));
+    }
+    expect(used.size).toBeGreaterThan(0);
+    const missing = [...used].filter(([key]) => !english.has(key)).map(([key, file]) => `${key} (${file})`);
+    expect(missing).toEqual([]);
+  });
+});
+
+describe('loading and resolving translations', () => {
+  let warn: ReturnType<typeof vi.spyOn>;
+  beforeEach(() => {
+    warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it('loads a language as eleven files in order, with the build number, without interceptors', () => {
+    const config = translateLoaderConfigFactory({
+      getBuildNumber: () => 9,
+      getSport: () => 'petanque',
+    } as AppConfigService);
+    expect(config.useHttpBackend).toBe(true);
+    expect(config.resources).toEqual([
+      ...TRANSLATION_NAMESPACES.map((ns) => ({ prefix: `i18n/${ns}/`, suffix: '.json?v=9' })),
+      { prefix: 'i18n/shared/sport-overrides/petanque/', suffix: '.json?v=9' },
+    ]);
+  });
+
+  it('requests the eleven files of the language; a sport without override adds nothing after a warning', async () => {
+    const { translate, backend } = translations('table_soccer');
+    await firstValueFrom(translate.use('de'));
+    expect(backend.requests.filter((r) => r.url.endsWith('de.json?v=9')).map((r) => r.url)).toEqual([
+      ...TRANSLATION_NAMESPACES.map((ns) => `i18n/${ns}/de.json?v=9`),
+      'i18n/shared/sport-overrides/table_soccer/de.json?v=9',
+    ]);
+    expect(warn).toHaveBeenCalled();
+    expect(translate.instant('COMMON-BTN-ADD_COURT')).toBe('Tisch hinzufügen');
+  });
+
+  it.each([
+    ['en', 'Add Piste'],
+    ['de', 'Bahn hinzufügen'],
+    ['nl', 'Baan toevoegen'],
+    ['it', 'Aggiungi corsia'],
+    ['da', 'Tilføj bane'],
+  ])('the petanque override wins in %s', async (lang, text) => {
+    const { translate } = translations('petanque');
+    await firstValueFrom(translate.use(lang));
+    expect(translate.instant('COMMON-BTN-ADD_COURT')).toBe(text);
+  });
+
+  it('falls back to English for a key the language lacks (Danish problem report)', async () => {
+    const { translate } = translations('table_soccer');
+    await firstValueFrom(translate.use('da'));
+    expect(translate.instant('ERROR_REPORT-DIALOG_TITLE')).toBe('Report a problem');
+    expect(translate.instant('COMMON-BTN-CLOSE')).toBe('Luk');
+  });
+
+  it('shows a key that exists only in the override in petanque, and the key itself elsewhere', async () => {
+    const key = 'TOURNAMENT_SETUP-ENTRY_TYPE-TRIPLES';
+    const petanque = translations('petanque').translate;
+    await firstValueFrom(petanque.use('en'));
+    expect(petanque.instant(key)).toBe('Triples');
+    const tableSoccer = translations('table_soccer').translate;
+    await firstValueFrom(tableSoccer.use('en'));
+    expect(tableSoccer.instant(key)).toBe(key);
+  });
+
+  it('applies plurals with the language rules', async () => {
+    const { translate } = translations('table_soccer');
+    await firstValueFrom(translate.use('en'));
+    translate.setTranslation(
+      'en',
+      { 'COMMON-TEST-ENTRIES': '{count, plural, =0 {no entries} one {one entry} other {# entries}}' },
+      true,
+    );
+    expect(translate.instant('COMMON-TEST-ENTRIES', { count: 3 })).toBe('3 entries');
+    expect(translate.instant('COMMON-TEST-ENTRIES', { count: 0 })).toBe('no entries');
+    const poule = 'ZEL_CORE-ERROR-INVALID_POULE_SIZE';
+    expect(translate.instant(poule, { count: 1, pouleName: 'A' })).toBe(
+      'Poule A has only 1 entry, but a poule needs 3 or 4 entries.',
+    );
+    expect(translate.instant(poule, { count: 5, pouleName: 'B' })).toBe(
+      'Poule B has 5 entries, but a poule needs 3 or 4 entries.',
+    );
+    await firstValueFrom(translate.use('de'));
+    expect(translate.instant(poule, { count: 0, pouleName: 'A' })).toBe(
+      'Poule A ist leer, eine Poule braucht aber 3 oder 4 Teilnehmer.',
+    );
+    expect(translate.instant('FINALS', { denominator: 4 })).toBe('1/4-Finale');
+  });
+
+  it('shows a text that does not compile as written', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { translate } = translations('table_soccer');
+    await firstValueFrom(translate.use('en'));
+    translate.setTranslation('en', { 'COMMON-TEST-BROKEN': 'Broken {count, plural, one {x}' }, true);
+    expect(translate.instant('COMMON-TEST-BROKEN', { count: 1 })).toBe('Broken {count, plural, one {x}');
+    expect(error).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['an empty key', ''],
+    ['no key', undefined],
+    ['null', null],
+  ])('translates %s to ""', async (_name, key) => {
+    const { translate } = translations('table_soccer');
+    await firstValueFrom(translate.use('en'));
+    expect(translateKey(translate, key)).toBe('');
+    expect(translateKey(translate, 'COMMON-TOURNAMENT-ROUND_NAME', { index: 2 })).toBe('Round 2');
+  });
+});

@@ -1,0 +1,8 @@
+// The application shell's public face: pages and features import from here.
+export * from './config';
+export * from './display-config';
+export * from './i18n';
+export * from './theme';
+export * from './date';
+export * from './desktop/desktop';
+export { ZEL_ENGINE_LOADER } from './engine-loader';

@@ -1,0 +1,35 @@
+import { ChangeDetectionStrategy, Component, input, output } from '@angular/core';
+
+import { ZelIcon } from '../icons/icon';
+import { swallowClick } from './button';
+
+/** A button that shows only an icon. */
+@Component({
+  selector: 'zel-icon-button',
+  imports: [ZelIcon],
+  host: { '[class.disabled]': 'disabled()' },
+  template: `
+    <button
+      type="button"
+      [class]="'zel-icon-button ' + size()"
+      [disabled]="disabled()"
+      [attr.tabindex]="tabindex() ?? null"
+      (click)="onClick($event)"
+    >
+      <zel-icon [icon]="icon()" />
+    </button>
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ZelIconButton {
+  readonly icon = input.required<string>();
+  readonly size = input<string>('large');
+  readonly disabled = input(false);
+  readonly tabindex = input<number | undefined>(undefined);
+  readonly click = output<MouseEvent>();
+
+  protected onClick(event: MouseEvent): void {
+    swallowClick(event);
+    if (!this.disabled()) this.click.emit(event);
+  }
+}

@@ -1,0 +1,112 @@
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ComponentRef,
+  DestroyRef,
+  Injector,
+  Type,
+  ViewContainerRef,
+  computed,
+  effect,
+  inject,
+  input,
+} from '@angular/core';
+import { toObservable, toSignal } from '@angular/core/rxjs-interop';
+import { TranslateService } from '@ngx-translate/core';
+import { EMPTY, map, switchMap } from 'rxjs';
+
+import { safeInstant } from '../forms/self-binding';
+import { TournamentServiceBase } from '../tournament-service-base';
+import { DEFAULT_ROUND_NAME_KEY, RoundNameParts, disciplineDisplayName, translateRoundName } from './names';
+
+/** A discipline's display name, followed live. */
+@Component({
+  selector: 'zel-discipline-name',
+  host: { class: 'zel-discipline-name' },
+  template: '{{ name() }}',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ZelDisciplineName {
+  readonly disciplineId = input<string | undefined>(undefined);
+  private readonly tournament = inject(TournamentServiceBase);
+  protected readonly name = toSignal(
+    toObservable(this.disciplineId).pipe(
+      switchMap((id) => (id ? this.tournament.streams.disciplineById(id) : EMPTY)),
+      map((discipline) => disciplineDisplayName(discipline as { name?: string; shortName?: string })),
+    ),
+    { initialValue: '' },
+  );
+}
+
+/** A round's translated name. */
+@Component({
+  selector: 'zel-round-name',
+  host: { class: 'zel-round-name' },
+  template: '{{ name() }}',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ZelRoundName {
+  readonly round = input.required<RoundNameParts>();
+  readonly short = input(false);
+  readonly defaultKey = input(DEFAULT_ROUND_NAME_KEY);
+  private readonly translate = inject(TranslateService);
+  protected readonly name = computed(() =>
+    translateRoundName(this.translate, this.round(), { short: this.short(), defaultKey: this.defaultKey() }),
+  );
+}
+
+export interface GroupNameParts {
+  name?: string | null;
+  order: number;
+}
+
+/** A group's translated name, else "Group {index}". */
+@Component({
+  selector: 'zel-group-name',
+  host: { class: 'zel-group-name' },
+  template: '{{ name() }}',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ZelGroupName {
+  readonly group = input.required<GroupNameParts>();
+  private readonly translate = inject(TranslateService);
+  protected readonly name = computed(() => {
+    const group = this.group();
+    return group.name
+      ? safeInstant(this.translate, group.name)
+      : safeInstant(this.translate, 'COMMON-TOURNAMENT-GROUP_NAME', { index: group.order + 1 });
+  });
+}
+
+/** The string token under which the window's entry-name component is provided. */
+export const ENTRY_NAME_COMPONENT = 'EntryNameComponent';
+
+/** The entry-name component's inputs, handed on unchanged. */
+const ENTRY_NAME_INPUTS = ['entryId', 'vertical', 'align', 'entryFeeEnabled', 'disciplineId', 'match'] as const;
+
+/** Draws the entry-name component this window provides, without depending on it. */
+@Component({
+  selector: 'zel-entry-name-placeholder',
+  host: { class: 'zel-entry-name-placeholder' },
+  template: '',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ZelEntryNamePlaceholder {
+  readonly entryId = input.required<string | string[]>();
+  readonly vertical = input(false);
+  readonly align = input<'left' | 'right'>('left');
+  readonly entryFeeEnabled = input(false);
+  readonly disciplineId = input<string | undefined>(undefined);
+  readonly match = input<unknown>(undefined);
+
+  constructor() {
+    const injector = inject(Injector);
+    const component = injector.get(ENTRY_NAME_COMPONENT as unknown as Type<unknown>, null) as Type<unknown> | null;
+    if (!component) return;
+    const ref: ComponentRef<unknown> = inject(ViewContainerRef).createComponent(component);
+    effect(() => {
+      for (const name of ENTRY_NAME_INPUTS) ref.setInput(name, this[name]());
+    });
+    inject(DestroyRef).onDestroy(() => ref.destroy());
+  }
+}

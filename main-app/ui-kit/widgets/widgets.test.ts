@@ -1,0 +1,249 @@
+import { Component, input, signal } from '@angular/core';
+import { TestBed } from '@angular/core/testing';
+import { TranslateService } from '@ngx-translate/core';
+import { Subject } from 'rxjs';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { AppConfigPort, ThemePort } from '../setup/ports';
+import { FakeAppConfig, FakeTheme, provideKitTesting, useKitTexts } from '../testing/kit-testing';
+import { TournamentServiceBase } from '../tournament-service-base';
+import { ZelCounterBadge, ZelProgressBar, ZelStateTag, counterOf, progressPercent } from './badges';
+import { ZelCircleModeIcon, ZelThemeImage } from './images';
+import { ZelMarkdown, renderMarkdown } from './markdown';
+import {
+  ENTRY_NAME_COMPONENT,
+  ZelDisciplineName,
+  ZelEntryNamePlaceholder,
+  ZelGroupName,
+  ZelRoundName,
+} from './name-widgets';
+import { disciplineDisplayName, translateRoundName } from './names';
+import { AppLogger } from '@zel/engine';
+
+describe('name functions', () => {
+  it.each([
+    [{ shortName: 'D', name: 'Doubles' }, '[D] Doubles'],
+    [{ shortName: 'D', name: '' }, '[D]'],
+    [{ name: 'Doubles' }, 'Doubles'],
+    [null, ''],
+  ])('disciplineDisplayName(%j) is %j', (discipline, text) => expect(disciplineDisplayName(discipline)).toBe(text));
+
+  it('translateRoundName uses the round name key, else "Round {index}" (short forms with SHORT_)', () => {
+    TestBed.configureTestingModule({ providers: provideKitTesting() });
+    const translate = useKitTexts({ en: { FINALS: 'Final {denominator}', SHORT_FINALS: 'F{denominator}' } });
+    expect(translateRoundName(translate, { index: 2 })).toBe('Round 3');
+    expect(translateRoundName(translate, { index: 2 }, { short: true })).toBe('3');
+    expect(translateRoundName(translate, { index: 0, name: 'FINALS', nameParams: { denominator: 2 } })).toBe('Final 2');
+    expect(
+      translateRoundName(translate, { index: 0, name: 'FINALS', nameParams: { denominator: 2 } }, { short: true }),
+    ).toBe('F2');
+  });
+});
+
+describe('counters and progress', () => {
+  it.each([
+    ['3 + 4', 7],
+    [5, 5],
+    ['', 0],
+  ])('counter of %j is %i', (value, counter) => expect(counterOf(value)).toBe(counter));
+
+  it.each([
+    [5, 10, 50],
+    [20, 10, 100],
+    [3, 0, 0],
+    [3, -2, 0],
+  ])('%i of %i fills %i %%', (current, max, percent) => expect(progressPercent(current, max)).toBe(percent));
+});
+
+@Component({
+  imports: [ZelCounterBadge, ZelProgressBar, ZelStateTag, ZelRoundName, ZelGroupName, ZelMarkdown],
+  template: `
+    <zel-counter-badge [value]="badge()" />
+    <zel-progress-bar [max]="0" [current]="4" />
+    <zel-state-tag state="running" />
+    <zel-round-name [round]="{ index: 4 }" />
+    <zel-group-name [group]="{ order: 1 }" />
+    <zel-markdown [text]="markdown()" [doTranslate]="translateMarkdown()" [translateParams]="{ name: 'Ann' }" />
+  `,
+})
+class WidgetHost {
+  readonly badge = signal<number | string>('3 + 4');
+  readonly markdown = signal<string | undefined>('TEST-MD');
+  readonly translateMarkdown = signal(true);
+}
+
+describe('small widgets', () => {
+  beforeEach(() => {
+    TestBed.configureTestingModule({ providers: provideKitTesting() });
+    useKitTexts({
+      en: { 'TEST-MD': 'Hello **{name}**', 'COMMON-TOURNAMENT_STATE-running': 'Running' },
+      de: { 'TEST-MD': 'Hallo **{name}**' },
+    });
+  });
+
+  async function mount() {
+    const fixture = TestBed.createComponent(WidgetHost);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    return { fixture, root, q: (s: string) => root.querySelector(s) as HTMLElement };
+  }
+
+  it('shows the badge value unchanged and pulses when the counter changes', async () => {
+    const { fixture, q } = await mount();
+    const badge = fixture.debugElement.query((d) => d.name === 'zel-counter-badge')
+      .componentInstance as ZelCounterBadge;
+    expect(q('zel-counter-badge').textContent).toBe('3 + 4');
+    expect(badge.pulses).toBe(0);
+    fixture.componentInstance.badge.set('3 + 5');
+    await fixture.whenStable();
+    expect(q('zel-counter-badge').textContent).toBe('3 + 5');
+    expect(badge.pulses).toBe(1);
+    fixture.componentInstance.badge.set(8);
+    await fixture.whenStable();
+    expect(badge.pulses).toBe(1);
+  });
+
+  it('draws an empty bar for max 0, the state pill, round and group names', async () => {
+    const { q } = await mount();
+    expect(q('.zel-progress-fill').style.width).toBe('0%');
+    expect(q('zel-state-tag').classList.contains('green')).toBe(true);
+    expect(q('zel-state-tag').textContent).toBe('Running');
+    expect(q('zel-round-name').textContent).toBe('Round 5');
+    expect(q('zel-group-name').textContent).toBe('Group 2');
+  });
+
+  it('renders translated markdown and follows the language', async () => {
+    const { fixture, q } = await mount();
+    expect(q('zel-markdown').innerHTML).toBe('<p>Hello <strong>Ann</strong></p>\n');
+    TestBed.inject(TranslateService).use('de');
+    await fixture.whenStable();
+    expect(q('zel-markdown').innerHTML).toBe('<p>Hallo <strong>Ann</strong></p>\n');
+    fixture.componentInstance.markdown.set(undefined);
+    await fixture.whenStable();
+    expect(q('zel-markdown').innerHTML).toBe('');
+  });
+
+  it('keeps formatting and safe links but drops scripts, event attributes and script addresses', async () => {
+    const { fixture, q } = await mount();
+    fixture.componentInstance.translateMarkdown.set(false);
+    fixture.componentInstance.markdown.set(
+      'Hi <script>window.hacked = 1</script><img src="x.png" onerror="window.hacked = 2">\n' +
+        '[site](https://example.org "Home") [bad](javascript:alert(1)) [plain](/list)',
+    );
+    await fixture.whenStable();
+    const html = q('zel-markdown').innerHTML;
+    expect(html).not.toContain('script');
+    expect(html).not.toContain('onerror');
+    expect(html).not.toContain('javascript:');
+    expect((window as { hacked?: number }).hacked).toBeUndefined();
+    const links = Array.from(q('zel-markdown').querySelectorAll('a'));
+    expect(links.map((a) => [a.getAttribute('href'), a.target, a.rel, a.title])).toEqual([
+      ['https://example.org', '_blank', 'noopener noreferrer', 'Home'],
+      ['/list', '_blank', 'noopener noreferrer', 'plain'],
+    ]);
+    expect(html).toContain('<br>');
+    expect(q('zel-markdown').textContent).toContain('bad');
+  });
+
+  it.each([
+    ['a\nb', '<p>a<br>\nb</p>\n'],
+    ['a\n\nb', '<p>a</p>\n<p>b</p>\n'],
+    ['', ''],
+  ])('renderMarkdown(%j)', (text, html) => expect(renderMarkdown(text)).toBe(html));
+});
+
+@Component({
+  imports: [ZelThemeImage, ZelCircleModeIcon],
+  template: `
+    <zel-theme-image id="known" imageId="logoSmall" />
+    <zel-theme-image id="unknown" imageId="nope" />
+    <zel-circle-mode-icon id="swiss" modeName="swiss" [size]="50" />
+    <zel-circle-mode-icon id="none" modeName="unknown" [size]="50" />
+  `,
+})
+class ImageHost {}
+
+describe('images and mode icons', () => {
+  beforeEach(() => TestBed.configureTestingModule({ providers: provideKitTesting() }));
+  afterEach(() => vi.restoreAllMocks());
+
+  it('follows dark mode, logs an unknown id and shows nothing for it', async () => {
+    const warn = vi.fn();
+    vi.spyOn(AppLogger, 'get').mockReturnValue({ warn } as unknown as ReturnType<typeof AppLogger.get>);
+    const fixture = TestBed.createComponent(ImageHost);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const img = () => root.querySelector('#known img') as HTMLImageElement;
+    expect(img().getAttribute('src')).toBe('/light.svg');
+    expect(img().alt).toBe('Logo');
+    (TestBed.inject(ThemePort) as FakeTheme).setDarkMode(true);
+    await fixture.whenStable();
+    expect(img().getAttribute('src')).toBe('/dark.svg');
+    expect(root.querySelector('#unknown img')).toBeNull();
+    expect(warn).toHaveBeenCalledWith('Error getting image url for key:', 'nope');
+    expect(AppLogger.get).toHaveBeenCalledWith('ThemeImageComponent');
+  });
+
+  it('draws the mode icon in a circle of its colour, nothing for an unknown mode', async () => {
+    const fixture = TestBed.createComponent(ImageHost);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const circle = root.querySelector('#swiss .zel-circle-mode-icon-circle') as HTMLElement;
+    expect(circle.classList.contains('bg-modi-green')).toBe(true);
+    expect(circle.style.width).toBe('50px');
+    expect((circle.querySelector('zel-mode-icon') as HTMLElement).style.width).toBe('40px');
+    expect(circle.querySelector('use')?.getAttribute('href')).toBe('shared-assets/img/modes/swiss.svg#icon');
+    expect(root.querySelector('#none')!.children.length).toBe(0);
+    expect(TestBed.inject(AppConfigPort)).toBeInstanceOf(FakeAppConfig);
+  });
+});
+
+@Component({ selector: 'test-entry-name', template: '{{ entryId() }}|{{ vertical() }}|{{ disciplineId() }}' })
+class FakeEntryName {
+  readonly entryId = input<string | string[]>();
+  readonly vertical = input(false);
+  readonly align = input('left');
+  readonly entryFeeEnabled = input(false);
+  readonly disciplineId = input<string>();
+  readonly match = input<unknown>();
+}
+
+@Component({
+  imports: [ZelEntryNamePlaceholder, ZelDisciplineName],
+  template: `
+    <zel-entry-name-placeholder [entryId]="entryId()" [vertical]="true" disciplineId="d1" />
+    <zel-discipline-name disciplineId="d1" />
+  `,
+})
+class NameHost {
+  readonly entryId = signal('e1');
+}
+
+describe('name widgets', () => {
+  it("creates the window's entry-name component with the inputs, and follows the discipline live", async () => {
+    const discipline = new Subject<Record<string, unknown>>();
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        { provide: ENTRY_NAME_COMPONENT, useFactory: () => FakeEntryName },
+        {
+          provide: TournamentServiceBase,
+          useValue: { streams: { disciplineById: (id: string) => (id === 'd1' ? discipline : new Subject()) } },
+        },
+      ],
+    });
+    const fixture = TestBed.createComponent(NameHost);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    expect(root.querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+    fixture.componentInstance.entryId.set('e2');
+    await fixture.whenStable();
+    expect(root.querySelector('test-entry-name')?.textContent).toBe('e2|true|d1');
+    discipline.next({ shortName: 'D', name: 'Doubles' });
+    await fixture.whenStable();
+    expect(root.querySelector('zel-discipline-name')?.textContent).toBe('[D] Doubles');
+    discipline.next({ shortName: 'D', name: 'Double' });
+    await fixture.whenStable();
+    expect(root.querySelector('zel-discipline-name')?.textContent).toBe('[D] Double');
+  });
+});
