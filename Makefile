@@ -28,8 +28,11 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Compiled objects are reused across builds and clones through ccache (its cache
 # lives outside the tree, in ~/.cache/ccache); `make ... CCACHE=` builds without.
+# Paths under the clone are hashed relative to it, so another clone of the same
+# sources (CI's, a second work tree) finds the objects of the first.
 CCACHE ?= ccache
 export CCACHE_DEPEND := 1
+export CCACHE_BASEDIR := $(ROOT)
 CMAKE_LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 
 ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \

@@ -19,6 +19,18 @@ let failed = 0;
 // One line per suite: files in a sub-folder (one per test process) are summed.
 const perSuite = new Map();
 const failedByFile = new Map();
+// The failed tests by name, with the first lines of their messages: CI shows
+// only the end of the output, and this is what it must show.
+const failures = [];
+const firstLines = (text) => String(text ?? '').split('\n').slice(0, 4).map((l) => `    ${l.slice(0, 300)}`);
+function collectFailures(result) {
+  for (const file of result.testResults ?? [])
+    for (const test of file.assertionResults ?? [])
+      if (test.status === 'failed') failures.push([`${file.name}: ${test.fullName}`, ...firstLines(test.failureMessages?.[0])]);
+  for (const suite of result.testsuites ?? [])
+    for (const test of suite.testsuite ?? [])
+      if (test.failures?.length) failures.push([`${suite.name}.${test.name}`, ...firstLines(test.failures[0].failure)]);
+}
 for (const file of files(dir)) {
   const result = JSON.parse(readFileSync(file, 'utf8'));
   let p = 0;
@@ -30,6 +42,7 @@ for (const file of files(dir)) {
     f = result.failures + (result.errors ?? 0);
     p = result.tests - result.failures - (result.disabled ?? 0);
   } else continue;
+  collectFailures(result);
   passed += p;
   failed += f;
   failedByFile.set(file, f);
@@ -37,6 +50,8 @@ for (const file of files(dir)) {
   const sum = perSuite.get(suite) ?? { p: 0, f: 0 };
   perSuite.set(suite, { p: sum.p + p, f: sum.f + f });
 }
+for (const lines of failures.slice(0, 30)) console.log(`FAILED ${lines.join('\n')}`);
+if (failures.length > 30) console.log(`... and ${failures.length - 30} more failed tests`);
 for (const [suite, { p, f }] of perSuite) console.log(`${suite}: ${p} passed, ${f} failed`);
 for (const step of failedSteps) {
   // A failed step whose failures already show in its results adds nothing more.

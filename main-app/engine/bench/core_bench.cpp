@@ -58,6 +58,22 @@ void BM_ReplayLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayLog)->Unit(benchmark::kMillisecond);
 
+// The same log with force, as the application's loader replays: every change
+// then goes in whole or not at all on its own (a checkpoint per change).
+void BM_ReplayLogForced(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    TournamentRepos store("t1", false);
+    ManualClock clock;
+    PersistenceService p(store, bench::benchHandlerOptions(&clock));
+    p.loadTournament(f.log, true);
+    benchmark::DoNotOptimize(store.matches.size());
+  }
+  state.counters["transactions"] = static_cast<double>(f.log.size());
+  peakMemory(state);
+}
+BENCHMARK(BM_ReplayLogForced)->Unit(benchmark::kMillisecond);
+
 // With `withStandings` the linked standings calculator runs after the flush, as in the app.
 // UPDATE_MATCH is a standings trigger: the flag toggled here leaves every row unchanged.
 void applyChangeAndFlush(benchmark::State& state, bool withStandings) {

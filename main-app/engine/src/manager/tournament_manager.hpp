@@ -9,6 +9,12 @@
 // discipline, stage, group and court managers and the writer. Operations
 // marked "assigns courts" end with the automatic court assignment.
 //
+// Every locked operation is all or nothing: when it fails, also midway (a
+// group of the stage refuses its draw, a check-in the mode refuses after the
+// entries went in), whatever it wrote is taken back, so the store, the
+// pending batch and the streams are as before the call and the log gets no
+// transaction for it (see Scope).
+//
 // The engine itself is synchronous; the facade runs every locked operation
 // under the tournament lock on the manager's tournament id, so one operation
 // never waits for another.

@@ -8,6 +8,7 @@ import {
   TournamentRepos,
   buildDefaultStageOptions,
   notSetBucket,
+  onEngineEvent,
   runLocked,
 } from '../../dist/index.mjs';
 import type { LogObject } from '../../dist/index.mjs';
@@ -187,6 +188,35 @@ describe('TournamentManager over the engine', () => {
         startTime: new Date(now).toISOString(),
       });
     expect(service.createTransaction().map((t) => t.timestamp)).toEqual([now]);
+  });
+
+  it('leaves no trace of an operation refused midway: store, batch, log and streams as before', async () => {
+    const m = manager();
+    await m.createTournament('table_soccer');
+    const discipline = await m.addDisciplineWithStage('Singles', 'S', 'Q', 'single', 'round_robin', {}, {});
+    const d = discipline._id as string;
+    await m.prepareForCheckIn(0);
+    await m.addEntriesToDiscipline([{ _id: 'p1', type: 'player', firstName: 'P', lastName: '1' }], d);
+    m.persistence.createTransaction();
+    const [stage] = m.persistence.reader.stagesByDiscipline(d) as Array<{ _id: string }>;
+    const comparable = () => ({ ...m.getSnapshot('test', 'table_soccer'), exportDate: '' });
+    const before = comparable();
+    const changes: unknown[] = [];
+    const stop = onEngineEvent((event) => {
+      if ((event as { type?: string }).type === 'repoChange') changes.push(event);
+    });
+    await expect(m.startStages([stage._id], { skipGroupCreation: true })).rejects.toMatchObject({
+      name: 'NoNewRoundPossibleError',
+    });
+    stop();
+    expect(changes).toEqual([]);
+    expect(comparable()).toEqual(before);
+    expect(m.persistence.createTransaction()).toEqual([]);
+    // Check-in and start still work.
+    await m.addEntriesToDiscipline([{ _id: 'p2', type: 'player', firstName: 'P', lastName: '2' }], d);
+    await m.startStages([stage._id], { skipGroupCreation: true });
+    expect((m.persistence.reader.stageById(stage._id) as { state: string }).state).toBe('running');
+    expect(m.persistence.createTransaction().map((t) => t.name)).toEqual(['ADD_ENTRIES_TO_DISCIPLINE']);
   });
 
   it('rejects bad input with the engine error class and text, and the tournament goes on working', async () => {
