@@ -65,7 +65,7 @@ void BM_ReplayLogForced(benchmark::State& state) {
   for (auto _ : state) {
     TournamentRepos store("t1", false);
     ManualClock clock;
-    PersistenceService p(store, bench::benchHandlerOptions(&clock));
+    PersistenceService p(store, bench::benchHandlerOptions(&clock), standings::calculatorHooks());
     p.loadTournament(f.log, true);
     benchmark::DoNotOptimize(store.matches.size());
   }

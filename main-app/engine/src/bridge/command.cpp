@@ -100,7 +100,12 @@ const ArgSpec& specOf(const std::vector<ArgSpec>& specs, std::string_view name) 
   throw std::logic_error("Argument not declared: " + std::string(name));
 }
 
-std::int64_t toInt(const Json& v) {
+// A whole number as a 64-bit integer; one beyond that range (an unsigned JSON
+// number above 2^63 - 1) is a RangeError naming the argument.
+std::int64_t toInt(std::string_view name, const Json& v) {
+  if (v.is_number_unsigned())
+    limits::checkNumberRange(std::string(name), v, std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max());
   return v.is_number_integer() ? v.get<std::int64_t>() : static_cast<std::int64_t>(v.get<double>());
 }
 
@@ -201,17 +206,17 @@ std::string Args::text(std::string_view name, std::string fallback) const {
 std::int64_t Args::integer(std::string_view name) const {
   const Json* v = given(name, ArgType::Int);
   if (!v) throw EngineError("Missing argument: " + std::string(name));
-  return toInt(*v);
+  return toInt(name, *v);
 }
 
 std::optional<std::int64_t> Args::optInteger(std::string_view name) const {
   const Json* v = given(name, ArgType::Int);
-  return v ? std::optional<std::int64_t>(toInt(*v)) : std::nullopt;
+  return v ? std::optional<std::int64_t>(toInt(name, *v)) : std::nullopt;
 }
 
 std::int64_t Args::integer(std::string_view name, std::int64_t fallback) const {
   const Json* v = given(name, ArgType::Int);
-  return v ? toInt(*v) : fallback;
+  return v ? toInt(name, *v) : fallback;
 }
 
 int Args::int32(std::string_view name) const {

@@ -223,7 +223,7 @@ const std::vector<CommandSpec>& declarations() {
               [](const Args& a) -> Json { return modes::PouleDraw::isValidPouleEntryCount(intOf(a, "count")); }),
       command("pouleDraw.calculatePouleSizes", "count: int", "number[]",
               [](const Args& a) -> Json {
-                return modes::PouleDraw::calculatePouleSizes(boundedInt(a, "count", 0, kMaxItems));
+                return modes::PouleDraw::calculatePouleSizes(intOf(a, "count"));
               }),
       command("pouleDraw.pouleName", "index: int", "string",
               [](const Args& a) -> Json { return modes::PouleDraw::pouleName(boundedInt(a, "index", 0, kMaxItems)); }),

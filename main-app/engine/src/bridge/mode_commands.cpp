@@ -31,12 +31,6 @@ HandleTable<TournamentMode>& modeObjects() {
 
 Json optionalIndex(std::optional<int> i) { return i ? Json(*i) : Json(); }
 
-int bounded(const Args& a, const char* name) {
-  const std::int64_t v = a.integer(name);
-  if (v < 0 || v > 1000000000) throw EngineError(std::string(name) + " must be from 0 to 1000000000");
-  return static_cast<int>(v);
-}
-
 // An operation of the live mode object named by "handle".
 CommandSpec modeOperation(const std::string& name, std::string_view args, std::string result,
                           std::function<Json(TournamentMode&, const Args&)> run) {
@@ -62,7 +56,7 @@ const std::vector<CommandSpec>& modeCommands() {
       command("modes.generateRoundName", "modeId: text, roundIndex: int, numRounds: int", "RoundName | null",
               [](const Args& a) -> Json {
                 auto mode = modes::createMode(a.text("modeId"));
-                auto name = mode->generateRoundName(bounded(a, "roundIndex"), bounded(a, "numRounds"));
+                auto name = mode->generateRoundName(a.int32("roundIndex"), a.int32("numRounds"));
                 return name ? modes::toJson(*name) : Json();
               }),
       command("modes.isCheckInValid", "modeId: text, entryType: text, entryIds: ids", "boolean",
@@ -82,7 +76,7 @@ const std::vector<CommandSpec>& modeCommands() {
                     [](TournamentMode& m, const Args&) -> Json { return m.getConfig().toJson(); }),
       modeOperation("generateRoundName", "roundIndex: int, numRounds: int", "RoundName | null",
                     [](TournamentMode& m, const Args& a) -> Json {
-                      auto name = m.generateRoundName(bounded(a, "roundIndex"), bounded(a, "numRounds"));
+                      auto name = m.generateRoundName(a.int32("roundIndex"), a.int32("numRounds"));
                       return name ? modes::toJson(*name) : Json();
                     }),
       modeOperation("newRound",

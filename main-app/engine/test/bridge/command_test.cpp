@@ -112,7 +112,7 @@ TEST(DrawHelperCommands, RefuseBadArgumentsWithTheirTexts) {
            Case{"listHelpers.buildMatchesByStyle", R"({"list":["a"],"style":"zigzag","size":2})",
                 "Unreachable case: \"zigzag\""},
            Case{"listHelpers.interleave", R"({"lists":["a"]})", "Argument must be a list of lists: lists"},
-           Case{"eliminationBracket.createEmptyWinners", R"({"size":1000000000})", "size must be from 1 to 65536"},
+           Case{"eliminationBracket.createEmptyWinners", R"({"size":1000000000})", "size must be from 1 to 131072"},
            Case{"eliminationBracket.getWinner", R"({"match":["a","b"],"winner":0.5})",
                 "Argument must be a whole number: winner"},
            Case{"roundRobinDraw.calculateFull", tooManyEntries.c_str(), "entries holds more than 512 entries"},

@@ -130,10 +130,6 @@ TEST_F(EngineLimitsTest, CountsFromOutsideAreBounded) {
        "RangeError", "size must be from 0 to 131072"},
       {"poule sizes", "pouleDraw.calculatePouleSizes", Json{{"count", 2147483647}}, "RangeError",
        "count must be at most 100000"},
-      {"statistics rounds", "tournamentStatistics.compute",
-       Json{{"stages", {{{"_id", "x"}, {"options", {{"preDrawMatches", true}, {"numRoundsPlanned", 1e15}}}}}},
-            {"groups", {{{"_id", "y"}, {"stageId", "x"}}}}},
-       "RangeError", "numRoundsPlanned must be from -100000 to 100000"},
       {"round name", "modes.generateRoundName",
        Json{{"modeId", "elimination"}, {"roundIndex", 0}, {"numRounds", 4294967296}}, "RangeError",
        "numRounds must be from -2147483648 to 2147483647"},
@@ -152,6 +148,13 @@ TEST_F(EngineLimitsTest, CountsFromOutsideAreBounded) {
   } catch (const limits::RangeError& e) {
     EXPECT_STREQ(e.what(), sets);
   }
+  // The statistics of a pre-drawn stage count its planned rounds: a count
+  // beyond the limit is refused instead of looping over it.
+  const Json plannedRounds = Json{{"preDrawMatches", true}, {"numRoundsPlanned", 1e15}};
+  p.writer.updateStage(s, Json{{"options", plannedRounds}});
+  p.writer.updateGroup(groupId(), Json{{"options", plannedRounds}});
+  expectRefused({{"statistics rounds", "tournamentStatistics.update", Json::object(), "RangeError",
+                  "numRoundsPlanned must be from -100000 to 100000"}});
 }
 
 // Court counts are refused at once, whatever the size; numbers beyond an int
