@@ -222,9 +222,7 @@ const std::vector<CommandSpec>& declarations() {
       command("pouleDraw.isValidPouleEntryCount", "count: int", "boolean",
               [](const Args& a) -> Json { return modes::PouleDraw::isValidPouleEntryCount(intOf(a, "count")); }),
       command("pouleDraw.calculatePouleSizes", "count: int", "number[]",
-              [](const Args& a) -> Json {
-                return modes::PouleDraw::calculatePouleSizes(intOf(a, "count"));
-              }),
+              [](const Args& a) -> Json { return modes::PouleDraw::calculatePouleSizes(intOf(a, "count")); }),
       command("pouleDraw.pouleName", "index: int", "string",
               [](const Args& a) -> Json { return modes::PouleDraw::pouleName(boundedInt(a, "index", 0, kMaxItems)); }),
       command("pouleDraw.snakeDistribution", "entries: list", "MatchSide[][]",

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bridge/registry.hpp"
-#include "io/legacy_converter.hpp"
 #include "bridge/store.hpp"
+#include "io/legacy_converter.hpp"
 #include "standings/standings_store.hpp"
 #include "tournament_manager_fixture.hpp"
 #include "util/limits.hpp"
