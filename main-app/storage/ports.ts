@@ -4,7 +4,14 @@
 import { Injectable } from '@angular/core';
 import { Observable, of } from 'rxjs';
 
-import type { TournamentId, TournamentReader, TournamentStreams, TransactionChainError } from '@zel/engine';
+import type {
+  StageOptions,
+  TournamentId,
+  TournamentModeId,
+  TournamentReader,
+  TournamentStreams,
+  TransactionChainError,
+} from '@zel/engine';
 import { AppLogger } from '@zel/engine';
 
 import type { StoredTransaction } from './stored-transaction';
@@ -103,8 +110,8 @@ class NoConflictDialog extends ConflictResolutionPort {
 
 /** What a wizard's hook before the preliminary stage returns. */
 export interface PreliminaryHookResult {
-  mode?: string;
-  options?: Record<string, unknown>;
+  mode?: TournamentModeId;
+  options?: StageOptions;
   skipGroupCreation?: boolean;
 }
 

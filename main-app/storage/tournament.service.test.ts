@@ -3,7 +3,13 @@ import { Router } from '@angular/router';
 import { Subject } from 'rxjs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { PersistenceService, TournamentRepos, buildDefaultStageOptions, type Transaction } from '@zel/engine';
+import {
+  PersistenceService,
+  TournamentRepos,
+  buildDefaultStageOptions,
+  type Transaction,
+  type TournamentState,
+} from '@zel/engine';
 
 import {
   AppReloader,
@@ -389,7 +395,7 @@ describe('TournamentLoaderService', () => {
 describe('TournamentNavigator', () => {
   const go = () => router.navigateByUrl.mock.calls.map(([url, extras]) => [url, extras.replaceUrl]);
 
-  it.each([
+  it.each<[TournamentState, boolean, string | undefined, string]>([
     ['planned', false, undefined, `/${T}/settings`],
     ['planned', false, '/challenger/settings', `/${T}/challenger/settings`],
     ['check-in', false, undefined, `/${T}/entries/check-in`],
@@ -410,7 +416,8 @@ describe('TournamentNavigator', () => {
   it('reports an unknown state or tournament and navigates nowhere; refuses an unknown view', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     await service.newTournament({ id: T });
-    await service.manager.updateTournament({ state: 'weird' });
+    // A state no engine writes (a damaged or foreign file): the navigator must not trust the type.
+    await service.manager.updateTournament({ state: 'weird' as TournamentState });
     await expect(service.navigate.toTournament('d1', 's1')).resolves.toBe(false);
     expect(errors).toHaveBeenCalledWith('Unreachable case: "weird"');
     expect(() => service.navigate.toDisciplineView('d1', 's1', 'bracket' as never)).toThrow(
@@ -439,13 +446,13 @@ describe('TournamentService: compound operations', () => {
       buildDefaultStageOptions(),
       {},
     );
-    await m.addStage('KO', 'elimination', {}, buildDefaultStageOptions(), [discipline._id as string]);
+    await m.addStage('KO', 'elimination', {}, buildDefaultStageOptions(), [discipline._id]);
     const [first, second] = service.reader.stagesByDiscipline(discipline._id);
     const start = vi.spyOn(m, 'startStages').mockResolvedValue(undefined);
     await service.startStages([first._id]);
-    expect(service.reader.tournamentById(T).options.matchAnnouncement).toBe('automatic');
+    expect(service.reader.tournamentById(T).options?.matchAnnouncement).toBe('automatic');
     await service.startStages([second._id]);
-    expect(service.reader.tournamentById(T).options.matchAnnouncement).toBe('manual');
+    expect(service.reader.tournamentById(T).options?.matchAnnouncement).toBe('manual');
     expect(start).toHaveBeenCalledWith([second._id], { skipGroupCreation: false });
   });
 

@@ -18,9 +18,10 @@ import {
   TournamentRepos,
   TournamentStatistics,
   newId,
-  type EngineRecord,
-  type StageId,
   type DisciplineId,
+  type Stage,
+  type StageId,
+  type Tournament,
   type TournamentId,
   type TournamentReader,
   type TournamentSnapshot,
@@ -64,13 +65,6 @@ interface OpenTournament {
   streams: TournamentStreams;
   statistics: TournamentStatistics;
   navigator: TournamentNavigator;
-}
-
-interface StageRecord {
-  _id: StageId;
-  state?: string;
-  tournamentMode?: string;
-  options?: EngineRecord;
 }
 
 /** The transaction as the engine takes it: without revision and sync data. */
@@ -170,7 +164,7 @@ export class TournamentService extends TournamentServiceBase {
   }
 
   /** Opens a stored tournament (conflicts go to the conflict dialog); gives the tournament record. */
-  async loadTournament(tournamentId: TournamentId): Promise<EngineRecord> {
+  async loadTournament(tournamentId: TournamentId): Promise<Tournament> {
     this.logger.info('loadTournament', tournamentId);
     this.disableAutosave();
     // Transactions of this tournament and user that failed to store go in before the log is read.
@@ -182,7 +176,7 @@ export class TournamentService extends TournamentServiceBase {
     loaded.persistence.setStreamsEnabled(true);
     if (this.currentId$.value !== tournamentId) this.currentId$.next(tournamentId);
     this.loaded$.next(tournamentId);
-    return loaded.reader.tournamentById(tournamentId) as EngineRecord;
+    return loaded.reader.tournamentById(tournamentId);
   }
 
   /** Creates a tournament in a new engine instance; it is stored once a second transaction exists. */
@@ -277,16 +271,16 @@ export class TournamentService extends TournamentServiceBase {
   async finishCheckInForStage(stageId: StageId, navigate = true): Promise<void> {
     this.logger.info('finishCheckInForStage', stageId, navigate);
     const reader = this.reader;
-    const tournament = reader.tournamentById(this.manager.tournamentId) as { wizzard?: string };
-    const stage = reader.stageById(stageId) as StageRecord;
+    const tournament = reader.tournamentById(this.manager.tournamentId);
+    const stage = reader.stageById(stageId);
     let skipGroupCreation = false;
     const hook = tournament.wizzard ? this.wizzards.getBeforePreliminaryHook(tournament.wizzard) : undefined;
     if (hook) {
       const result = (await hook(reader, stageId)) ?? {};
       await this.manager.updateStageAndGroups(
         stageId,
-        result.mode ?? (stage.tournamentMode as string),
-        reader.standingsConfigByStage(stageId),
+        result.mode ?? stage.tournamentMode,
+        reader.standingsConfigByStage(stageId) ?? {},
         { ...(stage.options ?? {}), ...(result.options ?? {}) },
         true,
         reader.disciplineIdsByStage(stageId),
@@ -303,8 +297,8 @@ export class TournamentService extends TournamentServiceBase {
     this.logger.info('startAllStages');
     const reader = this.reader;
     const stageIds: StageId[] = [];
-    for (const discipline of reader.disciplinesByTournament(this.manager.tournamentId) as EngineRecord[]) {
-      const latest = reader.latestStageOrNullByDiscipline(discipline._id) as StageRecord | null;
+    for (const discipline of reader.disciplinesByTournament(this.manager.tournamentId)) {
+      const latest = reader.latestStageOrNullByDiscipline(discipline._id);
       if (latest && (latest.state === 'planned' || latest.state === 'ready')) stageIds.push(latest._id);
     }
     await this.startStages(stageIds);
@@ -540,12 +534,12 @@ export class TournamentService extends TournamentServiceBase {
     }
   }
 
-  private plannedStages(): StageRecord[] {
-    return this.reader.plannedStagesByTournament(this.manager.tournamentId) as StageRecord[];
+  private plannedStages(): Stage[] {
+    return this.reader.plannedStagesByTournament(this.manager.tournamentId);
   }
 
   private async openStageMain(stageId: StageId): Promise<void> {
-    const [disciplineId] = this.reader.disciplineIdsByStage(stageId) as DisciplineId[];
+    const [disciplineId] = this.reader.disciplineIdsByStage(stageId);
     if (disciplineId) await this.navigate.toDisciplineMain(disciplineId, stageId);
   }
 
@@ -555,13 +549,14 @@ export class TournamentService extends TournamentServiceBase {
    */
   private async switchOffAutomaticAnnouncement(stageIds: StageId[]): Promise<void> {
     const reader = this.reader;
-    const tournament = reader.tournamentById(this.manager.tournamentId) as { options?: { matchAnnouncement?: string } };
+    const tournament = reader.tournamentById(this.manager.tournamentId);
     if (tournament.options?.matchAnnouncement !== 'automatic') return;
     const followUp = stageIds.some((stageId) =>
-      (reader.disciplineIdsByStage(stageId) as DisciplineId[]).some(
-        (disciplineId) =>
-          (reader.stagesByDiscipline(disciplineId) as StageRecord[]).findIndex((stage) => stage._id === stageId) >= 1,
-      ),
+      reader
+        .disciplineIdsByStage(stageId)
+        .some(
+          (disciplineId) => reader.stagesByDiscipline(disciplineId).findIndex((stage) => stage._id === stageId) >= 1,
+        ),
     );
     if (!followUp) return;
     try {

@@ -4,8 +4,24 @@
 // core_bench) into a fresh store, one change plus its flush on a store of that
 // size, the snapshot both ways, and peak memory.
 //
+// The log comes from the native bench_core_log (built with the native benchmarks), so the
+// engine module carries no benchmark code.
+//
 // Run: node --expose-gc main-app/engine/bench/core.bench.mjs
-import { PersistenceService, TournamentRepos, createFromDump, engineCall, exportSnapshot } from '../dist/index.mjs';
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+import {
+  PersistenceService,
+  TournamentRepos,
+  createFromDump,
+  engineMemoryBytes,
+  exportSnapshot,
+} from '../dist/index.mjs';
+
+const logTool = fileURLToPath(new URL('../../../build/engine-native/bench_core_log', import.meta.url));
+const benchLog = (transactions) =>
+  JSON.parse(execFileSync(process.env.ZEL_BENCH_CORE_LOG ?? logTool, [String(transactions)], { maxBuffer: 1 << 30 }));
 
 const gc = globalThis.gc ?? (() => {});
 
@@ -36,7 +52,7 @@ const fmt = (ms) => (ms < 1 ? `${(ms * 1000).toFixed(0)} us` : `${ms.toFixed(2)}
 
 // ---- the log ---------------------------------------------------------------------
 let started = performance.now();
-const generated = engineCall('bench.coreLog', { transactions: 10000 });
+const generated = benchLog(10000);
 const generateMs = performance.now() - started;
 const log = generated.transactions;
 const logBytes = JSON.stringify(log).length;
@@ -88,7 +104,7 @@ measure('UPDATE_MATCH result + flush (group recomputed, rows rewritten)', 20, (_
 // The same generator, cut after 9 rounds of 128 results: the entries transaction, then per round
 // the matches and their 128 results.
 {
-  const nine = engineCall('bench.coreLog', { transactions: 1 + 9 * 129 }).transactions;
+  const nine = benchLog(1 + 9 * 129).transactions;
   const small = new TournamentRepos('t1', false);
   const p = new PersistenceService(small, { manualMode: true });
   p.loadTournament(nine);
@@ -98,7 +114,7 @@ measure('UPDATE_MATCH result + flush (group recomputed, rows rewritten)', 20, (_
 }
 
 // ---- snapshot both ways ----------------------------------------------------------------
-const position = engineCall('changeHandler.state', { store: store.handle });
+const position = service.changeHandler;
 const snapshotOf = () =>
   exportSnapshot(
     store,
@@ -120,7 +136,7 @@ service.destroy();
 store.destroy();
 
 // ---- table -----------------------------------------------------------------------------
-const memory = engineCall('bench.memory');
+const memoryBytes = engineMemoryBytes();
 const peakRss = process.resourceUsage().maxRSS * 1024;
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
 console.log(
@@ -138,5 +154,5 @@ console.table(
 );
 console.table([
   { memory: 'peak process RSS', size: mib(peakRss) },
-  { memory: 'WebAssembly linear memory (at the end; it never shrinks)', size: mib(memory.bytes) },
+  { memory: 'WebAssembly linear memory (at the end; it never shrinks)', size: mib(memoryBytes) },
 ]);

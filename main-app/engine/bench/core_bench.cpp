@@ -6,10 +6,11 @@
 
 #include <memory>
 
-#include "core/bench_log.hpp"
+#include "bench_log.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
+#include "standings/standings_store.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ const Fixture& fixture() {
   static std::unique_ptr<Fixture> f;
   if (f) return *f;
   f = std::make_unique<Fixture>();
-  f->service = std::make_unique<PersistenceService>(f->store, bench::benchHandlerOptions(&f->clock));
+  f->service = standings::persistenceWithStandings(f->store, bench::benchHandlerOptions(&f->clock));
   bench::BenchLog log = bench::writeBenchLog(*f->service, f->clock);
   f->log = std::move(log.transactions);
   f->lastMatch = log.lastMatchId;
@@ -48,7 +49,7 @@ void BM_ReplayLog(benchmark::State& state) {
   for (auto _ : state) {
     TournamentRepos store("t1", false);
     ManualClock clock;
-    PersistenceService p(store, bench::benchHandlerOptions(&clock));
+    PersistenceService p(store, bench::benchHandlerOptions(&clock), standings::calculatorHooks());
     p.loadTournament(f.log);
     benchmark::DoNotOptimize(store.matches.size());
   }
@@ -64,7 +65,7 @@ void BM_ReplayLogForced(benchmark::State& state) {
   for (auto _ : state) {
     TournamentRepos store("t1", false);
     ManualClock clock;
-    PersistenceService p(store, bench::benchHandlerOptions(&clock));
+    PersistenceService p(store, bench::benchHandlerOptions(&clock), standings::calculatorHooks());
     p.loadTournament(f.log, true);
     benchmark::DoNotOptimize(store.matches.size());
   }
@@ -77,8 +78,8 @@ BENCHMARK(BM_ReplayLogForced)->Unit(benchmark::kMillisecond);
 // UPDATE_MATCH is a standings trigger: the flag toggled here leaves every row unchanged.
 void applyChangeAndFlush(benchmark::State& state, bool withStandings) {
   Fixture& f = const_cast<Fixture&>(fixture());
-  StandingsCalculatorHooks standings = standingsCalculator();
-  if (!withStandings) setStandingsCalculator({});
+  const StandingsCalculatorHooks standings = f.service->standingsCalculator();
+  if (!withStandings) f.service->setStandingsCalculator({});
   bool paused = false;
   for (auto _ : state) {
     paused = !paused;
@@ -87,7 +88,7 @@ void applyChangeAndFlush(benchmark::State& state, bool withStandings) {
     f.service->writer.updateMatch(f.lastMatch, patch);
     benchmark::DoNotOptimize(f.service->changeHandler.createTransaction());
   }
-  setStandingsCalculator(standings);
+  f.service->setStandingsCalculator(standings);
   peakMemory(state);
 }
 void BM_ApplyChangeAndFlush(benchmark::State& state) { applyChangeAndFlush(state, false); }

@@ -47,7 +47,7 @@ struct ExportTournament {
     ChangeHandlerOptions options;
     options.manualMode = true;
     options.timestampGenerator = &clock;
-    p = std::make_unique<PersistenceService>(store, options);
+    p = std::make_unique<PersistenceService>(store, options, standings::calculatorHooks());
     build();
   }
 

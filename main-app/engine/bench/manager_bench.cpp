@@ -18,6 +18,7 @@
 #include "core/persistence.hpp"
 #include "core/repos.hpp"
 #include "manager/tournament_manager.hpp"
+#include "standings/standings_store.hpp"
 #include "util/random.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ class Day {
  public:
   ManualClock clock{1700000000000};
   TournamentRepos store{kTournament};
-  PersistenceService p{store, manualHandler(&clock)};
+  PersistenceService p{store, manualHandler(&clock), standings::calculatorHooks()};
   TournamentManager m{kTournament, p, &clock, std::make_shared<SeededRandomSource>(5)};
   Json log = Json::array();
   std::string discipline, swissStage, koStage;
@@ -213,7 +214,7 @@ void BM_TournamentDayReplay(benchmark::State& state) {
   for (auto _ : state) {
     TournamentRepos store{kTournament};
     ManualClock clock{1700000000000};
-    PersistenceService replay{store, manualHandler(&clock)};
+    PersistenceService replay{store, manualHandler(&clock), standings::calculatorHooks()};
     replay.loadTournament(day.log);
     bridge::takeLogs();
     bridge::takeEvents();

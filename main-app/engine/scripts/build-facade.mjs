@@ -1,7 +1,12 @@
 // Bundles the TypeScript facade for Node into engine/dist/index.mjs, next to the
-// module's zel-engine.mjs and zel-engine.wasm.
-import { build } from 'esbuild';
+// module's zel-engine.mjs and zel-engine.wasm, and writes the facade's public
+// declarations to engine/dist/types.
+import { spawnSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+
+import { build } from 'esbuild';
 
 const engineDir = fileURLToPath(new URL('..', import.meta.url));
 
@@ -17,5 +22,9 @@ await build({
 });
 
 // Types for importers of the bundle: the facade's own declarations.
-import { writeFileSync } from 'node:fs';
 writeFileSync(`${engineDir}/dist/index.d.mts`, "export * from '../ts/src/index';\n");
+
+// The published declarations (what the web app's pages compile against).
+const tsc = createRequire(import.meta.url).resolve('typescript/lib/tsc.js');
+const emitted = spawnSync(process.execPath, [tsc, '-p', `${engineDir}/tsconfig.types.json`], { stdio: 'inherit' });
+if (emitted.status !== 0) throw new Error('The facade declarations did not compile');

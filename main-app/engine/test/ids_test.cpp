@@ -63,3 +63,9 @@ TEST(Bridge, DispatchWrapsResultsAndErrors) {
   Json malformed = Json::parse(bridge::dispatch("ids.teamId", "{"));
   EXPECT_EQ(malformed["error"]["name"], "TypeError");
 }
+
+TEST(Bridge, TeamIdOfOneEntryIdIsThatId) {
+  EXPECT_EQ(Json::parse(bridge::dispatch("ids.teamId", R"({"members":"e1"})"))["ok"], "e1");
+  Json wrong = Json::parse(bridge::dispatch("ids.teamId", R"({"members":7})"));
+  EXPECT_EQ(wrong["error"]["message"], "Argument must be an id or a list of ids: members");
+}

@@ -1,8 +1,11 @@
 // Opening a stored tournament in headless Chromium: the 10,000-transaction log of the engine's
-// core benchmark is stored in IndexedDB through the local tournament database, then opened with
+// core benchmark (written by the native bench_core_log, so the engine module carries no
+// benchmark code) is stored in IndexedDB through the local tournament database, then opened with
 // the loader (database read, chain check, replay) several times; median and minimum per part.
 //
-// Run (after the test-support page is built): node main-app/test-support/bench/open-log.bench.mjs
+// Run (after the native benchmarks and the test-support page are built):
+//   node main-app/test-support/bench/open-log.bench.mjs
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,6 +16,10 @@ import { startServer } from '../../scripts/serve.mjs';
 const TRANSACTIONS = Number(process.env.BENCH_TRANSACTIONS ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const root = join(import.meta.dirname, '..', '..', '..', 'build', 'test-support', 'browser');
+const logTool = join(import.meta.dirname, '..', '..', '..', 'build', 'engine-native', 'bench_core_log');
+const { transactions } = JSON.parse(
+  execFileSync(process.env.ZEL_BENCH_CORE_LOG ?? logTool, [String(TRANSACTIONS)], { maxBuffer: 1 << 30 }),
+);
 
 const server = await startServer(root, 0);
 const profile = mkdtempSync(join(tmpdir(), 'zel-bench-'));
@@ -27,8 +34,8 @@ try {
   await page.goto(`http://127.0.0.1:${server.address().port}/harness`);
   await page.waitForFunction(() => window.__zelHarness !== undefined);
   const { count, storeMs, results } = await page.evaluate(
-    ([n, runs]) => window.__zelHarness.bench(n, runs),
-    [TRANSACTIONS, RUNS],
+    ([log, runs]) => window.__zelHarness.bench(log, runs),
+    [transactions, RUNS],
   );
   if (results.some((r) => r.lastNumber !== count - 1)) throw new Error('a load did not replay the whole log');
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];

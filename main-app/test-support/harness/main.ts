@@ -16,7 +16,7 @@ import { bootstrapApplication } from '@angular/platform-browser';
 import { provideRouter } from '@angular/router';
 import { BehaviorSubject } from 'rxjs';
 
-import { engineCall, loadEngine, type Transaction } from '@zel/engine';
+import { loadEngine, type Transaction } from '@zel/engine';
 import { engineModuleFactory } from '../../engine/ts/src/module';
 import {
   AppReloader,
@@ -173,11 +173,13 @@ function driver() {
     isMain: () => election.isMain() ?? null,
     tabId: () => election.tabId,
 
-    /** Stores the benchmark log of `count` transactions and opens it `runs` times with the loader. */
-    async bench(count: number, runs: number) {
+    /**
+     * Stores a benchmark log (the transactions the engine's native log generator wrote, handed
+     * over by the benchmark script) and opens it `runs` times with the loader.
+     */
+    async bench(transactions: Transaction[], runs: number) {
       const id = 'zel:benchOpenLog01';
-      const generated = engineCall<{ transactions: Transaction[] }>('bench.coreLog', { transactions: count });
-      const rows: StoredTransaction[] = generated.transactions.map((t) => ({
+      const rows: StoredTransaction[] = transactions.map((t) => ({
         ...t,
         tournamentId: id,
         _id: `${id}:${String(t.number).padStart(10, '0')}:${t.internalId}`,

@@ -3,10 +3,28 @@
 // say) are addressed by integer handles; the facade frees them with destroy.
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "util/errors.hpp"
+
 namespace zel::bridge {
+
+// A handle that names no live object (never created, or destroyed):
+// "Unknown <kind> handle: <handle>", details {kind, handle}.
+class UnknownHandleError : public EngineError {
+ public:
+  UnknownHandleError(const std::string& kind, int handle)
+      : EngineError("Unknown " + kind + " handle: " + std::to_string(handle), details(kind, handle)) {}
+  std::string name() const override { return "UnknownHandleError"; }
+
+ private:
+  static Json details(const std::string& kind, int handle) {
+    Json d = Json::object();
+    d["kind"] = kind;
+    d["handle"] = handle;
+    return d;
+  }
+};
 
 template <typename T>
 class HandleTable {
@@ -19,7 +37,7 @@ class HandleTable {
   }
   T& get(int handle) const {
     auto it = objects_.find(handle);
-    if (it == objects_.end()) throw std::invalid_argument(kind_ + " handle not found: " + std::to_string(handle));
+    if (it == objects_.end()) throw UnknownHandleError(kind_, handle);
     return *it->second;
   }
   bool destroy(int handle) { return objects_.erase(handle) > 0; }

@@ -1,10 +1,13 @@
 #include "bridge/registry.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "core/record.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel::bridge {
 
@@ -13,10 +16,45 @@ Json& eventQueue() {
   static Json queue = Json::array();
   return queue;
 }
-Json& logQueue() {
-  static Json queue = Json::array();
-  return queue;
+// Whether a JSON text nests arrays and objects deeper than `limit` (strings skipped).
+bool nestedDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
+
+bool isAbsentMarker(const Json& value) {
+  if (!value.is_object() || value.size() != 1) return false;
+  auto it = value.begin();
+  return it.key() == "$undefined" && it.value() == true;
+}
+
+// {"$undefined": true} -> absent(), everywhere in the arguments (in place).
+void decodeAbsent(Json& value) {
+  if (!value.is_structured()) return;
+  for (auto& item : value) {
+    if (isAbsentMarker(item))
+      item = absent();
+    else
+      decodeAbsent(item);
+  }
+}
+
 Json errorObject(const std::string& name, const std::string& message, Json details) {
   Json e = Json::object();
   e["name"] = name;
@@ -27,46 +65,85 @@ Json errorObject(const std::string& name, const std::string& message, Json detai
 }  // namespace
 
 Registry& Registry::instance() {
-  static Registry registry;
+  static Registry registry = [] {
+    Registry r;
+    addEngineCommands(r);
+    return r;
+  }();
   return registry;
 }
 
+void Registry::insert(Entry entry) {
+  auto it = std::lower_bound(commands_.begin(), commands_.end(), entry.name,
+                             [](const Entry& e, const std::string& n) { return e.name < n; });
+  if (it != commands_.end() && it->name == entry.name)
+    throw std::logic_error("Duplicate bridge command: " + entry.name);
+  commands_.insert(it, std::move(entry));
+}
+
 void Registry::add(std::string name, Command command) {
-  auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const auto& entry, const std::string& n) { return entry.first < n; });
-  if (it != commands_.end() && it->first == name) throw std::logic_error("Duplicate bridge command: " + name);
-  commands_.insert(it, {std::move(name), std::move(command)});
+  insert(Entry{std::move(name), std::move(command), std::nullopt, ""});
+}
+
+void Registry::add(const CommandSpec& spec) {
+  // The specs live as long as the registry: the entry keeps its own copy.
+  auto args = std::make_shared<const std::vector<ArgSpec>>(spec.args);
+  Run run = spec.run;
+  insert(Entry{spec.name,
+               [args, run](const Json& values) -> Json {
+                 const Args checked(values, *args);
+                 return run(checked);
+               },
+               spec.args, spec.result});
 }
 
 bool Registry::has(std::string_view name) const {
   auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const auto& entry, std::string_view n) { return entry.first < n; });
-  return it != commands_.end() && it->first == name;
+                             [](const Entry& e, std::string_view n) { return e.name < n; });
+  return it != commands_.end() && it->name == name;
 }
 
 Json Registry::call(std::string_view name, const Json& args) const {
   auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const auto& entry, std::string_view n) { return entry.first < n; });
-  if (it == commands_.end() || it->first != name)
+                             [](const Entry& e, std::string_view n) { return e.name < n; });
+  if (it == commands_.end() || it->name != name)
     throw std::invalid_argument("Unknown engine command: " + std::string(name));
-  return it->second(args);
+  return it->run(args);
 }
 
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> out;
   out.reserve(commands_.size());
-  for (const auto& entry : commands_) out.push_back(entry.first);
+  for (const auto& entry : commands_) out.push_back(entry.name);
+  return out;
+}
+
+Json Registry::describe() const {
+  Json out = Json::array();
+  for (const auto& entry : commands_) {
+    Json command = Json::object();
+    command["name"] = entry.name;
+    if (entry.args) {
+      Json args = Json::array();
+      for (const auto& spec : *entry.args) {
+        Json arg = Json::object();
+        arg["name"] = spec.name;
+        arg["type"] = argTypeName(spec.type);
+        arg["optional"] = spec.optional;
+        args.push_back(std::move(arg));
+      }
+      command["args"] = std::move(args);
+      command["result"] = entry.result;
+    }
+    out.push_back(std::move(command));
+  }
   return out;
 }
 
 void emit(Json event) { eventQueue().push_back(std::move(event)); }
 
 void log(std::string_view level, std::string_view loggerName, std::string message) {
-  Json line = Json::object();
-  line["level"] = level;
-  line["name"] = loggerName;
-  line["message"] = std::move(message);
-  logQueue().push_back(std::move(line));
+  zel::log(level, loggerName, std::move(message));
 }
 
 Json takeEvents() {
@@ -75,11 +152,7 @@ Json takeEvents() {
   return out;
 }
 
-Json takeLogs() {
-  Json out = Json::array();
-  out.swap(logQueue());
-  return out;
-}
+Json takeLogs() { return takeLogLines(); }
 
 namespace {
 
@@ -88,7 +161,10 @@ namespace {
 std::string envelopeOf(std::string_view name, std::string_view argsJson) {
   Json envelope = Json::object();
   try {
+    if (nestedDeeperThan(argsJson, kMaxJsonDepth)) throw EngineError("Value nested too deeply");
     Json args = argsJson.empty() ? Json::object() : parseJson(argsJson);
+    // JSON has no undefined: a patch field set to nothing travels as {"$undefined": true}.
+    if (argsJson.find("\"$undefined\"") != std::string_view::npos) decodeAbsent(args);
     envelope["ok"] = Registry::instance().call(name, args);
   } catch (const std::bad_alloc&) {
     throw;
@@ -111,7 +187,7 @@ std::string envelopeOf(std::string_view name, std::string_view argsJson) {
 // allocates nothing).
 void dropQueues() noexcept {
   eventQueue().get_ref<Json::array_t&>().clear();
-  logQueue().get_ref<Json::array_t&>().clear();
+  dropLogLines();
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // The engine's one call convention across the WebAssembly boundary:
 // a command name ("object.method") and a JSON argument object in, a JSON
-// envelope out. Commands register themselves with ZEL_COMMAND next to the code
-// they expose, so the dispatch table grows with the engine.
+// envelope out. Each command is declared once (bridge/command.hpp): its name,
+// its arguments and its result; the registry checks every call's arguments
+// against that declaration before the command runs.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bridge/command.hpp"
 #include "util/json.hpp"
 
 namespace zel::bridge {
@@ -16,21 +19,34 @@ using Command = std::function<Json(const Json& args)>;
 
 class Registry {
  public:
+  // The engine's registry, holding every declared command.
   static Registry& instance();
+  // A command whose arguments the command reads itself.
   void add(std::string name, Command command);
+  // A declared command: its arguments are checked before it runs.
+  void add(const CommandSpec& spec);
   bool has(std::string_view name) const;
   // Runs a command; throws what the command throws, or std::invalid_argument
   // for an unknown name.
   Json call(std::string_view name, const Json& args) const;
   std::vector<std::string> names() const;
+  // Every command with its declaration: {name, args: [{name, type, optional}], result}
+  // (args and result only for declared commands).
+  Json describe() const;
 
  private:
-  std::vector<std::pair<std::string, Command>> commands_;  // sorted by name
+  struct Entry {
+    std::string name;
+    Command run;
+    std::optional<std::vector<ArgSpec>> args;
+    std::string result;
+  };
+  void insert(Entry entry);
+  std::vector<Entry> commands_;  // sorted by name
 };
 
-struct Registration {
-  Registration(const char* name, Command command) { Registry::instance().add(name, std::move(command)); }
-};
+// Adds the declared commands of every area (bridge/commands.cpp).
+void addEngineCommands(Registry& registry);
 
 // Runs `name` with `argsJson` and answers one JSON text:
 //   {"ok": <result>, "events": [...], "logs": [...]}
@@ -52,7 +68,7 @@ extern const char kOutOfMemoryAnswer[];
 // a command runs; the next envelope carries them to the facade.
 void emit(Json event);
 
-// Log lines of the engine, routed to the facade's logger by the envelope.
+// Log lines of the engine (util/log.hpp), routed to the facade's logger by the envelope.
 // level: "silly" "trace" "debug" "info" "warn" "error" "fatal".
 void log(std::string_view level, std::string_view loggerName, std::string message);
 
@@ -61,8 +77,3 @@ Json takeEvents();
 Json takeLogs();
 
 }  // namespace zel::bridge
-
-#define ZEL_BRIDGE_CONCAT2(a, b) a##b
-#define ZEL_BRIDGE_CONCAT(a, b) ZEL_BRIDGE_CONCAT2(a, b)
-#define ZEL_COMMAND(name, ...) \
-  static const ::zel::bridge::Registration ZEL_BRIDGE_CONCAT(zelCommand_, __LINE__)(name, __VA_ARGS__)

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
 
@@ -30,13 +29,22 @@ Json fieldOrNull(const Json& record, const char* name) {
 }
 }  // namespace
 
-Json validateTransactionChain(Json& transactions, bool fullChain) {
+std::vector<std::size_t> transactionOrder(const Json& transactions) {
   if (!transactions.is_array()) throw EngineError("Transactions must be a list");
-  std::vector<Json> sorted(transactions.begin(), transactions.end());
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Json& a, const Json& b) { return number(a, "number") < number(b, "number"); });
-  transactions = Json::array();
-  for (auto& tx : sorted) transactions.push_back(tx);
+  std::vector<double> numbers;
+  numbers.reserve(transactions.size());
+  for (const auto& tx : transactions) numbers.push_back(number(tx, "number"));
+  std::vector<std::size_t> order(transactions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+  return order;
+}
+
+Json validateTransactionChain(Json& transactions, bool fullChain) {
+  const std::vector<std::size_t> order = transactionOrder(transactions);
+  Json sorted = Json::array();
+  for (std::size_t i : order) sorted.push_back(std::move(transactions[i]));
+  transactions = std::move(sorted);
 
   Json valid = Json::object();
   valid["isValid"] = true;
@@ -66,17 +74,5 @@ Json validateTransactionChain(Json& transactions, bool fullChain) {
   }
   return valid;
 }
-
-ZEL_COMMAND("chain.validateTransactionChain", [](const Json& args) -> Json {
-  checkDepth(args);
-  Json list = args.contains("transactions") ? args.at("transactions") : Json::array();
-  bool fullChain =
-      !args.contains("fullChain") || !args.at("fullChain").is_boolean() || args.at("fullChain").get<bool>();
-  Json result = validateTransactionChain(list, fullChain);
-  Json out = Json::object();
-  out["result"] = std::move(result);
-  out["transactions"] = std::move(list);
-  return out;
-});
 
 }  // namespace zel

@@ -9,9 +9,16 @@
 // "BASE-TRANSACTION-NUMBER", "BASE-TRANSACTION-BASED-ON",
 // "GAP-IN-TRANSACTION-NUMBERS", "TRANSACTION-BASED-ON-INVALID-TRANSACTION",
 // "DUPLICATE-TRANSACTION-REFERENCE".
+#include <cstddef>
+#include <vector>
+
 #include "util/json.hpp"
 
 namespace zel {
+
+// The positions of the list's transactions in the order of their `number`
+// (stable: equal numbers keep their input order).
+std::vector<std::size_t> transactionOrder(const Json& transactions);
 
 Json validateTransactionChain(Json& transactions, bool fullChain = true);
 

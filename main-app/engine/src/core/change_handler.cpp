@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "bridge/registry.hpp"
 #include "core/changes.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
+#include "util/log.hpp"
 
 namespace zel {
 
@@ -99,7 +99,7 @@ void ChangeHandler::onTimer() {
   try {
     createTransaction();
   } catch (const std::exception& e) {
-    bridge::log("error", kLogger, std::string("Flush failed: ") + e.what());
+    zel::log("error", kLogger, std::string("Flush failed: ") + e.what());
   }
 }
 
@@ -134,15 +134,15 @@ bool ChangeHandler::replay(Json& tx, ReplayOptions options, bool atomic) {
   auto internalId = optStr(tx, "internalId");
   bool known = lastNumber_ != -1;
   if ((known && number < lastNumber_) || (internalId && internalId == lastInternalId_ && number == lastNumber_)) {
-    bridge::log("debug", kLogger,
-                "[" + tournamentId + "] Skipped transaction " + std::to_string(number) +
-                    ": this.tournament has a higher or same revision");
+    zel::log("debug", kLogger,
+             "[" + tournamentId + "] Skipped transaction " + std::to_string(number) +
+                 ": this.tournament has a higher or same revision");
     return false;
   }
   std::string continuity = continuityError(tx, number);
   if (!continuity.empty()) {
     if (!options.force) throw EngineError(continuity);
-    bridge::log("error", kLogger, continuity);
+    zel::log("error", kLogger, continuity);
   }
   const Json* changes = field(tx, "changes");
   if (changes && changes->is_array()) {
@@ -158,10 +158,10 @@ bool ChangeHandler::replay(Json& tx, ReplayOptions options, bool atomic) {
         if (one) one->commit();
       } catch (const std::exception& e) {
         if (one) one->rollback();
-        bridge::log("error", kLogger,
-                    "Error while applying change " + jsonStringify(c) + " from transaction " + std::to_string(number));
+        zel::log("error", kLogger,
+                 "Error while applying change " + jsonStringify(c) + " from transaction " + std::to_string(number));
         if (!options.force) throw;
-        bridge::log("error", kLogger, e.what());
+        zel::log("error", kLogger, e.what());
       }
     }
     if (whole) whole->commit();

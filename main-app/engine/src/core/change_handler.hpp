@@ -8,7 +8,7 @@
 // every logged change and "cancel" on a flush or reset, and the host calls
 // onTimer() when the timer has run out without being restarted. In the web app
 // the scheduler is the facade's setTimeout (the bridge sends the requests as
-// events, see bridge_commands.cpp); native tests use a fake timer that they
+// events, see bridge/store_commands.cpp); native tests use a fake timer that they
 // advance by hand. In manual mode no timer is ever requested and flushing
 // happens only on request (createTransaction, getNewTransactions,
 // getTransactionLog).

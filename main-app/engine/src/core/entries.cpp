@@ -2,7 +2,7 @@
 
 #include "core/ids.hpp"
 #include "core/record.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "bridge/registry.hpp"
+#include "core/record.hpp"
+#include "util/errors.hpp"
 
 namespace zel {
 
@@ -46,18 +47,5 @@ std::string teamId(const std::vector<std::optional<std::string>>& members) {
   }
   return id;
 }
-
-ZEL_COMMAND("ids.newId", [](const Json&) -> Json { return newId(); });
-
-ZEL_COMMAND("ids.teamId", [](const Json& args) -> Json {
-  std::vector<std::optional<std::string>> members;
-  for (const auto& m : args.at("members")) {
-    if (m.is_string())
-      members.emplace_back(m.get<std::string>());
-    else
-      members.emplace_back(std::nullopt);
-  }
-  return teamId(members);
-});
 
 }  // namespace zel

@@ -1,38 +1,32 @@
 #include "core/persistence.hpp"
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel {
 
 namespace {
 constexpr const char* kLogger = "PersistenceService";
-StandingsCalculatorHooks& hooks() {
-  static StandingsCalculatorHooks h;
-  return h;
-}
 }  // namespace
 
-void setStandingsCalculator(StandingsCalculatorHooks h) { hooks() = std::move(h); }
-
-StandingsCalculatorHooks standingsCalculator() { return hooks(); }
-
-PersistenceService::PersistenceService(TournamentRepos& store, ChangeHandlerOptions options)
+PersistenceService::PersistenceService(TournamentRepos& store, ChangeHandlerOptions options,
+                                       StandingsCalculatorHooks standings)
     : reader(store),
       changeHandler(store, options),
       writer(store, changeHandler, &changeHandler.clock(), options.randomBytes),
-      store_(store) {
+      store_(store),
+      standings_(std::move(standings)) {
   changeHandler.setTransactionListener([this](const Json& tx) { onTransaction(tx); });
 }
 
 void PersistenceService::onTransaction(const Json& transaction) {
-  if (hooks().recalculateFromTransaction) {
+  if (standings_.recalculateFromTransaction) {
     try {
-      hooks().recalculateFromTransaction(*this, transaction);
+      standings_.recalculateFromTransaction(*this, transaction);
     } catch (const std::exception& e) {
-      bridge::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
+      zel::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
     }
   }
   for (const auto& listener : listeners_) listener(transaction);
@@ -63,8 +57,8 @@ void PersistenceService::loadTournament(const Json& transactions, bool force) {
   changeHandler.takeReplayedLog(replayer);
   recalculateStandings();
   store_.setStreamsEnabled(enabled);
-  bridge::log("debug", kLogger,
-              "PersistenceService-loadTournament: " + std::to_string(SystemClock::instance().now() - started) + "ms");
+  zel::log("debug", kLogger,
+           "PersistenceService-loadTournament: " + std::to_string(SystemClock::instance().now() - started) + "ms");
 }
 
 void PersistenceService::reloadFromDump(const Json& snapshot) {
@@ -87,11 +81,11 @@ Json PersistenceService::dump(const std::string& appVersion, const std::string& 
 }
 
 void PersistenceService::recalculateStandings() {
-  if (!hooks().recalculateAll) return;
+  if (!standings_.recalculateAll) return;
   try {
-    hooks().recalculateAll(*this);
+    standings_.recalculateAll(*this);
   } catch (const std::exception& e) {
-    bridge::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
+    zel::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
   }
 }
 

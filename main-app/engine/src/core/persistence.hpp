@@ -6,8 +6,9 @@
 // standings calculator; failures there are logged under "PersistenceService"
 // and never affect the transaction.
 //
-// The standings calculator lives elsewhere in the engine and plugs in with
-// setStandingsCalculator(); without one, standings are left as they are.
+// The standings calculator lives above the core: whoever builds the service
+// hands it over (standings::persistenceWithStandings does); without one,
+// standings are left as they are.
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,15 +32,12 @@ struct StandingsCalculatorHooks {
   std::function<void(PersistenceService&)> recalculateAll;
 };
 
-void setStandingsCalculator(StandingsCalculatorHooks hooks);
-// The hooks in use (empty when no calculator is linked).
-StandingsCalculatorHooks standingsCalculator();
-
 class PersistenceService {
  public:
   using TransactionListener = std::function<void(const Json& transaction)>;
 
-  explicit PersistenceService(TournamentRepos& store, ChangeHandlerOptions options = {});
+  explicit PersistenceService(TournamentRepos& store, ChangeHandlerOptions options = {},
+                              StandingsCalculatorHooks standings = {});
   PersistenceService(const PersistenceService&) = delete;
   PersistenceService& operator=(const PersistenceService&) = delete;
 
@@ -47,6 +45,10 @@ class PersistenceService {
   TournamentReader reader;
   ChangeHandler changeHandler;
   TournamentWriter writer;
+
+  // The standings calculator of this service (empty hooks: none).
+  const StandingsCalculatorHooks& standingsCalculator() const { return standings_; }
+  void setStandingsCalculator(StandingsCalculatorHooks standings) { standings_ = std::move(standings); }
 
   // Further subscribers of the transaction stream (after the standings check).
   void addTransactionListener(TransactionListener listener) { listeners_.push_back(std::move(listener)); }
@@ -73,6 +75,7 @@ class PersistenceService {
   void onTransaction(const Json& transaction);
 
   TournamentRepos& store_;
+  StandingsCalculatorHooks standings_;
   std::vector<TransactionListener> listeners_;
 };
 

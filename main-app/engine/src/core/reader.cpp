@@ -6,9 +6,9 @@
 
 #include "core/entries.hpp"
 #include "core/ids.hpp"
+#include "core/mode_config.hpp"
 #include "core/record.hpp"
-#include "modes/mode.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel {

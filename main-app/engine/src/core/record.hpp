@@ -7,8 +7,10 @@
 // undefined does in the web app. Such fields never reach the stored log:
 // `withoutAbsent` drops them the way JSON.stringify drops undefined members.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/json.hpp"
@@ -26,6 +28,24 @@ Json withoutAbsent(const Json& value);
 // The field of an object, or nullptr when the value is no object or the field
 // is missing. Never throws.
 const Json* field(const Json& record, const char* name);
+
+// The null value that stands for a missing field.
+inline const Json& nullJson() {
+  static const Json empty;
+  return empty;
+}
+
+// The field of an object, or null when the value is no object or the field is
+// missing: a linear search over the fields comparing lengths first (no
+// temporary key text), for the hot loops of standings and results.
+inline const Json& fieldValue(const Json& record, std::string_view name) {
+  if (!record.is_object()) return nullJson();
+  for (const auto& member : record.get_ref<const Json::object_t&>()) {
+    const std::string& key = member.first;
+    if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return member.second;
+  }
+  return nullJson();
+}
 // A string field, or "" when missing or not a string.
 std::string str(const Json& record, const char* name);
 // A string field, or nothing when missing or not a string.

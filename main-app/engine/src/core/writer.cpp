@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "core/changes.hpp"
 #include "core/entries.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel {
 
@@ -420,7 +420,7 @@ void TournamentWriter::removeEntry(const std::string& entryId) {
   try {
     checkIds({{"entryId", entryId}});
   } catch (const EngineError&) {
-    bridge::log("warn", "TournamentWriter", "Failed to remove entry: " + entryId);
+    zel::log("warn", "TournamentWriter", "Failed to remove entry: " + entryId);
     return;
   }
   write(change::REMOVE_ENTRY, obj({{"entryId", entryId}}));

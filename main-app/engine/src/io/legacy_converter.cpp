@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/record.hpp"
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
 #include "util/limits.hpp"

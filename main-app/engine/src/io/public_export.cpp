@@ -6,7 +6,7 @@
 
 #include "core/reader.hpp"
 #include "core/record.hpp"
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 #include "standings/columns.hpp"
 #include "util/js_json.hpp"
 

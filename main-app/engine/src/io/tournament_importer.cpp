@@ -8,6 +8,7 @@
 
 #include "core/changes.hpp"
 #include "core/record.hpp"
+#include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
 #include "util/limits.hpp"
@@ -407,7 +408,7 @@ ImportResult TournamentImporter::import(const Json& exportShape, ImportOptions o
   result.store = std::make_unique<TournamentRepos>(result.tournamentId, options.streamsEnabled);
   ChangeHandlerOptions handlerOptions;
   handlerOptions.manualMode = true;
-  result.persistence = std::make_unique<PersistenceService>(*result.store, handlerOptions);
+  result.persistence = standings::persistenceWithStandings(*result.store, handlerOptions);
   result.persistence->prepareTransaction(kImportTransactionName);
   Importer(exportShape, *result.persistence, result.tournamentId).run();
   result.persistence->recalculateStandings();

@@ -10,8 +10,8 @@
 #include "modes/elimination.hpp"
 #include "modes/list_helpers.hpp"
 #include "modes/mode.hpp"
-#include "results/core_error.hpp"
 #include "results/match_result.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 namespace zel {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "core/entries.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel {
 
@@ -14,7 +14,7 @@ void managerLog(const ManagerServices& services, const char* level, const char* 
   if (services.log)
     services.log(level, logger, message);
   else
-    bridge::log(level, logger, message);
+    zel::log(level, logger, message);
 }
 
 namespace managers {

@@ -4,22 +4,22 @@
 #include <exception>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "core/entries.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
+#include "core/record_hasher.hpp"
 #include "manager/court_manager.hpp"
 #include "manager/discipline_manager.hpp"
-#include "manager/record_hasher.hpp"
 #include "manager/stage_manager.hpp"
 #include "modes/mode.hpp"
 #include "modes/poules.hpp"
-#include "results/core_error.hpp"
 #include "results/match_result.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "standings/standings_store.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
+#include "util/log.hpp"
 
 namespace zel {
 
@@ -167,9 +167,9 @@ TournamentManager::TournamentManager(std::string tournamentId, PersistenceServic
   };
 }
 
-void TournamentManager::logInfo(const std::string& message) const { bridge::log("info", kLogger, message); }
-void TournamentManager::logDebug(const std::string& message) const { bridge::log("debug", kLogger, message); }
-void TournamentManager::logWarn(const std::string& message) const { bridge::log("warn", kLogger, message); }
+void TournamentManager::logInfo(const std::string& message) const { zel::log("info", kLogger, message); }
+void TournamentManager::logDebug(const std::string& message) const { zel::log("debug", kLogger, message); }
+void TournamentManager::logWarn(const std::string& message) const { zel::log("warn", kLogger, message); }
 
 TournamentManager::Scope::Scope(PersistenceService& p, const char* transaction)
     : p_(p), uncaught_(std::uncaught_exceptions()) {

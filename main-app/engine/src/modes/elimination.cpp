@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/registry.hpp"
 #include "modes/list_helpers.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
@@ -542,60 +541,5 @@ ZEL_REGISTER_MODE(ELIMINATION, EliminationMode);
 ZEL_REGISTER_MODE(DOUBLE_ELIMINATION, DoubleEliminationMode);
 ZEL_REGISTER_MODE(LORD_HAVE_MERCY, LordHaveMercyMode);
 ZEL_REGISTER_MODE(DIRECT_PLAYOFFS, DirectPlayoffsMode);
-
-// ---- bridge ------------------------------------------------------------------------------------------
-
-namespace {
-std::vector<Side> sidesFromJson(const Json& json) {
-  if (!json.is_array()) throw EngineError("Invalid list of entries: " + json.dump());
-  std::vector<Side> sides;
-  for (const auto& s : json) sides.push_back(Side::fromJson(s));
-  return sides;
-}
-std::vector<std::vector<Side>> groupsFromJson(const Json& json) {
-  if (!json.is_array()) throw EngineError("Invalid list of groups: " + json.dump());
-  std::vector<std::vector<Side>> groups;
-  for (const auto& g : json) groups.push_back(sidesFromJson(g));
-  return groups;
-}
-int intArg(const Json& args, const char* key, long long lo = INT_MIN, long long hi = INT_MAX) {
-  return static_cast<int>(limits::wholeNumberArg(args, key, lo, hi));
-}
-}  // namespace
-
-ZEL_COMMAND("doubleEliminationBracket.roundsToBrackets", [](const Json& args) -> Json {
-  auto brackets = DoubleEliminationBracket::roundsToBrackets(roundsFromJson(args.at("rounds")));
-  return Json::array({toJson(brackets.first), toJson(brackets.second)});
-});
-
-ZEL_COMMAND("doubleEliminationBracket.bracketToRounds", [](const Json& args) -> Json {
-  return toJson(DoubleEliminationBracket::bracketToRounds(roundsFromJson(args.at("winnerBracket")),
-                                                          roundsFromJson(args.at("loserBracket"))));
-});
-
-ZEL_COMMAND("eliminationBracket.winnerBracketColumns",
-            [](const Json& args) -> Json { return winnerBracketColumns(intArg(args, "size")); });
-ZEL_COMMAND("eliminationBracket.matchesInWinnerColumn", [](const Json& args) -> Json {
-  return matchesInWinnerColumn(intArg(args, "column"), intArg(args, "columnCount"));
-});
-ZEL_COMMAND("eliminationBracket.loserBracketColumns",
-            [](const Json& args) -> Json { return loserBracketColumns(intArg(args, "size")); });
-ZEL_COMMAND("eliminationBracket.matchesInLoserColumn", [](const Json& args) -> Json {
-  return matchesInLoserColumn(intArg(args, "column"), intArg(args, "columnCount"));
-});
-ZEL_COMMAND("eliminationBracket.powerOfTwoAtLeast", [](const Json& args) -> Json {
-  return powerOfTwoAtLeast(limits::wholeNumberArg(args, "n", INT64_MIN, INT64_MAX));
-});
-
-ZEL_COMMAND("eliminationSeeder.createFromTable", [](const Json& args) -> Json {
-  const int size = args.contains("size") ? intArg(args, "size", 0, limits::kMaxBracketSize) : 0;
-  return toJson(EliminationSeeder::createFromTable(sidesFromJson(args.at("entries")), size));
-});
-ZEL_COMMAND("eliminationSeeder.createFromGroups", [](const Json& args) -> Json {
-  return toJson(EliminationSeeder::createFromGroups(groupsFromJson(args.at("groups"))));
-});
-ZEL_COMMAND("directPlayoffsSeeder.createSeedFromGroups", [](const Json& args) -> Json {
-  return toJson(DirectPlayoffsSeeder::createSeedFromGroups(groupsFromJson(args.at("groups"))));
-});
 
 }  // namespace zel::modes

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modes/mode.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 #include "util/random.hpp"
 
 namespace zel::modes {

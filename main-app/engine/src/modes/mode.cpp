@@ -5,19 +5,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "bridge/registry.hpp"
 #include "core/ids.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
 
 namespace zel::modes {
-
-const std::vector<std::string>& modeIds() {
-  static const std::vector<std::string> ids = {DIRECT_PLAYOFFS, ROUND_ROBIN,       ROUNDS,          DOUBLE_ELIMINATION,
-                                               ELIMINATION,     LAST_ONE_STANDING, LORD_HAVE_MERCY, MONSTER_DYP,
-                                               POULES,          SNAKE_DRAW,        SWISS,           WHIST};
-  return ids;
-}
 
 // ---- Side and JSON conversions ------------------------------------------------------
 
@@ -181,169 +173,17 @@ DrawRounds layOverStoredRounds(const DrawRounds& stored, const DrawRounds& answe
   return out;
 }
 
-// ---- configuration table ------------------------------------------------------------
-
-Json ModeConfig::toJson() const {
-  Json json = Json::object();
-  json["supportedEntryTypes"] = supportedEntryTypes;
-  auto flag = [&](const char* name, bool value) {
-    if (value) json[name] = true;
-  };
-  flag("drawAllowed", drawAllowed);
-  flag("removeLastRoundAllowed", removeLastRoundAllowed);
-  flag("fixedRoundLength", fixedRoundLength);
-  flag("elimination", elimination);
-  flag("extraThirdPlaceMatch", extraThirdPlaceMatch);
-  flag("groupsSupported", groupsSupported);
-  flag("seedOnGroupStart", seedOnGroupStart);
-  flag("autoManagedRounds", autoManagedRounds);
-  flag("transientTeams", transientTeams);
-  flag("supportsByeRating", supportsByeRating);
-  flag("supportsRandomizeEntries", supportsRandomizeEntries);
-  flag("requiresSeedingOrder", requiresSeedingOrder);
-  flag("reverseRoundOrder", reverseRoundOrder);
-  flag("supportsLateCheckIn", supportsLateCheckIn);
-  flag("supportsPreDraw", supportsPreDraw);
-  flag("userDefinedPreDraw", userDefinedPreDraw);
-  flag("supportsDynamicEntryCount", supportsDynamicEntryCount);
-  flag("supportsPairingStyle", supportsPairingStyle);
-  flag("pouleBracket", pouleBracket);
-  if (!bucketCategories.empty()) json["bucketCategories"] = bucketCategories;
-  return json;
-}
-
 namespace {
-
-// A function, not a global: the table may be built during static registration.
-std::vector<std::string> standardEntryTypes() { return {"single", "team_name", "byp", "dyp"}; }
-
-std::map<std::string, ModeConfig> buildConfigs() {
-  std::map<std::string, ModeConfig> table;
-  auto knockOut = [] {
-    ModeConfig c;
-    c.supportedEntryTypes = standardEntryTypes();
-    c.fixedRoundLength = true;
-    c.elimination = true;
-    c.seedOnGroupStart = true;
-    c.autoManagedRounds = true;
-    return c;
-  };
-  {
-    table[DIRECT_PLAYOFFS] = knockOut();
-    table[DOUBLE_ELIMINATION] = knockOut();
-    ModeConfig elimination = knockOut();
-    elimination.extraThirdPlaceMatch = true;
-    table[ELIMINATION] = elimination;
-    ModeConfig lhm = elimination;
-    lhm.transientTeams = true;
-    table[LORD_HAVE_MERCY] = lhm;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = standardEntryTypes();
-    c.drawAllowed = true;
-    c.groupsSupported = true;
-    table[ROUND_ROBIN] = c;
-    c.removeLastRoundAllowed = true;
-    c.supportsByeRating = true;
-    c.supportsRandomizeEntries = true;
-    c.requiresSeedingOrder = true;
-    c.reverseRoundOrder = true;
-    table[ROUNDS] = c;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = {"single", "team_name", "byp", "dyp", "monster_dyp"};
-    c.removeLastRoundAllowed = true;
-    c.autoManagedRounds = true;
-    c.supportsLateCheckIn = true;
-    c.reverseRoundOrder = true;
-    c.supportsPreDraw = true;
-    c.supportsRandomizeEntries = true;
-    table[LAST_ONE_STANDING] = c;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = {"monster_dyp"};
-    c.drawAllowed = true;
-    c.removeLastRoundAllowed = true;
-    c.supportsLateCheckIn = true;
-    c.supportsDynamicEntryCount = true;
-    c.reverseRoundOrder = true;
-    c.supportsRandomizeEntries = true;
-    c.supportsPreDraw = true;
-    c.userDefinedPreDraw = true;
-    table[MONSTER_DYP] = c;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = standardEntryTypes();
-    c.fixedRoundLength = true;
-    c.groupsSupported = true;
-    c.seedOnGroupStart = true;
-    c.autoManagedRounds = true;
-    c.requiresSeedingOrder = true;
-    c.pouleBracket = true;
-    table[POULES] = c;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = standardEntryTypes();
-    c.drawAllowed = true;
-    c.supportsByeRating = true;
-    c.supportsRandomizeEntries = true;
-    c.bucketCategories =
-        Json::array({Json{{"categoryId", "snake_draw_bucket"},
-                          {"buckets", Json::array({Json{{"bucketId", "sdb_1"}}, Json{{"bucketId", "sdb_2"}}})}}});
-    table[SNAKE_DRAW] = c;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = standardEntryTypes();
-    c.drawAllowed = true;
-    c.removeLastRoundAllowed = true;
-    c.supportsPreDraw = true;
-    c.userDefinedPreDraw = true;
-    c.supportsByeRating = true;
-    c.supportsLateCheckIn = true;
-    c.supportsRandomizeEntries = true;
-    c.supportsPairingStyle = true;
-    c.reverseRoundOrder = true;
-    table[SWISS] = c;
-  }
-  {
-    ModeConfig c;
-    c.supportedEntryTypes = {"monster_dyp"};
-    c.drawAllowed = true;
-    c.supportsRandomizeEntries = true;
-    table[WHIST] = c;
-  }
-  return table;
-}
-
-const std::map<std::string, ModeConfig>& configTable() {
-  static const std::map<std::string, ModeConfig> table = buildConfigs();
-  return table;
-}
 
 std::map<std::string, ModeFactory>& factoryTable() {
   static std::map<std::string, ModeFactory> table;
   return table;
 }
 
-[[noreturn]] void unknownMode(const std::string& modeId) { throw EngineError("Unknown mode " + modeId); }
-
 }  // namespace
 
-const ModeConfig& lookupModeConfig(const std::string& modeId) {
-  const auto& table = configTable();
-  auto it = table.find(modeId);
-  if (it == table.end()) unknownMode(modeId);
-  return it->second;
-}
-
 void registerModeFactory(const std::string& modeId, ModeFactory factory) {
-  if (configTable().count(modeId) == 0) throw std::logic_error("Registering an unknown mode: " + modeId);
+  if (!isModeId(modeId)) throw std::logic_error("Registering an unknown mode: " + modeId);
   if (!factory) throw std::logic_error("Registering mode " + modeId + " without a factory");
   if (!factoryTable().emplace(modeId, factory).second) throw std::logic_error("Mode registered twice: " + modeId);
 }
@@ -465,44 +305,5 @@ RandomSource& TournamentMode::random() {
 }
 
 // ---- bridge --------------------------------------------------------------------------------
-
-namespace {
-std::string argString(const Json& args, const char* key) {
-  if (!args.contains(key) || !args.at(key).is_string()) throw EngineError(std::string("Missing text argument ") + key);
-  return args.at(key).get<std::string>();
-}
-int argInt(const Json& args, const char* key) {
-  return static_cast<int>(limits::wholeNumberArg(args, key, INT_MIN, INT_MAX));
-}
-}  // namespace
-
-ZEL_COMMAND("modes.modeIds", [](const Json&) -> Json { return modeIds(); });
-
-ZEL_COMMAND("modes.lookupModeConfig",
-            [](const Json& args) -> Json { return lookupModeConfig(argString(args, "modeId")).toJson(); });
-
-ZEL_COMMAND("modes.stageKindOfMode",
-            [](const Json& args) -> Json { return stageKindOfMode(argString(args, "modeId")); });
-
-ZEL_COMMAND("modes.isEliminationMode", [](const Json& args) -> Json {
-  std::optional<std::string> modeId;
-  if (args.contains("modeId") && args.at("modeId").is_string()) modeId = args.at("modeId").get<std::string>();
-  return isEliminationMode(modeId);
-});
-
-ZEL_COMMAND("modes.distinctEntriesOfRounds", [](const Json& args) -> Json {
-  return distinctEntriesOfRounds(roundFromJson(args.at("matches")), args.value("flattenTeams", false));
-});
-
-ZEL_COMMAND("modes.generateRoundName", [](const Json& args) -> Json {
-  auto mode = createMode(argString(args, "modeId"));
-  auto name = mode->generateRoundName(argInt(args, "roundIndex"), argInt(args, "numRounds"));
-  return name ? toJson(*name) : Json(nullptr);
-});
-
-ZEL_COMMAND("modes.isCheckInValid", [](const Json& args) -> Json {
-  auto mode = createMode(argString(args, "modeId"));
-  return mode->isCheckInValid(argString(args, "entryType"), entryIdsFromJson(args.at("entryIds")));
-});
 
 }  // namespace zel::modes

@@ -18,28 +18,11 @@
 #include <variant>
 #include <vector>
 
+#include "core/mode_config.hpp"
 #include "util/json.hpp"
 #include "util/random.hpp"
 
 namespace zel::modes {
-
-// ---- mode ids ---------------------------------------------------------------
-
-inline constexpr const char* DIRECT_PLAYOFFS = "direct_playoffs";
-inline constexpr const char* ROUND_ROBIN = "round_robin";
-inline constexpr const char* ROUNDS = "rounds";
-inline constexpr const char* DOUBLE_ELIMINATION = "double_elimination";
-inline constexpr const char* ELIMINATION = "elimination";
-inline constexpr const char* LAST_ONE_STANDING = "last_one_standing";
-inline constexpr const char* LORD_HAVE_MERCY = "lord_have_mercy";
-inline constexpr const char* MONSTER_DYP = "monster_dyp";
-inline constexpr const char* POULES = "poules";
-inline constexpr const char* SNAKE_DRAW = "snake_draw";
-inline constexpr const char* SWISS = "swiss";
-inline constexpr const char* WHIST = "whist";
-
-// The twelve mode ids in this order.
-const std::vector<std::string>& modeIds();
 
 // ---- draw exchange types ------------------------------------------------------
 
@@ -138,37 +121,6 @@ bool isEmptyDraw(const DrawRounds& rounds);
 // never deletes played matches. Rounds and matches the answer adds are kept.
 DrawRounds layOverStoredRounds(const DrawRounds& stored, const DrawRounds& answer);
 
-// ---- static mode configuration --------------------------------------------------
-
-struct ModeConfig {
-  std::vector<std::string> supportedEntryTypes;
-  bool drawAllowed = false;
-  bool removeLastRoundAllowed = false;
-  bool fixedRoundLength = false;
-  bool elimination = false;
-  bool extraThirdPlaceMatch = false;
-  bool groupsSupported = false;
-  bool seedOnGroupStart = false;
-  bool autoManagedRounds = false;
-  bool transientTeams = false;
-  bool supportsByeRating = false;
-  bool supportsRandomizeEntries = false;
-  bool requiresSeedingOrder = false;
-  bool reverseRoundOrder = false;
-  bool supportsLateCheckIn = false;
-  bool supportsPreDraw = false;
-  bool userDefinedPreDraw = false;
-  bool supportsDynamicEntryCount = false;
-  bool supportsPairingStyle = false;
-  bool pouleBracket = false;
-  // `BucketCategory` records: {categoryId, buckets: [{bucketId}]}.
-  Json bucketCategories = Json::array();
-
-  // supportedEntryTypes, then the flags that are set (an absent flag is false),
-  // then bucketCategories when the mode predefines any.
-  Json toJson() const;
-};
-
 // ---- the mode interface -----------------------------------------------------------
 
 class TournamentMode {
@@ -243,8 +195,6 @@ std::vector<std::string> registeredModeIds();
 // A new instance; an unknown id throws "Unknown mode <id>". `random` replaces
 // the unseeded source (tests, repeatable probes).
 std::unique_ptr<TournamentMode> createMode(const std::string& modeId, std::shared_ptr<RandomSource> random = nullptr);
-// The static configuration; an unknown id throws "Unknown mode <id>".
-const ModeConfig& lookupModeConfig(const std::string& modeId);
 // "elimination", "poules" or "qualifying".
 std::string stageKindOfMode(const std::string& modeId);
 // The `elimination` flag; false when no mode is given.

@@ -1,10 +1,7 @@
 #include "modes/poules.hpp"
 
-#include <climits>
-
-#include "bridge/registry.hpp"
 #include "modes/elimination.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
 
@@ -133,48 +130,5 @@ DrawRounds PoulesMode::newRound(const EntryIds&, const DrawRounds& rounds, const
 }
 
 ZEL_REGISTER_MODE(POULES, PoulesMode);
-
-// ---- bridge ------------------------------------------------------------------------------
-
-namespace {
-std::vector<Side> sideList(const Json& json) {
-  if (!json.is_array()) throw EngineError("Invalid list of entries: " + json.dump());
-  std::vector<Side> out;
-  for (const auto& s : json) out.push_back(Side::fromJson(s));
-  return out;
-}
-Json sideListJson(const std::vector<Side>& sides) {
-  Json out = Json::array();
-  for (const auto& s : sides) out.push_back(s.toJson());
-  return out;
-}
-int countArg(const Json& args, const char* key) {
-  return static_cast<int>(limits::wholeNumberArg(args, key, INT_MIN, INT_MAX));
-}
-}  // namespace
-
-ZEL_COMMAND("pouleDraw.isValidPouleEntryCount",
-            [](const Json& args) -> Json { return PouleDraw::isValidPouleEntryCount(countArg(args, "count")); });
-ZEL_COMMAND("pouleDraw.calculatePouleSizes",
-            [](const Json& args) -> Json { return PouleDraw::calculatePouleSizes(countArg(args, "count")); });
-ZEL_COMMAND("pouleDraw.pouleName",
-            [](const Json& args) -> Json { return PouleDraw::pouleName(countArg(args, "index")); });
-ZEL_COMMAND("pouleDraw.snakeDistribution", [](const Json& args) -> Json {
-  Json out = Json::array();
-  for (const auto& poule : PouleDraw::snakeDistribution(sideList(args.at("entries"))))
-    out.push_back(sideListJson(poule));
-  return out;
-});
-ZEL_COMMAND("pouleDraw.createPouleSeed",
-            [](const Json& args) -> Json { return toJson(PouleDraw::createPouleSeed(sideList(args.at("entries")))); });
-ZEL_COMMAND("pouleDraw.createFinalsOrder", [](const Json& args) -> Json {
-  std::vector<std::vector<Side>> places;
-  const Json& poules = args.at("places");
-  if (!poules.is_array()) throw EngineError("Invalid list of poules: " + poules.dump());
-  for (const auto& p : poules) places.push_back(sideList(p));
-  std::string tree = args.value("tree", std::string("principale"));
-  auto order = PouleDraw::createFinalsOrder(places, tree);
-  return order ? sideListJson(*order) : Json(nullptr);
-});
 
 }  // namespace zel::modes

@@ -4,7 +4,6 @@
 #include <climits>
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
 
@@ -100,10 +99,5 @@ DrawRounds RoundsMode::newRound(const EntryIds& entryIds, const DrawRounds& roun
 
 ZEL_REGISTER_MODE(ROUND_ROBIN, RoundRobinMode);
 ZEL_REGISTER_MODE(ROUNDS, RoundsMode);
-
-ZEL_COMMAND("roundRobinScheduler.getNumberOfRoundRobinRounds", [](const Json& args) -> Json {
-  return RoundRobinScheduler::getNumberOfRoundRobinRounds(
-      static_cast<int>(limits::wholeNumberArg(args, "n", INT_MIN, INT_MAX)));
-});
 
 }  // namespace zel::modes

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "bridge/registry.hpp"
 #include "util/errors.hpp"
+#include "util/log.hpp"
 
 namespace zel::modes {
 
@@ -22,7 +22,7 @@ DrawRound SnakeDrawService::calculateRound(const EntryIds& entries, const std::v
     (group1.size() < group2.size() ? group1 : group2).push_back(entries[i]);
   }
   if (group1.empty() || group2.empty()) {
-    bridge::log("warn", "SnakeDrawService", "SnakeDraw: Group 1 or 2 is empty - fallback to normal mode");
+    zel::log("warn", "SnakeDrawService", "SnakeDraw: Group 1 or 2 is empty - fallback to normal mode");
     group1.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n / 2));
     group2.assign(entries.rbegin(), entries.rbegin() + static_cast<std::ptrdiff_t>(n - n / 2));
   }

@@ -63,18 +63,87 @@ int oddComponents(const CompatGraph& g) {
   return odd;
 }
 
-class Dfs {
+// The depth-first search over both graph forms: the first free vertex (in
+// list order) with the fewest free partners is placed, its partners are tried
+// in order, then, when the count of vertices is odd, the bye; every call is
+// one step. `Search` chooses the vertex, names the partners and keeps its own
+// degrees on place and unplace.
+template <typename Search>
+class MatchingSearch {
  public:
   enum Outcome { Fail, Ok, Cap };
 
+  Outcome run() { return solve(); }
+  long steps() const { return steps_; }
+  const std::vector<std::pair<int, int>>& pairs() const { return pairs_; }
+  int bye() const { return bye_; }
+
+ protected:
+  MatchingSearch(const char* mayBye, long maxSteps, const AcceptFn* accept)
+      : mayBye_(mayBye), maxSteps_(maxSteps), accept_(accept) {}
+
+  // Once the vertices to match are counted.
+  void prepare(int active) {
+    active_ = active;
+    byeAllowed_ = active_ % 2 == 1;
+    pairs_.reserve(active_ / 2);
+  }
+
+  int placedCount_ = 0;
+
+ private:
+  Outcome solve() {
+    if (++steps_ > maxSteps_) return Cap;
+    if (placedCount_ == active_) {
+      if (!accept_ || !*accept_) return Ok;
+      std::optional<int> bye;
+      if (bye_ >= 0) bye = bye_;
+      return (*accept_)(pairs_, bye) ? Ok : Fail;
+    }
+    Search& search = static_cast<Search&>(*this);
+    const int u = search.leastDegreeVertex();
+    search.place(u);
+    const Outcome paired = search.forEachPartner(u, [&](int v) {
+      search.place(v);
+      pairs_.emplace_back(u, v);
+      const Outcome r = solve();
+      if (r != Fail) return r;
+      pairs_.pop_back();
+      search.unplace(v);
+      return Fail;
+    });
+    if (paired != Fail) return paired;
+    if (byeAllowed_ && bye_ < 0 && (!mayBye_ || mayBye_[u])) {
+      bye_ = u;
+      const Outcome r = solve();
+      if (r != Fail) return r;
+      bye_ = -1;
+    }
+    search.unplace(u);
+    return Fail;
+  }
+
+  const char* mayBye_;
+  long maxSteps_;
+  const AcceptFn* accept_;
+  std::vector<std::pair<int, int>> pairs_;
+  int active_ = 0;
+  int bye_ = -1;
+  bool byeAllowed_ = false;
+  long steps_ = 0;
+};
+
+class Dfs : public MatchingSearch<Dfs> {
+ public:
   Dfs(const CompatGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept)
-      : g_(g), mayBye_(mayBye), maxSteps_(maxSteps), accept_(accept), placed_(g.n, 0), freeDeg_(g.n, 0) {
+      : MatchingSearch(mayBye, maxSteps, accept), g_(g), placed_(g.n, 0), freeDeg_(g.n, 0) {
+    int active = 0;
     for (int v = 0; v < g.n; ++v) {
       if (!g.isActive(v)) {
         placed_[v] = 1;  // never selected, never counted as a free partner
         continue;
       }
-      ++active_;
+      ++active;
     }
     const bool plain = g.active.empty() && (!g.excludedPartner || g.excludedAreEdges);
     for (int v = 0; v < g.n; ++v) {
@@ -100,16 +169,12 @@ class Dfs {
     }
     next_[last] = g.n;
     prev_[g.n] = last;
-    byeAllowed_ = active_ % 2 == 1;
-    pairs_.reserve(active_ / 2);
+    prepare(active);
   }
 
-  Outcome run() { return solve(); }
-  long steps() const { return steps_; }
-  const std::vector<std::pair<int, int>>& pairs() const { return pairs_; }
-  int bye() const { return bye_; }
-
  private:
+  friend class MatchingSearch<Dfs>;
+
   void place(int u) {
     placed_[u] = 1;
     ++placedCount_;
@@ -131,14 +196,7 @@ class Dfs {
     }
   }
 
-  Outcome solve() {
-    if (++steps_ > maxSteps_) return Cap;
-    if (placedCount_ == active_) {
-      if (!accept_ || !*accept_) return Ok;
-      std::optional<int> bye;
-      if (bye_ >= 0) bye = bye_;
-      return (*accept_)(pairs_, bye) ? Ok : Fail;
-    }
+  int leastDegreeVertex() const {
     int u = -1;
     int best = INT_MAX;
     for (int v = next_[g_.n]; v != g_.n; v = next_[v]) {
@@ -148,54 +206,37 @@ class Dfs {
         if (best == 0) break;
       }
     }
-    place(u);
+    return u;
+  }
+
+  template <typename Try>
+  Outcome forEachPartner(int u, Try&& tryPartner) {
     for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
       int v = g_.adj[k];
       if (placed_[v] || g_.excluded(u, v)) continue;
-      place(v);
-      pairs_.emplace_back(u, v);
-      Outcome r = solve();
+      const Outcome r = tryPartner(v);
       if (r != Fail) return r;
-      pairs_.pop_back();
-      unplace(v);
     }
-    if (byeAllowed_ && bye_ < 0 && (!mayBye_ || mayBye_[u])) {
-      bye_ = u;
-      Outcome r = solve();
-      if (r != Fail) return r;
-      bye_ = -1;
-    }
-    unplace(u);
     return Fail;
   }
 
   const CompatGraph& g_;
-  const char* mayBye_;
-  long maxSteps_;
-  const AcceptFn* accept_;
   std::vector<char> placed_;
   std::vector<int> freeDeg_;
   std::vector<int> next_, prev_;
-  std::vector<std::pair<int, int>> pairs_;
-  int active_ = 0;
-  int placedCount_ = 0;
-  int bye_ = -1;
-  bool byeAllowed_ = false;
-  long steps_ = 0;
 };
 
-// The depth-first search of Dfs over a WindowGraph. A free vertex's free
+// The depth-first search of MatchingSearch over a WindowGraph. A free vertex's free
 // degree is kept as the number of free vertices within its window (itself
 // included) less one, less its free met partners within the window: placing
 // a vertex costs the width of the window plus its few met partners instead of
 // its whole, nearly complete, row. Vertices are chosen, and partners tried,
 // exactly as Dfs does over the ascending lists.
-class WindowDfs {
+class WindowDfs : public MatchingSearch<WindowDfs> {
  public:
-  enum Outcome { Fail, Ok, Cap };
-
   WindowDfs(const WindowGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept)
-      : g_(g), mayBye_(mayBye), maxSteps_(maxSteps), accept_(accept), placed_(g.n, 0), metFree_(g.n, 0) {
+      : MatchingSearch(mayBye, maxSteps, accept), g_(g), placed_(g.n, 0), metFree_(g.n, 0) {
+    int active = 0;
     const int n = g.n;
     const int w = g.window;
     self_ = w >= 0 ? 1 : 0;
@@ -207,7 +248,7 @@ class WindowDfs {
         placed_[v] = 1;
         continue;
       }
-      ++active_;
+      ++active;
       if (!any || g.half[v] < lo_) lo_ = g.half[v];
       if (!any || g.half[v] > hi) hi = g.half[v];
       any = true;
@@ -242,17 +283,13 @@ class WindowDfs {
     }
     next_[last] = n;
     prev_[n] = last;
-    byeAllowed_ = active_ % 2 == 1;
-    pairs_.reserve(active_ / 2);
+    prepare(active);
     buildGroups();
   }
 
-  Outcome run() { return solve(); }
-  long steps() const { return steps_; }
-  const std::vector<std::pair<int, int>>& pairs() const { return pairs_; }
-  int bye() const { return bye_; }
-
  private:
+  friend class MatchingSearch<WindowDfs>;
+
   bool isActive(int v) const { return !g_.active || g_.active[v]; }
   bool within(int a, int b) const { return std::abs(g_.half[a] - g_.half[b]) <= g_.window; }
   bool partners(int a, int b) const { return within(a, b) && !g_.met[static_cast<std::size_t>(a) * g_.n + b]; }
@@ -378,45 +415,24 @@ class WindowDfs {
     return u;
   }
 
-  Outcome solve() {
-    if (++steps_ > maxSteps_) return Cap;
-    if (placedCount_ == active_) {
-      if (!accept_ || !*accept_) return Ok;
-      std::optional<int> bye;
-      if (bye_ >= 0) bye = bye_;
-      return (*accept_)(pairs_, bye) ? Ok : Fail;
-    }
+  int leastDegreeVertex() const { return grouped_ ? firstOfLeastDegree() : scanForLeastDegree(); }
+
+  template <typename Try>
+  Outcome forEachPartner(int u, Try&& tryPartner) {
     const int end = g_.n;
-    const int u = grouped_ ? firstOfLeastDegree() : scanForLeastDegree();
-    place(u);
     for (int v = next_[end]; v != end; v = next_[v]) {
       if (!partners(u, v)) continue;
-      place(v);
-      pairs_.emplace_back(u, v);
-      Outcome r = solve();
+      const Outcome r = tryPartner(v);
       if (r != Fail) return r;
-      pairs_.pop_back();
-      unplace(v);
     }
-    if (byeAllowed_ && bye_ < 0 && (!mayBye_ || mayBye_[u])) {
-      bye_ = u;
-      Outcome r = solve();
-      if (r != Fail) return r;
-      bye_ = -1;
-    }
-    unplace(u);
     return Fail;
   }
 
   const WindowGraph& g_;
-  const char* mayBye_;
-  long maxSteps_;
-  const AcceptFn* accept_;
   std::vector<char> placed_;
   std::vector<int> metFree_;     // free met partners within the window
   std::vector<int> windowFree_;  // per half-point value: free vertices within the window
   std::vector<int> next_, prev_;
-  std::vector<std::pair<int, int>> pairs_;
   // Groups of free vertices by half-point value and free met partners.
   bool grouped_ = false;
   int groupsPerValue_ = 1, words_ = 1;
@@ -425,11 +441,6 @@ class WindowDfs {
   std::vector<int> valueFree_;       // per value: free vertices of that value
   std::vector<int> mostMet_;         // per value: most free met partners of its free vertices
   int lo_ = 0, range_ = 1, self_ = 1;
-  int active_ = 0;
-  int placedCount_ = 0;
-  int bye_ = -1;
-  bool byeAllowed_ = false;
-  long steps_ = 0;
 };
 
 // Components of odd size of a window graph. Unreached vertices wait in lists

@@ -1,6 +1,5 @@
 #include "modes/whist.hpp"
 
-#include "bridge/registry.hpp"
 #include "modes/whist_tables_data.hpp"
 #include "util/errors.hpp"
 
@@ -118,29 +117,5 @@ Json WhistService::calculateWhistJson(const Json& players) {
   }
   return rounds;
 }
-
-// ---- bridge -----------------------------------------------------------------------
-
-ZEL_COMMAND("whist.calculateWhist",
-            [](const Json& args) -> Json { return WhistService::calculateWhistJson(args.at("players")); });
-
-ZEL_COMMAND("whist.schedule", [](const Json& args) -> Json {
-  const Json& count = args.at("playerCount");
-  if (!count.is_number_integer() || count.get<long long>() < 0) return nullptr;
-  const WhistSchedule* found = WhistService::schedule(count.get<std::size_t>());
-  return found ? found->toJson() : Json(nullptr);
-});
-
-ZEL_COMMAND("whist.scheduleCounts", [](const Json&) -> Json {
-  Json counts = Json::array();
-  for (const auto& entry : WhistService::schedules()) counts.push_back(entry.first);
-  return counts;
-});
-
-// {entries: [...]} or {count: n}; the entry type does not matter.
-ZEL_COMMAND("whist.isCheckInValid", [](const Json& args) -> Json {
-  std::size_t count = args.contains("entries") ? args.at("entries").size() : args.at("count").get<std::size_t>();
-  return WhistService::isCheckInValid(count);
-});
 
 }  // namespace zel::modes

@@ -5,41 +5,30 @@
 #include <optional>
 #include <string>
 
-#include "bridge/registry.hpp"
+#include "core/record.hpp"
 #include "util/limits.hpp"
 
 namespace zel::results {
 
 namespace {
 
-const Json& emptyJson() {
-  static const Json empty;
-  return empty;
-}
-
 const Json& at(const Json& list, std::size_t i) {
-  if (!list.is_array() || i >= list.size()) return emptyJson();
+  if (!list.is_array() || i >= list.size()) return nullJson();
   return list[i];
 }
 
-const Json& fieldOf(const Json& record, const char* name) {
-  if (!record.is_object()) return emptyJson();
-  auto it = record.find(name);
-  return it == record.end() ? emptyJson() : *it;
-}
-
 bool truthy(const Json& record, const char* name) {
-  const Json& v = fieldOf(record, name);
+  const Json& v = fieldValue(record, name);
   return v.is_boolean() && v.get<bool>();
 }
 
 std::int64_t numSetsOf(const Json& configuration) {
-  const Json& v = fieldOf(configuration, "numSets");
+  const Json& v = fieldValue(configuration, "numSets");
   return v.is_number() ? static_cast<std::int64_t>(v.get<double>()) : 1;
 }
 
 const Json& configurations(const Json& options) {
-  const Json& v = fieldOf(options, "matchConfigurations");
+  const Json& v = fieldValue(options, "matchConfigurations");
   static const Json none = Json::array();
   return v.is_array() ? v : none;
 }
@@ -209,8 +198,8 @@ bool encountersEqual(const Json& a, const Json& b) {
 }
 
 bool isEncounterConfirmed(const Json& match, int encounterIndex) {
-  const Json& entries = fieldOf(match, "entries");
-  const Json& confirmed = at(fieldOf(match, "confirmations"), encounterIndex < 0 ? SIZE_MAX : encounterIndex);
+  const Json& entries = fieldValue(match, "entries");
+  const Json& confirmed = at(fieldValue(match, "confirmations"), encounterIndex < 0 ? SIZE_MAX : encounterIndex);
   if (!entries.is_array() || entries.empty()) return false;
   auto has = [&](const Json& id) {
     if (!id.is_string() || !confirmed.is_array()) return false;
@@ -229,30 +218,5 @@ bool isEncounterConfirmed(const Json& match, int encounterIndex) {
   }
   return true;
 }
-
-// ---- bridge -------------------------------------------------------------------
-
-namespace {
-const Json& arg(const Json& args, const char* name) { return fieldOf(args, name); }
-}  // namespace
-
-ZEL_COMMAND("results.isEncounterComplete", [](const Json& args) -> Json {
-  return isEncounterComplete(arg(args, "sets"), truthy(args, "noDraw"), arg(args, "configuration"));
-});
-ZEL_COMMAND("results.isMatchResultComplete", [](const Json& args) -> Json {
-  return isMatchResultComplete(arg(args, "encounters"), truthy(args, "noDraw"), arg(args, "options"));
-});
-ZEL_COMMAND("results.summarizeMatchResult",
-            [](const Json& args) -> Json { return summarizeMatchResult(arg(args, "encounters")); });
-ZEL_COMMAND("results.setCountChange",
-            [](const Json& args) -> Json { return setCountChange(arg(args, "sets"), arg(args, "configuration")); });
-ZEL_COMMAND("results.padEncounters",
-            [](const Json& args) -> Json { return padEncounters(arg(args, "encounters"), arg(args, "options")); });
-ZEL_COMMAND("results.encountersEqual",
-            [](const Json& args) -> Json { return encountersEqual(arg(args, "a"), arg(args, "b")); });
-ZEL_COMMAND("results.isEncounterConfirmed", [](const Json& args) -> Json {
-  const Json& index = arg(args, "encounterIndex");
-  return isEncounterConfirmed(arg(args, "match"), index.is_number_integer() ? index.get<int>() : -1);
-});
 
 }  // namespace zel::results

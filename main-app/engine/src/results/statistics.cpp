@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "util/limits.hpp"
 
@@ -16,19 +15,8 @@ namespace {
 
 // ---- small record readers --------------------------------------------------
 
-const Json& emptyJson() {
-  static const Json empty;
-  return empty;
-}
-
-const Json& fieldOf(const Json& record, const char* name) {
-  if (!record.is_object()) return emptyJson();
-  auto it = record.find(name);
-  return it == record.end() ? emptyJson() : *it;
-}
-
 std::string textOf(const Json& record, const char* name) {
-  const Json& v = fieldOf(record, name);
+  const Json& v = fieldValue(record, name);
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 
@@ -83,15 +71,15 @@ struct GroupStats {
 };
 
 Json mergedOptions(const Json& stage, const Json& group) {
-  Json options = fieldOf(stage, "options").is_object() ? fieldOf(stage, "options") : Json::object();
-  const Json& own = fieldOf(group, "options");
+  Json options = fieldValue(stage, "options").is_object() ? fieldValue(stage, "options") : Json::object();
+  const Json& own = fieldValue(group, "options");
   if (own.is_object())
     for (auto it = own.begin(); it != own.end(); ++it) options[it.key()] = it.value();
   return options;
 }
 
 double orderOf(const Json& record) {
-  const Json& v = fieldOf(record, "order");
+  const Json& v = fieldValue(record, "order");
   return v.is_number() ? v.get<double>() : 0;
 }
 
@@ -107,8 +95,8 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
     std::stable_sort(list.begin(), list.end(), [](const Json* a, const Json* b) { return orderOf(*a) < orderOf(*b); });
   for (auto& [id, list] : roundsByGroup)
     std::stable_sort(list.begin(), list.end(), [](const Json* a, const Json* b) {
-      const Json& ia = fieldOf(*a, "index");
-      const Json& ib = fieldOf(*b, "index");
+      const Json& ia = fieldValue(*a, "index");
+      const Json& ib = fieldValue(*b, "index");
       return (ia.is_number() ? ia.get<double>() : 0) < (ib.is_number() ? ib.get<double>() : 0);
     });
   for (auto& [id, list] : matchesByRound)
@@ -133,13 +121,13 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
       const Json options = mergedOptions(stage, group);
       std::string mode = textOf(group, "tournamentMode");
       if (mode.empty()) mode = textOf(stage, "tournamentMode");
-      const bool preDraw = truthy(fieldOf(options, "preDrawMatches"));
+      const bool preDraw = truthy(fieldValue(options, "preDrawMatches"));
       long long expectedPerRound = -1;
       if (preDraw) {
         auto it = input.activeEntries.find(groupId);
         const long long entries = it == input.activeEntries.end() ? 0 : it->second;
         long long perTeam = 1;
-        const Json& n = fieldOf(options, "numPlayersPerTeam");
+        const Json& n = fieldValue(options, "numPlayersPerTeam");
         if (n.is_number() && n.get<double>() >= 1) {
           limits::checkNumberRange("numPlayersPerTeam", n, 1, limits::kMaxTeamSize);
           perTeam = static_cast<long long>(n.get<double>());
@@ -179,9 +167,9 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
 
         Json r = Json::object();
         r["roundId"] = textOf(round, "_id");
-        if (fieldOf(round, "name").is_string()) r["name"] = fieldOf(round, "name");
-        if (!fieldOf(round, "nameParams").is_null()) r["nameParams"] = fieldOf(round, "nameParams");
-        r["index"] = fieldOf(round, "index").is_number() ? fieldOf(round, "index") : Json(0);
+        if (fieldValue(round, "name").is_string()) r["name"] = fieldValue(round, "name");
+        if (!fieldValue(round, "nameParams").is_null()) r["nameParams"] = fieldValue(round, "nameParams");
+        r["index"] = fieldValue(round, "index").is_number() ? fieldValue(round, "index") : Json(0);
         r["numMatches"] = rs.numMatches;
         r["numMatchesFinished"] = rs.finished;
         r["numMatchesLeft"] = left;
@@ -201,7 +189,7 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
         gs.roundFinished.push_back(rs.isFinished);
       }
       gs.numRounds = static_cast<long long>(roundsByGroup[groupId].size());
-      const Json& planned = fieldOf(options, "numRoundsPlanned");
+      const Json& planned = fieldValue(options, "numRoundsPlanned");
       if (preDraw && planned.is_number() && planned.get<double>() > 0) {
         // The stage's round positions are counted one by one below.
         limits::checkNumberRange("numRoundsPlanned", planned, -limits::kMaxRounds, limits::kMaxRounds);
@@ -249,7 +237,7 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
 
     Json s = Json::object();
     s["stageId"] = stageId;
-    s["name"] = fieldOf(stage, "name").is_string() ? fieldOf(stage, "name") : Json("");
+    s["name"] = fieldValue(stage, "name").is_string() ? fieldValue(stage, "name") : Json("");
     s["numGroups"] = static_cast<long long>(groups.size());
     s["numGroupsFinished"] = sGroupsFinished;
     s["numGroupsLeft"] = static_cast<long long>(groups.size()) - sGroupsFinished;
@@ -267,13 +255,13 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
     s["groups"] = std::move(groupsOut);
     Json disciplines = Json::array();
     for (const Json& id :
-         fieldOf(stage, "disciplineIds").is_array() ? fieldOf(stage, "disciplineIds") : Json::array()) {
+         fieldValue(stage, "disciplineIds").is_array() ? fieldValue(stage, "disciplineIds") : Json::array()) {
       for (const Json& d : input.disciplines) {
-        if (fieldOf(d, "_id") != id) continue;
+        if (fieldValue(d, "_id") != id) continue;
         disciplines.push_back(
-            Json{{"_id", fieldOf(d, "_id")},
-                 {"name", fieldOf(d, "name").is_string() ? fieldOf(d, "name") : Json("")},
-                 {"shortName", fieldOf(d, "shortName").is_string() ? fieldOf(d, "shortName") : Json("")}});
+            Json{{"_id", fieldValue(d, "_id")},
+                 {"name", fieldValue(d, "name").is_string() ? fieldValue(d, "name") : Json("")},
+                 {"shortName", fieldValue(d, "shortName").is_string() ? fieldValue(d, "shortName") : Json("")}});
         break;
       }
     }
@@ -311,28 +299,5 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
   out["stages"] = std::move(stagesOut);
   return out;
 }
-
-// tournamentStatistics.compute {tournamentId, disciplines, stages, groups, rounds, matches,
-// activeEntries: {groupId: count}, now} -> the snapshot. The facade gathers the records with the
-// reader and passes the engine clock's now.
-ZEL_COMMAND("tournamentStatistics.compute", [](const Json& args) -> Json {
-  StatisticsInput in;
-  in.tournamentId = textOf(args, "tournamentId");
-  for (const char* name : {"disciplines", "stages", "groups", "rounds", "matches"}) {
-    const Json& list = fieldOf(args, name);
-    if (!list.is_array()) continue;
-    if (std::string(name) == "disciplines") in.disciplines = list;
-    if (std::string(name) == "stages") in.stages = list;
-    if (std::string(name) == "groups") in.groups = list;
-    if (std::string(name) == "rounds") in.rounds = list;
-    if (std::string(name) == "matches") in.matches = list;
-  }
-  const Json& counts = fieldOf(args, "activeEntries");
-  if (counts.is_object())
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-      if (it.value().is_number()) in.activeEntries[it.key()] = it.value().get<int>();
-  const Json& now = fieldOf(args, "now");
-  return computeStatistics(in, now.is_number() ? static_cast<std::int64_t>(now.get<double>()) : 0);
-});
 
 }  // namespace zel::results

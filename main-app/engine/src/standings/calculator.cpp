@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/ids.hpp"
+#include "core/record.hpp"
 #include "standings/columns.hpp"
 #include "standings/compare.hpp"
 #include "standings/row_hash.hpp"
@@ -26,22 +27,6 @@ const char* const kDummyKey = "<dummy>";
 
 // ---- record readers ------------------------------------------------------------
 
-const Json& emptyJson() {
-  static const Json empty;
-  return empty;
-}
-
-// A linear search over the record's fields comparing lengths first (no
-// temporary key text).
-const Json& fieldOf(const Json& record, std::string_view name) {
-  if (!record.is_object()) return emptyJson();
-  for (const auto& member : record.get_ref<const Json::object_t&>()) {
-    const std::string& key = member.first;
-    if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return member.second;
-  }
-  return emptyJson();
-}
-
 // The field of an object record, appended (null) when missing, as
 // Json::operator[] does.
 Json& memberOf(Json& record, std::string_view name) {
@@ -55,12 +40,12 @@ Json& memberOf(Json& record, std::string_view name) {
 }
 
 std::string textOf(const Json& record, std::string_view name) {
-  const Json& v = fieldOf(record, name);
+  const Json& v = fieldValue(record, name);
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 
 double numberOf(const Json& record, std::string_view name, double fallback) {
-  const Json& v = fieldOf(record, name);
+  const Json& v = fieldValue(record, name);
   return v.is_number() ? v.get<double>() : fallback;
 }
 
@@ -72,7 +57,7 @@ bool truthy(const Json& v) {
 }
 
 const Json& at(const Json& list, std::size_t i) {
-  if (!list.is_array() || i >= list.size()) return emptyJson();
+  if (!list.is_array() || i >= list.size()) return nullJson();
   return list[i];
 }
 
@@ -192,7 +177,7 @@ SideInfo sideOf(const Json& side) {
 
 std::vector<SideInfo> sidesOf(const Json& match) {
   std::vector<SideInfo> out;
-  const Json& entries = fieldOf(match, "entries");
+  const Json& entries = fieldValue(match, "entries");
   if (entries.is_array()) {
     out.reserve(entries.size());
     for (const Json& side : entries) out.push_back(sideOf(side));
@@ -215,16 +200,16 @@ PointRules pointRules(const Json& options) {
                numberOf(options, "closeMatchPointsWin", 0),
                numberOf(options, "closeMatchPointsLoose", 0),
                numberOf(options, "closeMatchDifference", 1),
-               truthy(fieldOf(options, "useCloseMatchRating")),
+               truthy(fieldValue(options, "useCloseMatchRating")),
                {}};
-  const Json& configs = fieldOf(options, "matchConfigurations");
+  const Json& configs = fieldValue(options, "matchConfigurations");
   if (configs.is_array())
-    for (const Json& c : configs) r.quickEntry.push_back(truthy(fieldOf(c, "quickEntry")));
+    for (const Json& c : configs) r.quickEntry.push_back(truthy(fieldValue(c, "quickEntry")));
   return r;
 }
 
 bool hasState(const Json& match, const char* state) {
-  const Json& v = fieldOf(match, "state");
+  const Json& v = fieldValue(match, "state");
   return v.is_string() && v.get_ref<const std::string&>() == state;
 }
 
@@ -340,7 +325,7 @@ void recomputeDerived(StatsTable& table) {
 // odd encounters are lost.
 Json byeEncounters(const Json& options) {
   Json encounters = Json::array();
-  const Json& configs = fieldOf(options, "matchConfigurations");
+  const Json& configs = fieldValue(options, "matchConfigurations");
   if (!configs.is_array()) return encounters;
   limits::checkMatchConfigurations(configs);  // numSets sets are generated per encounter
   for (std::size_t i = 0; i < configs.size(); ++i) {
@@ -480,7 +465,7 @@ const SideInfo* winnerByPoints(const std::vector<SideInfo>& sides, const Json& m
     if (!s.empty) filled.push_back(&s);
   if (filled.size() == 1) return filled[0];
   if (sides.size() != 2 || filled.size() != 2) return nullptr;
-  const Json& points = fieldOf(match, "points");
+  const Json& points = fieldValue(match, "points");
   const Json& pa = at(points, 0);
   const Json& pb = at(points, 1);
   if (!pa.is_number() || !pb.is_number() || pa.get<double>() == pb.get<double>()) return nullptr;
@@ -516,7 +501,7 @@ void applyEliminationPlaces(StatsTable& table, double numRounds, const Json& opt
       if (filled.size() == 1) {
         set(*filled[0], first, true);
       } else if (filled.size() == 2) {
-        const Json& points = fieldOf(match, "points");
+        const Json& points = fieldValue(match, "points");
         const Json& pa = at(points, 0);
         const Json& pb = at(points, 1);
         if (pa.is_number() && pb.is_number() && pa.get<double>() != pb.get<double>()) {
@@ -542,7 +527,7 @@ void applyEliminationPlaces(StatsTable& table, double numRounds, const Json& opt
     std::vector<std::string> lastWinners;
     if (!allMatches.empty()) {
       const auto sides = sidesOf(*allMatches.back());
-      const Json& points = fieldOf(*allMatches.back(), "points");
+      const Json& points = fieldValue(*allMatches.back(), "points");
       const Json& pa = at(points, 0);
       const Json& pb = at(points, 1);
       if (sides.size() == 2 && pa.is_number() && pb.is_number() && pa.get<double>() != pb.get<double>()) {
@@ -576,7 +561,7 @@ void applyEliminationPlaces(StatsTable& table, double numRounds, const Json& opt
   }
 
   // elimination and lord_have_mercy
-  const bool thirdPlace = truthy(fieldOf(options, "eliminationThirdPlace"));
+  const bool thirdPlace = truthy(fieldValue(options, "eliminationThirdPlace"));
   for (std::size_t i = 0; i < table.size(); ++i) {
     Stats& s = table.at(i);
     const double lost = s.matchesLost;
@@ -745,7 +730,7 @@ void applyCorrectedPointsPerMatch(std::vector<RowDraft>& rows) {
 }
 
 double roundIndexOf(const Json& round, std::size_t position) {
-  const Json& v = fieldOf(round, "index");
+  const Json& v = fieldValue(round, "index");
   return v.is_number() ? v.get<double>() : static_cast<double>(position);
 }
 
@@ -814,7 +799,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   {
     std::vector<std::vector<std::pair<double, const Json*>>> keyed(rounds.size());
     for (const Json* m : in.matches) {
-      const Json& roundId = fieldOf(*m, "roundId");
+      const Json& roundId = fieldValue(*m, "roundId");
       if (!roundId.is_string()) {
         auto it = roundSlot.find(std::string());
         if (it != roundSlot.end()) keyed[it->second].emplace_back(numberOf(*m, "order", 0), m);
@@ -832,7 +817,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   }
 
   // 3. Played matches, then byes, round by round.
-  const bool byeRating = truthy(fieldOf(options, "byeRating"));
+  const bool byeRating = truthy(fieldValue(options, "byeRating"));
   const Json ratedBye = byeRating ? byeEncounters(options) : Json::array();
   SideInfo dummy;
   dummy.empty = false;
@@ -844,7 +829,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
       if (!hasState(*m, "played")) continue;
       auto sides = sidesOf(*m);
       if (sides.size() != 2 || sides[0].empty || sides[1].empty) continue;
-      const Json& encounters = fieldOf(*m, "encounters");
+      const Json& encounters = fieldValue(*m, "encounters");
       addMatch(table, roundNumber, sides[0], sides[1], encounters, rules);
       // Both keys have their records now (addMatch credits every key of a side).
       Stats* aStats = &table.get(sides[0].key);
@@ -890,7 +875,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   std::vector<RowDraft> drafts;
   double withDrawOrder = 0;
   for (const Json* a : in.assignments)
-    if (fieldOf(*a, "drawOrder").is_number()) withDrawOrder += 1;
+    if (fieldValue(*a, "drawOrder").is_number()) withDrawOrder += 1;
   double counter = 0;
   std::unordered_map<std::string, bool> seen;
   for (const Json* a : in.assignments) {
@@ -898,17 +883,17 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     if (id.empty() || seen.count(id)) continue;
     seen[id] = true;
     RowDraft d{a, id, 0, false, false, *table.find(id)};
-    const Json& drawOrder = fieldOf(*a, "drawOrder");
+    const Json& drawOrder = fieldValue(*a, "drawOrder");
     d.startIndex = drawOrder.is_number() ? drawOrder.get<double>() : withDrawOrder + counter++;
     d.paused = in.pausedEntries.count(id) > 0;
-    d.deactivated = truthy(fieldOf(*a, "deactivated")) || in.deactivatedEntries.count(id) > 0;
+    d.deactivated = truthy(fieldValue(*a, "deactivated")) || in.deactivatedEntries.count(id) > 0;
     drafts.push_back(std::move(d));
   }
   applyCorrectedPointsPerMatch(drafts);
   if (in.mode == "last_one_standing") {
     const double maxLost = numberOf(options, "maxLostMatches", 0);
     for (auto& d : drafts) {
-      const Json& offset = fieldOf(fieldOf(*d.assignment, "entryMeta"), "maxLostMatchesOffset");
+      const Json& offset = fieldValue(fieldValue(*d.assignment, "entryMeta"), "maxLostMatchesOffset");
       d.stats.lives = maxLost - d.stats.matchesLost + (offset.is_number() ? offset.get<double>() : 0);
     }
   }
@@ -923,13 +908,13 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     const std::string tournamentId = textOf(*d.assignment, "tournamentId");
     row.add("tournamentId", tournamentId.empty() ? in.tournamentId : tournamentId);
     row.add("stageId", stageId);
-    row.add("disciplineId", fieldOf(*d.assignment, "disciplineId"));
+    row.add("disciplineId", fieldValue(*d.assignment, "disciplineId"));
     row.add("groupId", groupId);
     row.add("startIndex", numberJson(d.startIndex));
     row.add("order", 0);
     row.add("deactivated", d.deactivated);
     row.add("paused", d.paused);
-    const Json& meta = fieldOf(*d.assignment, "entryMeta");
+    const Json& meta = fieldValue(*d.assignment, "entryMeta");
     if (meta.is_object() && !meta.empty()) {
       row.allowCollisions();
       for (auto it = meta.begin(); it != meta.end(); ++it) row.set(it.key(), it.value());
@@ -939,10 +924,10 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   }
 
   // 8. Sort and rank.
-  const Json& config = fieldOf(stage, "standingsConfig");
-  const Json selected = getSelectedColumns(in.mode, options, fieldOf(config, "columns"));
-  sortStandingsRows(rows, selected, false, truthy(fieldOf(config, "hideRemoved")),
-                    truthy(fieldOf(config, "hidePaused")));
+  const Json& config = fieldValue(stage, "standingsConfig");
+  const Json selected = getSelectedColumns(in.mode, options, fieldValue(config, "columns"));
+  sortStandingsRows(rows, selected, false, truthy(fieldValue(config, "hideRemoved")),
+                    truthy(fieldValue(config, "hidePaused")));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Json& row = rows[i];
     Json& result = memberOf(row, "result");

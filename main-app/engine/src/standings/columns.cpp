@@ -1,21 +1,10 @@
 #include "standings/columns.hpp"
 
-#include "bridge/registry.hpp"
+#include "core/record.hpp"
 
 namespace zel::standings {
 
 namespace {
-
-const Json& emptyJson() {
-  static const Json empty;
-  return empty;
-}
-
-const Json& fieldOf(const Json& record, const char* name) {
-  if (!record.is_object()) return emptyJson();
-  auto it = record.find(name);
-  return it == record.end() ? emptyJson() : *it;
-}
 
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
@@ -62,7 +51,7 @@ const std::vector<Entry>& entries() {
 }
 
 bool ruleHolds(Rule rule, const std::string& mode, const Json& options) {
-  const Json& configs = fieldOf(options, "matchConfigurations");
+  const Json& configs = fieldValue(options, "matchConfigurations");
   switch (rule) {
     case Rule::Always:
       return true;
@@ -73,17 +62,17 @@ bool ruleHolds(Rule rule, const std::string& mode, const Json& options) {
     case Rule::NotQuickEntry:
       if (configs.is_array())
         for (const Json& c : configs)
-          if (!isTrue(fieldOf(c, "quickEntry"))) return true;
+          if (!isTrue(fieldValue(c, "quickEntry"))) return true;
       return false;
     case Rule::SeveralSets:
       if (configs.is_array())
         for (const Json& c : configs) {
-          const Json& n = fieldOf(c, "numSets");
+          const Json& n = fieldValue(c, "numSets");
           if (n.is_number() && n.get<double>() > 1) return true;
         }
       return false;
     case Rule::MatchConfiguration:
-      return isTrue(fieldOf(options, "hasMatchConfiguration"));
+      return isTrue(fieldValue(options, "hasMatchConfiguration"));
   }
   return false;
 }
@@ -135,7 +124,7 @@ Json listAllColumns(const std::string& mode, const Json& options, const Json& co
     const Json* configured = nullptr;
     if (configuredColumns.is_array())
       for (const Json& c : configuredColumns)
-        if (fieldOf(c, "_id").is_string() && fieldOf(c, "_id").get_ref<const std::string&>() == e.column.id) {
+        if (fieldValue(c, "_id").is_string() && fieldValue(c, "_id").get_ref<const std::string&>() == e.column.id) {
           configured = &c;
           break;
         }
@@ -148,7 +137,7 @@ Json getSelectedColumns(const std::string& mode, const Json& options, const Json
   Json out = Json::array();
   if (!configuredColumns.is_array()) return out;
   for (const Json& c : configuredColumns) {
-    const Json& id = fieldOf(c, "_id");
+    const Json& id = fieldValue(c, "_id");
     if (!id.is_string()) continue;
     const Entry* e = findEntry(id.get<std::string>());
     if (!e || !ruleHolds(e->rule, mode, options)) continue;
@@ -167,21 +156,5 @@ Json getAvailableColumns(const std::string& mode, const Json& options) {
   }
   return out;
 }
-
-namespace {
-std::string modeArg(const Json& args) {
-  const Json& m = fieldOf(args, "mode");
-  return m.is_string() ? m.get<std::string>() : std::string();
-}
-}  // namespace
-
-ZEL_COMMAND("standingsCalculator.listAllColumns", [](const Json& args) -> Json {
-  return listAllColumns(modeArg(args), fieldOf(args, "options"), fieldOf(args, "configuredColumns"));
-});
-ZEL_COMMAND("standingsCalculator.getSelectedColumns", [](const Json& args) -> Json {
-  return getSelectedColumns(modeArg(args), fieldOf(args, "options"), fieldOf(args, "configuredColumns"));
-});
-ZEL_COMMAND("standingsCalculator.getAvailableColumns",
-            [](const Json& args) -> Json { return getAvailableColumns(modeArg(args), fieldOf(args, "options")); });
 
 }  // namespace zel::standings

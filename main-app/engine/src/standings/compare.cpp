@@ -4,28 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/registry.hpp"
+#include "core/record.hpp"
 #include "standings/columns.hpp"
 
 namespace zel::standings {
 
 namespace {
-
-const Json& emptyJson() {
-  static const Json empty;
-  return empty;
-}
-
-// A linear search over the record's fields comparing lengths first (no
-// temporary key text).
-const Json& fieldOf(const Json& record, std::string_view name) {
-  if (!record.is_object()) return emptyJson();
-  for (const auto& member : record.get_ref<const Json::object_t&>()) {
-    const std::string& key = member.first;
-    if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return member.second;
-  }
-  return emptyJson();
-}
 
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
@@ -38,10 +22,10 @@ std::vector<SortColumn> sortColumnsOf(const Json& columns) {
   std::vector<SortColumn> out;
   if (!columns.is_array()) return out;
   for (const Json& c : columns) {
-    const Json& id = fieldOf(c, "_id");
-    if (!id.is_string() || !isTrue(fieldOf(c, "sort"))) continue;
+    const Json& id = fieldValue(c, "_id");
+    if (!id.is_string() || !isTrue(fieldValue(c, "sort"))) continue;
     bool reversed = false;
-    const Json& r = fieldOf(c, "reversed");
+    const Json& r = fieldValue(c, "reversed");
     if (r.is_boolean()) {
       reversed = r.get<bool>();
     } else {
@@ -70,20 +54,20 @@ Key keyOf(const Json& row, const std::vector<SortColumn>& columns) {
   k.values.reserve(columns.size());
   k.has.reserve(columns.size());
   for (const auto& c : columns) {
-    const Json& v = fieldOf(row, c.id);
+    const Json& v = fieldValue(row, c.id);
     k.has.push_back(v.is_number());
     k.values.push_back(v.is_number() ? v.get<double>() : 0);
   }
-  const Json& m = fieldOf(row, "matches");
+  const Json& m = fieldValue(row, "matches");
   k.matches = m.is_number() ? m.get<double>() : 0;
-  k.deactivated = isTrue(fieldOf(row, "deactivated"));
-  k.paused = isTrue(fieldOf(row, "paused"));
-  k.finalResult = isTrue(fieldOf(row, "finalResult"));
-  const Json& s = fieldOf(row, "startIndex");
+  k.deactivated = isTrue(fieldValue(row, "deactivated"));
+  k.paused = isTrue(fieldValue(row, "paused"));
+  k.finalResult = isTrue(fieldValue(row, "finalResult"));
+  const Json& s = fieldValue(row, "startIndex");
   k.startIndex = s.is_number() ? s.get<double>() : 0;
-  const Json& id = fieldOf(row, "entryId");
+  const Json& id = fieldValue(row, "entryId");
   k.entryId = id.is_string() ? &id.get_ref<const std::string&>() : &none;
-  const Json& o = fieldOf(row, "opponents");
+  const Json& o = fieldValue(row, "opponents");
   k.opponents = o.is_object() ? &o : nullptr;
   return k;
 }
@@ -197,20 +181,8 @@ void sortStandingsRows(std::vector<Json>& rows, const Json& columns, bool zeroMa
 }
 
 void sortStandings(Json& rows, const Json& standingsConfig, const Json& selectedColumns) {
-  sortStandingsRows(rows, selectedColumns, false, isTrue(fieldOf(standingsConfig, "hideRemoved")),
-                    isTrue(fieldOf(standingsConfig, "hidePaused")));
+  sortStandingsRows(rows, selectedColumns, false, isTrue(fieldValue(standingsConfig, "hideRemoved")),
+                    isTrue(fieldValue(standingsConfig, "hidePaused")));
 }
-
-ZEL_COMMAND("standingsCalculator.sortStandings", [](const Json& args) -> Json {
-  Json rows = fieldOf(args, "rows").is_array() ? fieldOf(args, "rows") : Json::array();
-  sortStandings(rows, fieldOf(args, "standingsConfig"), fieldOf(args, "selectedColumns"));
-  return rows;
-});
-
-ZEL_COMMAND("standingsCalculator.compareStandingsRows", [](const Json& args) -> Json {
-  return compareStandingsRows(fieldOf(args, "columns"), fieldOf(args, "a"), fieldOf(args, "b"),
-                              isTrue(fieldOf(args, "zeroMatchesLast")), isTrue(fieldOf(args, "deactivatedLast")),
-                              isTrue(fieldOf(args, "pausedLast")));
-});
 
 }  // namespace zel::standings

@@ -4,16 +4,15 @@
 #include <limits>
 #include <optional>
 
-#include "bridge/registry.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
 #include "modes/elimination.hpp"
 #include "modes/list_helpers.hpp"
 #include "modes/mode.hpp"
 #include "modes/poules.hpp"
-#include "results/core_error.hpp"
 #include "standings/columns.hpp"
 #include "standings/compare.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
 
@@ -23,26 +22,16 @@ namespace {
 
 using modes::Side;
 
-const Json& emptyJson() {
-  static const Json empty;
-  return empty;
-}
-
-const Json& fieldOf(const Json& record, const char* name) {
-  const Json* f = field(record, name);
-  return f ? *f : emptyJson();
-}
-
 // The source stage's selected columns (the sort uses those with `sort`).
 Json selectedColumnsOf(const Json& stage) {
-  return getSelectedColumns(str(stage, "tournamentMode"), fieldOf(stage, "options"),
-                            fieldOf(fieldOf(stage, "standingsConfig"), "columns"));
+  return getSelectedColumns(str(stage, "tournamentMode"), fieldValue(stage, "options"),
+                            fieldValue(fieldValue(stage, "standingsConfig"), "columns"));
 }
 
 // Step 3: the place range, ranked across groups place by place.
 GroupedRows applyPlaceRange(const GroupedRows& groups, const Json& t, const Json& columns) {
-  const Json& from = fieldOf(t, "fromPlace");
-  const Json& to = fieldOf(t, "toPlace");
+  const Json& from = fieldValue(t, "fromPlace");
+  const Json& to = fieldValue(t, "toPlace");
   if (!from.is_number() && !to.is_number()) return groups;
   const long long first = from.is_number() ? static_cast<long long>(from.get<double>()) : 1;
   const long long skip = first - 1;
@@ -86,7 +75,7 @@ std::vector<Side> sidesOfRows(const std::vector<Json>& rows) {
 
 // A row's final poule place (1-4), or nothing.
 std::optional<int> poulePlace(const Json& row) {
-  const Json& result = fieldOf(row, "result");
+  const Json& result = fieldValue(row, "result");
   if (!flag(row, "finalResult") || !result.is_number()) return std::nullopt;
   const double r = result.get<double>();
   if (r < 1 || r > 4 || r != static_cast<int>(r)) return std::nullopt;
@@ -136,7 +125,7 @@ Json sideJson(const Side& side, bool teamIds) {
 }  // namespace
 
 Json seedFromStandings(const Json& sourceStage, const GroupedRows& rowsByGroup, const Json& t, RandomSource& random) {
-  const Json& options = fieldOf(t, "options");
+  const Json& options = fieldValue(t, "options");
   const bool transient = modes::lookupModeConfig(str(t, "mode")).transientTeams;
   const Json columns = selectedColumnsOf(sourceStage);
   const GroupedRows groups = applyPlaceRange(rowsByGroup, t, columns);
@@ -150,7 +139,7 @@ Json seedFromStandings(const Json& sourceStage, const GroupedRows& rowsByGroup, 
     }
     std::vector<std::string> ids;
     for (const Json& row : rows) ids.push_back(str(row, "entryId"));
-    const Json& size = fieldOf(options, "numPlayersPerTeam");
+    const Json& size = fieldValue(options, "numPlayersPerTeam");
     if (size.is_number() && size.get<double>() >= 1)
       limits::checkNumberRange("numPlayersPerTeam", size, 1, limits::kMaxTeamSize);
     const int teamSize = size.is_number() && size.get<double>() >= 1 ? static_cast<int>(size.get<double>()) : 2;
@@ -176,7 +165,7 @@ Json seedFromStandings(const Json& sourceStage, const GroupedRows& rowsByGroup, 
       Json bucket = Json::array();
       for (const auto& g : groups)
         if (place < g.size()) bucket.push_back(g[place]);
-      sortStandings(bucket, fieldOf(sourceStage, "standingsConfig"), columns);
+      sortStandings(bucket, fieldValue(sourceStage, "standingsConfig"), columns);
       for (const Json& row : bucket) table.emplace_back(str(row, "entryId"));
     }
     seed = modes::EliminationSeeder::createFromTable(table);
@@ -191,7 +180,7 @@ Json seedFromStandings(const Json& sourceStage, const GroupedRows& rowsByGroup, 
     if (createTeams) throw EngineError("Poules finals seeding not supported in combination with team seeding");
     seed = poulesSeed(groups, seeding == "poules-principale" ? "principale" : "complementaire");
   } else {
-    throw UnreachableCaseError(fieldOf(t, "entrySeedingMode"));
+    throw UnreachableCaseError(fieldValue(t, "entrySeedingMode"));
   }
 
   const bool teamEntries = createTeams && !transient;
@@ -234,9 +223,9 @@ QualificationSeeder::QualificationSeeder(const TournamentReader& reader, std::st
 Json QualificationSeeder::getSeed(const Json& transitionGroup) const {
   const Json stage = reader_.stageById(sourceStageId_);
   Json filter = Json::object();
-  const Json& source = fieldOf(transitionGroup, "source");
-  if (fieldOf(source, "disciplineId").is_string()) filter["disciplineId"] = source["disciplineId"];
-  if (fieldOf(source, "groupId").is_string()) filter["groupId"] = source["groupId"];
+  const Json& source = fieldValue(transitionGroup, "source");
+  if (fieldValue(source, "disciplineId").is_string()) filter["disciplineId"] = source["disciplineId"];
+  if (fieldValue(source, "groupId").is_string()) filter["groupId"] = source["groupId"];
   GroupedRows rows;
   const Json grouped = reader_.standingsByStageGrouped(sourceStageId_, filter);
   for (auto it = grouped.begin(); it != grouped.end(); ++it) {
@@ -247,47 +236,16 @@ Json QualificationSeeder::getSeed(const Json& transitionGroup) const {
 }
 
 bool QualificationSeeder::poulesFinished(const Json& source) const {
-  const Json& groupId = fieldOf(source, "groupId");
-  const Json& disciplineId = fieldOf(source, "disciplineId");
+  const Json& groupId = fieldValue(source, "groupId");
+  const Json& disciplineId = fieldValue(source, "disciplineId");
   GroupedRows rows;
   for (const Json& group : reader_.groupsByStage(sourceStageId_)) {
-    if (groupId.is_string() && fieldOf(group, "_id") != groupId) continue;
+    if (groupId.is_string() && fieldValue(group, "_id") != groupId) continue;
     rows.emplace_back();
     for (const Json& row : reader_.standingsByGroup(str(group, "_id")))
-      if (!disciplineId.is_string() || fieldOf(row, "disciplineId") == disciplineId) rows.back().push_back(row);
+      if (!disciplineId.is_string() || fieldValue(row, "disciplineId") == disciplineId) rows.back().push_back(row);
   }
   return poulesFinishedIn(rows);
 }
-
-// ---- bridge --------------------------------------------------------------------
-// The facade reads the rows with reader.standingsByStageGrouped (its `source`
-// filter) and the stage with reader.stageById, then asks for the seed.
-
-namespace {
-GroupedRows groupedRowsOf(const Json& standings) {
-  GroupedRows rows;
-  auto add = [&](const Json& list) {
-    rows.emplace_back();
-    if (list.is_array())
-      for (const Json& row : list) rows.back().push_back(row);
-  };
-  if (standings.is_object())
-    for (auto it = standings.begin(); it != standings.end(); ++it) add(it.value());
-  else if (standings.is_array())
-    for (const Json& list : standings) add(list);
-  return rows;
-}
-}  // namespace
-
-// qualificationSeeder.getSeed {sourceStage, standings, transitionGroup} -> {seed, newEntries}
-ZEL_COMMAND("qualificationSeeder.getSeed", [](const Json& args) -> Json {
-  auto random = makeUnseededRandom();
-  return seedFromStandings(fieldOf(args, "sourceStage"), groupedRowsOf(fieldOf(args, "standings")),
-                           fieldOf(args, "transitionGroup"), *random);
-});
-
-// qualificationSeeder.poulesFinished {standings: [rows of each group, empty groups included]} -> bool
-ZEL_COMMAND("qualificationSeeder.poulesFinished",
-            [](const Json& args) -> Json { return poulesFinishedIn(groupedRowsOf(fieldOf(args, "standings"))); });
 
 }  // namespace zel::standings

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 #include "util/js_json.hpp"
 #include "util/sha1.hpp"
 

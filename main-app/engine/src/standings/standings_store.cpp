@@ -234,7 +234,7 @@ void StandingsCalculator::recalculateGroup(PersistenceService& p, const std::str
   recalculateGroup(p.reader, p.writer, groupId);
 }
 
-void installStandingsCalculator() {
+StandingsCalculatorHooks calculatorHooks() {
   StandingsCalculatorHooks hooks;
   hooks.recalculateFromTransaction = [](PersistenceService& p, const Json& transaction) {
     StandingsCalculator::recalculateFromTransaction(p, transaction);
@@ -243,13 +243,11 @@ void installStandingsCalculator() {
     auto tournamentId = p.store().getTournamentId();
     if (tournamentId) StandingsCalculator::recalculateTournament(p, *tournamentId);
   };
-  setStandingsCalculator(std::move(hooks));
+  return hooks;
 }
 
-namespace {
-// Every engine instance gets the calculator: the store's persistence service
-// calls it after each transaction and after loading.
-[[maybe_unused]] const bool kInstalled = (installStandingsCalculator(), true);
-}  // namespace
+std::unique_ptr<PersistenceService> persistenceWithStandings(TournamentRepos& store, ChangeHandlerOptions options) {
+  return std::make_unique<PersistenceService>(store, std::move(options), calculatorHooks());
+}
 
 }  // namespace zel::standings

@@ -4,6 +4,7 @@
 // writer's updateStandings, which removes rows no longer produced and upserts
 // new or changed ones (by hash) as transient changes. Unchanged standings
 // write nothing.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,12 @@ struct StandingsCalculator {
   static void recalculateGroup(PersistenceService& p, const std::string& groupId);
 };
 
-// Plugs the calculator into every PersistenceService (done once at start-up).
-void installStandingsCalculator();
+// The calculator as a PersistenceService's standings hooks: after every
+// transaction, and after loading, the standings of the tournament.
+StandingsCalculatorHooks calculatorHooks();
+
+// A PersistenceService over `store` with the standings calculator: the engine
+// instance of the facade's stores and of an import.
+std::unique_ptr<PersistenceService> persistenceWithStandings(TournamentRepos& store, ChangeHandlerOptions options = {});
 
 }  // namespace zel::standings

@@ -19,19 +19,26 @@ namespace {
 
 // Failures on demand: an allocation failure thrown at once (both builds) and,
 // in WebAssembly, the module's memory actually used up to its limit; a thrown
-// value that is no exception at all.
-ZEL_COMMAND("test.failAllocation", [](const Json&) -> Json {
-  bridge::log("info", "Test", "about to fail");
-  bridge::emit(Json{{"type", "test"}});
-  throw std::bad_alloc();
-});
-ZEL_COMMAND("test.throwNumber", [](const Json&) -> Json { throw 42; });
+// value that is no exception at all. Added to the engine's registry once.
+void addFailingCommands() {
+  static const bool added = [] {
+    auto& registry = bridge::Registry::instance();
+    registry.add("test.failAllocation", [](const Json&) -> Json {
+      bridge::log("info", "Test", "about to fail");
+      bridge::emit(Json{{"type", "test"}});
+      throw std::bad_alloc();
+    });
+    registry.add("test.throwNumber", [](const Json&) -> Json { throw 42; });
 #ifdef __EMSCRIPTEN__
-ZEL_COMMAND("test.exhaustMemory", [](const Json&) -> Json {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  for (;;) blocks.emplace_back(new char[64 << 20]);
-});
+    registry.add("test.exhaustMemory", [](const Json&) -> Json {
+      std::vector<std::unique_ptr<char[]>> blocks;
+      for (;;) blocks.emplace_back(new char[64 << 20]);
+    });
 #endif
+    return true;
+  }();
+  (void)added;
+}
 
 }  // namespace
 
@@ -39,6 +46,7 @@ ZEL_COMMAND("test.exhaustMemory", [](const Json&) -> Json {
 // with the fixed OutOfMemoryError text, dropping what the command queued. The
 // next command runs as usual.
 TEST(BridgeFailures, AnsweredWithANameAndATextAndTheEngineGoesOn) {
+  addFailingCommands();
   struct Case {
     const char* command;
     const char* name;

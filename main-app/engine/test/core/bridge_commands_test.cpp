@@ -67,7 +67,9 @@ TEST_F(BridgeCore, ErrorsKeepTheirTexts) {
   Json c = call("reader.stageById", withStore(store, J(R"({"id":"zz"})")));
   EXPECT_EQ(c["error"]["message"], "Stage not found: zz");
   Json d = call("reader.stageById", J(R"({"store":999999,"id":"zz"})"));
-  EXPECT_EQ(d["error"]["message"], "TournamentRepos handle not found: 999999");
+  EXPECT_EQ(d["error"]["message"], "Unknown TournamentRepos handle: 999999");
+  EXPECT_EQ(d["error"]["name"], "UnknownHandleError");
+  EXPECT_EQ(d["error"]["details"], J(R"({"kind":"TournamentRepos","handle":999999})"));
   Json e = call("writer.updateStage", withStore(store, J(R"({"patch":{}})")));
   EXPECT_EQ(e["error"]["message"], "Missing argument: stageId");
 }

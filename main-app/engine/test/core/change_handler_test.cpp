@@ -419,10 +419,11 @@ TEST(ValidateTransactionChain, APartialLogMayStartAnywhere) {
   EXPECT_TRUE(validateTransactionChain(list, false)["isValid"].get<bool>());
 }
 
-TEST(ValidateTransactionChain, BridgeCommandHandsBackTheSortedList) {
+TEST(ValidateTransactionChain, BridgeCommandNamesTheSortedOrderOfTheCallersList) {
   Json args = Json::object();
-  args["transactions"] = chainOf({tx(1, "a", "b"), tx(0, Json(), "a")});
+  args["transactions"] = chainOf({tx(2, "b", "c"), tx(1, "a", "b"), tx(0, Json(), "a")});
   Json answer = Json::parse(bridge::dispatch("chain.validateTransactionChain", args.dump()));
   EXPECT_TRUE(answer["ok"]["result"]["isValid"].get<bool>());
-  EXPECT_EQ(answer["ok"]["transactions"][0]["number"], 0);
+  EXPECT_EQ(answer["ok"]["order"], J("[2,1,0]"));
+  EXPECT_FALSE(answer["ok"].contains("transactions"));
 }

@@ -281,12 +281,12 @@ TEST_F(Persistence, ARefusedSnapshotReplacesNothing) {
 TEST_F(Persistence, StandingsCalculatorSeesEveryTransactionAndFailuresAreLogged) {
   std::vector<std::int64_t> seen;
   int full = 0;
-  setStandingsCalculator({[&](PersistenceService&, const Json& tx) {
-                            seen.push_back(tx["number"].get<std::int64_t>());
-                            throw EngineError("boom");
-                          },
-                          [&](PersistenceService&) { ++full; }});
-  PersistenceService p(store, manualOptions(&clock));
+  const StandingsCalculatorHooks calculator{[&](PersistenceService&, const Json& tx) {
+                                              seen.push_back(tx["number"].get<std::int64_t>());
+                                              throw EngineError("boom");
+                                            },
+                                            [&](PersistenceService&) { ++full; }};
+  PersistenceService p(store, manualOptions(&clock), calculator);
   bridge::takeLogs();
   Json log = scriptedLog(p, clock);
   EXPECT_EQ(seen.size(), 6u);
@@ -297,11 +297,10 @@ TEST_F(Persistence, StandingsCalculatorSeesEveryTransactionAndFailuresAreLogged)
                         l["message"] == "Standings recalculation failed: boom");
   EXPECT_TRUE(logged);
   TournamentRepos replica("t1");
-  PersistenceService q(replica, manualOptions(&clock));
+  PersistenceService q(replica, manualOptions(&clock), calculator);
   q.loadTournament(log);
   EXPECT_EQ(full, 1);  // once for the whole load
   EXPECT_EQ(seen.size(), 6u);
-  setStandingsCalculator({});
 }
 
 TEST_F(Persistence, SnapshotOfAnEmptyChainAndOfClearedReannouncements) {

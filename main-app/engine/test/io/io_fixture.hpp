@@ -8,8 +8,9 @@
 #include "core/clock.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
+#include "core/record_hasher.hpp"
 #include "core/snapshot.hpp"
-#include "manager/record_hasher.hpp"
+#include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 
 namespace zel::iotest {
@@ -25,7 +26,7 @@ struct CupFixture {
     ChangeHandlerOptions options;
     options.manualMode = true;
     options.timestampGenerator = &clock;
-    p = std::make_unique<PersistenceService>(store, options);
+    p = std::make_unique<PersistenceService>(store, options, standings::calculatorHooks());
     build();
   }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/record.hpp"
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
 

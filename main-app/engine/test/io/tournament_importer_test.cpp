@@ -12,6 +12,7 @@
 #include "io/legacy_converter.hpp"
 #include "io/public_export.hpp"
 #include "io_fixture.hpp"
+#include "standings/standings_store.hpp"
 #include "util/js_json.hpp"
 
 namespace zel {
@@ -51,7 +52,7 @@ TEST(TournamentImporter, OneTransactionNamedImportTournamentNumberZero) {
 TEST(TournamentImporter, ReplayingTheTransactionGivesTheSameStore) {
   ImportResult r = importLegacyCup();
   TournamentRepos replayed(r.tournamentId, false);
-  PersistenceService p(replayed);
+  PersistenceService p(replayed, {}, standings::calculatorHooks());
   p.loadTournament(r.transactions);
   Json a = dumpStore(*r.store, "", "", 0, 0, "");
   Json b = dumpStore(replayed, "", "", 0, 0, "");

@@ -4,7 +4,7 @@
 
 #include "core/record.hpp"
 #include "group_manager_fixture.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 
 namespace zel::test {
 namespace {

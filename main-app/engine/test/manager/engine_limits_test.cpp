@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bridge/registry.hpp"
+#include "bridge/store.hpp"
 #include "io/legacy_converter.hpp"
-#include "manager/tournament_manager_bridge.hpp"
 #include "standings/standings_store.hpp"
 #include "tournament_manager_fixture.hpp"
 #include "util/limits.hpp"
@@ -21,23 +21,20 @@ using namespace zel::test;
 
 namespace {
 
-// The manager's commands on the fixture's store (handle 7), as the core's
-// bridge runs them on its handle table.
+// The manager's commands on the fixture's store, attached to the bridge's
+// handle table.
 class EngineLimitsTest : public ManagerTest {
  protected:
-  ManagerStoreRunner previous;
+  int handle = 0;
 
   void SetUp() override {
     ManagerTest::SetUp();
-    previous = setManagerStoreRunner([this](const Json& args, const ManagerStoreCommand& command) -> Json {
-      if (args.value("store", -1) != 7) throw EngineError("TournamentRepos handle not found");
-      return command(p, args);
-    });
+    handle = bridge::attachEngine(store, p);
   }
-  void TearDown() override { setManagerStoreRunner(std::move(previous)); }
+  void TearDown() override { bridge::dispatch("repos.destroy", Json{{"store", handle}}.dump()); }
 
-  static Json call(const std::string& name, Json args) {
-    args["store"] = 7;
+  Json call(const std::string& name, Json args) const {
+    args["store"] = handle;
     args["tournamentId"] = "t1";
     return Json::parse(bridge::dispatch(name, args.dump()));
   }
@@ -50,7 +47,7 @@ class EngineLimitsTest : public ManagerTest {
     std::string message;
   };
 
-  static void expectRefused(const std::vector<Case>& cases) {
+  void expectRefused(const std::vector<Case>& cases) const {
     for (const Case& c : cases) {
       Json answer = call(c.command, c.args);
       ASSERT_TRUE(answer.contains("error")) << c.what << ": " << answer.dump().substr(0, 300);
@@ -133,10 +130,6 @@ TEST_F(EngineLimitsTest, CountsFromOutsideAreBounded) {
        "RangeError", "size must be from 0 to 131072"},
       {"poule sizes", "pouleDraw.calculatePouleSizes", Json{{"count", 2147483647}}, "RangeError",
        "count must be at most 100000"},
-      {"statistics rounds", "tournamentStatistics.compute",
-       Json{{"stages", {{{"_id", "x"}, {"options", {{"preDrawMatches", true}, {"numRoundsPlanned", 1e15}}}}}},
-            {"groups", {{{"_id", "y"}, {"stageId", "x"}}}}},
-       "RangeError", "numRoundsPlanned must be from -100000 to 100000"},
       {"round name", "modes.generateRoundName",
        Json{{"modeId", "elimination"}, {"roundIndex", 0}, {"numRounds", 4294967296}}, "RangeError",
        "numRounds must be from -2147483648 to 2147483647"},
@@ -155,6 +148,13 @@ TEST_F(EngineLimitsTest, CountsFromOutsideAreBounded) {
   } catch (const limits::RangeError& e) {
     EXPECT_STREQ(e.what(), sets);
   }
+  // The statistics of a pre-drawn stage count its planned rounds: a count
+  // beyond the limit is refused instead of looping over it.
+  const Json plannedRounds = Json{{"preDrawMatches", true}, {"numRoundsPlanned", 1e15}};
+  p.writer.updateStage(s, Json{{"options", plannedRounds}});
+  p.writer.updateGroup(groupId(), Json{{"options", plannedRounds}});
+  expectRefused({{"statistics rounds", "tournamentStatistics.update", Json::object(), "RangeError",
+                  "numRoundsPlanned must be from -100000 to 100000"}});
 }
 
 // Court counts are refused at once, whatever the size; numbers beyond an int

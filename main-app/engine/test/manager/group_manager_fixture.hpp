@@ -14,6 +14,7 @@
 #include "manager/discipline_manager.hpp"
 #include "manager/group_manager.hpp"
 #include "manager/stage_manager.hpp"
+#include "standings/standings_store.hpp"
 #include "util/json.hpp"
 #include "util/random.hpp"
 
@@ -69,7 +70,7 @@ class FlowTest : public ::testing::Test {
  protected:
   ManualClock clock{1700000000000};
   TournamentRepos store{"t1"};
-  PersistenceService p{store, flowHandler(&clock)};
+  PersistenceService p{store, flowHandler(&clock), standings::calculatorHooks()};
   SeededRandomSource random{42};
   ManagerServices services{store, p.reader, p.writer, clock, random, {}, {}, {}};
   std::string t = "t1";

@@ -10,7 +10,8 @@
 #include "group_manager_fixture.hpp"
 #include "manager/group_manager_support.hpp"
 #include "modes/mode.hpp"
-#include "results/core_error.hpp"
+#include "standings/standings_store.hpp"
+#include "util/core_error.hpp"
 
 namespace zel::test {
 namespace {
@@ -117,7 +118,7 @@ TEST_P(ManagerDriver, PlaysAStageToTheEnd) {
     // Replaying the stored log gives the same tournament.
     Json log = p.changeHandler.getTransactionLog();
     TournamentRepos replayStore{"t1"};
-    PersistenceService replay{replayStore, flowHandler(&clock)};
+    PersistenceService replay{replayStore, flowHandler(&clock), standings::calculatorHooks()};
     replay.loadTournament(log);
     Json replayed = replay.dump("v", "table_soccer"), original = p.dump("v", "table_soccer");
     // Standings are derived rows, recomputed by the replay and never stored.

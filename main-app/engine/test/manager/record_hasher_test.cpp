@@ -1,4 +1,4 @@
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 
 #include <gtest/gtest.h>
 

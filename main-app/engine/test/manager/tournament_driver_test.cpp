@@ -21,9 +21,10 @@
 #include "core/record.hpp"
 #include "manager/group_manager_support.hpp"
 #include "modes/mode.hpp"
-#include "results/core_error.hpp"
 #include "standings/qualification_seeder.hpp"
+#include "standings/standings_store.hpp"
 #include "tournament_manager_fixture.hpp"
+#include "util/core_error.hpp"
 
 namespace zel::test {
 namespace {
@@ -55,7 +56,8 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
     PersistenceService p;
     TournamentManager m;
     explicit Run(std::uint32_t seed)
-        : p(store, manualHandler(&clock)), m("t1", p, &clock, std::make_shared<SeededRandomSource>(seed)) {}
+        : p(store, manualHandler(&clock), standings::calculatorHooks()),
+          m("t1", p, &clock, std::make_shared<SeededRandomSource>(seed)) {}
   };
 
   std::unique_ptr<Run> run;
@@ -136,7 +138,7 @@ class TournamentDriver : public ::testing::TestWithParam<DriveCase> {
   void checkReplay() {
     Json log = p().changeHandler.getTransactionLog();
     TournamentRepos replayStore{"t1"};
-    PersistenceService replay{replayStore, manualHandler(&run->clock)};
+    PersistenceService replay{replayStore, manualHandler(&run->clock), standings::calculatorHooks()};
     replay.loadTournament(log);
     Json replayed = replay.dump("v", "table_soccer"), original = p().dump("v", "table_soccer");
     replayed.erase("exportDate");

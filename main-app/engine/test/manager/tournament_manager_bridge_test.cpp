@@ -1,5 +1,3 @@
-#include "manager/tournament_manager_bridge.hpp"
-
 #include <gtest/gtest.h>
 
 #include "bridge/registry.hpp"
@@ -11,29 +9,31 @@ using namespace zel::test;
 
 namespace {
 
-// Runs the commands on one store of the test, the way the core's bridge does
-// with its handle table.
+// Runs the commands on a store of the engine's handle table, as the facade does.
 class ManagerBridgeTest : public ::testing::Test {
  protected:
-  ManualClock clock{1700000000000};
-  TournamentRepos store{"t1"};
-  PersistenceService p{store, manualHandler(&clock)};
-
-  ManagerStoreRunner previous;
+  int store = 0;
 
   void SetUp() override {
-    previous = setManagerStoreRunner([this](const Json& args, const ManagerStoreCommand& command) -> Json {
-      if (args.value("store", -1) != 7) throw EngineError("TournamentRepos handle not found");
-      return command(p, args);
-    });
+    store = raw("repos.create", R"({"tournamentId":"t1"})")["ok"].get<int>();
+    Json options = Json::object();
+    options["store"] = store;
+    options["options"] = Json{{"manualMode", true}};
+    raw("persistence.create", options.dump());
     bridge::takeLogs();
   }
-  void TearDown() override { setManagerStoreRunner(std::move(previous)); }
+  void TearDown() override { raw("repos.destroy", Json{{"store", store}}.dump()); }
 
-  static Json call(const char* name, Json args) {
-    args["store"] = 7;
+  static Json raw(const char* name, const std::string& args) { return Json::parse(bridge::dispatch(name, args)); }
+  Json call(const char* name, Json args) const {
+    args["store"] = store;
     args["tournamentId"] = "t1";
-    return Json::parse(bridge::dispatch(name, args.dump()));
+    args["now"] = 1700000000000;
+    return raw(name, args.dump());
+  }
+  Json read(const char* query, Json args) const {
+    args["store"] = store;
+    return raw(query, args.dump())["ok"];
   }
 };
 
@@ -58,11 +58,14 @@ TEST_F(ManagerBridgeTest, OperationsRunOnTheStoreOfTheHandleAndLogThroughTheBrid
   call("tournamentManager.prepareForCheckIn", Json{{"numberOfCourts", 2}});
   Json added = call("tournamentManager.addEntriesToDiscipline", Json{{"entries", playerList(4)}, {"disciplineId", d}});
   EXPECT_TRUE(added.contains("ok")) << added.dump();
-  EXPECT_EQ(p.reader.entryIdsByDiscipline(d).size(), 4u);
-  EXPECT_EQ(p.changeHandler.pendingName().value_or(""), "CREATE_TOURNAMENT");
+  EXPECT_EQ(read("reader.entryIdsByDiscipline", Json{{"disciplineId", d}}).size(), 4u);
   Json meta = call("tournamentManager.getMeta", Json{{"sport", "table_soccer"}});
   EXPECT_EQ(meta["ok"]["numPlayers"], 4);
   EXPECT_EQ(meta["ok"]["state"], "check-in");
+  // One batch, named after its first operation.
+  Json flushed = read("persistence.createTransaction", Json::object());
+  ASSERT_EQ(flushed.size(), 1u);
+  EXPECT_EQ(flushed[0]["name"], "CREATE_TOURNAMENT");
 }
 
 TEST_F(ManagerBridgeTest, ErrorsArriveWithTheirClassAndText) {
@@ -79,7 +82,11 @@ TEST_F(ManagerBridgeTest, ErrorsArriveWithTheirClassAndText) {
       {"tournamentManager.addPreRegistration", Json{{"entries", Json::array()}, {"disciplineId", "d"}},
        "InvalidTournamentStateError", "ZEL_CORE-ERROR-INVALID_TOURNAMENT_STATE"},
       {"tournamentManager.removeGroup", Json::object(), "Error", "Missing argument: groupId"},
-      {"tournamentManager.startStages", Json{{"stageIds", "s1"}}, "Error", "Argument must be a list: stageIds"},
+      {"tournamentManager.startStages", Json{{"stageIds", "s1"}}, "Error", "Argument must be a list of ids: stageIds"},
+      {"tournamentManager.startStages", Json{{"stageIds", Json::array()}, {"options", {{"force", "yes"}}}}, "Error",
+       "Argument must be a boolean: force"},
+      {"tournamentManager.pauseEntry", Json{{"entryId", "e1"}, {"removeFromCourts", 1}}, "Error",
+       "Argument must be a boolean: removeFromCourts"},
   };
   for (const auto& c : cases) {
     Json answer = call(c.command, c.args);
@@ -87,9 +94,10 @@ TEST_F(ManagerBridgeTest, ErrorsArriveWithTheirClassAndText) {
     EXPECT_EQ(answer["error"]["name"], c.name) << c.command;
     EXPECT_EQ(answer["error"]["message"], c.message) << c.command;
   }
-  Json wrongStore =
-      Json::parse(bridge::dispatch("tournamentManager.getMeta", R"({"store":3,"tournamentId":"t1","sport":"x"})"));
-  EXPECT_EQ(wrongStore["error"]["message"], "TournamentRepos handle not found");
+  Json wrongStore = raw("tournamentManager.getMeta", R"({"store":99999,"tournamentId":"t1","sport":"x"})");
+  EXPECT_EQ(wrongStore["error"]["message"], "Unknown TournamentRepos handle: 99999");
+  Json noTournament = raw("tournamentManager.getMeta", Json{{"store", store}, {"sport", "x"}}.dump());
+  EXPECT_EQ(noTournament["error"]["message"], "Missing argument: tournamentId");
 }
 
 TEST_F(ManagerBridgeTest, SharedHelpersNeedNoStore) {
@@ -98,12 +106,4 @@ TEST_F(ManagerBridgeTest, SharedHelpersNeedNoStore) {
   EXPECT_EQ(options["ok"]["matchConfigurations"][0]["numPoints"], 5);
   Json bucket = Json::parse(bridge::dispatch("tournamentManager.notSetBucket", R"({"name":"None"})"));
   EXPECT_EQ(bucket["ok"]["color"], "muted");
-}
-
-TEST(ManagerBridgeWithoutStores, FailsUntilTheStoreRunnerIsInstalled) {
-  ManagerStoreRunner previous = setManagerStoreRunner(nullptr);
-  Json answer =
-      Json::parse(bridge::dispatch("tournamentManager.getMeta", R"({"store":1,"tournamentId":"t1","sport":"x"})"));
-  setManagerStoreRunner(std::move(previous));
-  EXPECT_EQ(answer["error"]["message"], "The tournament manager has no access to the engine's stores");
 }

@@ -11,6 +11,7 @@
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "manager/tournament_manager.hpp"
+#include "standings/standings_store.hpp"
 #include "util/json.hpp"
 #include "util/random.hpp"
 
@@ -58,7 +59,7 @@ class ManagerTest : public ::testing::Test {
  protected:
   ManualClock clock{1700000000000};
   TournamentRepos store{"t1"};
-  PersistenceService p{store, manualHandler(&clock)};
+  PersistenceService p{store, manualHandler(&clock), standings::calculatorHooks()};
   TournamentManager m{"t1", p, &clock, std::make_shared<SeededRandomSource>(5)};
   std::string d;  // first discipline
   std::string s;  // its first stage

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "core/ids.hpp"
-#include "manager/record_hasher.hpp"
-#include "results/core_error.hpp"
+#include "core/record_hasher.hpp"
 #include "standings/qualification_seeder.hpp"
 #include "tournament_manager_fixture.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 using namespace zel;
@@ -712,6 +712,7 @@ TEST_F(ManagerTest, BadInputFailsWithItsTextBeforeAnythingIsWritten) {
     }
     flush();
     drain();
+    const std::size_t pendingBefore = p.changeHandler.pendingChangeCount();
     std::string before = fingerprint(store);
     std::string expected = c.message();
     try {
@@ -721,7 +722,8 @@ TEST_F(ManagerTest, BadInputFailsWithItsTextBeforeAnythingIsWritten) {
       EXPECT_EQ(e.what(), expected);
       EXPECT_EQ(e.name(), c.errorName) << expected;
     }
-    EXPECT_EQ(p.changeHandler.pendingChangeCount(), 0u) << expected;
+    // The batch is as it was: at most the standings rows the last flush recalculated (transient).
+    EXPECT_EQ(p.changeHandler.pendingChangeCount(), pendingBefore) << expected;
     EXPECT_FALSE(p.changeHandler.pendingName().has_value()) << expected;
     EXPECT_EQ(fingerprint(store), before) << expected;
     m.updateTournament(Json{{"description", "still working"}});

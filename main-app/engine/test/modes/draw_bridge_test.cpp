@@ -28,11 +28,7 @@ std::string errorOf(const char* name, const char* args) {
 }
 
 // A command that asks the facade for a callback outside the facade.
-#ifdef __EMSCRIPTEN__
-constexpr const char* kNoCallback = "No accept callback was installed for this command";
-#else
 constexpr const char* kNoCallback = "The accept callback is only available through the facade";
-#endif
 
 }  // namespace
 
@@ -75,7 +71,7 @@ TEST(DrawBridge, RefusesArgumentsOutOfRange) {
            Case{"swissPairing.probeForcedBye", R"({"entries":["a","b"],"byeEntry":"z","window":0})",
                 "byeEntry must be one of the entries"},
            Case{"drawMode.create", R"({"modeId":"knockout"})", "Unknown mode knockout"},
-           Case{"drawMode.newRound", R"({"handle":999999})", "TournamentMode handle not found: 999999"},
+           Case{"drawMode.newRound", R"({"handle":999999})", "Unknown TournamentMode handle: 999999"},
        })
     EXPECT_EQ(errorOf(c.name, c.args), c.message) << c.name << " " << c.args;
 }

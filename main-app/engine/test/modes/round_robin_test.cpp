@@ -8,7 +8,7 @@
 #include "bridge/registry.hpp"
 #include "modes/poules.hpp"
 #include "modes/snake_draw.hpp"
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 #include "util/errors.hpp"
 
 using namespace zel;

@@ -67,9 +67,8 @@ TEST(SwissDebugInfo, SigmaDataPlacesEntriesOnACircleAndRatesOpenPairs) {
 TEST(SwissDebugInfo, BridgeCommandsTakeTheGroupData) {
   auto& registry = zel::bridge::Registry::instance();
   Json args = Json::parse(R"({"entries":["A","B","C","D"],"rounds":[[["A","B"],["C","D"]]],"winners":[[0,1]]})");
-  Json context = registry.call("swissDebugInfo.getContext", args);
-  EXPECT_EQ(context["againstMatrix"]["A"], Json::parse(R"({"B":1})"));
-  EXPECT_EQ(context["entryStats"]["D"]["numMatches"], 1);
+  Json graph = registry.call("swissPairing.buildGraph", args);
+  EXPECT_EQ(graph["nodes"].size(), 4u);
   Json round = registry.call("swissPairing.calculateSwissSystem", Json::parse(R"({"entries":["A","D","B","C"],
       "rounds":[[["A","B"],["C","D"]]],"winners":[[0,1]],"options":{"style":"monrad"}})"));
   EXPECT_EQ(round, Json::parse(R"([["A","D"],["B","C"]])"));
@@ -77,7 +76,7 @@ TEST(SwissDebugInfo, BridgeCommandsTakeTheGroupData) {
   EXPECT_EQ(jsNumberText(2.0), "2");
   EXPECT_EQ(jsNumberText(0.0001), "0.0001");
   try {
-    registry.call("swissDebugInfo.getContext", Json::parse(R"({"entries":[1]})"));
+    registry.call("swissPairing.buildGraph", Json::parse(R"({"entries":[1]})"));
     ADD_FAILURE() << "no error";
   } catch (const zel::EngineError& e) {
     EXPECT_STREQ(e.what(), "entries must be a list of entry ids or {id, name} records");

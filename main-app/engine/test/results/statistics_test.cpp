@@ -146,11 +146,3 @@ TEST(TournamentStatistics, StageRoundsCountOnTheLargestGroup) {
   EXPECT_EQ(stage["numRoundsFinished"], 1 + 0 + 1);
   EXPECT_EQ(stage["numRoundsLeft"], 1);
 }
-
-TEST(TournamentStatistics, BridgeCommandTakesPlainRecords) {
-  StatisticsInput in = smallTournament();
-  Json args = {{"tournamentId", "t"}, {"disciplines", in.disciplines}, {"stages", in.stages}, {"groups", in.groups},
-               {"rounds", in.rounds}, {"matches", in.matches},         {"now", kNow}};
-  Json answer = Json::parse(bridge::dispatch("tournamentStatistics.compute", args.dump()));
-  EXPECT_EQ(answer["ok"], computeStatistics(in, kNow));
-}

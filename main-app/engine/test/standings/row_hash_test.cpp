@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 #include "util/js_json.hpp"
 
 using namespace zel;

@@ -133,7 +133,7 @@ TEST(StandingsBridge, SortOrderAndOrderedDealingWithAcceptedIds) {
                   {{"items", {"a", "s", "b"}}, {"groups", Json::parse("[[],[]]")}, {"accepted", {"a", "b"}}});
   EXPECT_EQ(dealt.dump(), R"({"items":["s"],"groups":[["a"],["b"]]})");
   Json bad = call("groupDistribution.addOrderedTeamsToGroupsWhere", Json::array({1, 2}));
-  EXPECT_TRUE(bad.contains("ok"));
+  EXPECT_EQ(bad["error"]["message"], "The arguments must be an object");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "core/changes.hpp"
 #include "core/persistence.hpp"
 #include "core/reader.hpp"
+#include "core/record_hasher.hpp"
 #include "core/repos.hpp"
 #include "core/writer.hpp"
-#include "manager/record_hasher.hpp"
 #include "util/errors.hpp"
 
 using namespace zel;
@@ -209,11 +209,10 @@ TEST(StandingsStore, MissingGroupOrStage) {
 }
 
 TEST(StandingsPersistence, EveryTriggeringTransactionRecomputesTheStandings) {
-  installStandingsCalculator();  // other tests may plug in calculators of their own
   TournamentRepos store("t");
   ChangeHandlerOptions options;
   options.manualMode = true;
-  PersistenceService p(store, options);
+  PersistenceService p(store, options, calculatorHooks());
   Store seed;  // the same records, replayed into the service's store
   const Json log = seed.handler.getTransactionLog();
   for (const Json& tx : log) p.changeHandler.replayTransaction(tx);
@@ -235,10 +234,10 @@ TEST(StandingsPersistence, EveryTriggeringTransactionRecomputesTheStandings) {
 }
 
 TEST(StandingsPersistence, LoadingRecomputesOnce) {
-  installStandingsCalculator();
   Store seed;
   TournamentRepos store("t");
-  PersistenceService p(store);
+  auto service = persistenceWithStandings(store);
+  PersistenceService& p = *service;
   p.loadTournament(seed.handler.getTransactionLog());
   EXPECT_EQ(standingsOrder(p.reader), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_FALSE(p.changeHandler.createTransaction().has_value());

@@ -84,6 +84,11 @@ export function isEngineLoaded(): boolean {
   return engine !== undefined;
 }
 
+/** The size of the module's linear memory in bytes (it never shrinks); undefined before loading. */
+export function engineMemoryBytes(): number | undefined {
+  return (engine as { HEAP8?: Int8Array } | undefined)?.HEAP8?.byteLength;
+}
+
 /**
  * The engine module threw instead of answering (a WebAssembly.Exception or a
  * runtime error of the module itself); `cause` is what it threw.
@@ -132,6 +137,81 @@ export function callEngineModule<T = unknown>(module: EngineModule, name: string
     throw new EngineError(envelope.error.name, envelope.error.message, envelope.error.details ?? {});
   }
   return envelope.ok as T;
+}
+
+// Every engine command the facade reaches, once per facade entry that reaches it.
+const facadeEntries: string[] = [];
+
+/**
+ * Declares the facade's entry for the engine command `name` (each command has exactly one) and
+ * gives the function that calls it.
+ */
+export function engineCommand(name: string): <T = unknown>(args?: object) => T {
+  facadeEntries.push(name);
+  return <T>(args: object = {}) => engineCall<T>(name, args);
+}
+
+/** Declares the entries `<prefix>.<method>` of one engine object; gives their callers by method. */
+export function engineCommands<const Methods extends readonly string[]>(
+  prefix: string,
+  methods: Methods,
+): { [M in Methods[number]]: <T = unknown>(args?: object) => T } {
+  const callers: Record<string, <T>(args?: object) => T> = {};
+  for (const method of methods) {
+    const name = `${prefix}.${method}`;
+    facadeEntries.push(name);
+    callers[method] = <T>(args: object = {}) => engineCall<T>(name, args);
+  }
+  return callers as { [M in Methods[number]]: <T = unknown>(args?: object) => T };
+}
+
+// Engine objects whose facade class takes its methods from the engine's declarations: every
+// command `<prefix>.<method>` (but the ones named in `except`) is one method of the class.
+const objectEntries: Array<{ prefix: string; except: readonly string[] }> = [];
+
+/**
+ * Declares the facade class of the engine object `prefix`: one method per declared command
+ * `<prefix>.<method>` but the ones in `except` (declared elsewhere). Gives those declarations.
+ */
+export function engineObjectCommands(prefix: string, except: readonly string[] = []): () => EngineCommandInfo[] {
+  objectEntries.push({ prefix, except });
+  let declared: EngineCommandInfo[] | undefined;
+  return () =>
+    (declared ??= engineCommandList().filter(
+      (command) => command.name.startsWith(`${prefix}.`) && !except.includes(command.name.slice(prefix.length + 1)),
+    ));
+}
+
+/** The engine commands the facade reaches, each as often as the facade declares it. */
+export function facadeEngineCommands(): readonly string[] {
+  const objects = objectEntries.flatMap(({ prefix, except }) =>
+    engineCommandList()
+      .map((command) => command.name)
+      .filter((name) => name.startsWith(`${prefix}.`) && !except.includes(name.slice(prefix.length + 1))),
+  );
+  return [...facadeEntries, ...objects];
+}
+
+/** One argument of an engine command as the engine declares it. */
+export interface EngineCommandArgument {
+  name: string;
+  type: 'text' | 'int' | 'number' | 'bool' | 'ids' | 'list' | 'record' | 'json';
+  optional: boolean;
+}
+
+export interface EngineCommandInfo {
+  name: string;
+  /** The declared arguments, in order (absent for a command that reads its arguments itself). */
+  args?: EngineCommandArgument[];
+  /** The declared result type. */
+  result?: string;
+}
+
+const listCommands = engineCommand('bridge.commands');
+
+/** The engine's command list, by name. */
+export function engineCommandList(): EngineCommandInfo[] {
+  return listCommands<EngineCommandInfo[]>();
 }
 
 /** Subscribes to events the engine emits (store notifications and the like). */

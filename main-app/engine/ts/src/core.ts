@@ -1,16 +1,77 @@
 // The tournament store and its engine objects, over the engine module's
-// commands (listed in engine/src/core/bridge_commands.cpp): TournamentRepos,
+// commands (declared in engine/src/bridge/store_commands.cpp): TournamentRepos,
 // PersistenceService with its reader, changeHandler, writer and streams,
 // TournamentReader, validateTransactionChain and the snapshot functions.
 //
 // The change handler's 100 ms batch timer runs here: the engine asks for it
 // with "flushTimer" events and PersistenceService keeps one setTimeout per
 // store, which calls persistence.timerFired when it runs out unrestarted.
-import { engineCall, onEngineEvent } from './bridge';
+import { engineCall, engineCommands, engineObjectCommands, onEngineEvent, type EngineCommandInfo } from './bridge';
 import type { TournamentId } from './ids';
 import { runLocked } from './lock';
 import { engineTournamentStreams } from './streams-engine';
+import type { TournamentReaderQueries } from './reader-queries';
+import type {
+  ActiveMatch,
+  Court,
+  CourtAssignment,
+  Discipline,
+  Entry,
+  EntryFeePayment,
+  EntryRelation,
+  Group,
+  Match,
+  PreRegistration,
+  Reannouncement,
+  Round,
+  Stage,
+  Tournament,
+} from './records';
+import type { StandingsEntry } from './standings';
 import type { TournamentStreams } from './streams';
+import type { TournamentWriterOperations } from './writer-operations';
+
+const chainCommands = engineCommands('chain', ['validateTransactionChain']);
+const reposCommands = engineCommands('repos', [
+  'create',
+  'createFromDump',
+  'destroy',
+  'name',
+  'getTournamentId',
+  'clear',
+  'setStreamsEnabled',
+  'getStreamsEnabled',
+  'notifyAllChanged',
+  'dump',
+  'loadFromDump',
+]);
+const snapshotCommands = engineCommands('snapshot', ['export']);
+const changeHandlerCommands = engineCommands('changeHandler', [
+  'applyChange',
+  'prepareTransaction',
+  'createTransaction',
+  'replayTransaction',
+  'replayTransactions',
+  'getNewTransactions',
+  'getTransactionLog',
+  'setTransactionState',
+  'reset',
+  'state',
+]);
+const persistenceCommands = engineCommands('persistence', [
+  'create',
+  'init',
+  'prepareTransaction',
+  'setStreamsEnabled',
+  'getCurrentTransactionNumber',
+  'loadTournament',
+  'reloadFromDump',
+  'dump',
+  'createTransaction',
+  'recalculateStandings',
+  'setClockOffset',
+  'timerFired',
+]);
 
 /** A plain tournament record as the engine stores it (field order kept). */
 export interface EngineRecord {
@@ -45,21 +106,21 @@ export interface TournamentSnapshot {
   formatVersion: number;
   sport: string;
   exportDate: string;
-  tournaments: EngineRecord[];
-  disciplines: EngineRecord[];
-  stages: EngineRecord[];
-  groups: EngineRecord[];
-  entries: EngineRecord[];
-  entryRelations: EngineRecord[];
-  preRegistrations: EngineRecord[];
-  rounds: EngineRecord[];
-  matches: EngineRecord[];
-  standings: EngineRecord[];
-  courts: EngineRecord[];
-  courtAssignments: EngineRecord[];
-  activeMatches: EngineRecord[];
-  reannouncements: EngineRecord[];
-  entryFeePayments: EngineRecord[];
+  tournaments: Tournament[];
+  disciplines: Discipline[];
+  stages: Stage[];
+  groups: Group[];
+  entries: Entry[];
+  entryRelations: EntryRelation[];
+  preRegistrations: PreRegistration[];
+  rounds: Round[];
+  matches: Match[];
+  standings: StandingsEntry[];
+  courts: Court[];
+  courtAssignments: CourtAssignment[];
+  activeMatches: ActiveMatch[];
+  reannouncements: Reannouncement[];
+  entryFeePayments: EntryFeePayment[];
 }
 
 export type TransactionChainErrorDetail =
@@ -116,19 +177,30 @@ export function encodeUndefined(value: unknown): unknown {
 }
 
 /**
- * Sorts the list in place by number and checks that it forms one chain (numbers consecutive,
- * each based on its predecessor, no repeated internal id); `fullChain` also asks for number 0
- * without `basedOn` at the start.
+ * Sorts the list in place by number (the caller's own objects, equal numbers in their given
+ * order) and checks that it forms one chain (numbers consecutive, each based on its predecessor,
+ * no repeated internal id); `fullChain` also asks for number 0 without `basedOn` at the start.
  */
 export function validateTransactionChain(
   transactions: Transaction[],
   options: { fullChain?: boolean } = {},
 ): TransactionChainResult {
-  const answer = engineCall<{ result: TransactionChainResult; transactions: Transaction[] }>(
-    'chain.validateTransactionChain',
-    { transactions, fullChain: options.fullChain ?? true },
-  );
-  transactions.splice(0, transactions.length, ...answer.transactions);
+  // Only the fields of the chain travel; the changes are not read.
+  const links = transactions.map(({ tournamentId, number, basedOn, internalId, _id }) => ({
+    tournamentId,
+    number,
+    basedOn,
+    internalId,
+    _id,
+  }));
+  const answer = chainCommands.validateTransactionChain<{ result: TransactionChainResult; order: number[] }>({
+    transactions: links,
+    fullChain: options.fullChain ?? true,
+  });
+  const given = transactions.slice();
+  answer.order.forEach((from, to) => {
+    transactions[to] = given[from];
+  });
   return answer.result;
 }
 
@@ -137,14 +209,14 @@ export class TournamentRepos {
   private destroyed = false;
 
   constructor(tournamentId: TournamentId, streamsEnabled = true, handle?: number) {
-    this.handle = handle ?? engineCall<number>('repos.create', { tournamentId, streamsEnabled });
+    this.handle = handle ?? reposCommands.create<number>({ tournamentId, streamsEnabled });
   }
 
   readonly handle: number;
 
   /** A new store filled from a snapshot. */
   static createFromDump(snapshot: TournamentSnapshot, streamsEnabled = true): TournamentRepos {
-    const handle = engineCall<number>('repos.createFromDump', { snapshot, streamsEnabled });
+    const handle = reposCommands.createFromDump<number>({ snapshot, streamsEnabled });
     return new TournamentRepos(snapshot.tournamentId, streamsEnabled, handle);
   }
 
@@ -181,11 +253,11 @@ export class TournamentRepos {
   destroy(): void {
     if (this.destroyed) return;
     this.destroyed = true;
-    engineCall('repos.destroy', { store: this.handle });
+    reposCommands.destroy({ store: this.handle });
   }
 
-  private call<T = unknown>(method: string, args: object = {}): T {
-    return engineCall<T>(`repos.${method}`, { store: this.handle, ...args });
+  private call<T = unknown>(method: keyof typeof reposCommands, args: object = {}): T {
+    return reposCommands[method]<T>({ store: this.handle, ...args });
   }
 }
 
@@ -199,7 +271,7 @@ export function exportSnapshot(
   transactionTimestamp: number,
   transactionInternalId: string,
 ): TournamentSnapshot {
-  return engineCall('snapshot.export', {
+  return snapshotCommands.export({
     store: store.handle,
     appVersion,
     sport,
@@ -216,268 +288,89 @@ export function loadFromDump(store: TournamentRepos, snapshot: TournamentSnapsho
   store.loadFromDump(snapshot);
 }
 
-type Caller = <T>(command: string, args?: object) => T;
+/** A store as the reader and writer address it. */
+export interface StoreHandle {
+  readonly handle: number;
+}
 
-// Every reader query and its arguments by name, in the order of the positional arguments.
-const READER_QUERIES = {
-  tournamentId: [],
-  tournamentById: ['tournamentId'],
-  tournamentState: ['tournamentId'],
-  disciplinesByTournament: ['tournamentId'],
-  disciplinesByIds: ['ids'],
-  disciplineById: ['id'],
-  disciplineOrNullById: ['id'],
-  plannedDisciplinesByTournament: ['tournamentId'],
-  runningDisciplinesByTournament: ['tournamentId', 'options'],
-  disciplinesByStage: ['stageId'],
-  disciplineIdsByStage: ['stageId'],
-  disciplineNameByStage: ['stageId'],
-  entryTypeByDisciplineId: ['disciplineId'],
-  stageById: ['id'],
-  stageOrNullById: ['id'],
-  stagesByTournament: ['tournamentId'],
-  stagesByDiscipline: ['disciplineId'],
-  stagesByDisciplines: ['disciplineIds'],
-  stageIdsByEntryId: ['entryId'],
-  latestStageByDiscipline: ['disciplineId', 'options'],
-  latestStageOrNullByDiscipline: ['disciplineId', 'options'],
-  previousStageOrNull: ['stageId'],
-  runningStagesByTournament: ['tournamentId', 'options'],
-  plannedStagesByTournament: ['tournamentId'],
-  isStageOfFinishedDisciplines: ['stage'],
-  readyStages: ['tournamentId'],
-  standingsConfigByStage: ['stageId'],
-  groupById: ['id'],
-  groupOrNullById: ['id'],
-  groupsByTournament: ['tournamentId'],
-  groupsByStage: ['stageId'],
-  groupsByDisciplines: ['disciplineIds'],
-  groupIdsByEntryId: ['entryId'],
-  roundById: ['id'],
-  roundOrNullById: ['id'],
-  roundsByGroup: ['groupId'],
-  roundIdsByGroup: ['groupId'],
-  roundIdsByStage: ['stageId'],
-  matchById: ['id'],
-  matchOrNullById: ['id'],
-  matchesByIds: ['ids'],
-  matchesByRound: ['roundId'],
-  matchesByGroup: ['groupId'],
-  matchesByStage: ['stageId'],
-  matchesByDiscipline: ['disciplineId'],
-  matchesByEntry: ['entryId'],
-  runningAndPlannedMatchesByEntry: ['entryId'],
-  matchesByEntryAndStage: ['entryIds', 'stageId', 'options'],
-  currentRoundNumberByGroup: ['groupId'],
-  lastRoundNumberByGroup: ['groupId'],
-  maxPlannedRoundsByGroup: ['groupId'],
-  minPlannedRoundsByGroup: ['groupId'],
-  lastMatchStartDateByGroup: ['groupId'],
-  nextMatchByGroup: ['groupId'],
-  checkIfMatchCanBePlayed: ['match'],
-  nextMatchesByGroup: ['groupId', 'options'],
-  allNextMatches: ['tournamentId', 'options'],
-  allPreviousMatches: ['tournamentId'],
-  groupOrderByLastCourtAssignment: ['groupIds', 'offset'],
-  nextMatchesByCourt: ['tournamentId', 'courtId', 'options'],
-  entryById: ['id'],
-  entryOrNullById: ['id'],
-  entriesByIds: ['ids'],
-  allPlayersAndTeams: [],
-  entryIdsByDiscipline: ['disciplineId', 'options'],
-  entriesByDiscipline: ['disciplineId', 'options'],
-  entriesByDisciplines: ['disciplineIds', 'options'],
-  entryIdsByDisciplineAndStage: ['disciplineId', 'stageId', 'options'],
-  entriesOfFirstStage: ['disciplineId', 'options'],
-  entriesGroupedByDisciplines: ['tournamentId'],
-  entryIdsByGroup: ['groupId', 'options'],
-  entriesByGroup: ['groupId', 'options'],
-  entryAssignmentsByGroup: ['groupId', 'options'],
-  entriesWithoutGroup: ['disciplineIds'],
-  deactivatedEntryIdsByDiscipline: ['disciplineIds'],
-  pausedEntryIdsByGroup: ['groupId'],
-  entriesByTournament: ['tournamentId'],
-  simpleEntriesByTournament: [],
-  simpleEntryById: ['id'],
-  convertEntryToSimple: ['entry'],
-  convertPlayerToSimple: ['entry'],
-  isEntryCheckedIn: ['tournamentId', 'entryId', 'disciplineId'],
-  isPlayerCheckedIn: ['tournamentId', 'playerId', 'disciplineId'],
-  isEntryAssignedToDiscipline: ['tournamentId', 'entryId', 'disciplineId'],
-  assignments: ['tournamentId'],
-  assignmentsByDiscipline: ['disciplineId'],
-  assignmentsByPlayerId: ['tournamentId', 'playerId'],
-  assignmentsByEntryIds: ['tournamentId', 'entryIds'],
-  directAssignmentsByEntryId: ['tournamentId', 'entryId'],
-  directAssignmentByEntryIdAndDiscipline: ['tournamentId', 'entryId', 'disciplineId'],
-  allAssignmentsByEntryId: ['tournamentId', 'entryId'],
-  disciplineAssignmentsByPlayerId: ['tournamentId', 'playerId'],
-  assignmentByEntryAndStageId: ['entryId', 'stageId'],
-  playerIdsByDiscipline: ['disciplineId', 'options'],
-  playerIdsByDisciplines: ['disciplineIds', 'options'],
-  playersByDiscipline: ['disciplineId', 'options'],
-  playerIdsByTournament: ['tournamentId'],
-  playersByTournament: ['tournamentId'],
-  teamsByPlayerId: ['playerId'],
-  preRegistrationById: ['id'],
-  preRegistrations: ['tournamentId'],
-  preRegistrationsByDiscipline: ['disciplineId'],
-  preRegistrationEntryIdsByDiscipline: ['disciplineId'],
-  preRegistrationEntriesByDiscipline: ['disciplineId'],
-  preRegistrationEntriesByTournament: ['tournamentId'],
-  preRegistrationsByPlayerId: ['tournamentId', 'playerId'],
-  preRegistrationsByEntryId: ['tournamentId', 'entryId'],
-  preRegistrationsByDisciplineAndEntryId: ['disciplineId', 'entryId'],
-  preRegistrationByEntryIdAndDiscipline: ['entryId', 'disciplineId'],
-  preRegisteredPlayersByDiscipline: ['disciplineId'],
-  preRegisteredPlayerIdsByTournament: ['tournamentId'],
-  preRegisteredPlayerByTournament: ['tournamentId'],
-  openPreRegistrationsByPlayerId: ['tournamentId', 'playerId'],
-  entryIdsWithCompletedPreRegistrations: ['tournamentId'],
-  hasUnPaidDisciplines: ['tournamentId', 'playerId'],
-  entryFeePaymentByPlayerAndDiscipline: ['playerId', 'disciplineId'],
-  allGroupsEmpty: ['disciplineId'],
-  numberOfEntriesInDiscipline: ['disciplineId'],
-  numberOfEntriesInFirstStage: ['disciplineId'],
-  numberOfTeams: ['tournamentId'],
-  numberOfTeamsByDiscipline: ['disciplineId'],
-  numberOfPlayersByDiscipline: ['disciplineId'],
-  numberOfCheckedInPlayers: ['tournamentId'],
-  simpleNumberOfPreRegisteredPlayers: ['tournamentId'],
-  numberOfPreRegistrationPlayersByDiscipline: ['disciplineId'],
-  numberOfPreRegisteredTeamsByDiscipline: ['disciplineId'],
-  numberOfPreRegistrationEntriesByDiscipline: ['disciplineId'],
-  numberOfPreRegisteredPlayers: ['tournamentId'],
-  numberOfPreRegisteredTeams: ['tournamentId'],
-  maxNumberOfEntriesInGroup: ['disciplineId'],
-  maxNumEliminationTrees: ['disciplineId', 'wanted'],
-  standingsByGroup: ['groupId', 'options'],
-  standingsByStage: ['stageId'],
-  standingsEntryInStage: ['entryId', 'stageId'],
-  standingsByStageGrouped: ['stageId', 'options'],
-  courtsByTournament: ['tournamentId'],
-  courtById: ['courtId'],
-  courtsByIds: ['courtIds'],
-  courtIdsByTournament: ['tournamentId', 'options'],
-  courtAssignmentById: ['tournamentId', 'courtId'],
-  courtAssignmentsByTournament: ['tournamentId'],
-  courtAssignmentsByDisciplines: ['disciplineIds'],
-  getCourtAssignmentsByGroup: ['groupId'],
-  activeMatchesByTournament: ['tournamentId'],
-  activeMatchByCourt: ['tournamentId', 'courtId'],
-  activeMatchByMatchId: ['matchId'],
-  activeMatchesByEntry: ['entryId'],
-  activeMatchesByEntryAndStage: ['entryId', 'stageId'],
-  unannouncedActiveMatches: ['tournamentId'],
-  reannouncementsByTournament: ['tournamentId'],
-  reannouncementsByMatch: ['matchId'],
-} as const;
+// The clock of each reader and writer object (kept off the objects, so their only members are
+// the store and the queries or operations).
+const clocks = new WeakMap<object, { store: StoreHandle; clock?: () => number | undefined }>();
 
-// Every writer operation and its arguments by name, in order.
-const WRITER_OPERATIONS = {
-  addTournament: ['tournament'],
-  updateTournament: ['tournamentId', 'patch'],
-  addDiscipline: ['tournamentId', 'fields'],
-  updateDiscipline: ['disciplineId', 'patch'],
-  deleteDiscipline: ['disciplineId'],
-  addStage: ['tournamentId', 'disciplineIds', 'fields'],
-  updateStage: ['stageId', 'patch'],
-  removeStage: ['stageId'],
-  addGroup: ['tournamentId', 'disciplineIds', 'stageId', 'fields'],
-  removeGroup: ['groupId'],
-  removeGroupData: ['groupId'],
-  updateGroup: ['groupId', 'patch'],
-  addRound: ['tournamentId', 'stageId', 'groupId', 'groupOrder', 'fields'],
-  removeRound: ['roundId'],
-  updateRound: ['roundId', 'patch'],
-  addMatches: ['tournamentId', 'stageId', 'groupId', 'roundId', 'roundOrder', 'matches'],
-  removeMatches: ['matchIds'],
-  updateMatch: ['matchId', 'patch'],
-  updateMatches: ['matches'],
-  addEntry: ['entry'],
-  addEntries: ['entries'],
-  addEntriesToDiscipline: ['entries', 'tournamentId', 'disciplineId', 'stageId', 'groupId', 'meta'],
-  addEntriesToDisciplinePreRegistration: ['entries', 'tournamentId', 'disciplineId', 'order', 'meta'],
-  assignEntries: ['entryIds', 'tournamentId', 'disciplineId', 'stageId', 'groupId', 'replaceOrder', 'meta'],
-  updateEntryAssignments: ['entryIds', 'stageId', 'groupId', 'replaceOrder'],
-  unassignEntries: ['entryIds', 'disciplineId'],
-  updateAssignmentOrder: ['entryIds', 'disciplineId', 'stageId'],
-  updateDrawOrder: ['groupId', 'entryIds'],
-  updateEntryBuckets: ['entryId', 'disciplineId', 'stageId', 'bucketAssignments'],
-  moveEntryToDiscipline: ['entryId', 'fromDisciplineId', 'fromStageId', 'toDisciplineId', 'toStageId', 'groupId'],
-  replaceEntryInDiscipline: ['disciplineId', 'oldEntryId', 'newEntryId'],
-  removeEntry: ['entryId'],
-  pauseEntry: ['entryId'],
-  unpauseEntry: ['entryId'],
-  deactivateEntry: ['entryId', 'disciplineId'],
-  reactivateEntry: ['entryId', 'disciplineId'],
-  markParticipant: ['entryId', 'color', 'isPublic', 'glow'],
-  updatePreRegistrationBuckets: ['entryId', 'disciplineId', 'bucketAssignments'],
-  savePreRegistrationOrder: ['entryIds', 'disciplineId'],
-  removePreRegistration: ['entryIds', 'disciplineId'],
-  markDisciplinesAsPaid: ['tournamentId', 'playerId', 'flags'],
-  updateStandings: ['groupId', 'rows'],
-  updateTournamentOptions: ['tournamentId', 'options'],
-  addCourts: ['courts'],
-  removeCourts: ['courtIds'],
-  saveCourts: ['courts'],
-  saveCourtAssignments: ['assignments'],
-  addActiveMatch: ['courtId', 'matchId', 'announced'],
-  announceMatches: ['matchIds'],
-  unannounceMatches: ['matchIds'],
-  unplanMatches: ['matchIds'],
-  removeActiveMatch: ['tournamentId', 'courtId'],
-  removeActiveMatches: ['courtIds'],
-  removeActiveMatchesFromDisciplines: ['disciplineIds'],
-  reannounce: ['entryId', 'matchId'],
-  clearReannouncements: ['entryId', 'matchId'],
-} as const;
-
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-type Method = (...args: any[]) => any;
-export type TournamentReaderQueries = { [K in keyof typeof READER_QUERIES]: Method };
-export type TournamentWriterOperations = { [K in keyof typeof WRITER_OPERATIONS]: Method };
-
-function bindTable(target: object, table: Record<string, readonly string[]>, prefix: string, call: Caller): void {
-  for (const [name, argNames] of Object.entries(table)) {
-    Object.defineProperty(target, name, {
-      enumerable: true,
-      value: (...values: unknown[]) => {
-        const args: Record<string, unknown> = {};
-        argNames.forEach((argName, i) => {
-          if (values[i] !== undefined) args[argName] = values[i];
-        });
-        return call(`${prefix}.${name}`, encodeUndefined(args) as object);
-      },
+// Installs, once, one ordinary prototype method per declared command `<prefix>.<method>`:
+// positional values are sent by the declaration's argument names; a value left undefined is not
+// sent.
+const bound = new WeakSet<object>();
+function bindDeclared(
+  prototype: object,
+  declarations: () => EngineCommandInfo[],
+  answer: 'at once' | 'as a promise',
+): void {
+  if (bound.has(prototype)) return;
+  bound.add(prototype);
+  for (const declaration of declarations()) {
+    const name = declaration.name.slice(declaration.name.indexOf('.') + 1);
+    const argNames = (declaration.args ?? []).map((arg) => arg.name);
+    const command = declaration.name;
+    const run = function (this: object, ...values: unknown[]) {
+      const target = clocks.get(this);
+      if (!target) throw new TypeError(`${command} called on an object that is not a ${command.split('.')[0]}`);
+      const args: Record<string, unknown> = {};
+      argNames.forEach((argName, i) => {
+        if (values[i] !== undefined) args[argName] = values[i];
+      });
+      return engineCall(command, {
+        store: target.store.handle,
+        ...(encodeUndefined(args) as object),
+        ...nowArg(target.clock),
+      });
+    };
+    // A writer operation applies its changes before it returns; its promise carries the answer or the error.
+    const promised = function (this: object, ...values: unknown[]) {
+      try {
+        return Promise.resolve(run.apply(this, values));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
+    Object.defineProperty(prototype, name, {
+      configurable: true,
+      writable: true,
+      enumerable: false,
+      value: answer === 'at once' ? run : promised,
     });
   }
 }
+
+const readerDeclarations = engineObjectCommands('reader');
+const writerDeclarations = engineObjectCommands('writer');
 
 /** Every synchronous query about one store (see the engine's reader for the answers). */
 export interface TournamentReader extends TournamentReaderQueries {}
 // eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
 export class TournamentReader {
   constructor(
-    readonly store: TournamentRepos,
+    readonly store: StoreHandle,
     clock?: () => number | undefined,
   ) {
-    bindTable(this, READER_QUERIES, 'reader', (command, args = {}) =>
-      engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }),
-    );
+    bindDeclared(TournamentReader.prototype, readerDeclarations, 'at once');
+    clocks.set(this, { store, clock });
   }
 }
 
-/** Turns the managers' requests into change records (every call checks its ids first). */
+/**
+ * Turns the managers' requests into change records: every operation checks its ids first and
+ * applies its changes before it returns; it answers with a promise (errors as rejections).
+ */
 export interface TournamentWriter extends TournamentWriterOperations {}
 // eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
 export class TournamentWriter {
   constructor(
-    readonly store: TournamentRepos,
+    readonly store: StoreHandle,
     clock?: () => number | undefined,
   ) {
-    bindTable(this, WRITER_OPERATIONS, 'writer', (command, args = {}) =>
-      engineCall(command, { store: store.handle, ...args, ...nowArg(clock) }),
-    );
+    bindDeclared(TournamentWriter.prototype, writerDeclarations, 'as a promise');
+    clocks.set(this, { store, clock });
   }
 }
 
@@ -559,9 +452,9 @@ export class ChangeHandler {
       lastInternalId: string | null;
     }>('state');
   }
-  private call<T = unknown>(method: string, args: object = {}): T {
+  private call<T = unknown>(method: keyof typeof changeHandlerCommands, args: object = {}): T {
     const now = this.clock?.();
-    return engineCall<T>(`changeHandler.${method}`, {
+    return changeHandlerCommands[method]<T>({
       store: this.store.handle,
       ...args,
       ...(now === undefined ? {} : { now }),
@@ -588,6 +481,9 @@ export class PersistenceService {
   readonly writer: TournamentWriter;
   readonly changeHandler: ChangeHandler;
   readonly streams: TournamentStreams;
+  /** The clock given at construction (absent: the system clock); every transaction is stamped by it. */
+  readonly timestampGenerator: EngineClock | undefined;
+  private readonly clock: (() => number | undefined) | undefined;
   private timer: ReturnType<typeof setTimeout> | undefined;
   private readonly stopTimerEvents: () => void;
 
@@ -597,6 +493,8 @@ export class PersistenceService {
   ) {
     const { timestampGenerator, ...handlerOptions } = options;
     const clock = timestampGenerator ? () => timestampGenerator.now() : undefined;
+    this.timestampGenerator = timestampGenerator;
+    this.clock = clock;
     // Timer requests may come with the answer of persistence.create itself.
     this.stopTimerEvents = onEngineEvent((event) => {
       if (!isFlushTimer(event, store.handle)) return;
@@ -605,15 +503,15 @@ export class PersistenceService {
       if (event.action === 'schedule') {
         this.timer = setTimeout(() => {
           this.timer = undefined;
-          engineCall('persistence.timerFired', { store: store.handle, ...nowArg(clock) });
+          persistenceCommands.timerFired({ store: store.handle, ...nowArg(clock) });
         }, event.delayMs ?? 100);
       }
     });
-    engineCall('persistence.create', { store: store.handle, options: handlerOptions });
+    persistenceCommands.create({ store: store.handle, options: handlerOptions });
     this.reader = new TournamentReader(store, clock);
     this.writer = new TournamentWriter(store, clock);
     this.changeHandler = new ChangeHandler(store, clock);
-    this.streams = engineTournamentStreams(store.handle);
+    this.streams = engineTournamentStreams(store.handle, this.reader);
   }
 
   init(): void {
@@ -652,7 +550,7 @@ export class PersistenceService {
     this.streams.destroy();
   }
 
-  private call<T = unknown>(method: string, args: object = {}): T {
-    return engineCall<T>(`persistence.${method}`, { store: this.store.handle, ...args });
+  private call<T = unknown>(method: keyof typeof persistenceCommands, args: object = {}): T {
+    return persistenceCommands[method]<T>({ store: this.store.handle, ...args, ...nowArg(this.clock) });
   }
 }

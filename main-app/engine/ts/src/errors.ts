@@ -74,6 +74,13 @@ export class InvalidPoulesEntryCountError extends CoreError {
   }
 }
 
+/** A handle that names no live engine object (never created, or destroyed). */
+export class UnknownHandleError extends EngineError {
+  constructor(kind: string, handle: number) {
+    super('UnknownHandleError', `Unknown ${kind} handle: ${handle}`, { kind, handle });
+  }
+}
+
 /** A value outside a closed list. */
 export class UnreachableCaseError extends Error {
   constructor(value: unknown) {
@@ -131,6 +138,10 @@ registerEngineError(
 registerEngineError(
   'InvalidPoulesEntryCountError',
   rebuild((d) => new InvalidPoulesEntryCountError(count(d['count']))),
+);
+registerEngineError(
+  'UnknownHandleError',
+  rebuild((d) => new UnknownHandleError(text(d['kind']), count(d['handle']))),
 );
 registerEngineError(
   'UnreachableCaseError',

@@ -1,4 +1,6 @@
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
+
+const idsCommands = engineCommands('ids', ['newId', 'teamId']);
 
 export type TournamentId = string;
 export type DisciplineId = string;
@@ -14,10 +16,15 @@ export const NO_PARTNER_ENTRY_ID = '<zel-no-partner>';
 
 /** A new id: "zel:" followed by 13 random characters of 0-9A-Za-z. */
 export function newId(): string {
-  return engineCall<string>('ids.newId');
+  return idsCommands.newId<string>({});
 }
 
-/** A team entry's id from its members' ids (missing members written "<null>", sorted last). */
-export function teamId(members: ReadonlyArray<string | null | undefined>): EntryId {
-  return engineCall<string>('ids.teamId', { members: members.map((m) => m ?? null) });
+/**
+ * The id of a match side: an entry id as it is; a list of member ids sorted and joined with "_"
+ * (missing members written "<null>", sorted last).
+ */
+export function teamId(members: EntryId | ReadonlyArray<string | null | undefined>): EntryId {
+  return idsCommands.teamId<string>({
+    members: typeof members === 'string' ? members : members.map((m) => m ?? null),
+  });
 }

@@ -1,7 +1,7 @@
 // Tournament exports and imports: the hashed public export (version 21) with the
 // played-match rows of the displays, the converter of the previous generation's
 // files, and the importer that rebuilds a tournament as one transaction.
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
 import {
   PersistenceService,
   TournamentRepos,
@@ -10,6 +10,10 @@ import {
   type TournamentSnapshot,
 } from './core';
 import type { TournamentId } from './ids';
+
+const publicExportCommands = engineCommands('publicExport', ['createExport', 'playedMatchRows']);
+const legacyExportConverterCommands = engineCommands('legacyExportConverter', ['convert']);
+const tournamentImporterCommands = engineCommands('tournamentImporter', ['import']);
 
 /** A nested export record; every one carries `hash`, the digest of its other fields. */
 export interface HashedRecord extends EngineRecord {
@@ -118,7 +122,7 @@ export class PublicTournamentExport {
   constructor(private readonly store: TournamentRepos) {}
 
   createExport(tournamentId: TournamentId): PublicTournamentExportData {
-    return engineCall<PublicTournamentExportData>('publicExport.createExport', {
+    return publicExportCommands.createExport<PublicTournamentExportData>({
       store: this.store.handle,
       tournamentId,
     });
@@ -126,13 +130,13 @@ export class PublicTournamentExport {
 
   /** The export of a snapshot (no store needed). */
   static fromSnapshot(snapshot: TournamentSnapshot, tournamentId?: TournamentId): PublicTournamentExportData {
-    return engineCall<PublicTournamentExportData>('publicExport.createExport', { snapshot, tournamentId });
+    return publicExportCommands.createExport<PublicTournamentExportData>({ snapshot, tournamentId });
   }
 }
 
 /** Match id -> row, for every played match of every running group of every running stage. */
 export function playedMatchRows(publicExport: PublicTournamentExportData): Record<string, PlayedMatchRow> {
-  return engineCall<Record<string, PlayedMatchRow>>('publicExport.playedMatchRows', { export: publicExport });
+  return publicExportCommands.playedMatchRows<Record<string, PlayedMatchRow>>({ export: publicExport });
 }
 
 /** A file of the previous product generation: recognised by `qualifying` and `eliminations`. */
@@ -150,7 +154,7 @@ export function isLegacyTournamentExport(value: unknown): value is LegacyTournam
 export class LegacyExportConverter {
   /** The export shape, the override's fields laid over its top level. */
   convert(legacyExport: LegacyTournamentExport, override: Partial<PublicTournamentExportData> = {}) {
-    return engineCall<PublicTournamentExportData>('legacyExportConverter.convert', { legacyExport, override });
+    return legacyExportConverterCommands.convert<PublicTournamentExportData>({ legacyExport, override });
   }
 }
 
@@ -166,10 +170,11 @@ export class TournamentImporter {
    * IMPORT_TOURNAMENT transaction handed out. The caller owns (and destroys) the instance.
    */
   import(exportShape: PublicTournamentExportData, { streamsEnabled = false } = {}): ImportedTournament {
-    const answer = engineCall<{ tournamentId: TournamentId; store: number; transactions: Transaction[] }>(
-      'tournamentImporter.import',
-      { export: exportShape, streamsEnabled },
-    );
+    const answer = tournamentImporterCommands.import<{
+      tournamentId: TournamentId;
+      store: number;
+      transactions: Transaction[];
+    }>({ export: exportShape, streamsEnabled });
     const store = new TournamentRepos(answer.tournamentId, streamsEnabled, answer.store);
     const last = answer.transactions[answer.transactions.length - 1];
     const persistence = new PersistenceService(store, {

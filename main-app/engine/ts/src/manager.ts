@@ -5,11 +5,47 @@
 // at info level through the AppLogger ("TournamentManager") and names the
 // transaction it produces. The lock is not re-entrant: locked operations never
 // call one another, they only call the engine.
-import { engineCall } from './bridge';
-import type { EngineClock, EngineRecord, PersistenceService, TournamentSnapshot } from './core';
+import { engineCall, engineCommands, engineObjectCommands } from './bridge';
+import type { EngineClock, PersistenceService, TournamentSnapshot } from './core';
+import type { DisciplineEntryType, DrawRounds, TournamentModeId } from './modes';
+import type {
+  BucketAssignment,
+  BucketCategoryRecord,
+  Court,
+  CourtAssignment,
+  Discipline,
+  Entry,
+  EntryMeta,
+  Group,
+  Patch,
+  Stage,
+  StageOptions,
+  Tournament,
+  TournamentOptions,
+} from './records';
+import type { GroupSeed } from './seeding';
+import type { StandingsConfig } from './standings';
 import { encodeUndefined } from './core';
 import type { CourtId, DisciplineId, EntryId, GroupId, MatchId, StageId, TournamentId } from './ids';
-import { withTournamentLock } from './lock';
+import { runLocked } from './lock';
+
+const tournamentManagerCommands = engineCommands('tournamentManager', ['buildDefaultStageOptions', 'notSetBucket']);
+
+// The operations of TournamentManager: every other command "tournamentManager.<operation>".
+const operationDeclarations = engineObjectCommands('tournamentManager', ['buildDefaultStageOptions', 'notSetBucket']);
+
+/**
+ * The operations that answer at once, without the lock (read only;
+ * checkPrerequisitesForNextStage names the next transaction). Every other one gives a promise and
+ * runs under the tournament lock.
+ */
+const UNLOCKED_OPERATIONS: ReadonlySet<string> = new Set([
+  'getMeta',
+  'getSnapshot',
+  'getDisciplineSummary',
+  'checkPrerequisitesForNextStage',
+  'createTestRound',
+] satisfies Array<keyof TournamentManagerOperations>);
 
 /** The tournament's summary record (stored and listed with the tournament list). */
 export interface TournamentMeta {
@@ -70,7 +106,7 @@ export interface DefaultStageOptionsInput {
   pairingStyle?: 'monrad' | 'dutch';
   randomizeEntries?: boolean;
   numRoundsPlanned?: number;
-  bucketCategories?: unknown[];
+  bucketCategories?: BucketCategoryRecord[];
   /** The match configuration's fields. */
   name?: string;
   draw?: boolean;
@@ -81,8 +117,8 @@ export interface DefaultStageOptionsInput {
 }
 
 /** A complete StageOptions record from flat, optional input. */
-export function buildDefaultStageOptions(input: DefaultStageOptionsInput = {}): EngineRecord {
-  return engineCall<EngineRecord>('tournamentManager.buildDefaultStageOptions', { input: encodeUndefined(input) });
+export function buildDefaultStageOptions(input: DefaultStageOptionsInput = {}): StageOptions {
+  return tournamentManagerCommands.buildDefaultStageOptions<StageOptions>({ input: encodeUndefined(input) });
 }
 
 export interface BucketItem {
@@ -94,7 +130,7 @@ export interface BucketItem {
 
 /** The display item of an entry without bucket. */
 export function notSetBucket(name: string): BucketItem {
-  return engineCall<BucketItem>('tournamentManager.notSetBucket', { name });
+  return tournamentManagerCommands.notSetBucket<BucketItem>({ name });
 }
 
 export interface StartStageOptions {
@@ -103,323 +139,170 @@ export interface StartStageOptions {
 }
 
 export interface TournamentManagerOptions {
-  /** The clock of the store's PersistenceService, when it was given one. */
+  /** The clock of match start times and the like; by default the PersistenceService's clock. */
   timestampGenerator?: EngineClock;
 }
 
+/**
+ * The command interface of one tournament: every operation but the read-only ones
+ * (getMeta, getSnapshot, getDisciplineSummary, checkPrerequisitesForNextStage, createTestRound)
+ * gives a promise and runs under the tournament lock of the manager's tournament.
+ */
+export interface TournamentManagerOperations {
+  // tournament
+  createTournament(sport: string, data?: Partial<Tournament>, options?: TournamentOptions): Promise<Tournament>;
+  updateTournament(patch: Patch<Tournament>): Promise<Tournament>;
+  prepareForCheckIn(numberOfCourts?: number): Promise<void>;
+  switchToPreRegistration(): Promise<void>;
+  switchToCheckIn(): Promise<void>;
+  updateTournamentSettings(options: TournamentOptions): Promise<void>;
+  endTournament(): Promise<void>;
+  resumeTournament(): Promise<void>;
+  // disciplines and stages
+  addDisciplineWithStage(
+    name: string,
+    shortName: string,
+    stageName: string,
+    entryType: DisciplineEntryType,
+    mode: TournamentModeId,
+    stageOptions: StageOptions,
+    standingsConfig: Partial<StandingsConfig>,
+    extra?: Partial<Discipline>,
+  ): Promise<Discipline>;
+  addDiscipline(
+    name: string,
+    shortName: string,
+    entryType: DisciplineEntryType,
+    extra?: Partial<Discipline>,
+  ): Promise<Discipline>;
+  updateDiscipline(disciplineId: DisciplineId, patch: Patch<Discipline>): Promise<void>;
+  deleteDiscipline(disciplineId: DisciplineId): Promise<void>;
+  updateOptionsForDiscipline(disciplineId: DisciplineId, options: StageOptions): Promise<void>;
+  addStage(
+    name: string,
+    mode: TournamentModeId,
+    standingsConfig: Partial<StandingsConfig>,
+    options: StageOptions,
+    disciplineIds: DisciplineId[],
+  ): Promise<Stage>;
+  updateStage(stageId: StageId, patch: Patch<Stage>): Promise<void>;
+  updateStageAndGroups(
+    stageId: StageId,
+    mode: TournamentModeId,
+    standingsConfig: Partial<StandingsConfig>,
+    options: StageOptions,
+    alsoGroups: boolean,
+    disciplineIds?: DisciplineId[],
+  ): Promise<void>;
+  updateOptionsForStage(stageId: StageId, options: StageOptions): Promise<void>;
+  startStages(stageIds: StageId[], options?: StartStageOptions): Promise<void>;
+  addGroup(
+    disciplineId: DisciplineId,
+    stageId: StageId | undefined,
+    name: string,
+    options: StageOptions,
+    mode: TournamentModeId,
+  ): Promise<Group>;
+  removeGroup(groupId: GroupId): Promise<void>;
+  newRound(stageId: StageId): Promise<void>;
+  removeLastRound(stageId: StageId): Promise<void>;
+  createStageFromSeeds(
+    disciplineId: DisciplineId,
+    name: string,
+    standingsConfig: Partial<StandingsConfig>,
+    seeds: GroupSeed[],
+  ): Promise<Stage>;
+  updateStandingsConfig(stageId: StageId, standingsConfig: Partial<StandingsConfig>): Promise<void>;
+  resetDisciplineToCheckIn(disciplineId: DisciplineId): Promise<void>;
+  forceStage(stageId: StageId, deleteFollowing: boolean): Promise<void>;
+  finishDiscipline(disciplineId: DisciplineId): Promise<void>;
+  resumeDiscipline(disciplineId: DisciplineId): Promise<void>;
+  deleteStage(stageId: StageId): Promise<void>;
+  // entries and pre-registrations
+  addEntriesToDiscipline(
+    entries: Entry[],
+    disciplineId: DisciplineId,
+    stageId?: StageId,
+    groupId?: GroupId,
+  ): Promise<void>;
+  addPreRegistration(entries: Entry[], disciplineId: DisciplineId, meta?: EntryMeta): Promise<void>;
+  savePreRegistrationOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void>;
+  replacePreRegistration(
+    entryId: EntryId,
+    newEntries: Entry[],
+    disciplineId: DisciplineId,
+    meta?: EntryMeta,
+  ): Promise<void>;
+  saveCheckInOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void>;
+  replaceEntryInDiscipline(disciplineId: DisciplineId, oldEntryId: EntryId, newEntry: Entry): Promise<void>;
+  removeEntryFromDiscipline(entryId: EntryId, disciplineId: DisciplineId): Promise<void>;
+  moveEntryToDiscipline(entryId: EntryId, disciplineId: DisciplineId): Promise<void>;
+  updateEntryBuckets(
+    entryId: EntryId,
+    disciplineId: DisciplineId,
+    bucketAssignments: BucketAssignment[],
+  ): Promise<void>;
+  updatePreRegistrationBuckets(
+    entryId: EntryId,
+    disciplineId: DisciplineId,
+    bucketAssignments: BucketAssignment[],
+  ): Promise<void>;
+  removePreRegistration(entryId: EntryId, disciplineId: DisciplineId): Promise<void>;
+  removeEntryFromTournament(entryId: EntryId): Promise<void>;
+  removeAllPreRegistrationsForEntry(entryId: EntryId): Promise<void>;
+  assignEntriesToGroup(entryIds: EntryId[], stageId: StageId, groupId: GroupId): Promise<void>;
+  markDisciplinesAsPaid(playerId: EntryId, flags: { disciplineId: DisciplineId; paid: boolean }[]): Promise<void>;
+  markParticipant(entryId: EntryId, color?: string, isPublic?: boolean, glow?: boolean): Promise<void>;
+  pauseEntry(entryId: EntryId, removeFromCourts?: boolean): Promise<void>;
+  unpauseEntry(entryId: EntryId): Promise<void>;
+  deactivateEntry(entryId: EntryId, disciplineIds: DisciplineId[]): Promise<void>;
+  reactivateEntry(entryId: EntryId, disciplineIds: DisciplineId[]): Promise<void>;
+  // matches
+  proposeEncounterResult(entryId: EntryId, matchId: MatchId, encounterIndex: number, sets: number[][]): Promise<void>;
+  saveMatchResult(
+    matchId: MatchId,
+    encounters: number[][][],
+    adminConfirmation: boolean,
+    confirmations?: EntryId[][],
+  ): Promise<void>;
+  saveLiveMatchResult(matchId: MatchId, encounters: number[][][]): Promise<void>;
+  resetMatch(matchId: MatchId): Promise<void>;
+  pauseMatch(matchId: MatchId): Promise<void>;
+  resumeMatch(matchId: MatchId): Promise<void>;
+  announceMatch(matchId: MatchId): Promise<void>;
+  announceAllMatches(): Promise<void>;
+  unannounceMatch(matchId: MatchId): Promise<void>;
+  reannounce(entryId: EntryId, matchId: MatchId): Promise<void>;
+  clearReannouncements(entryId: EntryId, matchId: MatchId): Promise<void>;
+  // courts
+  addCourts(count: number, start?: number): Promise<Court[]>;
+  ensureCourts(count: number): Promise<void>;
+  removeCourts(courtIds: CourtId[]): Promise<void>;
+  saveCourts(courts: Court[]): Promise<void>;
+  saveCourtAssignments(assignments: CourtAssignment[]): Promise<void>;
+  assignMatch(matchId: MatchId, courtId: CourtId): Promise<void>;
+  // unlocked: read only (checkPrerequisitesForNextStage names the next transaction)
+  getMeta(sport: string): TournamentMeta;
+  getSnapshot(appVersion: string, sport: string): TournamentSnapshot;
+  getDisciplineSummary(): DisciplineSummary[];
+  checkPrerequisitesForNextStage(stageId: StageId): boolean;
+  /** The first rounds of a seeded bracket stage, without touching the store. */
+  createTestRound(disciplineId: DisciplineId, seed: GroupSeed): DrawRounds;
+}
+
+export interface TournamentManager extends TournamentManagerOperations {}
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
 export class TournamentManager {
   constructor(
     readonly tournamentId: TournamentId,
     readonly persistence: PersistenceService,
     private readonly options: TournamentManagerOptions = {},
-  ) {}
-
-  // ---- tournament
-  async createTournament(sport: string, data?: EngineRecord, options?: EngineRecord): Promise<EngineRecord> {
-    return this.call('createTournament', { sport, data, options });
-  }
-  async updateTournament(patch: EngineRecord): Promise<EngineRecord> {
-    return this.call('updateTournament', { patch });
-  }
-  async prepareForCheckIn(numberOfCourts = 0): Promise<void> {
-    return this.call('prepareForCheckIn', { numberOfCourts });
-  }
-  async switchToPreRegistration(): Promise<void> {
-    return this.call('switchToPreRegistration');
-  }
-  async switchToCheckIn(): Promise<void> {
-    return this.call('switchToCheckIn');
-  }
-  async updateTournamentSettings(options: EngineRecord): Promise<void> {
-    return this.call('updateTournamentSettings', { options });
-  }
-  async endTournament(): Promise<void> {
-    return this.call('endTournament');
-  }
-  async resumeTournament(): Promise<void> {
-    return this.call('resumeTournament');
-  }
-
-  // ---- disciplines and stages
-  async addDisciplineWithStage(
-    name: string,
-    shortName: string,
-    stageName: string,
-    entryType: string,
-    mode: string,
-    stageOptions: EngineRecord,
-    standingsConfig: unknown,
-    extra: EngineRecord = {},
-  ): Promise<EngineRecord> {
-    return this.call('addDisciplineWithStage', {
-      name,
-      shortName,
-      stageName,
-      entryType,
-      mode,
-      stageOptions,
-      standingsConfig,
-      extra,
-    });
-  }
-  async addDiscipline(
-    name: string,
-    shortName: string,
-    entryType: string,
-    extra: EngineRecord = {},
-  ): Promise<EngineRecord> {
-    return this.call('addDiscipline', { name, shortName, entryType, extra });
-  }
-  async updateDiscipline(disciplineId: DisciplineId, patch: EngineRecord): Promise<void> {
-    return this.call('updateDiscipline', { disciplineId, patch });
-  }
-  async deleteDiscipline(disciplineId: DisciplineId): Promise<void> {
-    return this.call('deleteDiscipline', { disciplineId });
-  }
-  async updateOptionsForDiscipline(disciplineId: DisciplineId, options: EngineRecord): Promise<void> {
-    return this.call('updateOptionsForDiscipline', { disciplineId, options });
-  }
-  async addStage(
-    name: string,
-    mode: string,
-    standingsConfig: unknown,
-    options: EngineRecord,
-    disciplineIds: DisciplineId[],
-  ): Promise<EngineRecord> {
-    return this.call('addStage', { name, mode, standingsConfig, options, disciplineIds });
-  }
-  async updateStage(stageId: StageId, patch: EngineRecord): Promise<void> {
-    return this.call('updateStage', { stageId, patch });
-  }
-  async updateStageAndGroups(
-    stageId: StageId,
-    mode: string,
-    standingsConfig: unknown,
-    options: EngineRecord,
-    alsoGroups: boolean,
-    disciplineIds?: DisciplineId[],
-  ): Promise<void> {
-    return this.call('updateStageAndGroups', { stageId, mode, standingsConfig, options, alsoGroups, disciplineIds });
-  }
-  async updateOptionsForStage(stageId: StageId, options: EngineRecord): Promise<void> {
-    return this.call('updateOptionsForStage', { stageId, options });
-  }
-  async startStages(stageIds: StageId[], options: StartStageOptions = {}): Promise<void> {
-    return this.call('startStages', { stageIds, ...options });
-  }
-  async addGroup(
-    disciplineId: DisciplineId,
-    stageId: StageId | undefined,
-    name: string,
-    options: EngineRecord,
-    mode: string,
-  ): Promise<EngineRecord> {
-    return this.call('addGroup', { disciplineId, stageId, name, options, mode });
-  }
-  async removeGroup(groupId: GroupId): Promise<void> {
-    return this.call('removeGroup', { groupId });
-  }
-  async newRound(stageId: StageId): Promise<void> {
-    return this.call('newRound', { stageId });
-  }
-  async removeLastRound(stageId: StageId): Promise<void> {
-    return this.call('removeLastRound', { stageId });
-  }
-  async createStageFromSeeds(
-    disciplineId: DisciplineId,
-    name: string,
-    standingsConfig: unknown,
-    seeds: EngineRecord[],
-  ): Promise<EngineRecord> {
-    return this.call('createStageFromSeeds', { disciplineId, name, standingsConfig, seeds });
-  }
-  async updateStandingsConfig(stageId: StageId, standingsConfig: unknown): Promise<void> {
-    return this.call('updateStandingsConfig', { stageId, standingsConfig });
-  }
-  async resetDisciplineToCheckIn(disciplineId: DisciplineId): Promise<void> {
-    return this.call('resetDisciplineToCheckIn', { disciplineId });
-  }
-  async forceStage(stageId: StageId, deleteFollowing: boolean): Promise<void> {
-    return this.call('forceStage', { stageId, deleteFollowing });
-  }
-  async finishDiscipline(disciplineId: DisciplineId): Promise<void> {
-    return this.call('finishDiscipline', { disciplineId });
-  }
-  async resumeDiscipline(disciplineId: DisciplineId): Promise<void> {
-    return this.call('resumeDiscipline', { disciplineId });
-  }
-  async deleteStage(stageId: StageId): Promise<void> {
-    return this.call('deleteStage', { stageId });
-  }
-
-  // ---- entries and pre-registrations
-  async addEntriesToDiscipline(
-    entries: EngineRecord[],
-    disciplineId: DisciplineId,
-    stageId?: StageId,
-    groupId?: GroupId,
-  ): Promise<void> {
-    return this.call('addEntriesToDiscipline', { entries, disciplineId, stageId, groupId });
-  }
-  async addPreRegistration(entries: EngineRecord[], disciplineId: DisciplineId, meta?: EngineRecord): Promise<void> {
-    return this.call('addPreRegistration', { entries, disciplineId, meta });
-  }
-  async savePreRegistrationOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void> {
-    return this.call('savePreRegistrationOrder', { entryIds, disciplineId });
-  }
-  async replacePreRegistration(
-    entryId: EntryId,
-    newEntries: EngineRecord[],
-    disciplineId: DisciplineId,
-    meta?: EngineRecord,
-  ): Promise<void> {
-    return this.call('replacePreRegistration', { entryId, newEntries, disciplineId, meta });
-  }
-  async saveCheckInOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void> {
-    return this.call('saveCheckInOrder', { entryIds, disciplineId });
-  }
-  async replaceEntryInDiscipline(
-    disciplineId: DisciplineId,
-    oldEntryId: EntryId,
-    newEntry: EngineRecord,
-  ): Promise<void> {
-    return this.call('replaceEntryInDiscipline', { disciplineId, oldEntryId, newEntry });
-  }
-  async removeEntryFromDiscipline(entryId: EntryId, disciplineId: DisciplineId): Promise<void> {
-    return this.call('removeEntryFromDiscipline', { entryId, disciplineId });
-  }
-  async moveEntryToDiscipline(entryId: EntryId, disciplineId: DisciplineId): Promise<void> {
-    return this.call('moveEntryToDiscipline', { entryId, disciplineId });
-  }
-  async updateEntryBuckets(entryId: EntryId, disciplineId: DisciplineId, bucketAssignments: unknown[]): Promise<void> {
-    return this.call('updateEntryBuckets', { entryId, disciplineId, bucketAssignments });
-  }
-  async updatePreRegistrationBuckets(
-    entryId: EntryId,
-    disciplineId: DisciplineId,
-    bucketAssignments: unknown[],
-  ): Promise<void> {
-    return this.call('updatePreRegistrationBuckets', { entryId, disciplineId, bucketAssignments });
-  }
-  async removePreRegistration(entryId: EntryId, disciplineId: DisciplineId): Promise<void> {
-    return this.call('removePreRegistration', { entryId, disciplineId });
-  }
-  async removeEntryFromTournament(entryId: EntryId): Promise<void> {
-    return this.call('removeEntryFromTournament', { entryId });
-  }
-  async removeAllPreRegistrationsForEntry(entryId: EntryId): Promise<void> {
-    return this.call('removeAllPreRegistrationsForEntry', { entryId });
-  }
-  async assignEntriesToGroup(entryIds: EntryId[], stageId: StageId, groupId: GroupId): Promise<void> {
-    return this.call('assignEntriesToGroup', { entryIds, stageId, groupId });
-  }
-  async markDisciplinesAsPaid(
-    playerId: EntryId,
-    flags: { disciplineId: DisciplineId; paid: boolean }[],
-  ): Promise<void> {
-    return this.call('markDisciplinesAsPaid', { playerId, flags });
-  }
-  async markParticipant(entryId: EntryId, color?: string, isPublic?: boolean, glow?: boolean): Promise<void> {
-    return this.call('markParticipant', { entryId, color, isPublic, glow });
-  }
-  async pauseEntry(entryId: EntryId, removeFromCourts = false): Promise<void> {
-    return this.call('pauseEntry', { entryId, removeFromCourts });
-  }
-  async unpauseEntry(entryId: EntryId): Promise<void> {
-    return this.call('unpauseEntry', { entryId });
-  }
-  async deactivateEntry(entryId: EntryId, disciplineIds: DisciplineId[]): Promise<void> {
-    return this.call('deactivateEntry', { entryId, disciplineIds });
-  }
-  async reactivateEntry(entryId: EntryId, disciplineIds: DisciplineId[]): Promise<void> {
-    return this.call('reactivateEntry', { entryId, disciplineIds });
-  }
-
-  // ---- matches
-  async proposeEncounterResult(
-    entryId: EntryId,
-    matchId: MatchId,
-    encounterIndex: number,
-    sets: number[][],
-  ): Promise<void> {
-    return this.call('proposeEncounterResult', { entryId, matchId, encounterIndex, sets });
-  }
-  async saveMatchResult(
-    matchId: MatchId,
-    encounters: number[][][],
-    adminConfirmation: boolean,
-    confirmations: EntryId[][] = [],
-  ): Promise<void> {
-    return this.call('saveMatchResult', { matchId, encounters, adminConfirmation, confirmations });
-  }
-  async saveLiveMatchResult(matchId: MatchId, encounters: number[][][]): Promise<void> {
-    return this.call('saveLiveMatchResult', { matchId, encounters });
-  }
-  async resetMatch(matchId: MatchId): Promise<void> {
-    return this.call('resetMatch', { matchId });
-  }
-  async pauseMatch(matchId: MatchId): Promise<void> {
-    return this.call('pauseMatch', { matchId });
-  }
-  async resumeMatch(matchId: MatchId): Promise<void> {
-    return this.call('resumeMatch', { matchId });
-  }
-  async announceMatch(matchId: MatchId): Promise<void> {
-    return this.call('announceMatch', { matchId });
-  }
-  async announceAllMatches(): Promise<void> {
-    return this.call('announceAllMatches');
-  }
-  async unannounceMatch(matchId: MatchId): Promise<void> {
-    return this.call('unannounceMatch', { matchId });
-  }
-  async reannounce(entryId: EntryId, matchId: MatchId): Promise<void> {
-    return this.call('reannounce', { entryId, matchId });
-  }
-  async clearReannouncements(entryId: EntryId, matchId: MatchId): Promise<void> {
-    return this.call('clearReannouncements', { entryId, matchId });
-  }
-
-  // ---- courts
-  async addCourts(count: number, start?: number): Promise<EngineRecord[]> {
-    return this.call('addCourts', { count, start });
-  }
-  async ensureCourts(count: number): Promise<void> {
-    return this.call('ensureCourts', { count });
-  }
-  async removeCourts(courtIds: CourtId[]): Promise<void> {
-    return this.call('removeCourts', { courtIds });
-  }
-  async saveCourts(courts: EngineRecord[]): Promise<void> {
-    return this.call('saveCourts', { courts });
-  }
-  async saveCourtAssignments(assignments: EngineRecord[]): Promise<void> {
-    return this.call('saveCourtAssignments', { assignments });
-  }
-  async assignMatch(matchId: MatchId, courtId: CourtId): Promise<void> {
-    return this.call('assignMatch', { matchId, courtId });
-  }
-
-  // ---- unlocked: read only (checkPrerequisitesForNextStage names the next transaction)
-  getMeta(sport: string): TournamentMeta {
-    return this.call('getMeta', { sport });
-  }
-  getSnapshot(appVersion: string, sport: string): TournamentSnapshot {
-    return this.call('getSnapshot', { appVersion, sport });
-  }
-  getDisciplineSummary(): DisciplineSummary[] {
-    return this.call('getDisciplineSummary');
-  }
-  checkPrerequisitesForNextStage(stageId: StageId): boolean {
-    return this.call('checkPrerequisitesForNextStage', { stageId });
-  }
-  /** The first rounds of a seeded bracket stage, without touching the store. */
-  createTestRound(disciplineId: DisciplineId, seed: EngineRecord): unknown[][] {
-    return this.call('createTestRound', { disciplineId, seed });
+  ) {
+    bindOperations();
   }
 
   private call<T>(operation: string, args: Record<string, unknown> = {}): T {
-    const now = this.options.timestampGenerator?.now();
+    const now = (this.options.timestampGenerator ?? this.persistence.timestampGenerator)?.now();
     // An optional argument left out is not sent at all; only fields inside records
     // (patches) travel as the "set to nothing" marker.
     const given = Object.fromEntries(Object.entries(args).filter(([, value]) => value !== undefined));
@@ -432,82 +315,32 @@ export class TournamentManager {
   }
 }
 
-/** The 66 operations that run under the tournament lock. */
-export const LOCKED_MANAGER_OPERATIONS = [
-  'createTournament',
-  'updateTournament',
-  'addDisciplineWithStage',
-  'addDiscipline',
-  'updateDiscipline',
-  'deleteDiscipline',
-  'updateOptionsForDiscipline',
-  'addStage',
-  'updateStage',
-  'updateStageAndGroups',
-  'updateOptionsForStage',
-  'prepareForCheckIn',
-  'switchToPreRegistration',
-  'switchToCheckIn',
-  'addEntriesToDiscipline',
-  'addPreRegistration',
-  'savePreRegistrationOrder',
-  'replacePreRegistration',
-  'saveCheckInOrder',
-  'replaceEntryInDiscipline',
-  'removeEntryFromDiscipline',
-  'moveEntryToDiscipline',
-  'updateEntryBuckets',
-  'updatePreRegistrationBuckets',
-  'removePreRegistration',
-  'removeEntryFromTournament',
-  'removeAllPreRegistrationsForEntry',
-  'assignEntriesToGroup',
-  'markDisciplinesAsPaid',
-  'startStages',
-  'addGroup',
-  'removeGroup',
-  'proposeEncounterResult',
-  'saveMatchResult',
-  'saveLiveMatchResult',
-  'resetMatch',
-  'pauseMatch',
-  'resumeMatch',
-  'newRound',
-  'removeLastRound',
-  'createStageFromSeeds',
-  'updateStandingsConfig',
-  'addCourts',
-  'ensureCourts',
-  'removeCourts',
-  'saveCourts',
-  'saveCourtAssignments',
-  'markParticipant',
-  'announceMatch',
-  'announceAllMatches',
-  'unannounceMatch',
-  'updateTournamentSettings',
-  'assignMatch',
-  'reannounce',
-  'clearReannouncements',
-  'pauseEntry',
-  'unpauseEntry',
-  'deactivateEntry',
-  'reactivateEntry',
-  'resetDisciplineToCheckIn',
-  'forceStage',
-  'endTournament',
-  'resumeTournament',
-  'finishDiscipline',
-  'resumeDiscipline',
-  'deleteStage',
-] as const satisfies readonly (keyof TournamentManager)[];
-
-for (const operation of LOCKED_MANAGER_OPERATIONS) {
-  const descriptor = Object.getOwnPropertyDescriptor(TournamentManager.prototype, operation);
-  if (descriptor)
-    Object.defineProperty(
-      TournamentManager.prototype,
-      operation,
-      withTournamentLock()(TournamentManager.prototype, operation, descriptor as TypedPropertyDescriptor<never>),
-    );
+// Installs, once, one ordinary prototype method per declared operation: positional values are
+// sent by the declaration's argument names through the manager's engine call, under the lock
+// unless the operation is read only.
+let operationsBound = false;
+function bindOperations(): void {
+  if (operationsBound) return;
+  operationsBound = true;
+  type Callable = { call(operation: string, args: Record<string, unknown>): unknown; tournamentId: TournamentId };
+  for (const declaration of operationDeclarations()) {
+    const operation = declaration.name.slice('tournamentManager.'.length);
+    const argNames = (declaration.args ?? []).map((arg) => arg.name);
+    const named = (values: unknown[]) => Object.fromEntries(argNames.map((argName, i) => [argName, values[i]]));
+    const method = UNLOCKED_OPERATIONS.has(operation)
+      ? function (this: TournamentManager, ...values: unknown[]) {
+          return (this as unknown as Callable).call(operation, named(values));
+        }
+      : function (this: TournamentManager, ...values: unknown[]) {
+          return runLocked(String(this.tournamentId), () =>
+            (this as unknown as Callable).call(operation, named(values)),
+          );
+        };
+    Object.defineProperty(TournamentManager.prototype, operation, {
+      configurable: true,
+      writable: true,
+      enumerable: false,
+      value: method,
+    });
+  }
 }

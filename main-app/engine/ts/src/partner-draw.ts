@@ -3,9 +3,56 @@
 // single-match pre-draws and late check-in into a running round. Draws that use
 // chance take an optional seed (repeatable draws); without it the engine's
 // unseeded source is used.
-import { engineCall } from './bridge';
-import type { DrawRound, DrawRounds, MatchSides } from './modes';
-import { DrawHistory, DrawMode, type DrawModeOptions, type PreDrawResult, type WinnerMatrix } from './swiss';
+import { engineCommands } from './bridge';
+import type { DrawRound, DrawRounds, MatchSides, WinnerMatrix } from './modes';
+import { DrawHistory, DrawMode, type DrawModeOptions, type PreDrawResult } from './swiss';
+
+const drawRatingCommands = engineCommands('drawRating', [
+  'getAgainstRating',
+  'getTeamRating',
+  'getMatchRating',
+  'getRoundRating',
+  'countRepeatedPartnerPairs',
+  'getMatchSimilarityScore',
+  'getMatchToRoundSimilarityScore',
+  'getFairnessForMatch',
+  'getFairnessForRound',
+]);
+const teamDrawCommands = engineCommands('teamDraw', [
+  'calculateRound',
+  'firstRound',
+  'createTeamsFromPlayerList',
+  'findBestRoundCombination',
+  'calculateByePenalty',
+  'repairRepeatedPartnerPairs',
+  'optimizeMatchPairings',
+  'canDrawWithoutByes',
+  'createMatches',
+]);
+const monsterDypDrawCommands = engineCommands('monsterDypDraw', [
+  'calculateMonsterDypRound',
+  'createOneOnOneRound',
+  'calculateLivesOffset',
+  'lastRoundComplete',
+]);
+const lastOneStandingDrawCommands = engineCommands('lastOneStandingDraw', [
+  'calculateTeamModeRound',
+  'createFirstRound',
+  'getTeamsForRound',
+  'findBestRoundCombination',
+  'getRoundRating',
+]);
+const monsterDypPreDrawCommands = engineCommands('monsterDypPreDraw', [
+  'preDraw',
+  'getRoundState',
+  'roundComplete',
+  'playersInRound',
+  'drawRest',
+  'predrawMatch',
+  'findBestMatch',
+  'selectByeCandidates',
+]);
+const monsterDypLateCheckInCommands = engineCommands('monsterDypLateCheckIn', ['fillRunningRound']);
 
 /** A team: the ids of its players. */
 export type Team = string[];
@@ -24,14 +71,14 @@ const lastRoundArg = (lastRound?: DrawRound | null) => (lastRound ? { lastRound 
 export class DrawRating {
   /** 25 x the earlier meetings of every player of side A with every player of side B. */
   static getAgainstRating(history: DrawHistory, match: MatchSides): number {
-    return engineCall<number>('drawRating.getAgainstRating', { history: history.toArgs(), match });
+    return drawRatingCommands.getAgainstRating<number>({ history: history.toArgs(), match });
   }
   /** 50 when a side of a two-sided match of the last round holds every player of the team. */
   static getTeamRating(lastRound: DrawRound | null | undefined, team: Team): number {
-    return engineCall<number>('drawRating.getTeamRating', { ...lastRoundArg(lastRound), team });
+    return drawRatingCommands.getTeamRating<number>({ ...lastRoundArg(lastRound), team });
   }
   static getMatchRating(history: DrawHistory, lastRound: DrawRound | null | undefined, match: MatchSides): number {
-    return engineCall<number>('drawRating.getMatchRating', {
+    return drawRatingCommands.getMatchRating<number>({
       history: history.toArgs(),
       ...lastRoundArg(lastRound),
       match,
@@ -39,28 +86,28 @@ export class DrawRating {
   }
   /** The match ratings of teams 1-2, 3-4, ... */
   static getRoundRating(history: DrawHistory, teams: Team[], lastRound?: DrawRound | null): number {
-    return engineCall<number>('drawRating.getRoundRating', {
+    return drawRatingCommands.getRoundRating<number>({
       history: history.toArgs(),
       teams,
       ...lastRoundArg(lastRound),
     });
   }
   static countRepeatedPartnerPairs(history: DrawHistory, teams: Team[]): number {
-    return engineCall<number>('drawRating.countRepeatedPartnerPairs', { history: history.toArgs(), teams });
+    return drawRatingCommands.countRepeatedPartnerPairs<number>({ history: history.toArgs(), teams });
   }
   /** The number of players two matches share. */
   static getMatchSimilarityScore(a: MatchSides, b: MatchSides): number {
-    return engineCall<number>('drawRating.getMatchSimilarityScore', { a, b });
+    return drawRatingCommands.getMatchSimilarityScore<number>({ a, b });
   }
   static getMatchToRoundSimilarityScore(match: MatchSides, round: DrawRound): number {
-    return engineCall<number>('drawRating.getMatchToRoundSimilarityScore', { match, round });
+    return drawRatingCommands.getMatchToRoundSimilarityScore<number>({ match, round });
   }
   /** The players of side A followed by those of side B (equal halves): the difference of their ranking positions. */
   static getFairnessForMatch(players: readonly string[], ranking: readonly string[]): number {
-    return engineCall<number>('drawRating.getFairnessForMatch', { players: [...players], ranking: [...ranking] });
+    return drawRatingCommands.getFairnessForMatch<number>({ players: [...players], ranking: [...ranking] });
   }
   static getFairnessForRound(teams: Team[], ranking: readonly string[]): number {
-    return engineCall<number>('drawRating.getFairnessForRound', { teams, ranking: [...ranking] });
+    return drawRatingCommands.getFairnessForRound<number>({ teams, ranking: [...ranking] });
   }
 }
 
@@ -81,7 +128,7 @@ export class TeamDraw {
     flexible: boolean,
     seed?: number,
   ): DrawRound {
-    return engineCall<DrawRound>('teamDraw.calculateRound', {
+    return teamDrawCommands.calculateRound<DrawRound>({
       players: [...players],
       rounds: previousRounds,
       teamSize,
@@ -90,10 +137,10 @@ export class TeamDraw {
     });
   }
   static firstRound(players: readonly string[], teamSize: number, flexible: boolean): DrawRound {
-    return engineCall<DrawRound>('teamDraw.firstRound', { players: [...players], teamSize, flexible });
+    return teamDrawCommands.firstRound<DrawRound>({ players: [...players], teamSize, flexible });
   }
   static createTeamsFromPlayerList(players: readonly string[], teamSize: number, flexible: boolean): Team[] {
-    return engineCall<Team[]>('teamDraw.createTeamsFromPlayerList', { players: [...players], teamSize, flexible });
+    return teamDrawCommands.createTeamsFromPlayerList<Team[]>({ players: [...players], teamSize, flexible });
   }
   static findBestRoundCombination(
     history: DrawHistory,
@@ -103,7 +150,7 @@ export class TeamDraw {
     flexible: boolean,
     seed?: number,
   ): RoundCombination {
-    return engineCall<RoundCombination>('teamDraw.findBestRoundCombination', {
+    return teamDrawCommands.findBestRoundCombination<RoundCombination>({
       history: history.toArgs(),
       players: [...players],
       rounds: previousRounds,
@@ -123,7 +170,7 @@ export class TeamDraw {
     players: readonly string[] = history.entryIds,
     teamSize: number = history.playersPerTeam,
   ): number {
-    return engineCall<number>('teamDraw.calculateByePenalty', {
+    return teamDrawCommands.calculateByePenalty<number>({
       byePlayers: [...byePlayers],
       history: history.toArgs(),
       roundNumber,
@@ -132,56 +179,56 @@ export class TeamDraw {
     });
   }
   static repairRepeatedPartnerPairs(teams: Team[], history: DrawHistory): Team[] {
-    return engineCall<Team[]>('teamDraw.repairRepeatedPartnerPairs', { teams, history: history.toArgs() });
+    return teamDrawCommands.repairRepeatedPartnerPairs<Team[]>({ teams, history: history.toArgs() });
   }
   static optimizeMatchPairings(teams: Team[], history: DrawHistory): Team[] {
-    return engineCall<Team[]>('teamDraw.optimizeMatchPairings', { teams, history: history.toArgs() });
+    return teamDrawCommands.optimizeMatchPairings<Team[]>({ teams, history: history.toArgs() });
   }
   static canDrawWithoutByes(count: number, teamSize: number): boolean {
-    return engineCall<boolean>('teamDraw.canDrawWithoutByes', { count, teamSize });
+    return teamDrawCommands.canDrawWithoutByes<boolean>({ count, teamSize });
   }
   /** Teams 1-2, 3-4, ...; a last team alone is a bye. */
   static createMatches(teams: Team[]): DrawRound {
-    return engineCall<DrawRound>('teamDraw.createMatches', { teams });
+    return teamDrawCommands.createMatches<DrawRound>({ teams });
   }
 }
 
 export class MonsterDypDraw {
   /** Teams of two from 4 players on; 2 or 3 players play one against one. */
   static calculateMonsterDypRound(players: readonly string[], previousRounds: DrawRounds, seed?: number): DrawRound {
-    return engineCall<DrawRound>('monsterDypDraw.calculateMonsterDypRound', {
+    return monsterDypDrawCommands.calculateMonsterDypRound<DrawRound>({
       players: [...players],
       rounds: previousRounds,
       ...seedArg(seed),
     });
   }
   static createOneOnOneRound(players: readonly string[], roundIndex: number): DrawRound {
-    return engineCall<DrawRound>('monsterDypDraw.createOneOnOneRound', { players: [...players], roundIndex });
+    return monsterDypDrawCommands.createOneOnOneRound<DrawRound>({ players: [...players], roundIndex });
   }
   /** The lives offset of a late entrant: it starts with the average remaining lives. */
   static calculateLivesOffset(lives: readonly number[], maxLostMatches: number): number {
-    return engineCall<number>('monsterDypDraw.calculateLivesOffset', { lives: [...lives], maxLostMatches });
+    return monsterDypDrawCommands.calculateLivesOffset<number>({ lives: [...lives], maxLostMatches });
   }
   static lastRoundComplete(rounds: DrawRounds, winners: WinnerMatrix): boolean {
-    return engineCall<boolean>('monsterDypDraw.lastRoundComplete', { rounds, winners });
+    return monsterDypDrawCommands.lastRoundComplete<boolean>({ rounds, winners });
   }
 }
 
 export class LastOneStandingDraw {
   /** One round of fixed entries (rank order): who must play first, then the least repeated pairs. */
   static calculateTeamModeRound(entries: readonly string[], previousRounds: DrawRounds, seed?: number): DrawRound {
-    return engineCall<DrawRound>('lastOneStandingDraw.calculateTeamModeRound', {
+    return lastOneStandingDrawCommands.calculateTeamModeRound<DrawRound>({
       entries: [...entries],
       rounds: previousRounds,
       ...seedArg(seed),
     });
   }
   static createFirstRound(entries: readonly string[]): DrawRound {
-    return engineCall<DrawRound>('lastOneStandingDraw.createFirstRound', { entries: [...entries] });
+    return lastOneStandingDrawCommands.createFirstRound<DrawRound>({ entries: [...entries] });
   }
   /** The entries ordered so that those who must play come first. */
   static getTeamsForRound(entries: readonly string[], history: DrawHistory): string[] {
-    return engineCall<string[]>('lastOneStandingDraw.getTeamsForRound', {
+    return lastOneStandingDrawCommands.getTeamsForRound<string[]>({
       entries: [...entries],
       history: history.toArgs(),
     });
@@ -192,7 +239,7 @@ export class LastOneStandingDraw {
     history: DrawHistory,
     seed?: number,
   ): string[] {
-    return engineCall<string[]>('lastOneStandingDraw.findBestRoundCombination', {
+    return lastOneStandingDrawCommands.findBestRoundCombination<string[]>({
       players: [...players],
       entries: [...entries],
       history: history.toArgs(),
@@ -201,7 +248,7 @@ export class LastOneStandingDraw {
   }
   /** 5 x the earlier meetings of the pairs 1-2, 3-4, ... */
   static getRoundRating(order: readonly string[], history: DrawHistory): number {
-    return engineCall<number>('lastOneStandingDraw.getRoundRating', { order: [...order], history: history.toArgs() });
+    return lastOneStandingDrawCommands.getRoundRating<number>({ order: [...order], history: history.toArgs() });
   }
 }
 
@@ -223,7 +270,7 @@ export class MonsterDypPreDraw {
     options: PartnerDrawOptions = {},
     seed?: number,
   ): PreDrawResult | null {
-    return engineCall<PreDrawResult | null>('monsterDypPreDraw.preDraw', {
+    return monsterDypPreDrawCommands.preDraw<PreDrawResult | null>({
       players: [...players],
       rounds,
       winners,
@@ -232,13 +279,13 @@ export class MonsterDypPreDraw {
     });
   }
   static getRoundState(players: readonly string[], rounds: DrawRounds): MonsterDypRoundState {
-    return engineCall<MonsterDypRoundState>('monsterDypPreDraw.getRoundState', { players: [...players], rounds });
+    return monsterDypPreDrawCommands.getRoundState<MonsterDypRoundState>({ players: [...players], rounds });
   }
   static roundComplete(rounds: DrawRounds, winners: WinnerMatrix, roundIndex: number): boolean {
-    return engineCall<boolean>('monsterDypPreDraw.roundComplete', { rounds, winners, roundIndex });
+    return monsterDypPreDrawCommands.roundComplete<boolean>({ rounds, winners, roundIndex });
   }
   static playersInRound(round: DrawRound): string[] {
-    return engineCall<string[]>('monsterDypPreDraw.playersInRound', { round });
+    return monsterDypPreDrawCommands.playersInRound<string[]>({ round });
   }
   /** The players not yet in the partial round, drawn at once. */
   static drawRest(
@@ -247,7 +294,7 @@ export class MonsterDypPreDraw {
     options: PartnerDrawOptions = {},
     seed?: number,
   ): PreDrawResult | null {
-    return engineCall<PreDrawResult | null>('monsterDypPreDraw.drawRest', {
+    return monsterDypPreDrawCommands.drawRest<PreDrawResult | null>({
       players: [...players],
       rounds,
       options,
@@ -261,7 +308,7 @@ export class MonsterDypPreDraw {
     options: PartnerDrawOptions = {},
     seed?: number,
   ): PreDrawResult | null {
-    return engineCall<PreDrawResult | null>('monsterDypPreDraw.predrawMatch', {
+    return monsterDypPreDrawCommands.predrawMatch<PreDrawResult | null>({
       players: [...players],
       rounds,
       winners,
@@ -277,7 +324,7 @@ export class MonsterDypPreDraw {
     teamSize: number,
     seed?: number,
   ): MatchSides | null {
-    return engineCall<MatchSides | null>('monsterDypPreDraw.findBestMatch', {
+    return monsterDypPreDrawCommands.findBestMatch<MatchSides | null>({
       free: [...free],
       players: [...players],
       history: history.toArgs(),
@@ -296,7 +343,7 @@ export class MonsterDypPreDraw {
     teamSize: number,
     seed?: number,
   ): string[] {
-    return engineCall<string[]>('monsterDypPreDraw.selectByeCandidates', {
+    return monsterDypPreDrawCommands.selectByeCandidates<string[]>({
       candidates: [...candidates],
       count,
       history: history.toArgs(),
@@ -331,7 +378,7 @@ export function fillRunningRound(
   options: PartnerDrawOptions = {},
   seed?: number,
 ): DrawRounds {
-  return engineCall<DrawRounds>('monsterDypLateCheckIn.fillRunningRound', {
+  return monsterDypLateCheckInCommands.fillRunningRound<DrawRounds>({
     players: [...players],
     rounds,
     winners,

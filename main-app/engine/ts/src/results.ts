@@ -1,7 +1,17 @@
 // Pure helpers that judge and summarise a match result (the engine's
 // "results.*" commands): completeness, the set rows the entry form needs, the
 // summary shown in lists and brackets, padding, equality and confirmations.
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
+
+const resultsCommands = engineCommands('results', [
+  'isEncounterComplete',
+  'isMatchResultComplete',
+  'summarizeMatchResult',
+  'setCountChange',
+  'padEncounters',
+  'encountersEqual',
+  'isEncounterConfirmed',
+]);
 
 /** Points of one side in a set; an empty place while a result is being entered. */
 export type SetValue = number | null | undefined;
@@ -43,7 +53,7 @@ export interface ConfirmableMatch {
 }
 
 export function isEncounterComplete(sets: EncounterSets, noDraw: boolean, configuration: MatchConfiguration): boolean {
-  return engineCall<boolean>('results.isEncounterComplete', { sets, noDraw, configuration });
+  return resultsCommands.isEncounterComplete<boolean>({ sets, noDraw, configuration });
 }
 
 export function isMatchResultComplete(
@@ -51,15 +61,15 @@ export function isMatchResultComplete(
   noDraw = false,
   options: MatchResultOptions = {},
 ): boolean {
-  return engineCall<boolean>('results.isMatchResultComplete', { encounters, noDraw, options });
+  return resultsCommands.isMatchResultComplete<boolean>({ encounters, noDraw, options });
 }
 
 export function summarizeMatchResult(encounters: MatchEncounters | null | undefined): MatchSummary {
-  return engineCall<MatchSummary>('results.summarizeMatchResult', { encounters: encounters ?? [] });
+  return resultsCommands.summarizeMatchResult<MatchSummary>({ encounters: encounters ?? [] });
 }
 
 export function setCountChange(sets: EncounterSets, configuration: MatchConfiguration): SetCountChange {
-  return engineCall<SetCountChange>('results.setCountChange', { sets, configuration });
+  return resultsCommands.setCountChange<SetCountChange>({ sets, configuration });
 }
 
 /** One set list per match configuration, each filled up with empty sets to `numSets` rows. */
@@ -67,13 +77,13 @@ export function padEncounters(
   encounters: MatchEncounters | null | undefined,
   options: MatchResultOptions,
 ): MatchEncounters {
-  return engineCall<MatchEncounters>('results.padEncounters', { encounters: encounters ?? [], options });
+  return resultsCommands.padEncounters<MatchEncounters>({ encounters: encounters ?? [], options });
 }
 
 export function encountersEqual(a: EncounterSets, b: EncounterSets): boolean {
-  return engineCall<boolean>('results.encountersEqual', { a, b });
+  return resultsCommands.encountersEqual<boolean>({ a, b });
 }
 
 export function isEncounterConfirmed(match: ConfirmableMatch, encounterIndex: number): boolean {
-  return engineCall<boolean>('results.isEncounterConfirmed', { match, encounterIndex });
+  return resultsCommands.isEncounterConfirmed<boolean>({ match, encounterIndex });
 }

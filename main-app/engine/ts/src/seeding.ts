@@ -1,10 +1,19 @@
 // Qualification seeding (the first round of a new group from the standings of
 // a finished stage) and the list operations that deal entries into groups.
 // Both run in the engine; the seeder reads the store of the reader it is given.
-import { engineCall } from './bridge';
-import type { EngineRecord, TournamentReader } from './core';
+import { engineCommands } from './bridge';
+import type { TournamentReader } from './core';
 import type { DisciplineId, EntryId, GroupId, StageId } from './ids';
 import type { MatchSides, TournamentModeId } from './modes';
+import type { StageOptions } from './records';
+
+const qualificationSeederCommands = engineCommands('qualificationSeeder', ['getSeedOnStore', 'poulesFinishedOnStore']);
+const groupDistributionCommands = engineCommands('groupDistribution', [
+  'addRandomTeamsToGroups',
+  'addOrderedTeamsToGroupsWhere',
+  'addOrderedTeamsToGroups',
+  'shuffleGroups',
+]);
 
 export type TeamSeedingMode =
   'firstWithLast' | 'firstWithMiddle' | 'firstWithSecond' | 'firstHalfWithRandom' | 'random' | 'lhm';
@@ -21,8 +30,8 @@ export interface SeedSource {
 /** The input of one seed: one group of the new stage. */
 export interface StageTransitionGroup {
   name: string;
-  mode: TournamentModeId | string;
-  options: EngineRecord;
+  mode: TournamentModeId;
+  options: StageOptions;
   createTeams: boolean;
   teamSeedingMode?: TeamSeedingMode;
   entrySeedingMode: EntrySeedingMode;
@@ -48,8 +57,8 @@ export interface QualificationSeed {
 /** One seeded group of a new stage (input of `createStageFromSeeds`). */
 export interface GroupSeed extends QualificationSeed {
   name: string;
-  tournamentMode: TournamentModeId | string;
-  options: EngineRecord;
+  tournamentMode: TournamentModeId;
+  options: StageOptions;
 }
 
 export class QualificationSeeder {
@@ -59,7 +68,7 @@ export class QualificationSeeder {
   ) {}
 
   getSeed(transitionGroup: StageTransitionGroup): QualificationSeed {
-    return engineCall<QualificationSeed>('qualificationSeeder.getSeedOnStore', {
+    return qualificationSeederCommands.getSeedOnStore<QualificationSeed>({
       store: this.reader.store.handle,
       sourceStageId: this.sourceStageId,
       transitionGroup,
@@ -71,7 +80,7 @@ export class QualificationSeeder {
    * standings rows, and every row a final poule place.
    */
   poulesFinished(source: SeedSource = {}): boolean {
-    return engineCall<boolean>('qualificationSeeder.poulesFinishedOnStore', {
+    return qualificationSeederCommands.poulesFinishedOnStore<boolean>({
       store: this.reader.store.handle,
       sourceStageId: this.sourceStageId,
       source,
@@ -97,7 +106,7 @@ export class GroupDistribution {
    * item from a uniformly random position of the list; the list is consumed unless `inPlace` is false.
    */
   static addRandomTeamsToGroups(items: string[], groups: string[][], inPlace = true): string[][] {
-    const answer = engineCall<Distribution>('groupDistribution.addRandomTeamsToGroups', { items, groups, inPlace });
+    const answer = groupDistributionCommands.addRandomTeamsToGroups<Distribution>({ items, groups, inPlace });
     return apply(items, groups, answer, inPlace);
   }
 
@@ -112,19 +121,19 @@ export class GroupDistribution {
     predicate?: (item: string) => boolean,
   ): string[][] {
     const answer = predicate
-      ? engineCall<Distribution>('groupDistribution.addOrderedTeamsToGroupsWhere', {
+      ? groupDistributionCommands.addOrderedTeamsToGroupsWhere<Distribution>({
           items,
           groups,
           inPlace,
           accepted: items.filter((item) => predicate(item)),
         })
-      : engineCall<Distribution>('groupDistribution.addOrderedTeamsToGroups', { items, groups, inPlace });
+      : groupDistributionCommands.addOrderedTeamsToGroups<Distribution>({ items, groups, inPlace });
     return apply(items, groups, answer, inPlace);
   }
 
   /** Pools the members of all groups, shuffles them and deals them anew. */
   static shuffleGroups(groups: string[][]): string[][] {
-    const answer = engineCall<Distribution>('groupDistribution.shuffleGroups', { groups });
+    const answer = groupDistributionCommands.shuffleGroups<Distribution>({ groups });
     return apply([], groups, answer, false);
   }
 }

@@ -2,9 +2,20 @@
 // options, the ranking comparator and sorts shared with qualification seeding
 // and the standings widgets, and the recalculation of a store's standings
 // (written by the engine as transient changes).
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
 import type { PersistenceService, Transaction } from './core';
 import type { DisciplineId, EntryId, GroupId, StageId, TournamentId } from './ids';
+
+const standingsCalculatorCommands = engineCommands('standingsCalculator', [
+  'listAllColumns',
+  'getSelectedColumns',
+  'getAvailableColumns',
+  'sortOrder',
+  'compareStandingsRows',
+  'recalculateGroup',
+  'recalculateTournament',
+  'recalculateFromTransaction',
+]);
 
 export type StandingsColumnId =
   | 'rank'
@@ -136,7 +147,7 @@ export class StandingsCalculator {
     options: StandingsModeOptions,
     configuredColumns: StandingsColumnConfig[] = [],
   ): StandingsColumn[] {
-    return engineCall<StandingsColumn[]>('standingsCalculator.listAllColumns', { mode, options, configuredColumns });
+    return standingsCalculatorCommands.listAllColumns<StandingsColumn[]>({ mode, options, configuredColumns });
   }
 
   /** The configured columns that are available, in configured order; the first one is `main`. */
@@ -145,7 +156,7 @@ export class StandingsCalculator {
     options: StandingsModeOptions,
     configuredColumns: StandingsColumnConfig[] = [],
   ): StandingsColumn[] {
-    return engineCall<StandingsColumn[]>('standingsCalculator.getSelectedColumns', {
+    return standingsCalculatorCommands.getSelectedColumns<StandingsColumn[]>({
       mode,
       options,
       configuredColumns,
@@ -154,7 +165,7 @@ export class StandingsCalculator {
 
   /** The available columns except `name`, visible and not sorting (edition defaults). */
   static getAvailableColumns(mode: string, options: StandingsModeOptions): StandingsColumn[] {
-    return engineCall<StandingsColumn[]>('standingsCalculator.getAvailableColumns', { mode, options });
+    return standingsCalculatorCommands.getAvailableColumns<StandingsColumn[]>({ mode, options });
   }
 
   /** Sorts the rows in place as the group recalculation does. */
@@ -163,7 +174,7 @@ export class StandingsCalculator {
     standingsConfig: Partial<StandingsConfig>,
     selectedColumns: StandingsColumnConfig[] | StandingsColumn[],
   ): T[] {
-    const order = engineCall<number[]>('standingsCalculator.sortOrder', {
+    const order = standingsCalculatorCommands.sortOrder<number[]>({
       rows,
       columns: selectedColumns,
       standingsConfig: standingsConfig ?? {},
@@ -179,7 +190,7 @@ export class StandingsCalculator {
     deactivatedLast = false,
     pausedLast = false,
   ): T[] {
-    const order = engineCall<number[]>('standingsCalculator.sortOrder', {
+    const order = standingsCalculatorCommands.sortOrder<number[]>({
       rows,
       columns,
       zeroMatchesLast,
@@ -198,7 +209,7 @@ export class StandingsCalculator {
     deactivatedLast = false,
     pausedLast = false,
   ): number {
-    return engineCall<number>('standingsCalculator.compareStandingsRows', {
+    return standingsCalculatorCommands.compareStandingsRows<number>({
       columns,
       a,
       b,
@@ -210,17 +221,17 @@ export class StandingsCalculator {
 
   /** Recomputes one group's rows; fails with "Group not found" or "Stage not found". */
   static recalculateGroup(p: PersistenceService, groupId: GroupId): void {
-    engineCall('standingsCalculator.recalculateGroup', { store: p.store.handle, groupId });
+    standingsCalculatorCommands.recalculateGroup({ store: p.store.handle, groupId });
   }
 
   /** Every group of the tournament, one after the other. */
   static recalculateTournament(p: PersistenceService, tournamentId: TournamentId): void {
-    engineCall('standingsCalculator.recalculateTournament', { store: p.store.handle, tournamentId });
+    standingsCalculatorCommands.recalculateTournament({ store: p.store.handle, tournamentId });
   }
 
   /** The whole tournament, when the transaction holds a change type that can affect standings. */
   static recalculateFromTransaction(p: PersistenceService, transaction: Transaction): void {
-    engineCall('standingsCalculator.recalculateFromTransaction', { store: p.store.handle, transaction });
+    standingsCalculatorCommands.recalculateFromTransaction({ store: p.store.handle, transaction });
   }
 }
 

@@ -4,10 +4,12 @@
 // follows the store's match, stage and group notifications.
 import { BehaviorSubject, merge, type Observable, type Subscription } from 'rxjs';
 
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
 import type { EngineClock, TournamentReader } from './core';
 import type { DisciplineId, GroupId, RoundId, StageId, TournamentId } from './ids';
 import type { TournamentStreams } from './streams';
+
+const tournamentStatisticsCommands = engineCommands('tournamentStatistics', ['update']);
 
 interface Progress {
   numMatches: number;
@@ -91,7 +93,7 @@ export class TournamentStatistics {
   /** The report of the tournament now. */
   updateStatistics(tournamentId?: TournamentId): TournamentStatisticsSnapshot {
     const now = this.options.timestampGenerator?.now();
-    return engineCall<TournamentStatisticsSnapshot>('tournamentStatistics.update', {
+    return tournamentStatisticsCommands.update<TournamentStatisticsSnapshot>({
       store: this.reader.store.handle,
       ...(tournamentId === undefined ? {} : { tournamentId }),
       ...(now === undefined ? {} : { now }),

@@ -3,6 +3,33 @@
 // depends on reports a change. The answers always come from the reader: the
 // streams only choose when to ask.
 import type { Transaction } from './core';
+import type { CourtId, DisciplineId, EntryId, GroupId, MatchId, RoundId, StageId, TournamentId } from './ids';
+import type {
+  IncludeDeactivatedOptions,
+  MatchesByEntryAndStageOptions,
+  NextMatchesOptions,
+  DisciplineEntries,
+  DisciplineNames,
+  RunningStagesOptions,
+  TournamentReaderQueries,
+} from './reader-queries';
+import type {
+  ActiveMatch,
+  Court,
+  Discipline,
+  Entry,
+  EntryFeePayment,
+  EntryRelation,
+  Group,
+  Match,
+  PreRegistration,
+  Reannouncement,
+  Round,
+  Stage,
+  Tournament,
+  TournamentState,
+} from './records';
+import type { StandingsEntry } from './standings';
 import {
   EMPTY,
   Observable,
@@ -71,126 +98,92 @@ export interface StreamRecord {
   [field: string]: unknown;
 }
 
-export interface IncludeDeactivatedOptions {
-  includeDeactivated?: boolean;
-}
-
-export interface RunningStagesOptions {
-  includePlanned?: boolean;
-  excludeFinishedDisciplines?: boolean;
-  finishedDisciplinesLast?: boolean;
-}
-
-export interface NextMatchesOptions {
-  limit?: number;
-  includePlanned?: boolean;
-}
-
-export interface MatchesByEntryAndStageOptions {
-  normalizeEntries?: 'left' | 'right';
-}
-
-export interface StandingsOptions {
-  includeDeactivated?: boolean;
-  includePaused?: boolean;
-}
-
-export interface PreRegisteredCount {
-  num: number;
-  waitingList: number;
-  total: number;
-}
+/** The reader queries the streams ask. */
+export type StreamQueries = Pick<
+  TournamentReaderQueries,
+  | 'tournamentById'
+  | 'tournamentState'
+  | 'disciplinesByTournament'
+  | 'plannedDisciplinesByTournament'
+  | 'runningDisciplinesByTournament'
+  | 'plannedStagesByTournament'
+  | 'runningStagesByTournament'
+  | 'disciplineOrNullById'
+  | 'disciplinesByIds'
+  | 'disciplineNameByStage'
+  | 'disciplineIdsByStage'
+  | 'latestStageByDiscipline'
+  | 'stageOrNullById'
+  | 'stagesByDiscipline'
+  | 'readyStages'
+  | 'groupsByTournament'
+  | 'groupsByDisciplines'
+  | 'groupsByStage'
+  | 'groupOrNullById'
+  | 'maxPlannedRoundsByGroup'
+  | 'minPlannedRoundsByGroup'
+  | 'roundIdsByStage'
+  | 'roundIdsByGroup'
+  | 'lastRoundNumberByGroup'
+  | 'roundOrNullById'
+  | 'matchesByRound'
+  | 'matchOrNullById'
+  | 'matchesByIds'
+  | 'matchesByEntryAndStage'
+  | 'currentRoundNumberByGroup'
+  | 'allNextMatches'
+  | 'allPreviousMatches'
+  | 'entryOrNullById'
+  | 'allPlayersAndTeams'
+  | 'entriesByTournament'
+  | 'directAssignmentsByEntryId'
+  | 'directAssignmentByEntryIdAndDiscipline'
+  | 'assignmentsByEntryIds'
+  | 'assignmentsByDiscipline'
+  | 'assignmentsByPlayerId'
+  | 'disciplineAssignmentsByPlayerId'
+  | 'isEntryCheckedIn'
+  | 'playerIdsByTournament'
+  | 'numberOfCheckedInPlayers'
+  | 'simpleNumberOfPreRegisteredPlayers'
+  | 'numberOfPreRegisteredPlayers'
+  | 'entryIdsByDiscipline'
+  | 'entryIdsByDisciplineAndStage'
+  | 'entriesGroupedByDisciplines'
+  | 'numberOfEntriesInDiscipline'
+  | 'numberOfEntriesInFirstStage'
+  | 'entriesWithoutGroup'
+  | 'entryIdsByGroup'
+  | 'preRegistrationsByEntryId'
+  | 'preRegistrationsByPlayerId'
+  | 'preRegistrationByEntryIdAndDiscipline'
+  | 'preRegisteredPlayerIdsByTournament'
+  | 'preRegistrationEntriesByTournament'
+  | 'preRegistrationsByDiscipline'
+  | 'preRegistrationEntryIdsByDiscipline'
+  | 'numberOfPreRegistrationEntriesByDiscipline'
+  | 'hasUnPaidDisciplines'
+  | 'entryFeePaymentByPlayerAndDiscipline'
+  | 'standingsByGroup'
+  | 'standingsEntryInStage'
+  | 'courtById'
+  | 'courtsByIds'
+  | 'courtsByTournament'
+  | 'courtIdsByTournament'
+  | 'activeMatchByMatchId'
+  | 'activeMatchByCourt'
+  | 'activeMatchesByEntry'
+  | 'unannouncedActiveMatches'
+  | 'reannouncementsByTournament'
+  | 'reannouncementsByMatch'
+>;
 
 /** The reader queries the streams ask, and the source of the store's change notifications. */
-export interface ReaderLike {
+export interface ReaderLike extends StreamQueries {
   /** Calls `listener` for every notification of the store; gives the function that stops it. */
   onRepoChange(listener: (change: RepoChange) => void): () => void;
   /** Where the store's change handler publishes its transactions, when it lives elsewhere. */
   onTransaction?(listener: (transaction: Transaction) => void): () => void;
-
-  tournamentById(tournamentId: string): StreamRecord;
-  tournamentState(tournamentId: string): string;
-  disciplinesByTournament(tournamentId: string): StreamRecord[];
-  plannedDisciplinesByTournament(tournamentId: string): StreamRecord[];
-  runningDisciplinesByTournament(tournamentId: string): StreamRecord[];
-  plannedStagesByTournament(tournamentId: string): StreamRecord[];
-  runningStagesByTournament(tournamentId: string, options?: RunningStagesOptions): StreamRecord[];
-  disciplineOrNullById(disciplineId: string): StreamRecord | null | undefined;
-  disciplinesByIds(disciplineIds: string[]): StreamRecord[];
-  disciplineNameByStage(stageId: string): { shortName: string; name: string };
-  disciplineIdsByStage(stageId: string): string[];
-  latestStageByDiscipline(disciplineId: string): StreamRecord;
-  stageOrNullById(stageId: string): StreamRecord | null | undefined;
-  stagesByDiscipline(disciplineId: string): StreamRecord[];
-  readyStages(tournamentId: string): StreamRecord[];
-
-  groupsByTournament(tournamentId: string): StreamRecord[];
-  groupsByDisciplines(disciplineIds: string[]): StreamRecord[];
-  groupsByStage(stageId: string): StreamRecord[];
-  groupOrNullById(groupId: string): StreamRecord | null | undefined;
-  maxPlannedRoundsByGroup(groupId: string): number;
-  minPlannedRoundsByGroup(groupId: string): number;
-  roundIdsByStage(stageId: string): string[][];
-  roundIdsByGroup(groupId: string): string[];
-  lastRoundNumberByGroup(groupId: string): number;
-  roundOrNullById(roundId: string): StreamRecord | null | undefined;
-  matchesByRound(roundId: string): StreamRecord[];
-  matchOrNullById(matchId: string): StreamRecord | null | undefined;
-  matchesByIds(matchIds: string[]): StreamRecord[];
-  matchesByEntryAndStage(entryIds: string[], stageId: string, options?: MatchesByEntryAndStageOptions): StreamRecord[];
-  currentRoundNumberByGroup(groupId: string): number;
-  allNextMatches(tournamentId: string, options?: NextMatchesOptions): StreamRecord[];
-  allPreviousMatches(tournamentId: string): StreamRecord[];
-
-  entryOrNullById(entryId: string): StreamRecord | null | undefined;
-  allPlayersAndTeams(): StreamRecord[];
-  entriesByTournament(tournamentId: string): StreamRecord[];
-  directAssignmentsByEntryId(tournamentId: string, entryId: string): StreamRecord[];
-  directAssignmentByEntryIdAndDiscipline(
-    tournamentId: string,
-    entryId: string,
-    disciplineId: string,
-  ): StreamRecord | null | undefined;
-  assignmentsByEntryIds(tournamentId: string, entryIds: string[]): StreamRecord[];
-  assignmentsByDiscipline(disciplineId: string): StreamRecord[];
-  assignmentsByPlayerId(tournamentId: string, playerId: string): StreamRecord[];
-  disciplineAssignmentsByPlayerId(tournamentId: string, playerId: string): StreamRecord[];
-  isEntryCheckedIn(tournamentId: string, entryId: string): boolean;
-  playerIdsByTournament(tournamentId: string): string[];
-  numberOfCheckedInPlayers(tournamentId: string): number;
-  simpleNumberOfPreRegisteredPlayers(tournamentId: string): number;
-  numberOfPreRegisteredPlayers(tournamentId: string): PreRegisteredCount;
-  entryIdsByDiscipline(disciplineId: string, options?: IncludeDeactivatedOptions): string[];
-  entryIdsByDisciplineAndStage(disciplineId: string, stageId: string, options?: IncludeDeactivatedOptions): string[];
-  entriesGroupedByDisciplines(tournamentId: string): { disciplineId: string; entryIds: string[] }[];
-  numberOfEntriesInDiscipline(disciplineId: string): number;
-  numberOfEntriesInFirstStage(disciplineId: string): number;
-  entriesWithoutGroup(disciplineIds: string[]): string[];
-  entryIdsByGroup(groupId: string, options?: IncludeDeactivatedOptions): string[];
-
-  preRegistrationsByEntryId(tournamentId: string, entryId: string): StreamRecord[];
-  preRegistrationsByPlayerId(tournamentId: string, playerId: string): StreamRecord[];
-  preRegistrationByEntryIdAndDiscipline(entryId: string, disciplineId: string): StreamRecord | null | undefined;
-  preRegisteredPlayerIdsByTournament(tournamentId: string): string[];
-  preRegistrationEntriesByTournament(tournamentId: string): StreamRecord[];
-  preRegistrationsByDiscipline(disciplineId: string): StreamRecord[];
-  preRegistrationEntryIdsByDiscipline(disciplineId: string): string[];
-  numberOfPreRegistrationEntriesByDiscipline(disciplineId: string): number;
-  hasUnPaidDisciplines(tournamentId: string, playerId: string): boolean;
-  entryFeePaymentByPlayerAndDiscipline(playerId: string, disciplineId: string): StreamRecord | null | undefined;
-
-  standingsByGroup(groupId: string, options?: StandingsOptions): StreamRecord[];
-  standingsEntryInStage(entryId: string, stageId: string): StreamRecord | null | undefined;
-  courtById(courtId: string): StreamRecord | null | undefined;
-  courtsByIds(courtIds: string[]): StreamRecord[];
-  courtsByTournament(tournamentId: string): StreamRecord[];
-  courtIdsByTournament(tournamentId: string, options?: IncludeDeactivatedOptions): string[];
-  activeMatchByMatchId(matchId: string): StreamRecord[];
-  activeMatchByCourt(tournamentId: string, courtId: string): StreamRecord | null | undefined;
-  activeMatchesByEntry(entryId: string): StreamRecord[];
-  unannouncedActiveMatches(tournamentId: string): StreamRecord[];
-  reannouncementsByTournament(tournamentId: string): StreamRecord[];
-  reannouncementsByMatch(matchId: string): StreamRecord[];
 }
 
 /** Quiet period of `activeMatchByCourt`: a court's removal and re-placement show only the final state. */
@@ -230,7 +223,7 @@ export class TournamentStreams {
    * Every entry of the store, shared among simultaneous subscribers without replay: a subscriber
    * joining others hears only later changes; after the last has left, the next starts afresh.
    */
-  private readonly entries$: Observable<StreamRecord[]>;
+  private readonly entries$: Observable<Entry[]>;
 
   private readonly stopListening: () => void;
 
@@ -253,58 +246,58 @@ export class TournamentStreams {
 
   // --- tournament, disciplines and stages ---
 
-  tournament(tournamentId: string): Observable<StreamRecord> {
+  tournament(tournamentId: TournamentId): Observable<Tournament> {
     return this.query(['tournaments'], () => this.reader.tournamentById(tournamentId));
   }
 
-  tournamentState(tournamentId: string): Observable<string> {
+  tournamentState(tournamentId: TournamentId): Observable<TournamentState> {
     return this.query(['tournaments'], () => this.reader.tournamentState(tournamentId));
   }
 
-  disciplines(tournamentId: string): Observable<StreamRecord[]> {
+  disciplines(tournamentId: TournamentId): Observable<Discipline[]> {
     return this.query(['disciplines'], () => this.reader.disciplinesByTournament(tournamentId));
   }
 
-  plannedDisciplines(tournamentId: string): Observable<StreamRecord[]> {
+  plannedDisciplines(tournamentId: TournamentId): Observable<Discipline[]> {
     return this.query(['disciplines'], () => this.reader.plannedDisciplinesByTournament(tournamentId));
   }
 
-  runningDisciplines(tournamentId: string): Observable<StreamRecord[]> {
+  runningDisciplines(tournamentId: TournamentId): Observable<Discipline[]> {
     return this.query(['disciplines'], () => this.reader.runningDisciplinesByTournament(tournamentId));
   }
 
-  plannedStages(tournamentId: string): Observable<StreamRecord[]> {
+  plannedStages(tournamentId: TournamentId): Observable<Stage[]> {
     return this.query(['stages'], () => this.reader.plannedStagesByTournament(tournamentId));
   }
 
-  activeStages(tournamentId: string, options?: RunningStagesOptions): Observable<StreamRecord[]> {
+  activeStages(tournamentId: TournamentId, options?: RunningStagesOptions): Observable<Stage[]> {
     return this.query(['stages', 'disciplines'], () => this.reader.runningStagesByTournament(tournamentId, options));
   }
 
-  disciplineById(disciplineId: string): Observable<StreamRecord> {
+  disciplineById(disciplineId: DisciplineId): Observable<Discipline> {
     return this.query(['disciplines'], () => this.reader.disciplineOrNullById(disciplineId)).pipe(filter(defined));
   }
 
-  disciplinesByIds(disciplineIds: string[]): Observable<StreamRecord[]> {
+  disciplinesByIds(disciplineIds: DisciplineId[]): Observable<Discipline[]> {
     return this.query(['disciplines'], () => this.reader.disciplinesByIds(disciplineIds));
   }
 
-  disciplineNameByStage(stageId: string): Observable<{ shortName: string; name: string }> {
+  disciplineNameByStage(stageId: StageId): Observable<DisciplineNames> {
     requireId('Stage id is', stageId);
     return this.query(['stages'], () => this.reader.disciplineNameByStage(stageId));
   }
 
-  disciplineIdsByStage(stageId: string): Observable<string[]> {
+  disciplineIdsByStage(stageId: StageId): Observable<DisciplineId[]> {
     requireId('Stage id is', stageId);
     return this.query(['stages'], () => this.reader.disciplineIdsByStage(stageId));
   }
 
-  latestStageByDiscipline(disciplineId: string): Observable<StreamRecord> {
+  latestStageByDiscipline(disciplineId: DisciplineId): Observable<Stage> {
     requireId('Discipline id is', disciplineId);
     return this.query(['stages'], () => this.reader.latestStageByDiscipline(disciplineId));
   }
 
-  stageById(stageId: string): Observable<StreamRecord> {
+  stageById(stageId: StageId): Observable<Stage> {
     requireId('Stage id is', stageId);
     return this.query(
       ['stages'],
@@ -313,34 +306,34 @@ export class TournamentStreams {
     ).pipe(filter(defined));
   }
 
-  stagesByDiscipline(disciplineId: string): Observable<StreamRecord[]> {
+  stagesByDiscipline(disciplineId: DisciplineId): Observable<Stage[]> {
     requireId('Discipline id is', disciplineId);
     return this.query(['stages'], () => this.reader.stagesByDiscipline(disciplineId));
   }
 
-  readyStages(tournamentId: string): Observable<StreamRecord[]> {
+  readyStages(tournamentId: TournamentId): Observable<Stage[]> {
     return this.query(['stages'], () => this.reader.readyStages(tournamentId));
   }
 
   // --- groups and rounds ---
 
-  groupsByTournament(tournamentId: string): Observable<StreamRecord[]> {
+  groupsByTournament(tournamentId: TournamentId): Observable<Group[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['groups'], () => this.reader.groupsByTournament(tournamentId));
   }
 
-  groupsByDiscipline(disciplineId: string): Observable<StreamRecord[]> {
+  groupsByDiscipline(disciplineId: DisciplineId): Observable<Group[]> {
     requireId('Discipline id is', disciplineId);
     return this.query(['groups'], () => this.reader.groupsByDisciplines([disciplineId]));
   }
 
-  groupsByStage(stageId: string): Observable<StreamRecord[]> {
+  groupsByStage(stageId: StageId): Observable<Group[]> {
     requireId('Stage id is', stageId);
     return this.query(['groups'], () => this.reader.groupsByStage(stageId));
   }
 
   /** The group; a failing evaluation ends the stream without an error. */
-  groupById(groupId: string): Observable<StreamRecord> {
+  groupById(groupId: GroupId): Observable<Group> {
     requireId('Group id is', groupId);
     return this.query(
       ['groups'],
@@ -352,32 +345,32 @@ export class TournamentStreams {
     );
   }
 
-  maxPlannedRoundsByGroup(groupId: string): Observable<number> {
+  maxPlannedRoundsByGroup(groupId: GroupId): Observable<number> {
     requireId('Group id is', groupId);
     return this.query(['groups'], () => this.reader.maxPlannedRoundsByGroup(groupId));
   }
 
-  minPlannedRoundsByGroup(groupId: string): Observable<number> {
+  minPlannedRoundsByGroup(groupId: GroupId): Observable<number> {
     requireId('Group id is', groupId);
     return this.query(['groups'], () => this.reader.minPlannedRoundsByGroup(groupId));
   }
 
-  roundIdsByStage(stageId: string): Observable<string[][]> {
+  roundIdsByStage(stageId: StageId): Observable<RoundId[][]> {
     requireId('stage id is', stageId);
     return this.query(['rounds'], () => this.reader.roundIdsByStage(stageId));
   }
 
-  roundIdsByGroup(groupId: string): Observable<string[]> {
+  roundIdsByGroup(groupId: GroupId): Observable<RoundId[]> {
     requireId('Group id is', groupId);
     return this.query(['rounds'], () => this.reader.roundIdsByGroup(groupId));
   }
 
-  lastRoundNumByGroup(groupId: string): Observable<number> {
+  lastRoundNumByGroup(groupId: GroupId): Observable<number> {
     requireId('Group id is', groupId);
     return this.query(['rounds'], () => this.reader.lastRoundNumberByGroup(groupId));
   }
 
-  roundById(roundId: string): Observable<StreamRecord> {
+  roundById(roundId: RoundId): Observable<Round> {
     requireId('Round id is', roundId);
     return this.query(
       ['rounds'],
@@ -389,7 +382,7 @@ export class TournamentStreams {
   // --- matches ---
 
   /** Ids of the round's matches by order; "skipped" ones only with `includeSkipped` (the default). */
-  matchIdsByRound(roundId: string, options: { includeSkipped?: boolean } = {}): Observable<string[]> {
+  matchIdsByRound(roundId: RoundId, options: { includeSkipped?: boolean } = {}): Observable<MatchId[]> {
     requireId('Round id is', roundId);
     const includeSkipped = options.includeSkipped ?? true;
     return this.query(['matches'], () =>
@@ -400,12 +393,12 @@ export class TournamentStreams {
     );
   }
 
-  matchesByRound(roundId: string): Observable<StreamRecord[]> {
+  matchesByRound(roundId: RoundId): Observable<Match[]> {
     requireId('Round id is', roundId);
     return this.query(['matches'], () => this.reader.matchesByRound(roundId));
   }
 
-  matchById(matchId: string): Observable<StreamRecord> {
+  matchById(matchId: MatchId): Observable<Match> {
     requireId('Match id is', matchId);
     return this.query(
       ['matches'],
@@ -414,30 +407,30 @@ export class TournamentStreams {
     ).pipe(filter(defined));
   }
 
-  matchesByIds(matchIds: string[]): Observable<StreamRecord[]> {
+  matchesByIds(matchIds: MatchId[]): Observable<Match[]> {
     return this.query(['matches'], () => this.reader.matchesByIds(matchIds));
   }
 
   matchesByEntryAndStage(
-    entryIds: string[],
-    stageId: string,
+    entryIds: EntryId[],
+    stageId: StageId,
     options?: MatchesByEntryAndStageOptions,
-  ): Observable<StreamRecord[]> {
+  ): Observable<Match[]> {
     requireId('Stage id is', stageId);
     return this.query(['matches'], () => this.reader.matchesByEntryAndStage(entryIds, stageId, options));
   }
 
-  currentRoundNumByGroup(groupId: string): Observable<number> {
+  currentRoundNumByGroup(groupId: GroupId): Observable<number> {
     requireId('Group id is', groupId);
     return this.query(['matches'], () => this.reader.currentRoundNumberByGroup(groupId));
   }
 
-  nextMatchesByTournament(tournamentId: string, options?: NextMatchesOptions): Observable<StreamRecord[]> {
+  nextMatchesByTournament(tournamentId: TournamentId, options?: NextMatchesOptions): Observable<Match[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['matches', 'activeMatches'], () => this.reader.allNextMatches(tournamentId, options));
   }
 
-  previousMatchesByTournament(tournamentId: string): Observable<StreamRecord[]> {
+  previousMatchesByTournament(tournamentId: TournamentId): Observable<Match[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['matches', 'activeMatches'], () => this.reader.allPreviousMatches(tournamentId));
   }
@@ -445,36 +438,36 @@ export class TournamentStreams {
   // --- entries and relations ---
 
   /** The entry; each call gives its own stream, shared among its simultaneous subscribers like `entries$`. */
-  entry(entryId: string): Observable<StreamRecord | null | undefined> {
+  entry(entryId: EntryId): Observable<Entry | null> {
     requireId('Entry id is', entryId);
     return this.entryStream(entryId);
   }
 
-  player(playerId: string): Observable<StreamRecord | null | undefined> {
+  player(playerId: EntryId): Observable<Entry | null> {
     requireId('Player id is', playerId);
     return this.entryStream(playerId);
   }
 
-  allEntriesForTournament(): Observable<StreamRecord[]> {
+  allEntriesForTournament(): Observable<Entry[]> {
     return this.entries$;
   }
 
-  allTeams(): Observable<StreamRecord[]> {
+  allTeams(): Observable<Entry[]> {
     return this.entries$.pipe(map((entries) => entries.filter((entry) => entry['type'] === 'team')));
   }
 
-  allTeamNames(): Observable<StreamRecord[]> {
+  allTeamNames(): Observable<Entry[]> {
     return this.entries$.pipe(map((entries) => entries.filter((entry) => entry['type'] === 'team_name')));
   }
 
-  pausedEntries(tournamentId: string): Observable<StreamRecord[]> {
+  pausedEntries(tournamentId: TournamentId): Observable<Entry[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['entries'], () =>
       this.reader.entriesByTournament(tournamentId).filter((entry) => Boolean(entry['paused'])),
     );
   }
 
-  directAssignmentsByEntryId(tournamentId: string, entryId: string): Observable<StreamRecord[]> {
+  directAssignmentsByEntryId(tournamentId: TournamentId, entryId: EntryId): Observable<EntryRelation[]> {
     requireId('Entry id is', entryId);
     return this.query(
       ['entryRelations'],
@@ -484,10 +477,10 @@ export class TournamentStreams {
   }
 
   directAssignmentByEntryIdAndDiscipline(
-    tournamentId: string,
-    entryId: string,
-    disciplineId: string,
-  ): Observable<StreamRecord | null | undefined> {
+    tournamentId: TournamentId,
+    entryId: EntryId,
+    disciplineId: DisciplineId,
+  ): Observable<EntryRelation | null> {
     requireId('Entry id is', entryId);
     requireId('Discipline id is', disciplineId);
     return this.query(
@@ -497,7 +490,7 @@ export class TournamentStreams {
     );
   }
 
-  assignmentsByEntryId(tournamentId: string, entryIds: string[]): Observable<StreamRecord[]> {
+  assignmentsByEntryId(tournamentId: TournamentId, entryIds: EntryId[]): Observable<EntryRelation[]> {
     return this.query(
       ['entryRelations'],
       () => this.reader.assignmentsByEntryIds(tournamentId, entryIds),
@@ -507,7 +500,7 @@ export class TournamentStreams {
     );
   }
 
-  assignmentsByDiscipline(disciplineId: string): Observable<StreamRecord[]> {
+  assignmentsByDiscipline(disciplineId: DisciplineId): Observable<EntryRelation[]> {
     requireId('Discipline id is', disciplineId);
     return this.query(
       ['entryRelations'],
@@ -516,7 +509,7 @@ export class TournamentStreams {
     );
   }
 
-  assignmentsByPlayerId(tournamentId: string, playerId: string): Observable<StreamRecord[]> {
+  assignmentsByPlayerId(tournamentId: TournamentId, playerId: EntryId): Observable<EntryRelation[]> {
     requireId('Player id is', playerId);
     return this.query(
       ['entryRelations'],
@@ -525,7 +518,7 @@ export class TournamentStreams {
     );
   }
 
-  disciplineAssignmentsByPlayerId(tournamentId: string, playerId: string): Observable<StreamRecord[]> {
+  disciplineAssignmentsByPlayerId(tournamentId: TournamentId, playerId: EntryId): Observable<EntryRelation[]> {
     requireId('Player id is', playerId);
     return this.query(
       ['entryRelations'],
@@ -534,7 +527,7 @@ export class TournamentStreams {
     );
   }
 
-  isEntryCheckedIn(tournamentId: string, entryId: string): Observable<boolean> {
+  isEntryCheckedIn(tournamentId: TournamentId, entryId: EntryId): Observable<boolean> {
     requireId('Entry id is', entryId);
     return this.query(
       ['entryRelations'],
@@ -543,29 +536,29 @@ export class TournamentStreams {
     );
   }
 
-  allCheckedInPlayers(tournamentId: string): Observable<string[]> {
+  allCheckedInPlayers(tournamentId: TournamentId): Observable<EntryId[]> {
     return this.query(['entryRelations'], () => this.reader.playerIdsByTournament(tournamentId));
   }
 
-  checkedInPlayerCount(tournamentId: string): Observable<number> {
+  checkedInPlayerCount(tournamentId: TournamentId): Observable<number> {
     return this.query(['entryRelations'], () => this.reader.numberOfCheckedInPlayers(tournamentId));
   }
 
-  simplePreregisteredPlayerCount(tournamentId: string): Observable<number> {
+  simplePreregisteredPlayerCount(tournamentId: TournamentId): Observable<number> {
     return this.query(['preRegistrations', 'entryRelations'], () =>
       this.reader.simpleNumberOfPreRegisteredPlayers(tournamentId),
     );
   }
 
   /** "<num> + <waitingList>". */
-  preRegisteredPlayerCount(tournamentId: string): Observable<string> {
+  preRegisteredPlayerCount(tournamentId: TournamentId): Observable<string> {
     return this.query(['preRegistrations', 'entryRelations'], () => {
       const count = this.reader.numberOfPreRegisteredPlayers(tournamentId);
       return `${count.num} + ${count.waitingList}`;
     });
   }
 
-  entriesByDiscipline(disciplineId: string, options?: IncludeDeactivatedOptions): Observable<string[]> {
+  entriesByDiscipline(disciplineId: DisciplineId, options?: IncludeDeactivatedOptions): Observable<EntryId[]> {
     requireId('Discipline id is', disciplineId);
     return this.query(
       ['entryRelations'],
@@ -575,7 +568,7 @@ export class TournamentStreams {
   }
 
   /** Entry ids of the stage's relations, discipline by discipline of the stage. */
-  entriesByStage(stageId: string, options?: IncludeDeactivatedOptions): Observable<string[]> {
+  entriesByStage(stageId: StageId, options?: IncludeDeactivatedOptions): Observable<EntryId[]> {
     requireId('Stage id is', stageId);
     return this.query(
       ['entryRelations'],
@@ -589,10 +582,10 @@ export class TournamentStreams {
   }
 
   entriesDisciplineAndStage(
-    disciplineId: string,
-    stageId: string,
+    disciplineId: DisciplineId,
+    stageId: StageId,
     options?: IncludeDeactivatedOptions,
-  ): Observable<string[]> {
+  ): Observable<EntryId[]> {
     requireId('Discipline id is', disciplineId);
     requireId('Stage id is', stageId);
     return this.query(
@@ -603,7 +596,7 @@ export class TournamentStreams {
   }
 
   /** As `entriesDisciplineAndStage` for the discipline's first stage when subscribing, else `entriesByDiscipline`. */
-  entriesOfFirstStage(disciplineId: string, options?: IncludeDeactivatedOptions): Observable<string[]> {
+  entriesOfFirstStage(disciplineId: DisciplineId, options?: IncludeDeactivatedOptions): Observable<EntryId[]> {
     requireId('Discipline id is', disciplineId);
     return defer(() => {
       const first = this.reader.stagesByDiscipline(disciplineId)[0];
@@ -613,22 +606,22 @@ export class TournamentStreams {
     });
   }
 
-  entriesGroupedByDisciplines(tournamentId: string): Observable<{ disciplineId: string; entryIds: string[] }[]> {
+  entriesGroupedByDisciplines(tournamentId: TournamentId): Observable<DisciplineEntries[]> {
     return this.query(['entryRelations'], () => this.reader.entriesGroupedByDisciplines(tournamentId));
   }
 
-  entryCountByDiscipline(disciplineId: string): Observable<number> {
+  entryCountByDiscipline(disciplineId: DisciplineId): Observable<number> {
     requireId('Discipline id is', disciplineId);
     return this.query(['entryRelations'], () => this.reader.numberOfEntriesInDiscipline(disciplineId));
   }
 
-  entryCountInFirstStage(disciplineId: string): Observable<number> {
+  entryCountInFirstStage(disciplineId: DisciplineId): Observable<number> {
     requireId('Discipline id is', disciplineId);
     return this.query(['entryRelations'], () => this.reader.numberOfEntriesInFirstStage(disciplineId));
   }
 
   /** Entry ids of the discipline's relations without group. */
-  entriesWithoutGroup(disciplineId: string): Observable<string[]> {
+  entriesWithoutGroup(disciplineId: DisciplineId): Observable<EntryId[]> {
     requireId('Discipline id is', disciplineId);
     // A relation put into a group leaves the answer: its notification (carrying the
     // relation as it is now) passes while its entry is in the last answer.
@@ -642,7 +635,7 @@ export class TournamentStreams {
   }
 
   /** Entry ids of the group, deactivated ones included. */
-  entriesByGroupId(groupId: string): Observable<string[]> {
+  entriesByGroupId(groupId: GroupId): Observable<EntryId[]> {
     requireId('groupId is', groupId);
     // An entry moved to another group leaves this one: see entriesWithoutGroup.
     return this.queryKeepingLast(
@@ -654,7 +647,7 @@ export class TournamentStreams {
 
   // --- pre-registrations and entry fees ---
 
-  preRegistrationsByEntryId(tournamentId: string, entryId: string): Observable<StreamRecord[]> {
+  preRegistrationsByEntryId(tournamentId: TournamentId, entryId: EntryId): Observable<PreRegistration[]> {
     return this.query(
       ['preRegistrations'],
       () => this.reader.preRegistrationsByEntryId(tournamentId, entryId),
@@ -664,7 +657,7 @@ export class TournamentStreams {
     );
   }
 
-  preRegistrationsByPlayerId(tournamentId: string, playerId: string): Observable<StreamRecord[]> {
+  preRegistrationsByPlayerId(tournamentId: TournamentId, playerId: EntryId): Observable<PreRegistration[]> {
     return this.query(
       ['preRegistrations'],
       () => this.reader.preRegistrationsByPlayerId(tournamentId, playerId),
@@ -673,10 +666,10 @@ export class TournamentStreams {
   }
 
   preRegistrationByEntryIdAndDiscipline(
-    tournamentId: string,
-    entryId: string,
-    disciplineId: string,
-  ): Observable<StreamRecord | null | undefined> {
+    tournamentId: TournamentId,
+    entryId: EntryId,
+    disciplineId: DisciplineId,
+  ): Observable<PreRegistration | null> {
     return this.query(
       ['preRegistrations'],
       () => this.reader.preRegistrationByEntryIdAndDiscipline(entryId, disciplineId),
@@ -684,17 +677,17 @@ export class TournamentStreams {
     );
   }
 
-  allPreRegisteredPlayerIds(tournamentId: string): Observable<string[]> {
+  allPreRegisteredPlayerIds(tournamentId: TournamentId): Observable<EntryId[]> {
     return this.query(['preRegistrations'], () => this.reader.preRegisteredPlayerIdsByTournament(tournamentId));
   }
 
-  preRegistrationEntriesByTournament(tournamentId: string): Observable<StreamRecord[]> {
+  preRegistrationEntriesByTournament(tournamentId: TournamentId): Observable<Entry[]> {
     return this.query(['preRegistrations', 'entries', 'entryRelations'], () =>
       this.reader.preRegistrationEntriesByTournament(tournamentId),
     );
   }
 
-  preRegistrationsByDiscipline(disciplineId: string): Observable<StreamRecord[]> {
+  preRegistrationsByDiscipline(disciplineId: DisciplineId): Observable<PreRegistration[]> {
     return this.query(
       ['preRegistrations'],
       () => this.reader.preRegistrationsByDiscipline(disciplineId),
@@ -702,7 +695,7 @@ export class TournamentStreams {
     );
   }
 
-  preRegisteredEntriesByDiscipline(disciplineId: string): Observable<string[]> {
+  preRegisteredEntriesByDiscipline(disciplineId: DisciplineId): Observable<EntryId[]> {
     return this.query(
       ['preRegistrations'],
       () => this.reader.preRegistrationEntryIdsByDiscipline(disciplineId),
@@ -710,7 +703,7 @@ export class TournamentStreams {
     );
   }
 
-  preRegisteredEntryCountByDiscipline(disciplineId: string): Observable<number> {
+  preRegisteredEntryCountByDiscipline(disciplineId: DisciplineId): Observable<number> {
     return this.query(
       ['preRegistrations'],
       () => this.reader.numberOfPreRegistrationEntriesByDiscipline(disciplineId),
@@ -718,7 +711,7 @@ export class TournamentStreams {
     );
   }
 
-  hasUnPaidDisciplines(tournamentId: string, playerId: string): Observable<boolean> {
+  hasUnPaidDisciplines(tournamentId: TournamentId, playerId: EntryId): Observable<boolean> {
     return merge(
       this.subjects.entryFeePayments.pipe(
         filter((payment) => payment == null || field(payment, 'playerId') === playerId),
@@ -733,9 +726,9 @@ export class TournamentStreams {
   }
 
   entryFeePaymentByPlayerAndDiscipline(
-    playerId: string,
-    disciplineId: string,
-  ): Observable<StreamRecord | null | undefined> {
+    playerId: EntryId,
+    disciplineId: DisciplineId,
+  ): Observable<EntryFeePayment | null> {
     return this.query(
       ['entryFeePayments'],
       () => this.reader.entryFeePaymentByPlayerAndDiscipline(playerId, disciplineId),
@@ -744,14 +737,14 @@ export class TournamentStreams {
   }
 
   /** True unless a payment with `paid` exists. */
-  isDisciplineUnpaid(playerId: string, disciplineId: string): Observable<boolean> {
+  isDisciplineUnpaid(playerId: EntryId, disciplineId: DisciplineId): Observable<boolean> {
     return this.entryFeePaymentByPlayerAndDiscipline(playerId, disciplineId).pipe(map((payment) => !payment?.['paid']));
   }
 
   // --- standings, courts, active matches and reannouncements ---
 
   /** All rows of the group by order. */
-  standingsByGroup(groupId: string): Observable<StreamRecord[]> {
+  standingsByGroup(groupId: GroupId): Observable<StandingsEntry[]> {
     requireId('Group id is', groupId);
     return this.query(
       ['standings'],
@@ -760,13 +753,13 @@ export class TournamentStreams {
     );
   }
 
-  standingsEntryInStage(entryId: string, stageId: string): Observable<StreamRecord | null | undefined> {
+  standingsEntryInStage(entryId: EntryId, stageId: StageId): Observable<StandingsEntry | null> {
     requireId('Entry id is', entryId);
     requireId('Stage id is', stageId);
     return this.query(['standings'], () => this.reader.standingsEntryInStage(entryId, stageId));
   }
 
-  courtById(courtId: string): Observable<StreamRecord | null | undefined> {
+  courtById(courtId: CourtId): Observable<Court | null> {
     requireId('Court id is', courtId);
     return this.query(
       ['courts'],
@@ -775,7 +768,7 @@ export class TournamentStreams {
     );
   }
 
-  courtsByIds(courtIds: string[]): Observable<StreamRecord[]> {
+  courtsByIds(courtIds: CourtId[]): Observable<Court[]> {
     if (!courtIds || courtIds.length === 0) throw new Error(`Court ids are ${String(courtIds)}`);
     return this.query(
       ['courts'],
@@ -784,18 +777,18 @@ export class TournamentStreams {
     );
   }
 
-  courtsByTournament(tournamentId: string): Observable<StreamRecord[]> {
+  courtsByTournament(tournamentId: TournamentId): Observable<Court[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['courts'], () => this.reader.courtsByTournament(tournamentId));
   }
 
-  courtIdsByTournament(tournamentId: string, options?: IncludeDeactivatedOptions): Observable<string[]> {
+  courtIdsByTournament(tournamentId: TournamentId, options?: IncludeDeactivatedOptions): Observable<CourtId[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['courts', 'activeMatches'], () => this.reader.courtIdsByTournament(tournamentId, options));
   }
 
   /** The courts on which the match is. */
-  courtsByMatch(matchId: string): Observable<StreamRecord[]> {
+  courtsByMatch(matchId: MatchId): Observable<Court[]> {
     requireId('Match id is', matchId);
     // A court given another match drops this one: its notification passes while the court is in the last answer.
     return this.queryKeepingLast(
@@ -810,7 +803,7 @@ export class TournamentStreams {
   }
 
   /** The court's active match, evaluated once 10 ms pass without a further notification of that court. */
-  activeMatchByCourt(tournamentId: string, courtId: string): Observable<StreamRecord | null | undefined> {
+  activeMatchByCourt(tournamentId: TournamentId, courtId: CourtId): Observable<ActiveMatch | null> {
     requireId('Court id is', courtId);
     const changes = this.subjects.activeMatches.pipe(
       filter((active) => active == null || field(active, 'courtId') === courtId),
@@ -819,7 +812,7 @@ export class TournamentStreams {
     return merge(of(INITIAL), changes).pipe(map(() => this.reader.activeMatchByCourt(tournamentId, courtId)));
   }
 
-  activeMatchesByEntry(entryId: string): Observable<StreamRecord[]> {
+  activeMatchesByEntry(entryId: EntryId): Observable<ActiveMatch[]> {
     requireId('Entry id is', entryId);
     // A court given a match without the entry drops it: see courtsByMatch.
     return this.queryKeepingLast(
@@ -830,17 +823,17 @@ export class TournamentStreams {
     );
   }
 
-  unannouncedActiveMatches(tournamentId: string): Observable<StreamRecord[]> {
+  unannouncedActiveMatches(tournamentId: TournamentId): Observable<ActiveMatch[]> {
     requireId('Tournament id is', tournamentId);
     return this.query(['activeMatches'], () => this.reader.unannouncedActiveMatches(tournamentId));
   }
 
   /** The active reannouncements of the tournament. */
-  reannoucements(tournamentId: string): Observable<StreamRecord[]> {
+  reannoucements(tournamentId: TournamentId): Observable<Reannouncement[]> {
     return this.query(['reannouncements'], () => this.reader.reannouncementsByTournament(tournamentId));
   }
 
-  reannouncementsByMatch(matchId: string): Observable<StreamRecord[]> {
+  reannouncementsByMatch(matchId: MatchId): Observable<Reannouncement[]> {
     return this.query(
       ['reannouncements'],
       () => this.reader.reannouncementsByMatch(matchId),
@@ -874,7 +867,7 @@ export class TournamentStreams {
     });
   }
 
-  private entryStream(entryId: string): Observable<StreamRecord | null | undefined> {
+  private entryStream(entryId: EntryId): Observable<Entry | null> {
     return this.query(
       ['entries'],
       () => this.reader.entryOrNullById(entryId),

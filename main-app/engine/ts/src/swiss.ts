@@ -2,14 +2,70 @@
 // groups, the pairing and its pre-draw, the swiss mode and its debug data.
 // Every answer comes from the engine; functions passed in (allowed pairs,
 // scores, accept) are evaluated here and their values handed to the engine.
-import { engineCall } from './bridge';
+import { engineCommands, engineCommand } from './bridge';
 import type { TournamentReader } from './core';
-import type { DisciplineEntryType, DrawRound, DrawRounds, MatchSides, ModeConfig, TournamentModeId } from './modes';
+import type {
+  DisciplineEntryType,
+  DrawRound,
+  DrawRounds,
+  MatchSides,
+  ModeConfig,
+  RoundName,
+  TournamentModeId,
+  WinnerMatrix,
+} from './modes';
+
+const drawHistoryCommands = engineCommands('drawHistory', ['build']);
+const swissPairingCommands = engineCommands('swissPairing', [
+  'firstRound',
+  'calculateSwissSystem',
+  'completeMatching',
+  'probeForcedBye',
+  'searchWithByePreference',
+  'createByeOrders',
+  'improveStandingsCloseness',
+  'isCompleteRound',
+  'getEntriesWithNoByes',
+  'sortMatchesByStandings',
+  'buildGraph',
+  'matchingCounters',
+]);
+const swissPreDrawCommands = engineCommands('swissPreDraw', [
+  'getLastAndCurrentRound',
+  'roundComplete',
+  'getFreeEntries',
+  'getPlayingMatches',
+  'isRoundCompletable',
+  'getBestMatch',
+  'predrawMatch',
+  'getMissingEntriesForCurrentRound',
+]);
+const drawModeCommands = engineCommands('drawMode', [
+  'create',
+  'destroy',
+  'getConfig',
+  'generateRoundName',
+  'lateCheckInEnabled',
+  'createLateCheckInMeta',
+  'lateCheckIn',
+  'preDrawMatches',
+  'partialRoundIndex',
+  'isCheckInValid',
+  'filterStandings',
+  'initializeFromSeed',
+  'newRound',
+]);
+const swissDebugReaderCommands = engineCommands('swissDebugReader', [
+  'getSwissFairnessRounds',
+  'getContext',
+  'getSwissSigmaData',
+]);
+const swissModeCommands = engineCommands('swissMode', ['resolveStyle', 'drawsWithLookahead']);
+const findMatchingCommand = engineCommand('findMatching');
+const dutchScoreGroupsCommand = engineCommand('dutchScoreGroups');
+const dutchDeviationCommand = engineCommand('dutchDeviation');
 
 // ---- exchange types -------------------------------------------------------------
-
-/** Per round and match: 0 or 1 for the winning side, -1 for a draw, null while unplayed. */
-export type WinnerMatrix = Array<Array<number | null>>;
 
 /** Single matches drawn before a round is complete, for the round `roundIndex`. */
 export interface PreDrawResult {
@@ -89,7 +145,7 @@ export class DrawHistory implements DrawHistoryData {
     readonly winners: WinnerMatrix = [],
     readonly playersPerTeam = 1,
   ) {
-    const data = engineCall<DrawHistoryData>('drawHistory.build', this.toArgs());
+    const data = drawHistoryCommands.build<DrawHistoryData>(this.toArgs());
     this.againstMatrix = data.againstMatrix;
     this.withMatrix = data.withMatrix;
     this.points = data.points;
@@ -178,7 +234,7 @@ export function findMatching<T>(
     args['byeCandidates'] = entries.flatMap((e, i) => (candidates.has(e) ? [i] : []));
   }
   const toEntries = (pairs: Array<[number, number]>): Array<[T, T]> => pairs.map(([a, b]) => [entries[a], entries[b]]);
-  const call = () => engineCall<IndexMatching | 'infeasible' | 'cap-exceeded'>('findMatching', args);
+  const call = () => findMatchingCommand<IndexMatching | 'infeasible' | 'cap-exceeded'>(args);
   let answer: IndexMatching | 'infeasible' | 'cap-exceeded';
   if (options.accept) {
     const accept = options.accept;
@@ -215,7 +271,7 @@ export function dutchScoreGroups<T>(
   halfPoints: (entry: T) => number,
   position: (entry: T) => number,
 ): DutchModel<T> {
-  const answer = engineCall<{ places: Array<DutchPlace | null>; poolSize: number }>('dutchScoreGroups', {
+  const answer = dutchScoreGroupsCommand<{ places: Array<DutchPlace | null>; poolSize: number }>({
     halfPoints: pool.map(halfPoints),
     position: pool.map(position),
   });
@@ -232,7 +288,7 @@ export function dutchScoreGroups<T>(
  */
 export function dutchDeviation<T>(model: DutchModel<T>, a: T, b: T): number {
   const keys = [...model.places.keys()];
-  return engineCall<number>('dutchDeviation', {
+  return dutchDeviationCommand<number>({
     places: [...model.places.values()],
     poolSize: model.poolSize,
     a: keys.indexOf(a),
@@ -308,7 +364,7 @@ export class SwissPairing {
 
   /** dutch: position i against m + i; monrad: 2i against 2i + 1; an odd last entry gets the bye. */
   static firstRound(entries: readonly string[], style: PairingStyle = 'monrad'): DrawRound {
-    return engineCall<DrawRound>('swissPairing.firstRound', { entries: [...entries], style });
+    return swissPairingCommands.firstRound<DrawRound>({ entries: [...entries], style });
   }
 
   /** One round, matches ordered by standings; empty when no rematch-free pairing exists. */
@@ -318,7 +374,7 @@ export class SwissPairing {
     winners: WinnerMatrix,
     options: SwissPairingOptions = {},
   ): DrawRound {
-    return engineCall<DrawRound>('swissPairing.calculateSwissSystem', {
+    return swissPairingCommands.calculateSwissSystem<DrawRound>({
       entries: [...entries],
       rounds: previousRounds,
       winners,
@@ -332,7 +388,7 @@ export class SwissPairing {
     history: DrawHistory,
     options: SwissPairingOptions = {},
   ): SwissMatching | null {
-    return engineCall<SwissMatching | null>('swissPairing.completeMatching', {
+    return swissPairingCommands.completeMatching<SwissMatching | null>({
       entries: [...entries],
       historyEntries: [...history.entryIds],
       rounds: history.rounds,
@@ -348,7 +404,7 @@ export class SwissPairing {
     window: number,
     maxSteps: number = SwissPairing.BYE_PREFERENCE_MAX_STEPS,
   ): SwissMatchingResult {
-    return engineCall<SwissMatchingResult>('swissPairing.probeForcedBye', {
+    return swissPairingCommands.probeForcedBye<SwissMatchingResult>({
       ...contextArgs(context),
       byeEntry,
       window,
@@ -363,7 +419,7 @@ export class SwissPairing {
     window: number,
     strict: boolean,
   ): SwissMatchingResult {
-    return engineCall<SwissMatchingResult>('swissPairing.searchWithByePreference', {
+    return swissPairingCommands.searchWithByePreference<SwissMatchingResult>({
       ...contextArgs(context),
       byeOrder: [...byeOrder],
       window,
@@ -373,7 +429,7 @@ export class SwissPairing {
 
   /** Strict bye order (no-bye entries, lowest position first) and the non-strict order. */
   static createByeOrders(context: SwissContextInput): { strict: string[]; nonStrict: string[] } {
-    return engineCall('swissPairing.createByeOrders', contextArgs(context));
+    return swissPairingCommands.createByeOrders(contextArgs(context));
   }
 
   /**
@@ -407,7 +463,7 @@ export class SwissPairing {
       closeness: closenessRows,
       accept: accept !== undefined,
     };
-    const call = () => engineCall<Array<[number, number]>>('swissPairing.improveStandingsCloseness', args);
+    const call = () => swissPairingCommands.improveStandingsCloseness<Array<[number, number]>>(args);
     if (!accept) return call();
     return withCallback(
       (_kind, payload) => accept((JSON.parse(payload) as { pairs: Array<[number, number]> }).pairs),
@@ -420,17 +476,17 @@ export class SwissPairing {
    * "swiss matching bug: round covers <covered> of <total> entries".
    */
   static isCompleteRound(entries: readonly string[], round: DrawRound): void {
-    engineCall('swissPairing.isCompleteRound', { entries: [...entries], round });
+    swissPairingCommands.isCompleteRound({ entries: [...entries], round });
   }
 
   /** The entries that never stood alone in a match. */
   static getEntriesWithNoByes(entries: readonly string[], rounds: DrawRounds): string[] {
-    return engineCall<string[]>('swissPairing.getEntriesWithNoByes', { entries: [...entries], rounds });
+    return swissPairingCommands.getEntriesWithNoByes<string[]>({ entries: [...entries], rounds });
   }
 
   /** Two-sided matches before the bye, then by the better position of the two. */
   static sortMatchesByStandings(round: DrawRound, entries: readonly string[]): DrawRound {
-    return engineCall<DrawRound>('swissPairing.sortMatchesByStandings', { round, entries: [...entries] });
+    return swissPairingCommands.sortMatchesByStandings<DrawRound>({ round, entries: [...entries] });
   }
 
   /** The pairing graph of the debug view: who may still meet whom, and the pairs drawn now. */
@@ -440,7 +496,7 @@ export class SwissPairing {
     winners: WinnerMatrix,
     options: DrawOptions = {},
   ): PairingGraph {
-    return engineCall<PairingGraph>('swissPairing.buildGraph', { entries: [...entries], rounds, winners, options });
+    return swissPairingCommands.buildGraph<PairingGraph>({ entries: [...entries], rounds, winners, options });
   }
 }
 
@@ -453,7 +509,7 @@ export interface SwissSearchCounters {
 
 /** The search totals since the last reset; `reset` starts them again from zero. */
 export function swissSearchCounters(reset = false): SwissSearchCounters {
-  return engineCall<SwissSearchCounters>('swissPairing.matchingCounters', { reset });
+  return swissPairingCommands.matchingCounters<SwissSearchCounters>({ reset });
 }
 
 // ---- pre-draw -------------------------------------------------------------------------------
@@ -466,17 +522,17 @@ export class SwissPreDraw {
     entries: readonly string[],
     rounds: DrawRounds,
   ): { lastRound: number; currentRound: number } {
-    return engineCall('swissPreDraw.getLastAndCurrentRound', { entries: [...entries], rounds });
+    return swissPreDrawCommands.getLastAndCurrentRound({ entries: [...entries], rounds });
   }
 
   /** Every match of the round has a winner or is a bye. */
   static roundComplete(rounds: DrawRounds, winners: WinnerMatrix, roundIndex: number): boolean {
-    return engineCall<boolean>('swissPreDraw.roundComplete', { rounds, winners, roundIndex });
+    return swissPreDrawCommands.roundComplete<boolean>({ rounds, winners, roundIndex });
   }
 
   /** Entries neither in the partial round nor in an unfinished match of the last round, in rank order. */
   static getFreeEntries(entries: readonly string[], rounds: DrawRounds, winners: WinnerMatrix): string[] {
-    return engineCall<string[]>('swissPreDraw.getFreeEntries', { entries: [...entries], rounds, winners });
+    return swissPreDrawCommands.getFreeEntries<string[]>({ entries: [...entries], rounds, winners });
   }
 
   /** The unfinished two-sided matches of the last round. */
@@ -485,7 +541,7 @@ export class SwissPreDraw {
     rounds: DrawRounds,
     winners: WinnerMatrix,
   ): Array<[string, string]> {
-    return engineCall('swissPreDraw.getPlayingMatches', { entries: [...entries], rounds, winners });
+    return swissPreDrawCommands.getPlayingMatches({ entries: [...entries], rounds, winners });
   }
 
   /** Whether the round can still be completed within `window` points for every result of the running matches. */
@@ -496,7 +552,7 @@ export class SwissPreDraw {
     history: DrawHistory,
     window: number,
   ): boolean {
-    return engineCall<boolean>('swissPreDraw.isRoundCompletable', {
+    return swissPreDrawCommands.isRoundCompletable<boolean>({
       ...(fixed ? { fixed: [...fixed] } : {}),
       free: [...free],
       running: running.map((m) => [...m]),
@@ -516,7 +572,7 @@ export class SwissPreDraw {
     entries: readonly string[],
     style: PairingStyle = 'monrad',
   ): [string, string] | null {
-    return engineCall('swissPreDraw.getBestMatch', {
+    return swissPreDrawCommands.getBestMatch({
       free: [...free],
       maxDiff,
       running: running.map((m) => [...m]),
@@ -534,7 +590,7 @@ export class SwissPreDraw {
     winners: WinnerMatrix,
     style: PairingStyle = 'monrad',
   ): PreDrawResult | null {
-    return engineCall<PreDrawResult | null>('swissPreDraw.predrawMatch', {
+    return swissPreDrawCommands.predrawMatch<PreDrawResult | null>({
       entries: [...entries],
       rounds,
       winners,
@@ -543,7 +599,7 @@ export class SwissPreDraw {
   }
 
   static getMissingEntriesForCurrentRound(entries: readonly string[], rounds: DrawRounds): string[] {
-    return engineCall<string[]>('swissPreDraw.getMissingEntriesForCurrentRound', { entries: [...entries], rounds });
+    return swissPreDrawCommands.getMissingEntriesForCurrentRound<string[]>({ entries: [...entries], rounds });
   }
 }
 
@@ -556,7 +612,7 @@ export interface DrawModeOptions {
 
 const liveModes = new FinalizationRegistry<number>((handle) => {
   try {
-    engineCall('drawMode.destroy', { handle });
+    drawModeCommands.destroy({ handle });
   } catch {
     // The engine may already be gone.
   }
@@ -573,7 +629,7 @@ export class DrawMode {
     readonly _id: TournamentModeId,
     options: DrawModeOptions = {},
   ) {
-    const handle = engineCall<number>('drawMode.create', {
+    const handle = drawModeCommands.create<number>({
       modeId: _id,
       ...(options.seed !== undefined ? { seed: options.seed } : {}),
     });
@@ -583,6 +639,10 @@ export class DrawMode {
 
   getConfig(): ModeConfig {
     return this.call<ModeConfig>('getConfig');
+  }
+  /** The name of round `roundIndex` (from 0) of a group that will have `numRounds` rounds, or null. */
+  generateRoundName(roundIndex: number, numRounds: number): RoundName | null {
+    return this.call<RoundName | null>('generateRoundName', { roundIndex, numRounds });
   }
   lateCheckInEnabled(entryIds: readonly string[], rounds: DrawRounds, options: DrawOptions = {}): boolean {
     return this.call<boolean>('lateCheckInEnabled', { entryIds: [...entryIds], rounds, options });
@@ -653,13 +713,13 @@ export class DrawMode {
   destroy(): void {
     if (this.handle === undefined) return;
     liveModes.unregister(this);
-    engineCall('drawMode.destroy', { handle: this.handle });
+    drawModeCommands.destroy({ handle: this.handle });
     this.handle = undefined;
   }
 
-  private call<T>(method: string, args: object = {}): T {
+  private call<T>(method: Exclude<keyof typeof drawModeCommands, 'create' | 'destroy'>, args: object = {}): T {
     if (this.handle === undefined) throw new Error(`The ${this._id} mode was destroyed`);
-    return engineCall<T>(`drawMode.${method}`, { handle: this.handle, ...args });
+    return drawModeCommands[method]<T>({ handle: this.handle, ...args });
   }
 }
 
@@ -673,17 +733,28 @@ export class SwissMode extends DrawMode {
 
   /** The option `pairingStyle`, else "monrad". */
   static resolveStyle(options: DrawOptions = {}): PairingStyle {
-    return engineCall<PairingStyle>('swissMode.resolveStyle', { options });
+    return swissModeCommands.resolveStyle<PairingStyle>({ options });
   }
 
   /** False once the round being drawn is the last planned one or a later one. */
   static drawsWithLookahead(entries: readonly string[], rounds: DrawRounds, numRoundsPlanned?: number): boolean {
-    return engineCall<boolean>('swissMode.drawsWithLookahead', {
+    return swissModeCommands.drawsWithLookahead<boolean>({
       entries: [...entries],
       rounds,
       ...(numRoundsPlanned !== undefined && Number.isFinite(numRoundsPlanned) ? { numRoundsPlanned } : {}),
     });
   }
+}
+
+/** A tournament mode: the draws of one mode id with its own random source (see DrawMode). */
+export type TournamentMode = DrawMode;
+
+/**
+ * A new mode object of the mode `modeId` ("swiss" gives a SwissMode); an unknown id throws
+ * "Unknown mode <id>". `destroy` frees it.
+ */
+export function createMode(modeId: TournamentModeId, options: DrawModeOptions = {}): TournamentMode {
+  return modeId === 'swiss' ? new SwissMode(options) : new DrawMode(modeId, options);
 }
 
 // ---- debug data ------------------------------------------------------------------------------
@@ -729,7 +800,7 @@ export class SwissDebugInfo {
     return this.call<PairingGraph>('getSwissSigmaData', groupId);
   }
 
-  private call<T>(query: string, groupId: string): T {
-    return engineCall<T>(`swissDebugReader.${query}`, { store: this.reader.store.handle, groupId });
+  private call<T>(query: keyof typeof swissDebugReaderCommands, groupId: string): T {
+    return swissDebugReaderCommands[query]<T>({ store: this.reader.store.handle, groupId });
   }
 }

@@ -1,7 +1,9 @@
 // Whist schedules: every player partners every other player once and meets
 // every other player twice as an opponent, from a fixed table per player count
 // (every n from 4 to 97 with n mod 4 = 0 or 1, and 101).
-import { engineCall } from './bridge';
+import { engineCommands } from './bridge';
+
+const whistCommands = engineCommands('whist', ['calculateWhist', 'schedule', 'scheduleCounts', 'isCheckInValid']);
 
 export interface WhistSchedule {
   type: 'cyclical' | 'direct';
@@ -18,7 +20,7 @@ export class WhistService {
    */
   static calculateWhist<P>(players: readonly P[]): WhistMatch<P>[][] {
     // The engine schedules places; the players themselves stay here.
-    const rounds = engineCall<WhistMatch<number>[][]>('whist.calculateWhist', {
+    const rounds = whistCommands.calculateWhist<WhistMatch<number>[][]>({
       players: players.map((_, index) => index),
     });
     return rounds.map((round) =>
@@ -34,16 +36,16 @@ export class WhistService {
 
   /** The schedule table of a player count, or null when the count has none. */
   static schedule(playerCount: number): WhistSchedule | null {
-    return engineCall<WhistSchedule | null>('whist.schedule', { playerCount });
+    return whistCommands.schedule<WhistSchedule | null>({ playerCount });
   }
 
   /** The 49 player counts that have a schedule, ascending. */
   static scheduleCounts(): number[] {
-    return engineCall<number[]>('whist.scheduleCounts');
+    return whistCommands.scheduleCounts<number[]>({});
   }
 
   /** Check-in admits exactly the entry counts that have a schedule. */
   static isCheckInValid(entryType: string, entries: readonly unknown[]): boolean {
-    return engineCall<boolean>('whist.isCheckInValid', { count: entries.length });
+    return whistCommands.isCheckInValid<boolean>({ count: entries.length });
   }
 }

@@ -5,6 +5,7 @@ import {
   PersistenceService,
   TournamentManager,
   TournamentRepos,
+  UnknownHandleError,
   engineCall,
   validateTransactionChain,
   type Transaction,
@@ -56,6 +57,88 @@ describe('PersistenceService over the engine', () => {
     sub.unsubscribe();
   });
 
+  it('stamps every transaction it closes with its clock', () => {
+    vi.useFakeTimers();
+    const now = Date.UTC(2031, 4, 6, 7, 8, 9);
+    const p = service({ timestampGenerator: { now: () => now } });
+    expect(p.timestampGenerator?.now()).toBe(now);
+    p.writer.updateTournament(T, { name: 'Open' });
+    expect(p.createTransaction().map((t) => t.timestamp)).toEqual([now]);
+    p.writer.updateTournament(T, { name: 'Closed' });
+    expect(p.changeHandler.getNewTransactions({ clear: true }).map((t) => t.timestamp)).toEqual([now]);
+    p.writer.updateTournament(T, { name: 'Again' });
+    vi.advanceTimersByTime(100);
+    expect(p.createTransaction().map((t) => t.timestamp)).toEqual([now]);
+  });
+
+  it('offers queries and operations as ordinary prototype methods, so spies and wrapping proxies work', async () => {
+    const p = service({ manualMode: true });
+    const m = new TournamentManager(T, p);
+    const methods: Array<[object, string]> = [
+      [p.reader, 'tournamentById'],
+      [p.writer, 'updateTournament'],
+      [m, 'updateTournament'],
+    ];
+    for (const [object, name] of methods) {
+      expect(Object.hasOwn(object, name)).toBe(false);
+      expect(Object.getOwnPropertyDescriptor(Object.getPrototypeOf(object), name)).toMatchObject({
+        writable: true,
+        configurable: true,
+      });
+    }
+    const spy = vi.spyOn(p.reader, 'tournamentById');
+    expect(p.reader.tournamentById(T)).toMatchObject({ _id: T });
+    expect(spy).toHaveBeenCalledWith(T);
+    spy.mockRestore();
+    const calls: string[] = [];
+    const logged = <O extends object>(target: O): O =>
+      new Proxy(target, {
+        get(object, key) {
+          const value = Reflect.get(object, key);
+          if (typeof value !== 'function') return value;
+          return (...args: unknown[]) => {
+            calls.push(String(key));
+            return (value as (...a: unknown[]) => unknown).apply(object, args);
+          };
+        },
+      });
+    logged(p.writer).updateTournament(T, { name: 'Proxied' });
+    expect(logged(p.reader).tournamentById(T)).toMatchObject({ name: 'Proxied' });
+    await logged(m).updateTournament({ name: 'Locked' });
+    expect(calls).toEqual(['updateTournament', 'tournamentById', 'updateTournament']);
+  });
+
+  it('refuses a destroyed store with a named error', () => {
+    const repos = new TournamentRepos(T);
+    const handle = repos.handle;
+    repos.destroy();
+    let caught: unknown;
+    try {
+      repos.getTournamentId();
+    } catch (e) {
+      caught = e;
+    }
+    expect(caught).toBeInstanceOf(UnknownHandleError);
+    expect(caught).toMatchObject({
+      name: 'UnknownHandleError',
+      message: `Unknown TournamentRepos handle: ${handle}`,
+      details: { kind: 'TournamentRepos', handle },
+    });
+  });
+
+  it('answers writer operations with promises that resolve once the changes are applied, errors as rejections', async () => {
+    const p = service({ manualMode: true });
+    const renamed = p.writer.updateTournament(T, { name: 'Renamed' });
+    expect(renamed).toBeInstanceOf(Promise);
+    // applied before the call returned
+    expect(p.reader.tournamentById(T).name).toBe('Renamed');
+    await expect(renamed).resolves.toMatchObject({ _id: T, name: 'Renamed' });
+    const refused = p.writer.addStage(T, ['nope'], { name: 'Q' });
+    expect(refused).toBeInstanceOf(Promise);
+    await expect(refused).rejects.toMatchObject({ message: 'ID Validation failed: discipline (nope) not found' });
+    expect(p.reader.stagesByTournament(T)).toEqual([]);
+  });
+
   it('removes a patch field set to undefined and keeps it out of the log', () => {
     const p = service({ manualMode: true });
     p.writer.updateTournament(T, { name: 'Open' });
@@ -94,7 +177,7 @@ describe('PersistenceService over the engine', () => {
 
   it('raises engine errors with their texts', async () => {
     const p = service({ manualMode: true });
-    expect(() => p.writer.updateStage('x', {})).toThrow('ID Validation failed: stage (x) not found');
+    await expect(p.writer.updateStage('x', {})).rejects.toThrow('ID Validation failed: stage (x) not found');
     expect(() => p.reader.stageById('x')).toThrow(EngineError);
     await expect(
       p.changeHandler.replayTransaction({ tournamentId: T, number: 5, changes: [] } as unknown as Transaction),
@@ -152,11 +235,11 @@ describe('PersistenceService over the engine', () => {
     }
   });
 
-  it('rebuilds a store from its log and from a snapshot', () => {
+  it('rebuilds a store from its log and from a snapshot', async () => {
     const p = service({ manualMode: true });
-    const d = p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
-    p.writer.addStage(T, [d._id], { name: 'Q', tournamentMode: 'swiss', options: {} });
-    p.writer.addEntriesToDiscipline([{ _id: 'a', type: 'player', firstName: 'A', lastName: 'B' }], T, d._id);
+    const d = await p.writer.addDiscipline(T, { name: 'Singles', shortName: 'S', entryType: 'single' });
+    await p.writer.addStage(T, [d._id], { name: 'Q', tournamentMode: 'swiss', options: {} });
+    await p.writer.addEntriesToDiscipline([{ _id: 'a', type: 'player', firstName: 'A', lastName: 'B' }], T, d._id);
     const log = p.changeHandler.getTransactionLog();
 
     const copy = new TournamentRepos(T);
@@ -177,9 +260,13 @@ describe('validateTransactionChain', () => {
   it('sorts the caller list and names the first break', () => {
     const tx = (number: number, basedOn: string | null, internalId: string) =>
       ({ tournamentId: T, number, basedOn, internalId, _id: `${T}:${number}` }) as unknown as Transaction;
-    const list = [tx(1, 'a', 'b'), tx(0, null, 'a')];
+    const [one, zero] = [tx(1, 'a', 'b'), tx(0, null, 'a')];
+    const list = [one, zero];
     expect(validateTransactionChain(list)).toEqual({ isValid: true });
     expect(list.map((t) => t.number)).toEqual([0, 1]);
+    // the caller's own objects, not copies
+    expect(list[0]).toBe(zero);
+    expect(list[1]).toBe(one);
     const broken = [tx(0, null, 'a'), tx(1, 'a', 'b'), tx(1, 'a', 'c')];
     expect(validateTransactionChain(broken).error).toEqual({
       tournamentId: T,

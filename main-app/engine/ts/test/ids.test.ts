@@ -20,6 +20,11 @@ describe('teamId', () => {
   ])('%j gives %s', (members, expected) => {
     expect(teamId(members)).toBe(expected);
   });
+
+  it('gives a single entry id back unchanged', () => {
+    expect(teamId('e1')).toBe('e1');
+    expect(teamId('b_a')).toBe('b_a');
+  });
 });
 
 describe('engineCall', () => {

@@ -42,7 +42,12 @@ describe('TournamentManager optional arguments', () => {
     await m.prepareForCheckIn(1);
     const d = (await m.addDisciplineWithStage('S', 'S', 'Q', 'single', 'rounds', buildDefaultStageOptions(), {}))
       ._id as string;
-    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await m.addEntriesToDiscipline(players, d, undefined, undefined);
     const stage = m.persistence.reader.stagesByDiscipline(d)[0]._id as string;
     await m.startStages([stage], { skipGroupCreation: true, force: undefined });

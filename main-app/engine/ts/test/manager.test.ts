@@ -137,7 +137,12 @@ describe('TournamentManager over the engine', () => {
     );
     const d = discipline._id as string;
     await m.prepareForCheckIn(2);
-    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await m.addEntriesToDiscipline(players, d);
     const stage = m.persistence.reader.stagesByDiscipline(d) as Array<{ _id: string }>;
     await m.startStages([stage[0]._id]);
@@ -155,6 +160,34 @@ describe('TournamentManager over the engine', () => {
     expect(lines).toContain(`saveMatchResult(${active[0].matchId}, ..., true, [])`);
     const names = m.persistence.createTransaction().map((t) => t.name);
     expect(names).toEqual(['CREATE_TOURNAMENT']);
+  });
+
+  it("takes the persistence service's clock for match start times and transactions by default", async () => {
+    const now = Date.UTC(2030, 0, 2, 3, 4, 5);
+    const repos = new TournamentRepos(T);
+    const service = new PersistenceService(repos, { manualMode: true, timestampGenerator: { now: () => now } });
+    open.push({ repos, service });
+    const m = new TournamentManager(T, service);
+    await m.createTournament('table_soccer', { name: 'Cup' });
+    const d = (await m.addDisciplineWithStage('S', 'S', 'Q', 'single', 'swiss', buildDefaultStageOptions(), {}))
+      ._id as string;
+    await m.prepareForCheckIn(2);
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
+    await m.addEntriesToDiscipline(players, d);
+    await m.startStages([(service.reader.stagesByDiscipline(d) as Array<{ _id: string }>)[0]._id]);
+    const active = service.reader.activeMatchesByTournament(T) as Array<{ matchId: string }>;
+    expect(active).toHaveLength(2);
+    for (const { matchId } of active)
+      expect(service.reader.matchById(matchId)).toMatchObject({
+        state: 'running',
+        startTime: new Date(now).toISOString(),
+      });
+    expect(service.createTransaction().map((t) => t.timestamp)).toEqual([now]);
   });
 
   it('leaves no trace of an operation refused midway: store, batch, log and streams as before', async () => {

@@ -333,7 +333,7 @@ describe('bad input', () => {
     [
       'a broken window',
       () => SwissPairing.probeForcedBye({ entries: ids('A B') }, 'A', 1.5),
-      'window must be a whole number',
+      'Argument must be a whole number: window',
     ],
     [
       'a destroyed mode',
@@ -410,7 +410,12 @@ describe('swiss debug data of a stored group', () => {
     );
     const d = discipline._id as string;
     await m.prepareForCheckIn(2);
-    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await m.addEntriesToDiscipline(players, d);
     const [stage] = service.reader.stagesByDiscipline(d) as Array<{ _id: string }>;
     await m.startStages([stage._id]);

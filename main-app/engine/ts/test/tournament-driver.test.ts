@@ -27,7 +27,7 @@ import {
   lookupModeConfig,
   validateTransactionChain,
 } from '../../dist/index.mjs';
-import type { EngineRecord, LogObject, Transaction } from '../../dist/index.mjs';
+import type { CourtAssignment, Entry, LogObject, TournamentModeId, Transaction } from '../../dist/index.mjs';
 
 /** mulberry32: a small seeded generator of [0, 1). */
 function seededRandom(seed: number) {
@@ -48,7 +48,7 @@ function seededRandom(seed: number) {
 type Random = ReturnType<typeof seededRandom>;
 
 interface DisciplineCase {
-  mode: string;
+  mode: TournamentModeId;
   entryType: 'single' | 'monster_dyp';
   entries: number;
   /** Entries checked in while the stage runs (modes with late check-in)... */
@@ -211,10 +211,10 @@ class Driver {
     expect(this.comparable(this.persistence.dump('driver', 'table_soccer')), this.where()).toEqual(before);
   }
 
-  players(prefix: string, count: number, from = 1): EngineRecord[] {
+  players(prefix: string, count: number, from = 1): Entry[] {
     return Array.from({ length: count }, (_, i) => ({
       _id: `${prefix}${from + i}`,
-      type: 'player',
+      type: 'player' as const,
       firstName: prefix.toUpperCase(),
       lastName: `${from + i}`,
     }));
@@ -466,7 +466,7 @@ class Driver {
       case 1: {
         // a table out of use for a while, then back
         const court = courts[this.random.below(courts.length)];
-        const assignment = this.reader.courtAssignmentById(T, court._id) as Rec | null;
+        const assignment: CourtAssignment | null = this.reader.courtAssignmentById(T, court._id);
         if (!assignment) return;
         const heldBefore = this.reader.activeMatchByCourt(T, court._id) as Rec | null;
         await this.op('saveCourtAssignments (inactive)', () =>

@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <set>
 
+#include "bridge/command.hpp"
 #include "bridge/registry.hpp"
+#include "bridge/store.hpp"
 #include "core/entries.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "manager/group_manager_support.hpp"
-#include "manager/tournament_manager_bridge.hpp"
 #include "modes/swiss_debug.hpp"
 #include "modes/swiss_mode.hpp"
 #include "util/errors.hpp"
@@ -77,33 +78,34 @@ GroupDebugInput readGroup(PersistenceService& persistence, const std::string& gr
   return in;
 }
 
-std::string groupIdArg(const Json& args) {
-  const Json* g = field(args, "groupId");
-  if (!g || !g->is_string()) throw EngineError("Missing argument: groupId");
-  return g->get<std::string>();
-}
-
+// A swiss debug query on one stored group of the store's engine instance.
 template <typename Fn>
-bridge::Command onGroup(Fn fn) {
-  return [fn](const Json& args) -> Json {
-    // The core's runner is the way onto a store's engine instance.
-    return runOnManagerStore(args, [&fn](PersistenceService& persistence, const Json& a) -> Json {
-      return fn(readGroup(persistence, groupIdArg(a)));
+bridge::CommandSpec onGroup(const char* name, Fn fn) {
+  return bridge::command(name, "groupId: text", "json", [fn](const bridge::Args& a) -> Json {
+    return bridge::onStore(a.all(), [&](PersistenceService& persistence) -> Json {
+      return fn(readGroup(persistence, a.text("groupId")));
     });
-  };
+  });
 }
-
-const bridge::Registration fairness("swissDebugReader.getSwissFairnessRounds", onGroup([](const GroupDebugInput& in) {
-                                      return SwissDebugInfo::getSwissFairnessRounds(in.entries, in.rounds, in.winners);
-                                    }));
-const bridge::Registration context("swissDebugReader.getContext", onGroup([](const GroupDebugInput& in) {
-                                     return SwissDebugInfo::getContext(in.entries, in.rounds, in.winners);
-                                   }));
-const bridge::Registration sigma("swissDebugReader.getSwissSigmaData", onGroup([](const GroupDebugInput& in) {
-                                   return SwissDebugInfo::getSwissSigmaData(in.entries, in.rounds, in.winners,
-                                                                            in.options);
-                                 }));
 
 }  // namespace
 
 }  // namespace zel::draw
+
+namespace zel::bridge {
+
+void addSwissDebugCommands(Registry& registry) {
+  using draw::GroupDebugInput;
+  using draw::SwissDebugInfo;
+  registry.add(draw::onGroup("swissDebugReader.getSwissFairnessRounds", [](const GroupDebugInput& in) {
+    return SwissDebugInfo::getSwissFairnessRounds(in.entries, in.rounds, in.winners);
+  }));
+  registry.add(draw::onGroup("swissDebugReader.getContext", [](const GroupDebugInput& in) {
+    return SwissDebugInfo::getContext(in.entries, in.rounds, in.winners);
+  }));
+  registry.add(draw::onGroup("swissDebugReader.getSwissSigmaData", [](const GroupDebugInput& in) {
+    return SwissDebugInfo::getSwissSigmaData(in.entries, in.rounds, in.winners, in.options);
+  }));
+}
+
+}  // namespace zel::bridge

@@ -1,4 +1,4 @@
-#include "results/core_error.hpp"
+#include "util/core_error.hpp"
 
 #include <cstring>
 

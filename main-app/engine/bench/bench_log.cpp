@@ -1,10 +1,9 @@
-#include "core/bench_log.hpp"
+#include "bench_log.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "bridge/registry.hpp"
 #include "core/record.hpp"
 #include "util/errors.hpp"
 
@@ -22,15 +21,18 @@ ByteSource fixedBytes() {
   };
 }
 
-// Switches the standings calculator off for the lifetime of the object.
+// Switches the service's standings calculator off for the lifetime of the object.
 class StandingsOff {
  public:
-  StandingsOff() : saved_(standingsCalculator()) { setStandingsCalculator({}); }
-  ~StandingsOff() { setStandingsCalculator(saved_); }
+  explicit StandingsOff(PersistenceService& p) : p_(p), saved_(p.standingsCalculator()) {
+    p.setStandingsCalculator({});
+  }
+  ~StandingsOff() { p_.setStandingsCalculator(saved_); }
   StandingsOff(const StandingsOff&) = delete;
   StandingsOff& operator=(const StandingsOff&) = delete;
 
  private:
+  PersistenceService& p_;
   StandingsCalculatorHooks saved_;
 };
 
@@ -45,7 +47,7 @@ ChangeHandlerOptions benchHandlerOptions(const Clock* clock) {
 }
 
 BenchLog writeBenchLog(PersistenceService& p, ManualClock& clock, int transactionCount) {
-  StandingsOff off;
+  StandingsOff off(p);
   BenchLog out;
   TournamentWriter& w = p.writer;
   w.addTournament(Json::parse(R"({"_id":"t1","sport":"table_soccer","name":"Bench","state":"running","options":{}})"));
@@ -103,34 +105,5 @@ BenchLog generateBenchLog(int transactions) {
   PersistenceService p(store, benchHandlerOptions(&clock));
   return writeBenchLog(p, clock, transactions);
 }
-
-// bench.coreLog {transactions = 10000} -> {transactions: [...], lastMatchId, lastRoundId}
-ZEL_COMMAND("bench.coreLog", [](const Json& args) -> Json {
-  std::int64_t n = kBenchTransactions;
-  if (args.is_object() && args.contains("transactions")) {
-    const Json& v = args.at("transactions");
-    if (!v.is_number_integer()) throw EngineError("transactions must be an integer");
-    n = v.get<std::int64_t>();
-  }
-  if (n < 2 || n > 100000) throw EngineError("transactions must be between 2 and 100000");
-  BenchLog log = generateBenchLog(static_cast<int>(n));
-  Json out = Json::object();
-  out["transactions"] = std::move(log.transactions);
-  out["lastMatchId"] = log.lastMatchId;
-  out["lastRoundId"] = log.lastRoundId;
-  return out;
-});
-
-// bench.memory {} -> {bytes}: the size of the module's linear memory (WebAssembly);
-// null natively.
-ZEL_COMMAND("bench.memory", [](const Json&) -> Json {
-  Json out = Json::object();
-#ifdef __EMSCRIPTEN__
-  out["bytes"] = static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0;
-#else
-  out["bytes"] = nullptr;
-#endif
-  return out;
-});
 
 }  // namespace zel::bench

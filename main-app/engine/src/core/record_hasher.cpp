@@ -1,6 +1,5 @@
-#include "manager/record_hasher.hpp"
+#include "core/record_hasher.hpp"
 
-#include "bridge/registry.hpp"
 #include "util/js_json.hpp"
 #include "util/sha1.hpp"
 
@@ -78,24 +77,5 @@ Json& RecordHasher::assignHash(Json& record, const Serializer& serializer) {
   record["hash"] = hash;
   return record;
 }
-
-// Bridge. A serializer is a JavaScript function: the facade calls it and hands
-// its text to recordHasher.hashString.
-ZEL_COMMAND("recordHasher.hashObject",
-            [](const Json& args) -> Json { return RecordHasher::hashObject(args.at("record")); });
-
-ZEL_COMMAND("recordHasher.assignHash", [](const Json& args) -> Json {
-  Json record = args.at("record");
-  return RecordHasher::assignHash(record);
-});
-
-ZEL_COMMAND("recordHasher.hashString",
-            [](const Json& args) -> Json { return RecordHasher::hashString(args.at("text").get<std::string>()); });
-
-// Plain digests of a text's UTF-8 bytes (SHA-256 makes the revision suffix of
-// stored transactions).
-ZEL_COMMAND("digest.sha1", [](const Json& args) -> Json { return sha1Hex(args.at("text").get<std::string>()); });
-
-ZEL_COMMAND("digest.sha256", [](const Json& args) -> Json { return sha256Hex(args.at("text").get<std::string>()); });
 
 }  // namespace zel

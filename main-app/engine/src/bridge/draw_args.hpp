@@ -1,7 +1,9 @@
 #pragma once
-// Argument reading shared by the bridge commands of the swiss and partner
-// draws: every value from outside is checked before a draw sees it, so bad
-// input ends in a clear error and never in an out-of-range index.
+// The value checks of the draw commands beyond their declared types (ranges,
+// list sizes, ids given twice, the shapes of rounds and options): every value
+// from outside is checked before a draw sees it, so bad input ends in a clear
+// error and never in an out-of-range index. A wrong type is an error naming
+// the argument, as in bridge/command.hpp.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -79,12 +81,16 @@ inline double numberArg(const Json& args, const char* key, std::optional<double>
 
 inline bool flagArg(const Json& args, const char* key) {
   const Json& v = arg(args, key);
-  return v.is_boolean() && v.get<bool>();
+  if (v.is_null()) return false;
+  if (!v.is_boolean()) throw EngineError(std::string("Argument must be a boolean: ") + key);
+  return v.get<bool>();
 }
 
 inline std::string textArg(const Json& args, const char* key, const std::string& fallback = "") {
   const Json& v = arg(args, key);
-  return v.is_string() ? v.get<std::string>() : fallback;
+  if (v.is_null()) return fallback;
+  if (!v.is_string()) throw EngineError(std::string("Argument must be a text: ") + key);
+  return v.get<std::string>();
 }
 
 inline DrawRounds roundsArg(const Json& args, const char* key = "rounds") { return roundsFromJson(arg(args, key)); }
@@ -111,7 +117,8 @@ inline DrawMatch matchArg(const Json& args, const char* key) {
 // 64 players, at most 100000 planned rounds and lost matches.
 inline Json optionsArg(const Json& args, const char* key = "options") {
   const Json& o = arg(args, key);
-  if (!o.is_object()) return Json::object();
+  if (o.is_null()) return Json::object();
+  if (!o.is_object()) throw EngineError(std::string("Argument must be an object: ") + key);
   if (o.contains("numPlayersPerTeam") && o.at("numPlayersPerTeam").is_number())
     wholeNumber(o.at("numPlayersPerTeam"), "numPlayersPerTeam", 1, limits::kMaxTeamSize);
   for (const char* k : {"numRoundsPlanned", "maxLostMatches"})
@@ -135,9 +142,16 @@ inline Json roundToJson(const DrawRound& round) {
   return out;
 }
 
-// Calls the facade's callback of the running command (WebAssembly only): the
-// facade installs it for the one call that asked for it. Answers true or
-// false; throws when the callback failed (the facade then raises its error).
+// Calls the facade's callback of the running command: the facade installs it
+// for the one call that asked for it. Answers true or false; throws when the
+// callback failed (the facade then raises its error), or when the engine runs
+// without the facade (no callback function set).
 bool callFacade(const std::string& kind, const Json& payload);
+
+// The function that reaches the facade's callback: 1 yes, 0 no, -1 the
+// callback threw, -2 no callback installed for this command. The module's
+// export (wasm/bindings.cpp) sets it.
+using FacadeCallback = int (*)(const char* kind, const char* payload);
+void setFacadeCallback(FacadeCallback callback);
 
 }  // namespace zel::draw::bridgeargs

@@ -3,8 +3,8 @@
 // one swiss group, rounds of 128 matches, one match result per transaction,
 // about 10,000 transactions in all. Ids, internal ids and timestamps come from
 // fixed sources, so every run writes the same log. Shared by the native
-// benchmarks and the "bench.coreLog" command (for the benchmark scripts over
-// the WebAssembly module).
+// benchmarks and bench_core_log, which writes it for the benchmark scripts over
+// the WebAssembly module.
 #include <string>
 
 #include "core/persistence.hpp"

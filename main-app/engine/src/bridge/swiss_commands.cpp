@@ -17,7 +17,6 @@
 //                isRoundCompletable | getBestMatch | predrawMatch | getMissingEntriesForCurrentRound>
 //   swissPairing.matchingCounters {reset = false} -> {searches, steps, capped}
 //   swissMode.resolveStyle {options}, swissMode.drawsWithLookahead {entries, rounds, numRoundsPlanned}
-//   swissDebugInfo.<getSwissFairnessRounds | getContext | getSwissSigmaData> {entries, rounds, winners, options}
 //
 // A search with a callback (accept, allowed of the closeness pass) asks the
 // facade through bridgeargs::callFacade while the command runs.
@@ -27,8 +26,9 @@
 #include <map>
 #include <set>
 
+#include "bridge/command.hpp"
+#include "bridge/draw_args.hpp"
 #include "bridge/registry.hpp"
-#include "modes/draw_bridge.hpp"
 #include "modes/swiss_debug.hpp"
 #include "modes/swiss_history.hpp"
 #include "modes/swiss_matching.hpp"
@@ -390,107 +390,123 @@ Json roundCompleteCommand(const Json& args) {
   return SwissPreDraw::roundComplete(rounds, winnersArg(args), index);
 }
 
-void registerCommands() {
-  using bridge::Registration;
-  static std::vector<std::unique_ptr<Registration>> keep;
-  auto add = [](const char* name, bridge::Command command) {
-    keep.push_back(std::make_unique<Registration>(name, std::move(command)));
+// Every command is declared with its arguments: the registry checks their types before the
+// command reads them.
+void registerCommands(bridge::Registry& registry) {
+  auto add = [&registry](const char* name, std::string_view args, const char* result, bridge::Command run) {
+    registry.add(bridge::command(name, args, result, [run](const bridge::Args& a) -> Json { return run(a.all()); }));
   };
 
-  add("drawHistory.build", [](const Json& args) -> Json {
-    return DrawHistory(idList(args, "entries"), roundsArg(args), winnersArg(args),
-                       intArg(args, "playersPerTeam", 1, 64, 1))
-        .toJson();
-  });
-  add("findMatching", findMatchingCommand);
-  add("dutchScoreGroups", dutchScoreGroupsCommand);
-  add("dutchDeviation", dutchDeviationCommand);
+  add("drawHistory.build", "entries?: ids, playersPerTeam?: int, rounds?: list, winners?: list", "DrawHistoryData",
+      [](const Json& args) -> Json {
+        return DrawHistory(idList(args, "entries"), roundsArg(args), winnersArg(args),
+                           intArg(args, "playersPerTeam", 1, 64, 1))
+            .toJson();
+      });
+  add("findMatching",
+      "count?: int, strictBye?: bool, accept?: bool, allowed?: json, scores?: json, byeCandidates?: json, maxSteps?: "
+      "int",
+      "IndexMatching | 'infeasible' | 'cap-exceeded'", findMatchingCommand);
+  add("dutchScoreGroups", "halfPoints?: list, position?: list",
+      "{ places: Array<DutchPlace | null>; poolSize: number }", dutchScoreGroupsCommand);
+  add("dutchDeviation", "poolSize?: int, a?: int, b?: int, places?: json", "number", dutchDeviationCommand);
 
-  add("swissPairing.firstRound", [](const Json& args) -> Json {
+  add("swissPairing.firstRound", "entries?: ids, style?: text", "DrawRound", [](const Json& args) -> Json {
     return roundToJson(SwissPairing::firstRound(idList(args, "entries"), styleArg(args)));
   });
-  add("swissPairing.calculateSwissSystem", calculateSwissSystemCommand);
-  add("swissPairing.completeMatching", completeMatchingCommand);
-  add("swissPairing.probeForcedBye", probeForcedByeCommand);
-  add("swissPairing.searchWithByePreference", searchWithByePreferenceCommand);
-  add("swissPairing.improveStandingsCloseness", improveStandingsClosenessCommand);
-  add("swissPairing.isCompleteRound", [](const Json& args) -> Json {
+  add("swissPairing.calculateSwissSystem", "entries?: ids, rounds?: list, winners?: list, options?: record",
+      "DrawRound", calculateSwissSystemCommand);
+  add("swissPairing.completeMatching",
+      "entries?: ids, historyEntries?: ids, rounds?: list, winners?: list, options?: record", "SwissMatching | null",
+      completeMatchingCommand);
+  add("swissPairing.probeForcedBye",
+      "window?: int, byeEntry?: json, maxSteps?: int, entries?: ids, rounds?: list, winners?: list, style?: text",
+      "SwissMatchingResult", probeForcedByeCommand);
+  add("swissPairing.searchWithByePreference",
+      "byeOrder?: ids, window?: int, strict?: bool, entries?: ids, rounds?: list, winners?: list, style?: text",
+      "SwissMatchingResult", searchWithByePreferenceCommand);
+  add("swissPairing.improveStandingsCloseness",
+      "accept?: bool, allowed?: json, closeness?: json, pairs?: json, halfPoints?: list", "Array<[number, number]>",
+      improveStandingsClosenessCommand);
+  add("swissPairing.isCompleteRound", "entries?: ids, round?: list", "json", [](const Json& args) -> Json {
     SwissPairing::isCompleteRound(idList(args, "entries"), roundArg(args, "round"));
     return true;
   });
-  add("swissPairing.getEntriesWithNoByes", [](const Json& args) -> Json {
+  add("swissPairing.getEntriesWithNoByes", "entries?: ids, rounds?: list", "string[]", [](const Json& args) -> Json {
     return SwissPairing::getEntriesWithNoByes(idList(args, "entries"), roundsArg(args));
   });
-  add("swissPairing.sortMatchesByStandings", [](const Json& args) -> Json {
+  add("swissPairing.sortMatchesByStandings", "entries?: ids, round?: list", "DrawRound", [](const Json& args) -> Json {
     DrawRound round = roundArg(args, "round");
     SwissPairing::sortMatchesByStandings(round, idList(args, "entries"));
     return roundToJson(round);
   });
-  add("swissPairing.createByeOrders", createByeOrdersCommand);
-  add("swissPairing.buildGraph", [](const Json& args) -> Json {
-    return SwissDebugInfo::getSwissSigmaData(debugEntriesArg(args), roundsArg(args), winnersArg(args),
-                                             optionsArg(args));
-  });
+  add("swissPairing.createByeOrders", "entries?: ids, rounds?: list, winners?: list, style?: text", "json",
+      createByeOrdersCommand);
+  add("swissPairing.buildGraph", "rounds?: list, winners?: list, options?: record, entries?: json", "PairingGraph",
+      [](const Json& args) -> Json {
+        return SwissDebugInfo::getSwissSigmaData(debugEntriesArg(args), roundsArg(args), winnersArg(args),
+                                                 optionsArg(args));
+      });
 
-  add("swissPreDraw.getLastAndCurrentRound", [](const Json& args) -> Json {
+  add("swissPreDraw.getLastAndCurrentRound", "entries?: ids, rounds?: list", "json", [](const Json& args) -> Json {
     return roundStateJson(SwissPreDraw::getLastAndCurrentRound(idList(args, "entries"), roundsArg(args)));
   });
-  add("swissPreDraw.roundComplete", roundCompleteCommand);
-  add("swissPreDraw.getFreeEntries", [](const Json& args) -> Json {
-    const auto entries = idList(args, "entries");
-    const DrawRounds rounds = roundsArg(args);
-    return SwissPreDraw::getFreeEntries(entries, rounds, winnersArg(args),
-                                        SwissPreDraw::getLastAndCurrentRound(entries, rounds));
-  });
-  add("swissPreDraw.getPlayingMatches", [](const Json& args) -> Json {
-    const auto entries = idList(args, "entries");
-    const DrawRounds rounds = roundsArg(args);
-    return pairsJson(SwissPreDraw::getPlayingMatches(rounds, winnersArg(args),
-                                                     SwissPreDraw::getLastAndCurrentRound(entries, rounds)));
-  });
-  add("swissPreDraw.isRoundCompletable", isRoundCompletableCommand);
-  add("swissPreDraw.getBestMatch", getBestMatchCommand);
-  add("swissPreDraw.predrawMatch", [](const Json& args) -> Json {
-    return preDrawToJson(
-        SwissPreDraw::predrawMatch(idList(args, "entries"), roundsArg(args), winnersArg(args), styleArg(args)));
-  });
-  add("swissPreDraw.getMissingEntriesForCurrentRound", [](const Json& args) -> Json {
-    return SwissPreDraw::getMissingEntriesForCurrentRound(idList(args, "entries"), roundsArg(args));
-  });
+  add("swissPreDraw.roundComplete", "roundIndex?: int, rounds?: list, winners?: list", "boolean", roundCompleteCommand);
+  add("swissPreDraw.getFreeEntries", "entries?: ids, rounds?: list, winners?: list", "string[]",
+      [](const Json& args) -> Json {
+        const auto entries = idList(args, "entries");
+        const DrawRounds rounds = roundsArg(args);
+        return SwissPreDraw::getFreeEntries(entries, rounds, winnersArg(args),
+                                            SwissPreDraw::getLastAndCurrentRound(entries, rounds));
+      });
+  add("swissPreDraw.getPlayingMatches", "entries?: ids, rounds?: list, winners?: list", "json",
+      [](const Json& args) -> Json {
+        const auto entries = idList(args, "entries");
+        const DrawRounds rounds = roundsArg(args);
+        return pairsJson(SwissPreDraw::getPlayingMatches(rounds, winnersArg(args),
+                                                         SwissPreDraw::getLastAndCurrentRound(entries, rounds)));
+      });
+  add("swissPreDraw.isRoundCompletable",
+      "entries?: ids, free?: ids, window?: number, fixed?: json, running?: list, rounds?: list, winners?: list",
+      "boolean", isRoundCompletableCommand);
+  add("swissPreDraw.getBestMatch",
+      "entries?: ids, free?: ids, maxDiff?: number, running?: list, rounds?: list, winners?: list, style?: text",
+      "json", getBestMatchCommand);
+  add("swissPreDraw.predrawMatch", "entries?: ids, rounds?: list, winners?: list, style?: text", "PreDrawResult | null",
+      [](const Json& args) -> Json {
+        return preDrawToJson(
+            SwissPreDraw::predrawMatch(idList(args, "entries"), roundsArg(args), winnersArg(args), styleArg(args)));
+      });
+  add("swissPreDraw.getMissingEntriesForCurrentRound", "entries?: ids, rounds?: list", "string[]",
+      [](const Json& args) -> Json {
+        return SwissPreDraw::getMissingEntriesForCurrentRound(idList(args, "entries"), roundsArg(args));
+      });
 
-  add("swissMode.resolveStyle", [](const Json& args) -> Json { return SwissDraw::resolveStyle(optionsArg(args)); });
-  add("swissMode.drawsWithLookahead", [](const Json& args) -> Json {
-    std::optional<double> planned;
-    const Json& p = arg(args, "numRoundsPlanned");
-    if (p.is_number()) planned = p.get<double>();
-    return SwissDraw::drawsWithLookahead(idList(args, "entries"), roundsArg(args), planned);
-  });
+  add("swissMode.resolveStyle", "options?: record", "PairingStyle",
+      [](const Json& args) -> Json { return SwissDraw::resolveStyle(optionsArg(args)); });
+  add("swissMode.drawsWithLookahead", "entries?: ids, numRoundsPlanned?: json, rounds?: list", "boolean",
+      [](const Json& args) -> Json {
+        std::optional<double> planned;
+        const Json& p = arg(args, "numRoundsPlanned");
+        if (p.is_number()) planned = p.get<double>();
+        return SwissDraw::drawsWithLookahead(idList(args, "entries"), roundsArg(args), planned);
+      });
 
   // Running totals of the matching searches since the last reset: how many
   // searches ran, their steps, and how many a step cap ended.
-  add("swissPairing.matchingCounters", [](const Json& args) -> Json {
+  add("swissPairing.matchingCounters", "reset?: bool", "SwissSearchCounters", [](const Json& args) -> Json {
     const MatchingCounters c = matchingCounters();
     if (flagArg(args, "reset")) matchingCounters() = MatchingCounters{};
     return Json{{"searches", c.searches}, {"steps", c.steps}, {"capped", c.capped}};
   });
-
-  add("swissDebugInfo.getSwissFairnessRounds", [](const Json& args) -> Json {
-    return SwissDebugInfo::getSwissFairnessRounds(debugEntriesArg(args), roundsArg(args), winnersArg(args));
-  });
-  add("swissDebugInfo.getContext", [](const Json& args) -> Json {
-    return SwissDebugInfo::getContext(debugEntriesArg(args), roundsArg(args), winnersArg(args));
-  });
-  add("swissDebugInfo.getSwissSigmaData", [](const Json& args) -> Json {
-    return SwissDebugInfo::getSwissSigmaData(debugEntriesArg(args), roundsArg(args), winnersArg(args),
-                                             optionsArg(args));
-  });
 }
-
-struct Registrar {
-  Registrar() { registerCommands(); }
-};
-const Registrar registrar;
 
 }  // namespace
 
 }  // namespace zel::draw
+
+namespace zel::bridge {
+
+void addSwissCommands(Registry& registry) { draw::registerCommands(registry); }
+
+}  // namespace zel::bridge
