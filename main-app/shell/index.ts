@@ -6,3 +6,4 @@ export * from './theme';
 export * from './date';
 export * from './desktop/desktop';
 export { ZEL_ENGINE_LOADER } from './engine-loader';
+export * from './logging';
