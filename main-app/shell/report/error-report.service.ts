@@ -170,7 +170,7 @@ export class ErrorReportService implements ErrorReportHandler {
   async submit(description: string, includeTournament: boolean): Promise<ErrorReportOutcome> {
     this.logger.info('submit()');
     const collected = await this.collect(includeTournament);
-    const zip = await buildReportZip(description, collected);
+    const zip = await this.zip(description, collected);
     if (zip.byteLength > REPORT_SIZE_LIMIT) throw new ErrorReportTooLargeError(zip.byteLength, REPORT_SIZE_LIMIT);
     const fileName = reportFileName(collected.environment.timestamp, this.config.getAppName());
     const user = this.user();
@@ -184,6 +184,11 @@ export class ErrorReportService implements ErrorReportHandler {
       const outcome = await this.shareOrSave(zip, fileName);
       return { ...outcome, uploadFailed: true };
     }
+  }
+
+  /** The report zip of the collected data. */
+  zip(description: string, collected: CollectedReport): Promise<Uint8Array> {
+    return buildReportZip(description, collected);
   }
 
   private environment(
