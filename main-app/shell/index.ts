@@ -7,3 +7,6 @@ export * from './date';
 export * from './desktop/desktop';
 export * from './analytics';
 export { ZEL_ENGINE_LOADER } from './engine-loader';
+export * from './logging';
+export * from './errors';
+export * from './report';

@@ -1,0 +1,307 @@
+import { IDBFactory } from 'fake-indexeddb';
+import 'fake-indexeddb/auto';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { AppLogger, type LogObject } from '@zel/engine';
+import { DatabaseLogTransport } from './database-log-transport';
+import { formatLogMessage } from './log-format';
+import { FAILED_LOGS_KEY, LogStorageService, berlinTime, type LogEntry } from './log-storage.service';
+import { setupLogging, startBanner } from './logging-setup';
+
+const originalTz = process.env['TZ'];
+beforeAll(() => {
+  // The exports must not depend on the user's time zone.
+  process.env['TZ'] = 'America/New_York';
+  return () => {
+    process.env['TZ'] = originalTz;
+  };
+});
+
+let stores: LogStorageService[] = [];
+function newStore(): LogStorageService {
+  const store = new LogStorageService();
+  stores.push(store);
+  return store;
+}
+
+beforeEach(() => {
+  globalThis.indexedDB = new IDBFactory();
+  localStorage.clear();
+  vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  for (const store of stores) store.ngOnDestroy();
+  stores = [];
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('formatLogMessage', () => {
+  const cyclic: Record<string, unknown> = { a: 1 };
+  cyclic['self'] = cyclic;
+  const error = new TypeError('bad');
+  error.stack = 'TypeError: bad\n    at here';
+  it.each([
+    { args: [], out: '' },
+    { args: ['plain'], out: 'plain' },
+    { args: ['Loaded %s of %d %% ', 'a', '7', 'x'], out: 'Loaded a of 7 %  x' },
+    { args: ['Loaded %s of %d %%', 'a', 7, 'x'], out: 'Loaded a of 7 % x' },
+    { args: ['%j and %s', { k: [1] }], out: '{"k":[1]} and %s' },
+    { args: ['%d%%', 'x'], out: 'NaN%' },
+    { args: ['%j', cyclic], out: '{"a":1,"self":"[Circular]"}' },
+    { args: [{ a: 1 }], out: '{\n  "a": 1\n}' },
+    { args: [1, null, undefined, true], out: '1 null undefined true' },
+    { args: ['x', error], out: 'x TypeError: bad\nTypeError: bad\n    at here' },
+    { args: [cyclic], out: '{\n  "a": 1,\n  "self": "[Circular]"\n}' },
+  ])('$args gives $out', ({ args, out }) => {
+    expect(formatLogMessage(args)).toBe(out);
+  });
+
+  it('writes *** for secret fields at any depth and in any case, in arrays too', () => {
+    const text = formatLogMessage([
+      'signIn',
+      { email: 'a@b.c', Password: 'p1', nested: { deeper: { accessToken: 't' } }, list: [{ REFRESHTOKEN: 'r' }] },
+      { authorization: 'Bearer x', idToken: 'i', token: 'k', passwordRepeat: 'p', oldPassword: 'o' },
+    ]);
+    expect(text).not.toMatch(/p1|"t"|"r"|Bearer|"i"|"k"|"p"|"o"/);
+    expect(text).toContain('"email": "a@b.c"');
+    expect(text.match(/\*\*\*/g)).toHaveLength(8);
+  });
+});
+
+describe('DatabaseLogTransport', () => {
+  const meta = { runtime: 'Browser', date: new Date(0), logLevelId: 5, logLevelName: 'ERROR', name: '[Sync]' };
+
+  it('hands level, message, meta, logger name and arguments to the store, secrets redacted', () => {
+    const addLog = vi.fn();
+    new DatabaseLogTransport({ addLog }).write({
+      '0': 'sign in %s',
+      '1': 'anna',
+      '2': { password: 'secret', n: 1 },
+      _meta: meta,
+    } as LogObject);
+    expect(addLog).toHaveBeenCalledWith(
+      'error',
+      'sign in anna {\n  "password": "***",\n  "n": 1\n}',
+      {
+        '0': 'sign in %s',
+        '1': 'anna',
+        '2': { password: '***', n: 1 },
+        path: undefined,
+        runtime: 'Browser',
+        date: new Date(0),
+      },
+      '[Sync]',
+      ['sign in %s', 'anna', { password: '***', n: 1 }],
+    );
+  });
+
+  it('names the logger by its parents without a name, and drops a record without metadata', () => {
+    const addLog = vi.fn();
+    const transport = new DatabaseLogTransport({ addLog });
+    transport.write({ '0': 'x', _m: { logLevelName: 'INFO', parentNames: ['A', 'B'] } });
+    expect(addLog.mock.calls[0][3]).toBe('A.B');
+    transport.write({ '0': 'x', _m: { level: 1 } });
+    expect(addLog).toHaveBeenCalledTimes(1);
+    expect(console.warn).toHaveBeenCalledWith('DatabaseLogTransport: No metadata found in log object');
+  });
+
+  it('reports a failing store on the console and goes on', () => {
+    const transport = new DatabaseLogTransport({
+      addLog: () => {
+        throw new Error('full');
+      },
+    });
+    expect(() => transport.write({ '0': 'x', _meta: meta })).not.toThrow();
+    expect(console.error).toHaveBeenCalledWith('DatabaseLogTransport error:', expect.any(Error));
+  });
+});
+
+describe('LogStorageService', () => {
+  it('keeps the newest maxLogEntries of 6000 records, plus those sharing the cut-off time', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const store = newStore();
+    store.configure({ maxLogEntries: 5000 });
+    const start = Date.UTC(2026, 0, 1);
+    for (let i = 0; i < 6000; i++) {
+      // Records 999..1001 share one time, which is that of the 5000th newest: all three stay.
+      vi.setSystemTime(start + (i >= 999 && i <= 1001 ? 999 : i));
+      store.addLog('info', `m${i}`, {}, undefined, []);
+    }
+    await store.flush();
+    expect(await store.getLogCount()).toBe(5001);
+    const kept = await store.exportLogs();
+    expect(
+      kept
+        .slice(0, 3)
+        .map((e) => e.message)
+        .sort(),
+    ).toEqual(['m1000', 'm1001', 'm999']);
+    expect(kept.at(-1)!.message).toBe('m5999');
+    expect(console.log).toHaveBeenCalledWith('Rolling log: Deleted 999 oldest log entries');
+  });
+
+  it('flush takes the pending list at once: records logged during a write join the next batch', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const store = newStore();
+    store.addLog('info', 'first', {}, undefined, []);
+    const flushing = store.flush();
+    vi.setSystemTime(Date.now() + 1);
+    store.addLog('info', 'second', {}, undefined, []);
+    await flushing;
+    expect(await store.getLogCount()).toBe(1);
+    await store.flush();
+    expect((await store.exportLogs()).map((e) => e.message)).toEqual(['first', 'second']);
+  });
+
+  it('parks a batch it cannot write and writes it at the next start', async () => {
+    const store = newStore();
+    store.addLog('error', 'lost?', { '0': 'lost?' }, '[X]', ['lost?']);
+    const broken = vi.spyOn(globalThis.indexedDB, 'open').mockImplementation(() => {
+      throw new Error('disk gone');
+    });
+    await store.flush();
+    expect(console.error).toHaveBeenCalledWith('Failed to save logs to database:', expect.any(Error));
+    expect(JSON.parse(localStorage.getItem(FAILED_LOGS_KEY)!)).toHaveLength(1);
+    expect(await store.getLogCount()).toBe(0);
+    // Exports still carry the parked entry.
+    expect((await store.exportLogs()).map((e) => e.message)).toEqual(['lost?']);
+    broken.mockRestore();
+
+    const next = newStore();
+    await next.ready;
+    expect(localStorage.getItem(FAILED_LOGS_KEY)).toBeNull();
+    expect(await next.getLogCount()).toBe(1);
+    expect(console.log).toHaveBeenCalledWith('Successfully retried 1 logs from localStorage to database');
+  });
+
+  it('keeps the newest maxLocalStorageEntries parked entries and reads an unreadable list as empty', async () => {
+    localStorage.setItem(FAILED_LOGS_KEY, '{not json');
+    const store = newStore();
+    await store.ready;
+    store.configure({ maxLocalStorageEntries: 3 });
+    vi.spyOn(globalThis.indexedDB, 'open').mockImplementation(() => {
+      throw new Error('no');
+    });
+    for (let i = 0; i < 5; i++) store.addLog('info', `p${i}`, {}, undefined, []);
+    await store.flush();
+    expect(JSON.parse(localStorage.getItem(FAILED_LOGS_KEY)!).map((e: LogEntry) => e.message)).toEqual([
+      'p2',
+      'p3',
+      'p4',
+    ]);
+  });
+
+  it('exports stored, then parked, then pending entries; the text in Berlin time with details of errors', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const store = newStore();
+    vi.setSystemTime(Date.UTC(2026, 0, 15, 12, 0, 5));
+    store.addLog('info', 'stored', {}, '[A]', []);
+    await store.flush();
+    localStorage.setItem(
+      FAILED_LOGS_KEY,
+      JSON.stringify([
+        {
+          _id: 'p',
+          timestamp: Date.UTC(2026, 6, 1, 22, 30, 0),
+          level: 'error',
+          message: 'parked',
+          meta: { k: 1 },
+          argumentsArray: ['a'],
+        },
+      ]),
+    );
+    store.addLog('warn', 'pending', {}, '[B]', []);
+    expect((await store.exportLogs()).map((e) => e.message)).toEqual(['stored', 'parked', 'pending']);
+    expect(new Date(2026, 0, 1).getTimezoneOffset()).toBe(300);
+    expect(await store.exportLogsAsText()).toBe(
+      [
+        '2026-01-15 13:00:05 - INFO [A] stored',
+        '2026-07-02 00:30:00 - ERROR  parked',
+        'Arguments:',
+        ' ["a"]',
+        'Meta:',
+        ' {"k":1}',
+        '2026-01-15 13:00:05 - WARN [B] pending',
+        'Arguments:',
+        ' []',
+        'Meta:',
+        ' {}',
+      ].join('\n'),
+    );
+  });
+
+  it.each([
+    { at: Date.UTC(2026, 0, 31, 23, 59, 59), text: '2026-02-01 00:59:59' },
+    { at: Date.UTC(2026, 7, 15, 3, 4, 5), text: '2026-08-15 05:04:05' },
+  ])('Berlin time of $at is $text', ({ at, text }) => {
+    expect(berlinTime(at)).toBe(text);
+  });
+
+  it('flushes every batch interval', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const store = newStore();
+    store.configure({ batchIntervalMs: 50 });
+    const flush = vi.spyOn(store, 'flush');
+    vi.advanceTimersByTime(120);
+    expect(flush).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('setupLogging', () => {
+  const config = {
+    getAppName: () => 'Morvalen 3',
+    getAppVersion: () => '3.0.0+9',
+    getBuildTime: () => '2026-10-28T10:00:00Z',
+    isDevMode: () => false,
+    getSport: () => 'table_soccer',
+    getPlatform: () => 'html' as const,
+    getBackendUrl: () => 'http://backend',
+    getCouchDb: () => 'http://couch',
+    getLiveResultsUrl: () => 'http://live',
+    getFeatureFlags: () => ({ forcedLogin: true, darkMode: false }) as never,
+  };
+
+  it('writes the banner', () => {
+    expect(startBanner(config)).toBe(
+      [
+        '',
+        '=========================',
+        'Morvalen 3 Started!',
+        '=========================',
+        'Version: 3.0.0+9',
+        'Build Time: 2026-10-28T10:00:00Z',
+        'Dev Mode: false',
+        'Sport: table_soccer',
+        'Platform: html',
+        'Backend URL: http://backend',
+        'CouchDB URL: http://couch',
+        'Live Page: http://live',
+        'Feature Flags:',
+        '  forcedLogin: true',
+        '  darkMode: false',
+      ].join('\n'),
+    );
+  });
+
+  it('sets level and limit, and every logger, later ones too, writes to the store', async () => {
+    const store = newStore();
+    setupLogging({ production: true, store, config });
+    expect(store.config).toEqual({ maxLogEntries: 5000, batchIntervalMs: 1000, maxLocalStorageEntries: 1000 });
+    AppLogger.get('LaterLogger').debug('hidden in production');
+    AppLogger.get('LaterLogger').info('kept', { token: 'abc' });
+    await store.flush();
+    const entries = await store.exportLogs();
+    // Entries of one millisecond are in key order, which is random among them.
+    expect(entries.map((e) => e.message).sort()).toEqual([
+      startBanner(config),
+      'Database logging initialized {\n  "production": true,\n  "maxLogEntries": 5000\n}',
+      'kept {\n  "token": "***"\n}',
+    ]);
+    expect(entries.find((e) => e.message.startsWith('kept'))!.loggerName).toBe('[LaterLogger]'.padEnd(22));
+    expect(JSON.stringify(entries)).not.toContain('abc');
+  });
+});
