@@ -24,6 +24,7 @@ import {
 } from '../shell';
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
+import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
 
 /** The application's providers for the configurations the pre-flight step loaded. */
@@ -40,6 +41,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideAuthInterceptor(),
       provideStorageBindings(),
       provideTournamentList(),
+      provideShellBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

@@ -8,10 +8,10 @@ import {
 import { Injectable, inject, type Provider } from '@angular/core';
 import { from, switchMap, type Observable } from 'rxjs';
 
+import { BACKEND_MARKER_HEADER } from '../../shell';
 import { AuthenticationService } from './authentication.service';
 
-/** The marker header of requests to the online service (its value does not matter). */
-export const BACKEND_MARKER_HEADER = 'auth';
+export { BACKEND_MARKER_HEADER };
 export const USER_ID_OVERRIDE_HEADER = 'x-zel-user-id-override';
 
 /**

@@ -13,6 +13,7 @@ import {
   buildDefaultStageOptions,
   type EngineRecord,
   type Transaction,
+  type TournamentModeId,
 } from '@zel/engine';
 import { TournamentDbService, type StoredTransaction } from '../../storage';
 import { chain, freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
@@ -27,7 +28,7 @@ afterAll(() => rmSync(work, { recursive: true, force: true }));
 
 /** A tournament played through the manager: one discipline of `mode`, every playable match given a result. */
 async function playTournament(
-  mode: string,
+  mode: TournamentModeId,
   entries: number,
   rounds: number,
 ): Promise<{ id: string; log: Transaction[] }> {
@@ -60,7 +61,7 @@ async function playTournament(
     const stageId = (reader['stagesByDiscipline'](discipline['_id']) as Rec[])[0]['_id'] as string;
     const players = Array.from({ length: entries }, (_, i) => ({
       _id: `pl${String(i).padStart(2, '0')}`,
-      type: 'player',
+      type: 'player' as const,
       firstName: `First${i}`,
       lastName: `Last${i}`,
     }));
@@ -156,7 +157,7 @@ describe('TournamentExportService', () => {
     expect(exported['version']).toBe(21);
   });
 
-  it.each([
+  it.each<{ mode: TournamentModeId; entries: number; rounds: number; numbers: string[]; system: string }>([
     { mode: 'swiss', entries: 6, rounds: 3, numbers: ['1', '2', '3'], system: 'Schweizer System' },
     { mode: 'elimination', entries: 8, rounds: 1, numbers: ['19996', '19997', '19998', '19999'], system: 'KO-System' },
   ])('writes valid SportXML of a played $mode tournament', async ({ mode, entries, rounds, numbers, system }) => {

@@ -4,7 +4,7 @@ import { TranslateService } from '@ngx-translate/core';
 import { Subject } from 'rxjs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { EngineRecord } from '@zel/engine';
+import type { DisciplineEntryType, EngineRecord, TournamentModeId } from '@zel/engine';
 
 import { AppConfigService, ZEL_APP_CONFIG, ZEL_BUILD_INFO, type FeatureFlags, type ZelAppConfig } from '../../../shell';
 import { TournamentDbService, TournamentService } from '../../../storage';
@@ -74,7 +74,7 @@ const discipline = (i = 0): DisciplineForm => form.disciplines.at(i);
 
 /** A discipline form set to a mode, changed by the user. */
 function chooseMode(d: DisciplineForm, mode: string): void {
-  d.controls.mode.setValue(mode);
+  d.controls.mode.setValue(mode as TournamentModeId);
   d.markAsDirty();
 }
 
@@ -130,7 +130,7 @@ describe('TournamentSetupForm: building and rules', () => {
   ])('choosing %s with entry type %s', (mode, before, after, players, draw, bye) => {
     form.init();
     const d = discipline();
-    d.controls.entryType.setValue(before);
+    d.controls.entryType.setValue(before as DisciplineEntryType);
     d.controls.byeRating.setValue(true);
     chooseMode(d, mode);
     expect(d.controls.entryType.value).toBe(after);
@@ -153,7 +153,7 @@ describe('TournamentSetupForm: building and rules', () => {
     const d = discipline();
     d.controls.entryType.setValue('single');
     d.controls.numPlayersPerTeam.setValue(current);
-    d.controls.entryType.setValue(entryType);
+    d.controls.entryType.setValue(entryType as DisciplineEntryType);
     expect(d.controls.numPlayersPerTeam.value).toBe(players);
   });
 
@@ -372,7 +372,12 @@ describe('TournamentSetupForm: mends', () => {
     const [stored] = disciplines();
     const d = stored._id as string;
     await service.manager.prepareForCheckIn(2);
-    const players = [1, 2, 3, 4].map((i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const players = [1, 2, 3, 4].map((i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await service.manager.addEntriesToDiscipline(players, d);
     const [stage] = service.reader.stagesByDiscipline(d) as EngineRecord[];
     await service.manager.startStages([stage._id as string]);

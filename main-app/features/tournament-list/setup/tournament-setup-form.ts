@@ -6,10 +6,12 @@ import { BehaviorSubject, Subscription, merge, startWith } from 'rxjs';
 import {
   AppLogger,
   lookupModeConfig,
+  type DisciplineEntryType,
   type EngineRecord,
   type ModeConfig,
   type TournamentId,
   type TournamentManager,
+  type TournamentModeId,
   type TournamentReader,
 } from '@zel/engine';
 
@@ -98,8 +100,8 @@ function createDisciplineForm() {
     stageId: opt<string>(),
     name: new FormControl('', { nonNullable: true, validators: Validators.required }),
     shortName: new FormControl('', { nonNullable: true, validators: Validators.required }),
-    entryType: new FormControl('single', { nonNullable: true, validators: Validators.required }),
-    mode: new FormControl<string | null>(null, Validators.required),
+    entryType: new FormControl<DisciplineEntryType>('single', { nonNullable: true, validators: Validators.required }),
+    mode: new FormControl<TournamentModeId | null>(null, Validators.required),
     pointsForWin: opt<number>(),
     pointsForDraw: opt<number>(),
     maxLostMatches: opt<number>(),
@@ -130,7 +132,7 @@ interface StageRecord extends EngineRecord {
   _id: string;
   state?: string;
   order?: number;
-  tournamentMode?: string;
+  tournamentMode?: TournamentModeId;
   options?: EngineRecord;
   standingsConfig?: unknown;
 }
@@ -212,17 +214,17 @@ export class TournamentSetupForm {
       for (const discipline of stored) {
         const stage = reader.latestStageOrNullByDiscipline(discipline._id as string) as StageRecord | null;
         let options: EngineRecord | undefined;
-        let mode: string | undefined;
+        let mode: TournamentModeId | undefined;
         if (stage) {
           const group = (reader.groupsByStage(stage._id) as EngineRecord[])[0];
           options = { ...(stage.options ?? {}), ...((group?.['options'] as EngineRecord) ?? {}) };
-          mode = (group?.['tournamentMode'] as string) ?? stage.tournamentMode;
+          mode = (group?.['tournamentMode'] as TournamentModeId | undefined) ?? stage.tournamentMode;
         }
         this.addDiscipline(
           discipline['name'] as string,
           discipline['shortName'] as string,
           options,
-          discipline['entryType'] as string,
+          discipline['entryType'] as DisciplineEntryType,
           discipline['preRegistrationLimit'] as number | undefined,
           mode,
           discipline._id as string,
@@ -249,9 +251,9 @@ export class TournamentSetupForm {
     name?: string,
     shortName?: string,
     options?: EngineRecord,
-    entryType?: string,
+    entryType?: DisciplineEntryType,
     preRegistrationLimit?: number | null,
-    mode?: string | null,
+    mode?: TournamentModeId | null,
     disciplineId?: string | null,
     stageId?: string | null,
   ): DisciplineForm {
@@ -658,7 +660,7 @@ export class TournamentSetupForm {
       c.mode.valueChanges.subscribe((modeId) => {
         if (!modeId) return;
         const mode = applyModeRules(modeId, false);
-        const supported = mode.supportedEntryTypes as string[];
+        const supported = mode.supportedEntryTypes as DisciplineEntryType[];
         if (!supported.includes(c.entryType.value) && supported.length > 0) c.entryType.setValue(supported[0]);
       }),
     );
@@ -727,7 +729,12 @@ export class TournamentSetupForm {
    * options anew; a stage that is under way keeps every group's mode and the options nobody
    * changed: only the changed fields are laid over the stage and its groups.
    */
-  private async updateOneStage(stageId: string, mode: string, options: EngineRecord, disciplineIds?: string[]) {
+  private async updateOneStage(
+    stageId: string,
+    mode: TournamentModeId,
+    options: EngineRecord,
+    disciplineIds?: string[],
+  ) {
     const manager = this.managerOrFail();
     const reader = this.tournaments.reader;
     const stage = reader.stageById(stageId) as StageRecord;
@@ -747,13 +754,18 @@ export class TournamentSetupForm {
     await manager.updateOptionsForStage(stageId, changed);
   }
 
-  private stageName(mode: string): string {
+  private stageName(mode: TournamentModeId): string {
     return this.translate.instant(
       lookupModeConfig(mode).elimination ? 'COMMON-ELIMINATION' : 'COMMON-PRELIMINARY_ROUND',
     );
   }
 
-  private async saveNewDiscipline(form: DisciplineForm, mode: string, options: EngineRecord, saveStages: boolean) {
+  private async saveNewDiscipline(
+    form: DisciplineForm,
+    mode: TournamentModeId,
+    options: EngineRecord,
+    saveStages: boolean,
+  ) {
     const manager = this.managerOrFail();
     const v = form.getRawValue();
     const extra = v.preRegistrationLimit != null ? { preRegistrationLimit: v.preRegistrationLimit } : {};
