@@ -9,6 +9,7 @@ import {
 import { provideHttpClient, withInterceptorsFromDi } from '@angular/common/http';
 import { provideRouter } from '@angular/router';
 
+import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
 import {
   AppConfigModule,
   AppConfigService,
@@ -21,7 +22,8 @@ import {
   type PreFlightResult,
 } from '../shell';
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
-import { routes } from './app.routes';
+import { appRoutes } from './app.routes';
+import { provideStorageBindings } from './storage-bindings';
 
 /** The application's providers for the configurations the pre-flight step loaded. */
 export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFlightResult): ApplicationConfig {
@@ -29,14 +31,18 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
     providers: [
       provideZonelessChangeDetection(),
       importProvidersFrom(AppConfigModule.forRoot(appConfig, buildInfo), DisplayConfigModule.forRoot(displayConfig)),
-      provideRouter(routes),
+      provideRouter(appRoutes),
       provideZelTranslations(),
-      provideHttpClient(withInterceptorsFromDi()),
-      { provide: LOCALE_ID, useFactory: localeIdFactory },
+      // The kit's native date adapter (its components animate with CSS: no animation module).
       provideZelKit(),
+      provideHttpClient(withInterceptorsFromDi()),
+      provideAuthInterceptor(),
+      provideStorageBindings(),
+      { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },
       { provide: AppConfigPort, useExisting: AppConfigService },
+      { provide: LoginModalOpener, useExisting: DialogLoginModalOpener },
       provideAppInitializer(() => inject(ZEL_ENGINE_LOADER)()),
     ],
   };

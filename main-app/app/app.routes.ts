@@ -1,13 +1,34 @@
-import { Routes } from '@angular/router';
+import type { Routes } from '@angular/router';
 
-export const routes: Routes = [
+import { loadLoginRoutes } from '../features/account';
+import { appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
+import { NotMainTabPage } from './not-main-tab';
+
+const protectedRoute = [mainTabGuard, appReadyGuard, forcedLoginGuard];
+const placeholder = () => import('./placeholder-page').then((m) => m.PlaceholderPage);
+
+/** The root routes; any other single segment is a tournament id. */
+export const appRoutes: Routes = [
+  { path: '', pathMatch: 'full', redirectTo: 'list' },
+  { path: 'not-main-tab', component: NotMainTabPage, canActivate: [notMainTabGuard] },
+  { path: 'login', loadChildren: loadLoginRoutes, canActivate: [mainTabGuard] },
   {
-    path: '',
+    path: 'list',
     loadComponent: () => import('../features/tournament-list/start-page').then((m) => m.StartPage),
+    canActivate: protectedRoute,
   },
+  { path: 'display', loadComponent: placeholder, data: { placeholder: 'display' } },
+  { path: 'account', loadComponent: placeholder, data: { placeholder: 'account' }, canActivate: protectedRoute },
+  { path: 'player-db', loadComponent: placeholder, data: { placeholder: 'player-db' }, canActivate: protectedRoute },
+  // Before the tournament id, which would match this segment too.
   {
     path: 'zel-components',
     loadComponent: () => import('../features/zel-components/zel-components-page').then((m) => m.ZelComponentsPage),
   },
-  { path: '**', redirectTo: '' },
+  {
+    path: ':tournamentId',
+    loadComponent: placeholder,
+    data: { placeholder: 'tournament' },
+    canActivate: protectedRoute,
+  },
 ];

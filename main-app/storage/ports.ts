@@ -140,11 +140,14 @@ class NoUnknownPlayers extends UnknownPlayersPort {
 }
 
 /**
- * The open tournament as shared components reach it, in the main window and in a display
- * window alike.
+ * The tournament that is open in this window, whichever service holds it (the organiser's live
+ * tournament or a display window's replica). Used as an injection token by every shared
+ * component that shows tournament data.
  */
 export abstract class TournamentServiceBase {
+  /** The open tournament's id; the empty id when none is open. Emits the current id on subscription. */
   abstract readonly currentTournamentId$: Observable<TournamentId>;
+  /** Emits the id of the open tournament when it is torn down. */
   abstract readonly tournamentDestroyed$: Observable<TournamentId>;
   abstract readonly reader: TournamentReader;
   abstract readonly streams: TournamentStreams;

@@ -1,0 +1,49 @@
+// Binds the faces storage declares to the application's services, and creates the main-tab
+// election with the application.
+import {
+  Injectable,
+  inject,
+  provideEnvironmentInitializer,
+  type EnvironmentProviders,
+  type Provider,
+} from '@angular/core';
+import { MatDialog } from '@angular/material/dialog';
+import { firstValueFrom } from 'rxjs';
+
+import { AuthenticationService } from '../features/account';
+import { AppConfigService } from '../shell';
+import {
+  ConfirmationPort,
+  StorageAppConfig,
+  StorageAuth,
+  TabMasterElectionService,
+  TournamentService,
+  TournamentServiceBase,
+  type ConfirmationDialogData,
+} from '../storage';
+import { ZelConfirmationDialog } from '../ui-kit';
+
+/** Asks through the kit's confirmation dialog. */
+@Injectable({ providedIn: 'root' })
+export class DialogConfirmation extends ConfirmationPort {
+  private readonly dialog = inject(MatDialog);
+
+  confirm(data: ConfirmationDialogData): Promise<boolean | undefined> {
+    return firstValueFrom(
+      this.dialog
+        .open<ZelConfirmationDialog, ConfirmationDialogData, boolean>(ZelConfirmationDialog, { data })
+        .afterClosed(),
+    );
+  }
+}
+
+export function provideStorageBindings(): Array<Provider | EnvironmentProviders> {
+  return [
+    { provide: StorageAppConfig, useExisting: AppConfigService },
+    { provide: StorageAuth, useExisting: AuthenticationService },
+    { provide: ConfirmationPort, useExisting: DialogConfirmation },
+    { provide: TournamentServiceBase, useExisting: TournamentService },
+    // The election follows the routes from the start (it stays idle on "/" and in display windows).
+    provideEnvironmentInitializer(() => void inject(TabMasterElectionService)),
+  ];
+}
