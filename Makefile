@@ -8,6 +8,7 @@ SHELL := /bin/bash
 ROOT := $(CURDIR)
 APP := $(ROOT)/main-app
 ENGINE := $(APP)/engine
+SERVICE := $(ROOT)/local-service
 BUILD := $(ROOT)/build
 NATIVE := $(BUILD)/engine-native
 WASM := $(BUILD)/engine-wasm
@@ -21,7 +22,7 @@ export NODE_PATH := /usr/share/nodejs
 APT_PACKAGES := cmake:cmake,ctest g++:g++ make:make pkg-config:pkg-config git:git ccache:ccache \
   emscripten:em++,emcmake nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev \
   clang-format:clang-format nodejs:node,npm,npx chromium:chromium poppler-utils:pdftotext \
-  libxml2-utils:xmllint
+  libxml2-utils:xmllint python3:python3
 HOST_DEPS := $(wildcard host/deps.txt)
 ALL_PACKAGES := $(APT_PACKAGES) $(shell cat $(HOST_DEPS) /dev/null | grep -v '^\#')
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -63,7 +64,13 @@ $(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json
 	cd $(APP) && npm ci --no-audit --no-fund --loglevel=error
 	@touch $@
 
-deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp
+# The local service's packages; its SQLite module is compiled from the package's sources.
+$(SERVICE)/node_modules/.install-stamp: $(SERVICE)/package.json $(SERVICE)/package-lock.json | $(BUILD)/.apt-stamp
+	cd $(SERVICE) && npm ci --no-audit --no-fund --loglevel=error
+	JOBS=$(JOBS) $(SERVICE)/scripts/build-native.sh
+	@touch $@
+
+deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp $(SERVICE)/node_modules/.install-stamp
 
 # What `make test` needs from the machine, checked before anything is built.
 check: | $(BUILD)/.apt-stamp

@@ -32,6 +32,7 @@ step engine-native bash -c "ctest --test-dir build/engine-native --output-on-fai
 step engine-wasm bash -c "ctest --test-dir build/engine-wasm --output-on-failure --timeout 900 | awk 'length(\$0) < 400'; exit \${PIPESTATUS[0]}"
 [ -f build/engine-wasm/gtest-results.json ] && cp build/engine-wasm/gtest-results.json "$RESULTS/gtest-engine-wasm.json"
 step engine-facade bash -c "cd main-app && npx vitest run --config engine/vitest.config.ts --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-engine-facade.json'"
+step local-service bash -c "cd local-service && npx vitest run --config vitest.config.mjs --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-local-service.json'"
 step unit bash -c "cd main-app && npx ng test --watch=false --reporters=default --reporters=json --output-file='$RESULTS/vitest-unit.json'"
 step e2e bash -c "cd main-app && npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=json --outputFile.json='$RESULTS/vitest-e2e.json'"
 if [ -x host/scripts/test.sh ]; then
