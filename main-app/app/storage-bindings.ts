@@ -16,9 +16,11 @@ import {
   ConfirmationPort,
   StorageAppConfig,
   StorageAuth,
+  SyncSession,
   TabMasterElectionService,
   TournamentService,
   TournamentServiceBase,
+  provideStorageSync,
   type ConfirmationDialogData,
 } from '../storage';
 import { ZelConfirmationDialog } from '../ui-kit';
@@ -41,6 +43,8 @@ export function provideStorageBindings(): Array<Provider | EnvironmentProviders>
   return [
     { provide: StorageAppConfig, useExisting: AppConfigService },
     { provide: StorageAuth, useExisting: AuthenticationService },
+    { provide: SyncSession, useExisting: AuthenticationService },
+    ...provideStorageSync(),
     { provide: ConfirmationPort, useExisting: DialogConfirmation },
     { provide: TournamentServiceBase, useExisting: TournamentService },
     // The election follows the routes from the start (it stays idle on "/" and in display windows).
