@@ -1,12 +1,30 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, Injector, afterNextRender, inject } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  Injector,
+  OnDestroy,
+  OnInit,
+  afterNextRender,
+  inject,
+} from '@angular/core';
 import { NavigationEnd, NavigationError, Router, RouterOutlet } from '@angular/router';
 import { TranslateService } from '@ngx-translate/core';
-import { filter, take } from 'rxjs';
+import { filter, take, type Subscription } from 'rxjs';
 
-import { AppConfigService, ThemeService } from '../shell';
+import { AppConfigService, MotamaService, SportService, ThemeService } from '../shell';
+import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
+import {
+  ANONYMOUS_USER_SETTINGS,
+  LoggingSetupPort,
+  PlayerDbLoaderPort,
+  TournamentProcessorPort,
+  UserSettingsPort,
+  type RootUserSettings,
+} from './ports';
 
-/** Fades the splash screen out and removes it. */
-function removeSplashScreen(): void {
+/** Fades the splash screen out over 0.2 s and removes it after 200 ms. */
+export function removeSplashScreen(): void {
   const splash = document.getElementById('startscreen');
   if (!splash) return;
   splash.style.transition = 'opacity 0.2s ease-out';
@@ -15,9 +33,8 @@ function removeSplashScreen(): void {
 }
 
 /**
- * The skeleton's root: applies the edition's colours, loads its first
- * language and removes the splash after the first navigation. The full root
- * component (language choice, user theme, services) replaces it.
+ * The root: chooses the language, applies the edition's colours and the user's theme, starts
+ * the background services, and removes the splash after the first navigation.
  */
 @Component({
   selector: 'app-root',
@@ -25,23 +42,65 @@ function removeSplashScreen(): void {
   template: '<router-outlet />',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class App {
+export class App implements OnInit, OnDestroy {
   private readonly injector = inject(Injector);
+  private readonly appConfig = inject(AppConfigService);
+  private readonly translate = inject(TranslateService);
+  private readonly theme = inject(ThemeService);
+  private readonly logging = inject(LoggingSetupPort);
+  private readonly analytics = inject(MotamaService);
+  private readonly sport = inject(SportService);
+  private readonly settingsSubscription: Subscription;
+  private currentSettings: RootUserSettings = ANONYMOUS_USER_SETTINGS;
 
   constructor() {
-    const appConfig = inject(AppConfigService);
-    const translate = inject(TranslateService);
-    const language = appConfig.getSupportedLanguages()[0]?.code ?? 'en';
-    translate.setFallbackLang(language);
-    translate.use(language);
-    inject(ThemeService).setPrimaryColors(appConfig.getTheme().colors);
+    const supported = this.appConfig.getSupportedLanguages();
+    const fallback = supported[0]?.code ?? 'en';
+    this.translate.setFallbackLang(fallback);
+    this.translate.use(resolveInitialLanguage(supported, readStoredLanguage(), browserLanguages(), fallback));
+    this.theme.setPrimaryColors(this.appConfig.getTheme().colors);
 
-    const subscription = inject(Router)
+    const navigation = inject(Router)
       .events.pipe(
         filter((e) => e instanceof NavigationEnd || e instanceof NavigationError),
         take(1),
       )
       .subscribe(() => afterNextRender(() => removeSplashScreen(), { injector: this.injector }));
-    inject(DestroyRef).onDestroy(() => subscription.unsubscribe());
+    inject(DestroyRef).onDestroy(() => navigation.unsubscribe());
+
+    this.settingsSubscription = inject(UserSettingsPort).userSettings$.subscribe((settings) =>
+      this.onUserSettingsChange(settings),
+    );
+    // Created with the root: they start their work on creation.
+    inject(PlayerDbLoaderPort);
+    inject(TournamentProcessorPort);
+  }
+
+  ngOnInit(): void {
+    this.analytics.initMain(
+      this.appConfig.getPlatform(),
+      this.translate.getCurrentLang() ?? 'en',
+      this.sport.value,
+      this.appConfig.getSimpleAppVersion(),
+    );
+    this.theme.applyThemeFromSettings(this.currentSettings.theme ?? 'system');
+    this.logging.setup();
+  }
+
+  onUserSettingsChange(settings: RootUserSettings): void {
+    this.currentSettings = settings;
+    if (settings.theme) this.theme.applyThemeFromSettings(settings.theme);
+    const language = settings.language;
+    const supported = this.appConfig.getSupportedLanguages().some((l) => l.code === language);
+    if (language && supported && language !== this.translate.getCurrentLang()) {
+      this.translate.use(language);
+      storeLanguage(language);
+    }
+  }
+
+  ngOnDestroy(): void {
+    this.settingsSubscription.unsubscribe();
+    this.analytics.destroy();
+    this.logging.flush().catch((error: unknown) => console.error('Failed to flush logs on app destroy:', error));
   }
 }

@@ -5,7 +5,8 @@ import { openSession, type E2eSession } from './browser';
 describe('start page in Chromium', () => {
   let session: E2eSession;
   beforeAll(async () => {
-    session = await openSession();
+    // Sign-in not forced: the list opens without a session.
+    session = await openSession({ configRewrites: { '"forcedLogin": true': '"forcedLogin": false' } });
   });
   afterAll(async () => {
     await session?.close();
@@ -18,6 +19,7 @@ describe('start page in Chromium', () => {
     await page.goto(session.baseUrl + '/');
     const id = page.getByTestId('engine-id');
     await id.waitFor();
+    expect(new URL(page.url()).pathname).toBe('/list');
     expect(await id.textContent()).toMatch(/^zel:[0-9A-Za-z]{13}$/);
     expect(errors).toEqual([]);
   });

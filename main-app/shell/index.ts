@@ -5,4 +5,5 @@ export * from './i18n';
 export * from './theme';
 export * from './date';
 export * from './desktop/desktop';
+export * from './analytics';
 export { ZEL_ENGINE_LOADER } from './engine-loader';

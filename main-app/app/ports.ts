@@ -1,0 +1,49 @@
+// Services of later parts of the application that the root component starts or follows. Each
+// part binds its class to its real service; unbound, each does nothing (and the user settings
+// are the anonymous defaults).
+import { Injectable } from '@angular/core';
+import { of, type Observable } from 'rxjs';
+
+/** The members of the user settings the root component follows. */
+export interface RootUserSettings {
+  theme?: string;
+  language?: string;
+}
+
+export const ANONYMOUS_USER_SETTINGS: RootUserSettings = { theme: 'system' };
+
+@Injectable({ providedIn: 'root', useFactory: () => new AnonymousUserSettings() })
+export abstract class UserSettingsPort {
+  /** The current user's settings; emits the current value on subscription. */
+  abstract readonly userSettings$: Observable<RootUserSettings>;
+}
+
+class AnonymousUserSettings extends UserSettingsPort {
+  readonly userSettings$ = of(ANONYMOUS_USER_SETTINGS);
+}
+
+/** Keeps the merged player list; starts its work when created. */
+@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
+export abstract class PlayerDbLoaderPort {}
+
+/** Keeps the tournament summaries; starts its work when created. */
+@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
+export abstract class TournamentProcessorPort {}
+
+/** Follows the signed-in user for the public result pages; starts when created. */
+@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
+export abstract class ResultPagePort {}
+
+class IdleService {}
+
+/** The logging set-up of the root component and the flush of the log store. */
+@Injectable({ providedIn: 'root', useFactory: () => new NoLoggingSetup() })
+export abstract class LoggingSetupPort {
+  abstract setup(): void;
+  abstract flush(): Promise<void>;
+}
+
+class NoLoggingSetup extends LoggingSetupPort {
+  setup(): void {}
+  async flush(): Promise<void> {}
+}
