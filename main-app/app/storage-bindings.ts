@@ -20,7 +20,6 @@ import {
   TabMasterElectionService,
   TournamentService,
   TournamentServiceBase,
-  provideStorageSync,
   type ConfirmationDialogData,
 } from '../storage';
 import { ZelConfirmationDialog } from '../ui-kit';
@@ -44,7 +43,6 @@ export function provideStorageBindings(): Array<Provider | EnvironmentProviders>
     { provide: StorageAppConfig, useExisting: AppConfigService },
     { provide: StorageAuth, useExisting: AuthenticationService },
     { provide: SyncSession, useExisting: AuthenticationService },
-    ...provideStorageSync(),
     { provide: ConfirmationPort, useExisting: DialogConfirmation },
     { provide: TournamentServiceBase, useExisting: TournamentService },
     // The election follows the routes from the start (it stays idle on "/" and in display windows).
