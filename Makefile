@@ -149,8 +149,9 @@ lint: deps
 # Native Google Benchmark cases, then every Node benchmark script over the
 # WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
 # benchmark scripts (main-app/bench/*.bench.mjs, the UI kit's demonstration
-# page, and opening a stored log in headless Chromium), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS)
+# page, opening a stored log and a full synchronisation with the local service
+# in headless Chromium), each printing a table.
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
@@ -160,6 +161,8 @@ bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html 
 	@node $(APP)/e2e/zel-components.bench.mjs
 	@echo "== open-log.bench.mjs (IndexedDB and WebAssembly, headless Chromium)"
 	@node $(APP)/test-support/bench/open-log.bench.mjs
+	@echo "== full-sync.bench.mjs (full synchronisation with the local service, headless Chromium)"
+	@node $(APP)/test-support/bench/full-sync.bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist

@@ -16,6 +16,7 @@ import {
   ConfirmationPort,
   StorageAppConfig,
   StorageAuth,
+  SyncSession,
   TabMasterElectionService,
   TournamentService,
   TournamentServiceBase,
@@ -41,6 +42,7 @@ export function provideStorageBindings(): Array<Provider | EnvironmentProviders>
   return [
     { provide: StorageAppConfig, useExisting: AppConfigService },
     { provide: StorageAuth, useExisting: AuthenticationService },
+    { provide: SyncSession, useExisting: AuthenticationService },
     { provide: ConfirmationPort, useExisting: DialogConfirmation },
     { provide: TournamentServiceBase, useExisting: TournamentService },
     // The election follows the routes from the start (it stays idle on "/" and in display windows).

@@ -1,6 +1,7 @@
 // The public face of storage: the local tournament database, the open tournament's service
-// with its loader and navigator, the server clock and application state, the main-tab
-// election, and the faces of other parts that the application binds.
+// with its loader and navigator, the full and fast synchronisation with the online service
+// and the conflict hand-off, the server clock and application state, the main-tab election,
+// and the faces of other parts that the application binds.
 export * from './app-environment';
 export * from './app-state.service';
 export * from './online-state.service';
@@ -16,3 +17,10 @@ export * from './tournament-loader.service';
 export * from './tournament-navigator';
 export * from './tournament.service';
 export { UNSAVED_TRANSACTIONS_KEY } from './unsaved-transactions';
+export * from './service-paths';
+export { MalformedSyncAnswerError } from './received-rows';
+export * from './full-sync.service';
+export { SOCKET_NOT_INITIALIZED, SocketConnector, SocketIoService, type SyncSocket } from './socket-io.service';
+export * from './sync.service';
+export * from './conflict-resolution.service';
+export * from './provide-sync';

@@ -22,6 +22,8 @@ export abstract class StorageAppConfig {
   abstract getBackendUrl(): string;
   /** The version text shown in snapshots ("3.0.0+9"). */
   abstract getAppVersion(): string;
+  /** The edition's feature flags; without it, synchronisation is off. */
+  getFeatureFlags?(): { syncEnabled?: boolean };
 }
 
 /** The signed-in user as storage needs it. */
@@ -37,6 +39,28 @@ export abstract class StorageAuth {
 
 class AnonymousAuth extends StorageAuth {
   readonly user$ = of(null);
+}
+
+/**
+ * What synchronisation needs of the signed-in session beyond the user: the access token for
+ * the socket's handshake, and whether an administrator acts for another user (then the
+ * handshake names that user). Unbound: no token, no override.
+ */
+@Injectable({ providedIn: 'root', useFactory: () => new NoSyncSession() })
+export abstract class SyncSession {
+  /** The access token (JWT text) of the current session; fails without a session. */
+  abstract getAccessToken(): Promise<string>;
+  /** True while an administrator acts for another user (the user's `_id` is that user's). */
+  abstract userIdOverriden(): boolean;
+}
+
+class NoSyncSession extends SyncSession {
+  async getAccessToken(): Promise<string> {
+    throw new Error('Not logged in');
+  }
+  userIdOverriden(): boolean {
+    return false;
+  }
 }
 
 /** The data object of the confirmation dialog. */

@@ -1,4 +1,4 @@
-import { Injectable, signal } from '@angular/core';
+import { Injectable, computed, signal } from '@angular/core';
 import { Subject, filter, type Observable } from 'rxjs';
 
 import { AppLogger, type TournamentId } from '@zel/engine';
@@ -8,8 +8,9 @@ import { AppLogger, type TournamentId } from '@zel/engine';
 export class SyncState {
   private readonly logger = AppLogger.get('SyncState');
 
+  private readonly runs = signal(0);
   /** A full or per-tournament synchronisation or a fast push is running. */
-  readonly isSyncing = signal(false);
+  readonly isSyncing = computed(() => this.runs() > 0);
   /** When the last full synchronisation of all tournaments ended without failure. */
   readonly lastFullSync = signal<Date | undefined>(undefined);
   /** When the last fast push was acknowledged. */
@@ -28,6 +29,21 @@ export class SyncState {
   readonly triggerFullSync$: Observable<void> = this.fullSync.asObservable();
   readonly triggerFullTournamentSync$: Observable<TournamentId> = this.fullTournamentSync.asObservable();
   readonly tournamentReload$: Observable<TournamentId> = this.reload.asObservable();
+
+  /**
+   * Counts a run (full, per tournament or push) as going until the returned function is
+   * called; calling it again does nothing. Overlapping runs keep `isSyncing` set until the
+   * last of them ends.
+   */
+  startRun(): () => void {
+    this.runs.update((n) => n + 1);
+    let ended = false;
+    return () => {
+      if (ended) return;
+      ended = true;
+      this.runs.update((n) => n - 1);
+    };
+  }
 
   /** Requests a full synchronisation of all tournaments. */
   triggerFullSync(): void {

@@ -4,6 +4,7 @@ import { AppLogger, type EngineClock } from '@zel/engine';
 
 import { OnlineStateService } from './online-state.service';
 import { StorageAppConfig } from './ports';
+import { TIME_SYNC_PATH } from './service-paths';
 
 /** Median of a list (mean of the two middle values for an even count; 0 for none). */
 export function median(values: readonly number[]): number {
@@ -30,7 +31,7 @@ const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
  */
 @Injectable({ providedIn: 'root' })
 export class TimeSyncService implements EngineClock {
-  readonly API_URL = '/time-sync';
+  readonly API_URL = TIME_SYNC_PATH;
   private readonly logger = AppLogger.get('TimeSyncService');
   private readonly config = inject(StorageAppConfig);
 

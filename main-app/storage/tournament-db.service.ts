@@ -332,6 +332,15 @@ export class TournamentDbService {
     );
   }
 
+  /** The stored rows with these `_id`s (deleted ones too); ids without a row are left out. */
+  getTransactionsByIds(ids: readonly string[]): Promise<StoredTransaction[]> {
+    return this.timed('getTransactionsByIds', async () => {
+      const store = (await this.database()).transaction(TRANSACTION_STORE).store;
+      const rows = await Promise.all(ids.map((id) => store.get(id)));
+      return rows.filter((row): row is StoredTransaction => row !== undefined);
+    });
+  }
+
   /** Stores rows received from the online service as they are, in one bulk write. */
   saveAllTransactionsFromSync(rows: StoredTransaction[]): Promise<void> {
     return this.timed('saveAllTransactionsFromSync', async () => {
