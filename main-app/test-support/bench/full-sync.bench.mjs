@@ -12,9 +12,11 @@ import { chromium } from 'playwright-core';
 
 import { startServer } from '../../scripts/serve.mjs';
 import { startLocalService } from '../../../local-service/src/index.mjs';
+import { coreLog } from './core-log.mjs';
 
 const TRANSACTIONS = Number(process.env.BENCH_TRANSACTIONS ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const LOG = coreLog(TRANSACTIONS);
 const ID = 'zel:benchFullSync1';
 const root = join(import.meta.dirname, '..', '..', '..', 'build', 'test-support', 'browser');
 const quiet = { info() {}, warn() {}, error: console.error, debug() {}, log() {} };
@@ -85,7 +87,7 @@ try {
   for (let run = 0; run < RUNS + 1; ++run) {
     const user = await account(run);
     await call(uploader.page, 'signIn', user.sub, user.token);
-    await call(uploader.page, 'seedBenchLog', ID, TRANSACTIONS);
+    await call(uploader.page, 'seedBenchLog', ID, LOG);
     // The summary row lists the tournament in the first request.
     await until('the summary row', async () => (await call(uploader.page, 'tournamentIds')).includes(ID));
     const up = await call(uploader.page, 'timedSync');

@@ -5,21 +5,18 @@
 //
 // Run (after the native benchmarks and the test-support page are built):
 //   node main-app/test-support/bench/open-log.bench.mjs
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../../scripts/serve.mjs';
+import { coreLog } from './core-log.mjs';
 
 const TRANSACTIONS = Number(process.env.BENCH_TRANSACTIONS ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const root = join(import.meta.dirname, '..', '..', '..', 'build', 'test-support', 'browser');
-const logTool = join(import.meta.dirname, '..', '..', '..', 'build', 'engine-native', 'bench_core_log');
-const { transactions } = JSON.parse(
-  execFileSync(process.env.ZEL_BENCH_CORE_LOG ?? logTool, [String(TRANSACTIONS)], { maxBuffer: 1 << 30 }),
-);
+const transactions = coreLog(TRANSACTIONS);
 
 const server = await startServer(root, 0);
 const profile = mkdtempSync(join(tmpdir(), 'zel-bench-'));

@@ -325,10 +325,9 @@ function driver() {
       await db.deleteTournamentMeta(id);
       syncState.triggerFullTournamentSync(id);
     },
-    /** Stores the benchmark log of `count` transactions as this user's tournament `id`. */
-    async seedBenchLog(id: string, count: number) {
-      const generated = engineCall<{ transactions: Transaction[] }>('bench.coreLog', { transactions: count });
-      const rows: StoredTransaction[] = generated.transactions.map((t) => ({
+    /** Stores a benchmark log (handed over by the benchmark script) as this user's tournament `id`. */
+    async seedBenchLog(id: string, transactions: Transaction[]) {
+      const rows: StoredTransaction[] = transactions.map((t) => ({
         ...t,
         tournamentId: id,
         _id: `${id}:${String(t.number).padStart(10, '0')}:${t.internalId}`,
