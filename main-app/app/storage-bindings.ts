@@ -20,6 +20,7 @@ import {
   TabMasterElectionService,
   TournamentService,
   TournamentServiceBase,
+  provideStorageSync,
   type ConfirmationDialogData,
 } from '../storage';
 import { ZelConfirmationDialog } from '../ui-kit';
@@ -47,5 +48,7 @@ export function provideStorageBindings(): Array<Provider | EnvironmentProviders>
     { provide: TournamentServiceBase, useExisting: TournamentService },
     // The election follows the routes from the start (it stays idle on "/" and in display windows).
     provideEnvironmentInitializer(() => void inject(TabMasterElectionService)),
+    // Autosave pushes to the fast synchronisation; both synchronisations start with the app.
+    ...provideStorageSync(),
   ];
 }

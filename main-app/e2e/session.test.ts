@@ -116,15 +116,18 @@ describe('session in Chromium with the local identity service', () => {
     await engineId(page).waitFor({ timeout: 30_000 });
     expect(new URL(page.url()).pathname).toBe('/list');
     await page.unroute('**/identity/**');
-    // A session the service refuses leads to the sign-in page.
-    await page.evaluate(() => {
+    // A session the service refuses leads to the sign-in page. The identity client's tokens go
+    // while no page of the app runs (a running page may store refreshed tokens again).
+    await page.close();
+    const next = await session.context.newPage();
+    await next.addInitScript(() => {
       for (const key of Object.keys(localStorage))
         if (key.startsWith('CognitoIdentityServiceProvider.')) localStorage.removeItem(key);
     });
-    await page.reload();
-    await page.waitForURL('**/login');
-    await page.evaluate(() => localStorage.clear());
-    await page.close();
+    await next.goto(session.baseUrl + '/list');
+    await next.waitForURL('**/login');
+    await next.evaluate(() => localStorage.clear());
+    await next.close();
   });
 
   it('sends a second tab to the not-main-tab page and back once the first closes', async () => {

@@ -58,7 +58,8 @@ describe('UI kit demonstration page in Chromium', () => {
     await expect.poll(() => id('mode-value').innerText()).toBe('elimination');
     expect(await id('mode-select').locator('.mat-mdc-select-value').innerText()).toContain('Elimination');
 
-    expect(await page.evaluate(() => document.querySelectorAll('.mat-mdc-option').length)).toBe(0);
+    // The mode list closes with an animation; then no option is in the page until the number select opens.
+    await expect.poll(() => page.evaluate(() => document.querySelectorAll('.mat-mdc-option').length)).toBe(0);
     await id('points-select').locator('mat-select').click();
     await expect.poll(() => page.locator('.mat-mdc-option').count()).toBe(22);
     await page.keyboard.press('End');
@@ -118,7 +119,7 @@ describe('UI kit demonstration page in Chromium', () => {
     await id('tabs').locator('zel-tab').nth(2).click();
     await expect.poll(() => id('tab-index').innerText()).toBe('Tab 2');
     await id('window-tabs').locator('zel-window-tab').nth(3).click();
-    expect(await id('window-tabs').locator('zel-window-tab.active').innerText()).toContain('Monster DYP');
+    await expect.poll(() => id('window-tabs').locator('zel-window-tab.active').innerText()).toContain('Monster DYP');
   });
 
   it('rates by pointer and keyboard', async () => {
