@@ -17,10 +17,11 @@ import {
 
 import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
+import { MANAGER_NOT_INITIALIZED, managerOrFail, storedTournament } from './open-tournament';
 import { createEncounterForm, enableWhen, resizeEncounters, type EncounterForm } from './encounter-forms';
 import { buildEntryTypeOptions, playersPerTeamFor, type EntryTypeOption } from './entry-type-options';
 
-export const MANAGER_NOT_INITIALIZED = 'Tournament manager not initialized';
+export { MANAGER_NOT_INITIALIZED };
 
 /** Colours of new buckets, by position, cycling. */
 export const BUCKET_PALETTE = ['yellow', 'red', 'orange', 'turquise', 'petrol', 'green', 'blue', 'lila', 'grey'];
@@ -532,19 +533,11 @@ export class TournamentSetupForm {
   }
 
   private managerOrFail(): TournamentManager {
-    try {
-      return this.tournaments.manager;
-    } catch {
-      throw new Error(MANAGER_NOT_INITIALIZED);
-    }
+    return managerOrFail(this.tournaments);
   }
 
   private storedTournament(): EngineRecord | undefined {
-    try {
-      return this.tournaments.reader.tournamentById(this.tournaments.manager.tournamentId) as EngineRecord;
-    } catch {
-      return undefined;
-    }
+    return storedTournament(this.tournaments);
   }
 
   private defaultDisciplineName(num: number): string {

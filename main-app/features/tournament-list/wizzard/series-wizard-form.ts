@@ -7,7 +7,7 @@ import { AppLogger, lookupModeConfig, type EngineRecord, type TournamentManager 
 
 import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
-import { MANAGER_NOT_INITIALIZED } from '../setup/tournament-setup-form';
+import { managerOrFail, storedTournament } from '../setup/open-tournament';
 import {
   RAVK_SERIES_FORMAT,
   calculateMaxNumEntries,
@@ -352,18 +352,10 @@ export class SeriesWizardForm {
   }
 
   private managerOrFail(): TournamentManager {
-    try {
-      return this.tournaments.manager;
-    } catch {
-      throw new Error(MANAGER_NOT_INITIALIZED);
-    }
+    return managerOrFail(this.tournaments);
   }
 
   private storedTournament(): EngineRecord | undefined {
-    try {
-      return this.tournaments.reader.tournamentById(this.tournaments.manager.tournamentId) as EngineRecord;
-    } catch {
-      return undefined;
-    }
+    return storedTournament(this.tournaments);
   }
 }
