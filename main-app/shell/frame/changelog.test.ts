@@ -2,10 +2,10 @@ import { provideHttpClient } from '@angular/common/http';
 import { HttpTestingController, provideHttpClientTesting } from '@angular/common/http/testing';
 import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
+import { MatSnackBar } from '@angular/material/snack-bar';
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { MatSnackBar } from '@angular/material/snack-bar';
 import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
 import { AppConfigService } from '../config/app-config.service';
 import {
@@ -134,7 +134,8 @@ describe('zel-changelog-carousel', () => {
     press('.next');
     expect(activeDot()).toBe(0);
     expect(strip()).toBe('translateX(0%)');
-    press('.dot:nth-of-type(2)');
+    el.querySelectorAll<HTMLButtonElement>('.dot')[1].click();
+    fixture.detectChanges();
     expect(activeDot()).toBe(1);
 
     fixture.componentInstance.images.set(pics(2));
@@ -164,8 +165,9 @@ describe('zel-changelog-modal', () => {
     expect(request.request.method).toBe('GET');
     return { fixture, request, snackBar, el: fixture.nativeElement as HTMLElement };
   }
-  const settle = async (fixture: { detectChanges(): void; whenStable(): Promise<unknown> }) => {
-    await fixture.whenStable();
+  // The answer reaches the dialog a few promise steps after the response.
+  const settle = async (fixture: { detectChanges(): void }) => {
+    await new Promise((resolve) => setTimeout(resolve, 0));
     fixture.detectChanges();
   };
 
