@@ -3,12 +3,13 @@ import { bootstrapApplication } from '@angular/platform-browser';
 import { getDesktopConfig, interceptExternalLinks, preFlight } from './shell';
 import { App } from './app/app';
 import { buildAppConfig } from './app/app.config';
+import { timedBootStep } from './app/boot-marks';
 
 async function main(): Promise<void> {
   if (getDesktopConfig()) interceptExternalLinks();
   let loaded;
   try {
-    loaded = await preFlight();
+    loaded = await timedBootStep('preflight', preFlight);
   } catch (error) {
     // No component tree without a configuration: the splash screen stays.
     console.error(error);

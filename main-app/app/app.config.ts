@@ -3,11 +3,13 @@ import {
   LOCALE_ID,
   importProvidersFrom,
   inject,
+  isDevMode,
   provideAppInitializer,
   provideZonelessChangeDetection,
 } from '@angular/core';
 import { provideHttpClient, withInterceptorsFromDi } from '@angular/common/http';
 import { provideRouter } from '@angular/router';
+import { provideServiceWorker } from '@angular/service-worker';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
 import { provideTournamentList } from '../features/tournament-list';
@@ -16,14 +18,17 @@ import {
   AppConfigService,
   DateFormatService,
   DisplayConfigModule,
+  PwaService,
   ThemeService,
   ZEL_ENGINE_LOADER,
+  isDesktop,
   localeIdFactory,
   provideZelTranslations,
   type PreFlightResult,
 } from '../shell';
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
+import { timedBootStep } from './boot-marks';
 import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
 
@@ -47,7 +52,16 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       { provide: DateFormatPort, useExisting: DateFormatService },
       { provide: AppConfigPort, useExisting: AppConfigService },
       { provide: LoginModalOpener, useExisting: DialogLoginModalOpener },
-      provideAppInitializer(() => inject(ZEL_ENGINE_LOADER)()),
+      // The offline cache: built for production, never inside the desktop host.
+      provideServiceWorker('ngsw-worker.js', {
+        enabled: !isDevMode() && !isDesktop(),
+        registrationStrategy: 'registerImmediately',
+      }),
+      provideAppInitializer(() => {
+        const pwa = inject(PwaService);
+        return timedBootStep('update-check', () => pwa.startUpCheckAndUpdate());
+      }),
+      provideAppInitializer(() => timedBootStep('engine', inject(ZEL_ENGINE_LOADER))),
     ],
   };
 }

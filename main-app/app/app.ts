@@ -12,7 +12,15 @@ import { NavigationEnd, NavigationError, Router, RouterOutlet } from '@angular/r
 import { TranslateService } from '@ngx-translate/core';
 import { filter, take, type Subscription } from 'rxjs';
 
-import { AppConfigService, MotamaService, SportService, ThemeService } from '../shell';
+import {
+  AppConfigService,
+  MotamaService,
+  SportService,
+  ThemeService,
+  UpdateBannerComponent,
+  removeSplashScreen,
+} from '../shell';
+import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
 import {
   ANONYMOUS_USER_SETTINGS,
@@ -23,23 +31,14 @@ import {
   type RootUserSettings,
 } from './ports';
 
-/** Fades the splash screen out over 0.2 s and removes it after 200 ms. */
-export function removeSplashScreen(): void {
-  const splash = document.getElementById('startscreen');
-  if (!splash) return;
-  splash.style.transition = 'opacity 0.2s ease-out';
-  splash.style.opacity = '0';
-  setTimeout(() => splash.remove(), 200);
-}
-
 /**
  * The root: chooses the language, applies the edition's colours and the user's theme, starts
  * the background services, and removes the splash after the first navigation.
  */
 @Component({
   selector: 'app-root',
-  imports: [RouterOutlet],
-  template: '<router-outlet />',
+  imports: [RouterOutlet, UpdateBannerComponent],
+  template: '<app-update-banner /><router-outlet />',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class App implements OnInit, OnDestroy {
@@ -65,7 +64,15 @@ export class App implements OnInit, OnDestroy {
         filter((e) => e instanceof NavigationEnd || e instanceof NavigationError),
         take(1),
       )
-      .subscribe(() => afterNextRender(() => removeSplashScreen(), { injector: this.injector }));
+      .subscribe(() =>
+        afterNextRender(
+          () => {
+            markFirstRender();
+            removeSplashScreen();
+          },
+          { injector: this.injector },
+        ),
+      );
     inject(DestroyRef).onDestroy(() => navigation.unsubscribe());
 
     this.settingsSubscription = inject(UserSettingsPort).userSettings$.subscribe((settings) =>

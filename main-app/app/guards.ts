@@ -7,11 +7,13 @@ import { AppLogger } from '@zel/engine';
 import { AuthenticationService, identityErrorName } from '../features/account';
 import { AppConfigService } from '../shell';
 import { AppStateService, OnlineStateService, TabMasterElectionService } from '../storage';
+import { timedBootStep } from './boot-marks';
 
 /** Only the elected main tab passes; any other tab goes to the not-main-tab page. */
 export const mainTabGuard: CanActivateFn = async () => {
   const router = inject(Router);
-  return (await inject(TabMasterElectionService).isMainTab()) ? true : router.parseUrl('/not-main-tab');
+  const election = inject(TabMasterElectionService);
+  return (await timedBootStep('election', () => election.isMainTab())) ? true : router.parseUrl('/not-main-tab');
 };
 
 /** The opposite of `mainTabGuard`: the main tab is sent to "/". */

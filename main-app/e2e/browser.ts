@@ -30,10 +30,18 @@ const CHROMIUM_FLAGS = [
 export interface SessionOptions {
   /** Addresses replaced in every served zel-app-config.json (for stand-ins on free ports). */
   configRewrites?: Record<string, string>;
+  /** The folder served; the built app by default. */
+  root?: string;
+  /**
+   * Whether pages may register the offline cache's service worker. Blocked by default:
+   * requests a service worker makes never reach `page.route`.
+   */
+  serviceWorkers?: 'allow' | 'block';
 }
 
 export async function openSession(options: SessionOptions = {}): Promise<E2eSession> {
-  const server: Server = await startServer(join(import.meta.dirname, '..', 'dist', 'browser'), 0, {
+  const root = options.root ?? join(import.meta.dirname, '..', 'dist', 'browser');
+  const server: Server = await startServer(root, 0, {
     configRewrites: options.configRewrites,
   });
   const baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
@@ -42,6 +50,7 @@ export async function openSession(options: SessionOptions = {}): Promise<E2eSess
     executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_FLAGS,
+    serviceWorkers: options.serviceWorkers ?? 'block',
     // The pages see the same language and time zone on every machine.
     locale: 'en-US',
     timezoneId: 'UTC',

@@ -11,3 +11,4 @@ export * from './logging';
 export * from './errors';
 export * from './report';
 export * from './frame';
+export * from './pwa';

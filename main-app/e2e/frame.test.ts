@@ -1,0 +1,286 @@
+// The page frame, the changelog, the update banner and the boot in the built app against the
+// local stand-in of the online and identity services.
+import { createHash } from 'node:crypto';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+
+import { openSession, type E2eSession } from './browser';
+import { localServiceRewrites, withLocalService } from './local-service';
+
+const DIST = join(import.meta.dirname, '..', 'dist', 'browser');
+const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'screenshots');
+mkdirSync(SCREENSHOTS, { recursive: true });
+
+const field = (page: Page, name: string) => page.locator(`zel-text-field[formcontrolname="${name}"] input`);
+
+async function signIn(
+  page: Page,
+  session: E2eSession,
+  username: string,
+  password: string,
+  override = '',
+): Promise<void> {
+  await page.goto(session.baseUrl + '/login');
+  await field(page, 'username').fill(username);
+  await field(page, 'password').fill(password);
+  if (override) {
+    // The acting-for field shows after Alt+Shift+D.
+    await page.keyboard.press('Alt+Shift+KeyD');
+    await field(page, 'userIdOverride').fill(override);
+  }
+  await page.locator('zel-button.main-action button').click();
+  await page.waitForURL('**/list');
+}
+
+/** Light and dark screenshots of the page as it is now. */
+async function screenshots(page: Page, name: string): Promise<void> {
+  for (const dark of [false, true]) {
+    await page.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
+    await page.screenshot({ path: join(SCREENSHOTS, `${name}-${dark ? 'dark' : 'light'}.png`) });
+  }
+  await page.evaluate(() => document.documentElement.classList.remove('zel-dark'));
+}
+
+async function closeAll(session: E2eSession): Promise<void> {
+  for (const page of session.context.pages()) {
+    await page.evaluate(() => localStorage.clear()).catch(() => undefined);
+    await page.close();
+  }
+}
+
+/** The served app configuration with sign-in made optional (the frame is then reachable signed out). */
+function optionalSignIn(): Record<string, string> {
+  const sample = readdirSync(join(DIST, 'shared-assets', '0', 'app-configurations', 'table_soccer'));
+  expect(sample).toContain('zel-app-config.json');
+  const text = readFileSync(
+    join(DIST, 'shared-assets', '0', 'app-configurations', 'table_soccer', 'zel-app-config.json'),
+    'utf8',
+  );
+  const forced = text.match(/"forcedLogin":\s*true/)?.[0];
+  expect(forced).toBeDefined();
+  return { [forced!]: forced!.replace('true', 'false') };
+}
+
+describe('frame and boot with sign-in required', () => {
+  const service = withLocalService();
+  let session: E2eSession;
+
+  beforeAll(async () => {
+    session = await openSession({ configRewrites: localServiceRewrites(service.url) });
+  });
+  afterAll(async () => {
+    await session?.close();
+  });
+  afterEach(() => closeAll(session));
+
+  it('reports a redirected navigation for its target and again for the sign-in page', async () => {
+    const page = await session.context.newPage();
+    await page.goto(session.baseUrl + '/list');
+    await page.waitForURL('**/login');
+    await page.locator('app-login-form form.login').waitFor();
+    await screenshots(page, 'frame-sign-in');
+    const commands = await page.evaluate(() => (window as unknown as { _paq: unknown[][] })._paq);
+    const urls = commands.filter((c) => c[0] === 'setCustomUrl').map((c) => new URL(String(c[1])).pathname);
+    expect(urls).toEqual(['/list', '/login']);
+    expect(commands.filter((c) => c[0] === 'trackPageView')).toHaveLength(2);
+  });
+
+  it('removes the splash screen when the first navigation fails', async () => {
+    const loginChunk = readdirSync(DIST).find(
+      (f) => /^chunk-.*\.js$/.test(f) && readFileSync(join(DIST, f), 'utf8').includes('"app-login"'),
+    );
+    expect(loginChunk).toBeDefined();
+    const page = await session.context.newPage();
+    await page.route(`**/${loginChunk}`, (route) => route.abort('failed'));
+    const errors: string[] = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await page.goto(session.baseUrl + '/list');
+    await page.waitForSelector('#startscreen', { state: 'detached', timeout: 20_000 });
+    expect(await page.locator('app-login').count()).toBe(0);
+  });
+
+  it('shows the not-main-tab page in a second tab', async () => {
+    const first = await session.context.newPage();
+    await first.goto(session.baseUrl + '/login');
+    await first.locator('app-login-form form.login').waitFor();
+    const second = await session.context.newPage();
+    await second.goto(session.baseUrl + '/list');
+    await second.waitForURL('**/not-main-tab');
+    await second.locator('app-not-main-tab zel-markdown').waitFor();
+    await second.waitForSelector('#startscreen', { state: 'detached' });
+    await screenshots(second, 'frame-not-main-tab');
+  });
+
+  it("keeps an administrator's acting-for id over a reload", async () => {
+    await service.control('users', { email: 'admin@example.org', password: 'Admin-pass-1', groups: ['admin'] });
+    const page = await session.context.newPage();
+    // The synchronisation handshakes (sent by long polling or on the socket): each carries the
+    // token and, while acting for someone, that user's id.
+    let handshakes: string[] = [];
+    const note = (payload: string | null | undefined) => {
+      const text = String(payload ?? '');
+      if (text.includes('"token":')) handshakes.push(text.match(/"userIdOverride":"([^"]*)"/)?.[1] ?? '(none)');
+    };
+    page.on('request', (request) => note(request.postData()));
+    page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => note(String(payload))));
+    await signIn(page, session, 'admin@example.org', 'Admin-pass-1', 'acted-for-user');
+    await expect.poll(() => handshakes.length, { timeout: 15_000 }).toBeGreaterThan(0);
+    expect(new Set(handshakes)).toEqual(new Set(['acted-for-user']));
+
+    handshakes = [];
+    await page.reload();
+    await page.waitForSelector('#startscreen', { state: 'detached' });
+    expect(new URL(page.url()).pathname).toBe('/list');
+    await expect.poll(() => handshakes.length, { timeout: 15_000 }).toBeGreaterThan(0);
+    expect(new Set(handshakes)).toEqual(new Set(['acted-for-user']));
+    // The stored account keeps its own id: acting for someone belongs to this tab.
+    const stored = JSON.parse((await page.evaluate(() => localStorage.getItem('zel_user')))!);
+    expect(stored._id).not.toBe('acted-for-user');
+  });
+
+  it('shows the avatar with a sign-out menu for a signed-in user', async () => {
+    await service.control('users', { email: 'frame@example.org', password: 'Frame-pass-1' });
+    const page = await session.context.newPage();
+    await signIn(page, session, 'frame@example.org', 'Frame-pass-1');
+    await page.goto(session.baseUrl + '/account');
+    await page.locator('app-sidebar zel-gravatar-icon img').waitFor();
+    expect(await page.locator('app-sidebar .login-item').count()).toBe(0);
+    expect(await page.locator('app-sidebar mv-logo').count()).toBe(1);
+    await page.waitForSelector('#startscreen', { state: 'detached' });
+    await screenshots(page, 'frame');
+    await page.locator('app-sidebar .avatar-button').click();
+    const logout = page.locator('.user-menu-item');
+    await logout.waitFor();
+    expect((await logout.innerText()).trim()).toContain('Sign out');
+    await logout.click();
+    await page.waitForURL('**/login');
+    expect(await page.evaluate(() => localStorage.getItem('zel_user'))).toBeNull();
+  });
+
+  it("opens the changelog with the service's versions; the version mark goes once it was opened", async () => {
+    await service.control('users', { email: 'news@example.org', password: 'News-pass-1' });
+    const page = await session.context.newPage();
+    await signIn(page, session, 'news@example.org', 'News-pass-1');
+    await page.goto(session.baseUrl + '/account');
+    await page.locator('.new-version-dot').waitFor();
+    await page.locator('zel-changelog-link button').click();
+    const dialog = page.locator('zel-changelog-modal');
+    await dialog.locator('.version').first().waitFor();
+    expect(await dialog.locator('.version-name').allInnerTexts()).toEqual(['Version 0.2.0', 'Version 0.1.0']);
+    const first = dialog.locator('.version').first();
+    const headings = (await first.locator('.block h4').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
+    expect(headings).toEqual([
+      'infoInformation',
+      'star_borderNew Features',
+      'keyboard_double_arrow_upImprovements',
+      'bug_reportBug Fixes',
+    ]);
+    expect(await first.locator('.newFeatures strong').innerText()).toBe('Synchronisation');
+    expect(await dialog.locator('.version').nth(1).locator('.block').count()).toBe(1);
+    expect(await dialog.locator('img.empty-state').getAttribute('alt')).toBe('Morvalen Alpha');
+    expect(
+      await dialog.locator('img.empty-state').evaluate((img: HTMLImageElement) => img.naturalWidth),
+    ).toBeGreaterThan(0);
+    await screenshots(page, 'frame-changelog');
+    await dialog.locator('.close button').click();
+    expect(await page.locator('.new-version-dot').count()).toBe(0);
+    await page.reload();
+    await page.locator('zel-changelog-link button').waitFor();
+    expect(await page.locator('.new-version-dot').count()).toBe(0);
+  });
+
+  it('a failing changelog request leaves the dialog empty without a message', async () => {
+    await service.control('users', { email: 'quiet@example.org', password: 'Quiet-pass-1' });
+    const page = await session.context.newPage();
+    await signIn(page, session, 'quiet@example.org', 'Quiet-pass-1');
+    await page.route('**/changelog', (route) => route.fulfill({ status: 500, body: 'down' }));
+    await page.goto(session.baseUrl + '/account');
+    await page.locator('zel-changelog-link button').click();
+    const dialog = page.locator('zel-changelog-modal');
+    await dialog.locator('img.empty-state').waitFor();
+    await page.waitForTimeout(300);
+    expect(await dialog.locator('.version').count()).toBe(0);
+    expect(await dialog.locator('.title').innerText()).toBe("What's new");
+    expect(await page.locator('.zel-snackbar').count()).toBe(0);
+  });
+});
+
+describe('frame with sign-in optional', () => {
+  const service = withLocalService();
+  let session: E2eSession;
+
+  beforeAll(async () => {
+    session = await openSession({ configRewrites: { ...localServiceRewrites(service.url), ...optionalSignIn() } });
+  });
+  afterAll(async () => {
+    await session?.close();
+  });
+  afterEach(() => closeAll(session));
+
+  it('shows the person item signed out; it opens the sign-in dialog, after which the avatar shows', async () => {
+    await service.control('users', { email: 'guest@example.org', password: 'Guest-pass-1' });
+    const page = await session.context.newPage();
+    await page.goto(session.baseUrl + '/account');
+    await page.locator('app-sidebar .login-item').waitFor();
+    expect(await page.locator('app-sidebar zel-gravatar-icon').count()).toBe(0);
+    await page.locator('app-sidebar .login-item button').click();
+    const dialog = page.locator('mat-dialog-container app-login-form');
+    await dialog.waitFor();
+    await dialog.locator('zel-text-field[formcontrolname="username"] input').fill('guest@example.org');
+    await dialog.locator('zel-text-field[formcontrolname="password"] input').fill('Guest-pass-1');
+    await dialog.locator('zel-button.main-action button').click();
+    await page.locator('app-sidebar zel-gravatar-icon img').waitFor();
+    expect(await page.locator('app-sidebar .login-item').count()).toBe(0);
+  });
+});
+
+/** The SHA-1 the offline cache's manifest records for a file. */
+const sha1 = (text: string) => createHash('sha1').update(text).digest('hex');
+
+describe('update banner with the real offline cache', () => {
+  const service = withLocalService();
+  let session: E2eSession;
+  let root: string;
+
+  beforeAll(async () => {
+    root = mkdtempSync(join(tmpdir(), 'zel-e2e-site-'));
+    cpSync(DIST, root, { recursive: true });
+    session = await openSession({ root, serviceWorkers: 'allow', configRewrites: localServiceRewrites(service.url) });
+  });
+  afterAll(async () => {
+    await session?.close();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  it('shows the banner for a second build and Reload loads it', async () => {
+    await service.control('users', { email: 'update@example.org', password: 'Update-pass-1' });
+    const page = await session.context.newPage();
+    await page.clock.install();
+    await signIn(page, session, 'update@example.org', 'Update-pass-1');
+    await page.waitForFunction(() => !!navigator.serviceWorker?.controller, undefined, { timeout: 30_000 });
+
+    // The second build: another index page, and a manifest that records it.
+    const index = readFileSync(join(root, 'index.html'), 'utf8').replace(
+      '</head>',
+      '<meta name="zel-e2e-build" content="2"></head>',
+    );
+    const manifest = JSON.parse(readFileSync(join(root, 'ngsw.json'), 'utf8')) as { hashTable: Record<string, string> };
+    expect(manifest.hashTable['/index.html']).toBe(sha1(readFileSync(join(root, 'index.html'), 'utf8')));
+    manifest.hashTable['/index.html'] = sha1(index);
+    writeFileSync(join(root, 'index.html'), index);
+    writeFileSync(join(root, 'ngsw.json'), JSON.stringify(manifest));
+
+    await page.clock.fastForward('03:01');
+    const ready = page.locator('app-update-banner zel-snack-bar.update-ready');
+    await ready.waitFor({ timeout: 30_000 });
+    expect(await ready.locator('.zel-snack-bar-headline').innerText()).toBe('Update ready!');
+    await screenshots(page, 'frame-update-banner');
+    await ready.locator('zel-button:not(.secondary-button) button').click();
+    await page.waitForSelector('meta[name="zel-e2e-build"]', { state: 'attached', timeout: 30_000 });
+    await page.waitForSelector('#startscreen', { state: 'detached' });
+    expect(new URL(page.url()).pathname).toBe('/list');
+  });
+});
