@@ -1,6 +1,6 @@
 // Performance marks of the boot steps; the boot benchmark reads them from the page.
 
-export type BootStep = 'preflight' | 'engine' | 'update-check' | 'election';
+export type BootStep = 'preflight' | 'engine' | 'update-check' | 'election' | 'sign-in-check';
 
 /** Marks the start of a boot step as "zel:<step>:start". */
 export function markBootStart(step: BootStep): void {

@@ -66,7 +66,7 @@ export const forcedLoginGuard: CanActivateFn = async () => {
   const router = inject(Router);
   const auth = inject(AuthenticationService);
   const offline = inject(OfflineSessionGroups);
-  const groups = offline.get() ?? (await sessionGroups(auth, offline));
+  const groups = offline.get() ?? (await timedBootStep('sign-in-check', () => sessionGroups(auth, offline)));
   if (!groups) return router.parseUrl('/login');
   const required = flags.forceLoginGroups;
   if (!required?.length) return true;

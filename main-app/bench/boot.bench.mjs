@@ -3,7 +3,8 @@
 // local stand-in of the online service. Per run: a new profile, a sign-in (not timed, it also
 // installs the offline cache), then a new page load of /list that is timed. Reports the median of
 // five runs of the total and of the boot steps the app marks: pre-flight, update check, engine,
-// main-tab election (500 ms by design) and first render.
+// main-tab election (500 ms by design), the sign-in check and first render, with the time to
+// load the scripts and from the guards to the first render.
 // Run after `make build`: node main-app/bench/boot.bench.mjs
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -92,11 +93,17 @@ async function run(n) {
         updateCheck: step('update-check'),
         engine: step('engine'),
         election: step('election'),
+        signInCheck: step('sign-in-check'),
         firstRender: marks['zel:first-render'] ?? NaN,
+        scripts: marks['zel:preflight:start'] ?? NaN,
+        afterGuards:
+          (marks['zel:first-render'] ?? NaN) - Math.max(marks['zel:election:end'], marks['zel:sign-in-check:end'] ?? 0),
         url: location.pathname,
+        marks,
       };
     });
     if (result.url !== '/list') throw new Error(`run ${n} ended on ${result.url}`);
+    if (process.env.BENCH_MARKS) console.log(`run ${n}: list at ${result.ready.toFixed(0)} ms`, result.marks);
     return result;
   } finally {
     await context.close();
@@ -116,19 +123,22 @@ try {
     const values = runs.map((r) => r[key]);
     const m = median(values);
     const verdict = target === undefined ? '   ' : m <= target ? 'yes' : 'NO ';
-    return `| ${name.padEnd(36)} | ${m.toFixed(0).padStart(9)} | ${Math.max(...values)
+    return `| ${name.padEnd(42)} | ${m.toFixed(0).padStart(9)} | ${Math.max(...values)
       .toFixed(0)
       .padStart(9)} | ${(target ?? '-').toString().padStart(6)} | ${verdict} |`;
   };
   console.log(
     `Boot of the built app, signed in, fresh profile, median of ${RUNS} (${cpus().length} cores, load ${loadavg()[0].toFixed(2)})`,
   );
-  console.log('| step                                 | median ms |    max ms | target | ok  |');
-  console.log('|--------------------------------------|-----------|-----------|--------|-----|');
+  console.log(`| ${'step'.padEnd(42)} | median ms |    max ms | target | ok  |`);
+  console.log(`|${'-'.repeat(44)}|-----------|-----------|--------|-----|`);
+  console.log(row('scripts loaded (page start to pre-flight)', 'scripts'));
   console.log(row('pre-flight (configurations)', 'preflight'));
   console.log(row('update check', 'updateCheck'));
   console.log(row('engine (WebAssembly)', 'engine'));
   console.log(row('main-tab election', 'election'));
+  console.log(row('sign-in check (identity service)', 'signInCheck'));
+  console.log(row('guards passed to first render', 'afterGuards'));
   console.log(row('first render (from page start)', 'firstRender'));
   console.log(row('boot to usable list (from page start)', 'ready', TARGET_MS));
 } finally {

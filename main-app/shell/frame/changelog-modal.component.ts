@@ -157,9 +157,18 @@ export class ChangelogLoader {
       margin: 12px 0 4px;
       font-weight: 500;
     }
+    .block {
+      font-size: 14px;
+    }
     .block ul {
       margin: 0;
       padding-left: 20px;
+    }
+    .block li + li {
+      margin-top: 4px;
+    }
+    .block zel-markdown ::ng-deep p {
+      margin: 0;
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
