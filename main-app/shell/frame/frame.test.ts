@@ -11,7 +11,12 @@ import { ZEL_ERROR_REPORT_HANDLER } from '../errors/error-report-handler';
 import { FrameSession, type FrameUser } from './frame-session';
 import { GravatarIconComponent, avatarDataUri } from './gravatar-icon.component';
 import { ZelHeaderComponent, visibleNavItems, type HeaderNavItem } from './header.component';
-import { SidebarComponent } from './sidebar.component';
+import {
+  SidebarComponent,
+  SidebarHighlightItemComponent,
+  SidebarHighlightSeparatorComponent,
+  SidebarItemComponent,
+} from './sidebar.component';
 
 const accountTexts = JSON.parse(readFileSync('../i18n/account/en.json', 'utf8')) as Record<string, string>;
 
@@ -195,5 +200,67 @@ describe('app-sidebar', () => {
     el.querySelector<HTMLButtonElement>('.report-item button')!.click();
     expect(report.openReport).toHaveBeenCalledTimes(1);
     expect(el.querySelector('.report-item button')!.classList.contains('active')).toBe(false);
+  });
+});
+
+@Component({
+  imports: [SidebarComponent, SidebarItemComponent, SidebarHighlightItemComponent, SidebarHighlightSeparatorComponent],
+  template: `<div (click)="outer = outer + 1">
+    <app-sidebar>
+      <app-sidebar-item sidebar-item icon="trophy" [active]="true" (click)="items = items + 1" />
+      <!-- One root element per block, so each reaches its slot. -->
+      @if (highlight()) {
+        <app-sidebar-highlight-item
+          highlight-item
+          icon="groups"
+          [active]="false"
+          (click)="highlights = highlights + 1"
+        />
+      }
+      @if (highlight()) {
+        <app-sidebar-highlight-separator highlight-item />
+      }
+      <p class="page">page</p>
+    </app-sidebar>
+  </div>`,
+})
+class SidebarHost {
+  readonly highlight = signal(false);
+  outer = 0;
+  items = 0;
+  highlights = 0;
+}
+
+describe('sidebar items', () => {
+  it('places the projected items, emits each click once and keeps it from the page', () => {
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        provideRouter([]),
+        { provide: SportService, useValue: { value: 'table_soccer' } },
+        { provide: AppConfigService, useValue: { getAppName: () => 'Morvalen' } },
+      ],
+    });
+    useKitTexts({ en: accountTexts });
+    const fixture = TestBed.createComponent(SidebarHost);
+    fixture.detectChanges();
+    const el = fixture.nativeElement as HTMLElement;
+    const host = fixture.componentInstance;
+    expect(el.querySelector('.items app-sidebar-item button')!.classList.contains('active')).toBe(true);
+    expect(el.querySelector('.highlight')!.childElementCount).toBe(0);
+    expect(el.querySelector('.app-sidebar-content .page')).not.toBeNull();
+
+    el.querySelector<HTMLButtonElement>('.items app-sidebar-item button')!.click();
+    expect([host.items, host.outer]).toEqual([1, 0]);
+
+    host.highlight.set(true);
+    fixture.detectChanges();
+    const highlight = el.querySelector('.highlight')!;
+    expect(Array.from(highlight.children).map((c) => c.tagName.toLowerCase())).toEqual([
+      'app-sidebar-highlight-item',
+      'app-sidebar-highlight-separator',
+    ]);
+    highlight.querySelector<HTMLButtonElement>('button')!.click();
+    expect([host.highlights, host.outer]).toEqual([1, 0]);
   });
 });
