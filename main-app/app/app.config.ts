@@ -10,6 +10,7 @@ import { provideHttpClient, withInterceptorsFromDi } from '@angular/common/http'
 import { provideRouter } from '@angular/router';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
+import { providePrintDialog } from '../features/print';
 import { provideTournamentList } from '../features/tournament-list';
 import {
   AppConfigModule,
@@ -41,6 +42,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideAuthInterceptor(),
       provideStorageBindings(),
       provideTournamentList(),
+      providePrintDialog(),
       provideShellBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
