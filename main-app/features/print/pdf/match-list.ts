@@ -2,6 +2,7 @@
 import {
   THIN_LINES,
   chromeFooter,
+  nameText,
   type PdfContent,
   type PdfDocument,
   type PrintChrome,
@@ -85,10 +86,10 @@ function matchTable(
     { text: match.courtName ?? '', alignment: 'center', style: 'cell' },
     ...(withRound ? [{ text: roundOf(match), alignment: 'center', style: 'cell' }] : []),
     { text: '' },
-    { text: match.homeName ?? '', style: 'cell' },
+    nameText(match.homeName ?? '', { style: 'cell' }),
     resultCell(match),
     { text: '' },
-    { text: match.awayName ?? '', style: 'cell' },
+    nameText(match.awayName ?? '', { style: 'cell' }),
   ]);
   return {
     table: {
@@ -113,7 +114,7 @@ export function buildMatchListDoc(input: MatchListInput): PdfDocument {
         matches.push(match);
       }
     }
-    content.push({ columns: [{ text: input.tournament.name, style: 'h1' }] });
+    content.push({ columns: [nameText(input.tournament.name, { style: 'h1' })] });
     content.push(matchTable(matches, true, input.labels, (m) => shortNames.get(m) ?? ''));
   } else {
     for (const round of input.rounds) {
@@ -123,7 +124,7 @@ export function buildMatchListDoc(input: MatchListInput): PdfDocument {
         stack: [
           {
             columns: [
-              { text: input.tournament.name, style: 'h1', width: '*' },
+              nameText(input.tournament.name, { style: 'h1', width: '*' }),
               {
                 text: input.stagePrintName ? `${input.stagePrintName} - ${round.name}` : round.name,
                 style: 'h1a',

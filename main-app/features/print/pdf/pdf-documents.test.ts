@@ -432,3 +432,17 @@ describe('final ranking', () => {
     expect(texts(doc.content).filter((t) => t)).toEqual(['Cup', 'A', '1', 'A1', '2', 'A2', 'B', '1', 'B1']);
   });
 });
+
+describe('names in tables', () => {
+  it.each([
+    { name: 'Anna Berg / Tom Lee', breaks: false },
+    { name: 'Maximilian-Alexander Wolfeschlegelsteinhausen', breaks: false },
+    { name: 'W'.repeat(30), breaks: true },
+    { name: `Anna ${'x'.repeat(40)} Berg`, breaks: true },
+  ])('lets "$name" break anywhere: $breaks', ({ name, breaks }) => {
+    const doc = list([round([match(1, { homeName: name, courtName: '1' })])], true);
+    const cell = tables(doc.content)[0]['body'][1][3] as Node;
+    expect(cell['text']).toBe(name);
+    expect(cell['wordBreak']).toBe(breaks ? 'break-all' : undefined);
+  });
+});

@@ -93,6 +93,14 @@ export const NO_LINES = {
   paddingBottom: () => 0,
 };
 
+/** A run of this many characters without a break point would stretch a table past the page. */
+const UNBREAKABLE = /[^\s/-]{30,}/u;
+
+/** A text node of a user's name: a name with a very long word may break anywhere, so the layout holds. */
+export function nameText(text: string, props: Record<string, unknown> = {}): Record<string, unknown> {
+  return UNBREAKABLE.test(text) ? { text, ...props, wordBreak: 'break-all' } : { text, ...props };
+}
+
 /** The footer of the chrome: the date on the left, the logo (or an empty cell) on the right. */
 export function chromeFooter(chrome: PrintChrome): PdfContent {
   return {

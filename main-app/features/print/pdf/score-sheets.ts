@@ -1,6 +1,7 @@
 // Score sheets: three a page, cut lines between them, a score box per label.
 import {
   A4_WIDTH,
+  nameText,
   type PdfContent,
   type PdfDocument,
   type PdfLogo,
@@ -108,7 +109,7 @@ function teamColumn(width: number, label: string, participants: string[], alignm
     alignment,
     stack: [
       { text: label, bold: true, margin: [0, 0, 0, 16] },
-      ...participants.map((name) => ({ text: name, margin: [0, 0, 0, 1] })),
+      ...participants.map((name) => nameText(name, { margin: [0, 0, 0, 1] })),
     ],
   };
 }
@@ -157,7 +158,7 @@ export function buildScoreSheetsDoc(input: ScoreSheetsInput): PdfDocument {
     if (number % 3 !== 1) content.push(CUT_LINE);
     const sheet: Record<string, unknown> = {
       stack: [
-        { text: input.tournament.name, fontSize: 20, bold: true, alignment: 'center', margin: [0, 30, 0, 12] },
+        nameText(input.tournament.name, { fontSize: 20, bold: true, alignment: 'center', margin: [0, 30, 0, 12] }),
         {
           text: roundLine(input.stagePrintName, match, input.labels.court),
           fontSize: 16,

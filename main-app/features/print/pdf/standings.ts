@@ -3,6 +3,7 @@ import {
   NO_LINES,
   THIN_LINES,
   chromeFooter,
+  nameText,
   type FinalRankingRow,
   type FinalRankingTree,
   type PdfContent,
@@ -47,7 +48,7 @@ function standingsTable(group: StandingsPrintGroup): PdfContent {
         ],
         ...group.rows.map((row, i) => [
           { text: places[i], bold: true, alignment: 'center' },
-          { text: row.name },
+          nameText(row.name),
           ...group.columns.map((column) => ({ text: valueText(row.values[column.id]), alignment: 'center' })),
         ]),
       ],
@@ -104,12 +105,9 @@ function rankingTable(rows: FinalRankingRow[]): PdfContent {
     return first
       ? [
           { text: String(row.result), bold: true, alignment: 'center', margin: [0, 12, 0, 4] },
-          { text: row.name, alignment: 'left', margin: [12, 12, 12, 4] },
+          nameText(row.name, { alignment: 'left', margin: [12, 12, 12, 4] }),
         ]
-      : [
-          { text: '', margin: [0, 4, 0, 0] },
-          { text: row.name, alignment: 'left', margin: [12, 4, 12, 0] },
-        ];
+      : [{ text: '', margin: [0, 4, 0, 0] }, nameText(row.name, { alignment: 'left', margin: [12, 4, 12, 0] })];
   });
   return {
     columns: [

@@ -5,8 +5,10 @@ import {
   TournamentManager,
   TournamentRepos,
   buildDefaultStageOptions,
+  type DisciplineEntryType,
   type Entry,
   type Match,
+  type StandingsConfig,
   type StageOptions,
   type TournamentModeId,
   type TournamentReader,
@@ -78,10 +80,22 @@ export async function startedStage(
   mode: TournamentModeId,
   entries: Entry[],
   courts: number,
-  options: StageOptions = buildDefaultStageOptions({}),
+  {
+    entryType = 'single',
+    standingsConfig = {},
+  }: { entryType?: DisciplineEntryType; standingsConfig?: Partial<StandingsConfig> } = {},
 ): Promise<PrintFixture> {
   const base = await open(name, courts);
-  const discipline = await base.manager.addDisciplineWithStage('Open', 'O', 'Stage 1', 'single', mode, options, {});
+  const options = buildDefaultStageOptions({});
+  const discipline = await base.manager.addDisciplineWithStage(
+    'Open',
+    'O',
+    'Stage 1',
+    entryType,
+    mode,
+    options,
+    standingsConfig,
+  );
   const stageId = base.reader.stagesByDiscipline(discipline._id)[0]._id;
   await base.manager.addEntriesToDiscipline(entries, discipline._id);
   await base.manager.startStages([stageId], { skipGroupCreation: true });
@@ -99,7 +113,7 @@ export async function twoTreeElimination(name: string, perTree: number, courts =
   const stageId = base.reader.stagesByDiscipline(discipline._id)[0]._id;
   const entries = players('p', perTree * 2);
   await base.manager.addEntriesToDiscipline(entries, discipline._id);
-  await base.manager.startStages([stageId]);
+  // The trees are set up while the stage is planned; starting it seeds each.
   const ids = base.reader.entryIdsByDiscipline(discipline._id);
   const stage = base.reader.stageById(stageId);
   const treeB: StageOptions = {
@@ -126,4 +140,16 @@ export async function twoTreeElimination(name: string, perTree: number, courts =
   }
   await base.manager.startStages([stageId]);
   return { ...base, stageId };
+}
+
+/** Two disciplines: "Open" with an elimination of two trees, "Mixed" with a swiss stage. */
+export async function twoDisciplines(): Promise<PrintFixture & { disciplineIds: string[]; stageIds: string[] }> {
+  const first = await twoTreeElimination('Double Cup', 2);
+  const options = buildDefaultStageOptions({});
+  const mixed = await first.manager.addDisciplineWithStage('Mixed', 'M', 'Swiss', 'single', 'swiss', options, {});
+  const swissId = first.reader.stagesByDiscipline(mixed._id)[0]._id;
+  await first.manager.addEntriesToDiscipline(players('m', 4), mixed._id);
+  await first.manager.startStages([swissId], { skipGroupCreation: true });
+  const openId = first.reader.stageById(first.stageId).disciplineIds[0];
+  return { ...first, disciplineIds: [openId, mixed._id], stageIds: [first.stageId, swissId] };
 }
