@@ -29,10 +29,6 @@ export { PrintEntryNames, type PrintNamedEntry } from './pdf/print-entry-names';
 export { buildScoreSheetsDoc } from './pdf/score-sheets';
 export { buildMatchListDoc } from './pdf/match-list';
 export { buildStandingsDoc, buildFinalRankingDoc } from './pdf/standings';
-export {
-  PrintDialogComponent,
-  PrintDialogOpener,
-  providePrintDialog,
-  type PrintDialogData,
-} from './pdf/print-dialog.component';
+export { PrintDialogComponent, type PrintDialogData } from './pdf/print-dialog.component';
+export { PrintDialogOpener, providePrintDialog } from './pdf/print-dialog-opener';
 export type { PdfDocument, PdfLogo, PrintChrome, PrintMatch, PrintRound } from './pdf/pdf-model';

@@ -1,8 +1,8 @@
 // The print dialog: document kind, discipline, stage, group and round, and the options of the list.
-import { ChangeDetectionStrategy, Component, DestroyRef, Injectable, computed, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, DestroyRef, computed, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { FormControl, ReactiveFormsModule } from '@angular/forms';
-import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dialog';
+import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 
 import type { DisciplineId, GroupId, Stage, StageId, TournamentId } from '@zel/engine';
@@ -21,7 +21,6 @@ import {
   translateRoundName,
   type SelectOption,
 } from '../../../ui-kit';
-import { TournamentPrintDialogPort } from '../../matches';
 import { groupName, isEliminationStage } from './print-data';
 import { TournamentPrintService } from './tournament-print.service';
 
@@ -264,19 +263,4 @@ export class PrintDialogComponent {
   close(): void {
     this.dialogRef?.close();
   }
-}
-
-/** Opens the print dialog for the tournament menu. */
-@Injectable()
-export class PrintDialogOpener extends TournamentPrintDialogPort {
-  private readonly dialog = inject(MatDialog);
-
-  open(data: PrintDialogData): void {
-    this.dialog.open(PrintDialogComponent, { data, maxWidth: '560px', width: '100%' });
-  }
-}
-
-/** Binds the tournament menu's print entry to this dialog. */
-export function providePrintDialog() {
-  return [{ provide: TournamentPrintDialogPort, useClass: PrintDialogOpener }];
 }

@@ -1,10 +1,12 @@
 import { TestBed } from '@angular/core/testing';
-import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
+import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dialog';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { TournamentService } from '../../../storage';
 import { loadTestEngine } from '../../../storage/testing/helpers';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { TournamentPrintDialogPort } from '../../matches';
+import { providePrintDialog } from './print-dialog-opener';
 import { ALL_GROUPS, ALL_ROUNDS, PrintDialogComponent, PrintTab } from './print-dialog.component';
 import { TournamentPrintService } from './tournament-print.service';
 import { playMatches, twoDisciplines } from './testing/print-fixtures';
@@ -165,5 +167,16 @@ describe('print dialog', () => {
     await component.whenStable();
     expect(shown('print-group')).toBe(false);
     expect(shown('print-round')).toBe(true);
+  });
+});
+
+describe("the tournament menu's print entry", () => {
+  it('opens the print dialog with the tournament id once the dialog is provided', async () => {
+    const open = vi.fn();
+    TestBed.configureTestingModule({ providers: [providePrintDialog(), { provide: MatDialog, useValue: { open } }] });
+    TestBed.inject(TournamentPrintDialogPort).open({ tournamentId: 'zel:cup' });
+    await vi.waitFor(() => expect(open).toHaveBeenCalledOnce());
+    expect(open.mock.calls[0][0]).toBe(PrintDialogComponent);
+    expect(open.mock.calls[0][1]).toMatchObject({ data: { tournamentId: 'zel:cup' } });
   });
 });
