@@ -206,19 +206,29 @@ describe('printed documents of real tournaments', () => {
     await service.generateStandings(fixture.stageId, fixture.reader.groupsByStage(fixture.stageId)[1]._id);
     const pdf = await readBack(await (await last()).doc, 'pdf-final-ranking');
     expect(pdf.pages).toBe(1);
-    const lines = nonEmpty(pdf.text);
-    expect(lines.slice(0, 2)).toEqual(['KO Cup', 'KO']);
-    const treeA = lines.indexOf('A');
-    const treeB = lines.indexOf('B');
-    expect(treeA).toBeGreaterThan(1);
-    expect(treeB).toBeGreaterThan(treeA);
-    const ranks = (from: number, to: number) => lines.slice(from + 1, to).map((line) => line.split(/\s{2,}/)[0]);
-    expect(ranks(treeA, treeB)[0]).toBe('1');
-    expect(ranks(treeB, lines.length)[0]).toBe('1');
-    expect(lines.filter((line) => /^1\s/.test(line))).toHaveLength(2);
-    for (const line of [...lines.slice(treeA + 1, treeB), ...lines.slice(treeB + 1)].filter((l) => /Last/.test(l))) {
-      expect(line).toMatch(/^(\d+\s+)?PFirst\d+ Last\d+$/);
+    // Line by line: the tree's name, then rank and name of every entry of that tree by its place.
+    const reader = fixture.reader;
+    const expected = ['KO Cup', 'KO'];
+    for (const group of [...reader.groupsByStage(fixture.stageId)].sort((a, b) => a.order - b.order)) {
+      expected.push(group.name ?? '');
+      const rows = reader
+        .standingsByGroup(group._id)
+        .filter((row) => row.finalResult)
+        .sort((a, b) => a.result - b.result || a.order - b.order);
+      expect(rows).toHaveLength(4);
+      rows.forEach((row, i) => {
+        const entry = reader.entryById(row.entryId);
+        const rank = i > 0 && rows[i - 1].result === row.result ? '' : `${row.result} `;
+        expect(rank === '' || row.result > 0).toBe(true);
+        expected.push(`${rank}${entry.firstName} ${entry.lastName}`);
+      });
     }
+    expect(
+      nonEmpty(pdf.text.replace(/\f/g, ''))
+        .slice(0, -1)
+        .map((line) => line.replace(/\s+/g, ' ')),
+    ).toEqual(expected);
+    expect(expected.filter((line) => line.startsWith('1 '))).toHaveLength(2);
   });
 
   it('gives the sheets of each tree the boxes of its own encounters', async () => {
