@@ -12,6 +12,7 @@ import { provideRouter } from '@angular/router';
 import { provideServiceWorker } from '@angular/service-worker';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
+import { providePrintDialog } from '../features/print';
 import { provideTournamentList } from '../features/tournament-list';
 import {
   AppConfigModule,
@@ -46,6 +47,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideAuthInterceptor(),
       provideStorageBindings(),
       provideTournamentList(),
+      providePrintDialog(),
       provideShellBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },

@@ -1,4 +1,4 @@
-// Exports: tournament dumps, public exports and SportXML result documents.
+// Exports and printing: tournament dumps, public exports, SportXML result documents and PDF documents.
 export {
   TournamentExportService,
   DUMP_FALLBACK_NAME,
@@ -21,3 +21,14 @@ export {
 } from './sportxml/player-map';
 export type { SportXMLElement, SportXMLPlayerMeta, SportXMLPlayerMap } from './sportxml/sportxml-model';
 export { slugify, fileNamePart } from './sportxml/slugify';
+export { PdfGeneratorService } from './pdf/pdf-generator.service';
+export { loadPdfMake, renderPdf } from './pdf/pdf-generator';
+export { TournamentPrintService } from './pdf/tournament-print.service';
+export { PrintLogoLoader } from './pdf/print-logo-loader';
+export { PrintEntryNames, type PrintNamedEntry } from './pdf/print-entry-names';
+export { buildScoreSheetsDoc } from './pdf/score-sheets';
+export { buildMatchListDoc } from './pdf/match-list';
+export { buildStandingsDoc, buildFinalRankingDoc } from './pdf/standings';
+export { PrintDialogComponent, type PrintDialogData } from './pdf/print-dialog.component';
+export { PrintDialogOpener, providePrintDialog } from './pdf/print-dialog-opener';
+export type { PdfDocument, PdfLogo, PrintChrome, PrintMatch, PrintRound } from './pdf/pdf-model';

@@ -1,0 +1,99 @@
+// Printing in Chromium: a click on Generate PDF opens a tab in the click's own turn and fills it
+// with the score sheets of the active matches.
+import { build } from 'esbuild';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import type { Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+import { launchChromium, type OwnBrowser } from './chromium';
+// @ts-expect-error plain ES module without types
+import { startServer } from '../scripts/serve.mjs';
+
+const appDir = join(import.meta.dirname, '..');
+const texts = Object.assign(
+  {},
+  ...['shared', 'tournament'].map((ns) => JSON.parse(readFileSync(join(appDir, '..', 'i18n', ns, 'en.json'), 'utf8'))),
+);
+
+describe('printing in Chromium', () => {
+  let dir: string;
+  let server: Server;
+  let chromium: OwnBrowser;
+  let baseUrl: string;
+
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), 'zel-e2e-print-'));
+    await build({
+      entryPoints: [join(appDir, 'e2e', 'print-page.ts')],
+      // One file: the run-time compiler must be set up before any component module runs.
+      outfile: join(dir, 'print.js'),
+      bundle: true,
+      format: 'esm',
+      platform: 'browser',
+      target: 'es2022',
+      alias: { '@zel/engine': join(appDir, 'engine', 'ts', 'src', 'index.ts') },
+      define: { ngDevMode: 'false', global: 'globalThis' },
+      tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
+      logLevel: 'warning',
+    });
+    copyFileSync(join(appDir, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+    writeFileSync(
+      join(dir, 'index.html'),
+      `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body><script>window.printInput = ${JSON.stringify({ texts })};</script><script type="module" src="print.js"></script></body></html>`,
+    );
+    server = await startServer(dir, 0);
+    baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    chromium = await launchChromium(join(dir, 'profile'));
+  }, 120_000);
+
+  afterAll(async () => {
+    await chromium?.close();
+    await new Promise((resolve) => server?.close(resolve));
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  it('prints the score sheets of the active matches into the tab the click opened', async () => {
+    const errors: string[] = [];
+    const page = await chromium.context.newPage();
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+    await page.goto(`${baseUrl}/index.html`);
+    await page
+      .waitForFunction(() => window.printReady !== undefined, undefined, { timeout: 30_000 })
+      .catch((error: Error) => {
+        throw new Error(`The page did not get ready: ${[error.message, ...errors].join('\n')}`);
+      });
+    const active = await page.evaluate(() => window.printReady!.active);
+    expect(active).toHaveLength(4);
+
+    const tabOpened = chromium.context.waitForEvent('page');
+    await page.locator('[data-testid="print-generate"]').click();
+    const tab = await tabOpened.catch((error: Error) => {
+      throw new Error(`No tab opened: ${[error.message, ...errors].join('\n')}`);
+    });
+    await tab.waitForURL(/^blob:/, { timeout: 30_000 });
+
+    const bytes = await page.evaluate(async (url) => {
+      const data = new Uint8Array(await (await fetch(url)).arrayBuffer());
+      let binary = '';
+      for (const byte of data) binary += String.fromCharCode(byte);
+      return btoa(binary);
+    }, tab.url());
+    const file = join(dir, 'score-sheets.pdf');
+    writeFileSync(file, Buffer.from(bytes, 'base64'));
+    const text = execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+    const pages = text.split('\f').filter((p) => p.trim());
+    expect(pages.map((p) => p.split('Spring Cup').length - 1)).toEqual([3, 1]);
+    for (const match of active) {
+      expect(text).toContain(match.home);
+      expect(text).toContain(match.away);
+      expect(text).toContain(`Stage 1 - Round 1 - Court: ${match.court}`);
+    }
+    expect(execFileSync('pdffonts', [file], { encoding: 'utf8' })).toMatch(/Roboto-Regular\s.*\syes\s/);
+    expect(errors).toEqual([]);
+  });
+});

@@ -1,0 +1,46 @@
+// The PDF generator: loaded on first use with the Roboto files embedded in the build.
+import type { PdfDocument } from './pdf-model';
+
+/** The part of the generator the application uses. */
+export interface PdfMake {
+  createPdf(doc: PdfDocument): { getBuffer(): Promise<Uint8Array> };
+  addVirtualFileSystem(vfs: Record<string, string>): void;
+  fonts: Record<string, Record<string, string>>;
+}
+
+export const ROBOTO_FONTS = {
+  Roboto: {
+    normal: 'Roboto-Regular.ttf',
+    bold: 'Roboto-Medium.ttf',
+    italics: 'Roboto-Italic.ttf',
+    bolditalics: 'Roboto-MediumItalic.ttf',
+  },
+};
+
+let loading: Promise<PdfMake> | undefined;
+
+function moduleValue<T>(module: unknown): T {
+  const m = module as { default?: T };
+  return (m.default ?? module) as T;
+}
+
+/** The generator with the embedded fonts registered; loaded once (a failed load is tried again next time). */
+export function loadPdfMake(): Promise<PdfMake> {
+  loading ??= (async () => {
+    const [generator, fonts] = await Promise.all([import('pdfmake/build/pdfmake'), import('pdfmake/build/vfs_fonts')]);
+    const pdfMake = moduleValue<PdfMake>(generator);
+    pdfMake.addVirtualFileSystem(moduleValue<Record<string, string>>(fonts));
+    pdfMake.fonts = ROBOTO_FONTS;
+    return pdfMake;
+  })().catch((error: unknown) => {
+    loading = undefined;
+    throw error;
+  });
+  return loading;
+}
+
+/** The document rendered as PDF bytes. */
+export async function renderPdf(doc: PdfDocument): Promise<Uint8Array> {
+  const pdfMake = await loadPdfMake();
+  return pdfMake.createPdf(doc).getBuffer();
+}
