@@ -72,6 +72,7 @@ export class UserDBService {
   private userId: string | null = null;
   private replication: PouchEmitter | null = null;
   private changeFeed: PouchEmitter | null = null;
+  private resolving: Promise<void> = Promise.resolve();
 
   private readonly displayConfigSubject = new BehaviorSubject<ZelDisplayConfig>(this.defaultDisplayConfig());
   private readonly userSettingsSubject = new BehaviorSubject<UserSettings>(UserSettings.anonymousDefaults());
@@ -183,12 +184,16 @@ export class UserDBService {
 
     this.startChangeRouting(db);
 
-    const [displayConfig, players, settingsDoc] = await Promise.all([
-      this.getDisplayConfig(),
-      this.getPlayers(),
-      this.loadUserSettingsDoc(),
-    ]);
+    let loaded: [ZelDisplayConfig, LocalDBPlayer[], UserSettings | undefined];
+    try {
+      loaded = await Promise.all([this.getDisplayConfig(), this.getPlayers(), this.loadUserSettingsDoc()]);
+    } catch (error) {
+      // Signed out or switched while reading: the closed database's answers no longer matter.
+      if (this.db !== db) return;
+      throw error;
+    }
     if (this.db !== db) return;
+    const [displayConfig, players, settingsDoc] = loaded;
     this.setDisplayConfig(displayConfig);
     this.setPlayers(players);
     if (!this.userSettingsLoaded()) {
@@ -325,7 +330,14 @@ export class UserDBService {
     return players.map(({ _conflicts: _c, ...player }) => player as LocalDBPlayer);
   }
 
-  async resolvePlayerConflict(id: string): Promise<void> {
+  /** Resolves one player's sync conflict; resolutions run one after another. */
+  resolvePlayerConflict(id: string): Promise<void> {
+    const run = this.resolving.then(() => this.resolveOnePlayerConflict(id));
+    this.resolving = run.catch(() => undefined);
+    return run;
+  }
+
+  private async resolveOnePlayerConflict(id: string): Promise<void> {
     const db = this.requireDb();
     const current = await db.get(id, { conflicts: true });
     const conflicts = current._conflicts ?? [];
