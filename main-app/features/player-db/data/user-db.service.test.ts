@@ -63,17 +63,28 @@ describe('requests to the document store', () => {
   it('carry the current token, taken for each request, and the offline-cache bypass', async () => {
     let token = 'first';
     const session = { getAccessToken: async () => token } as UserDbSession;
-    const seen: Array<{ url: string; auth: string | null }> = [];
+    const seen: Array<{ url: string; auth: string | null; credentials?: string }> = [];
     const fetch = authorizedFetch(session, async (url, init) => {
-      seen.push({ url: String(url), auth: new Headers(init?.headers).get('Authorization') });
+      seen.push({
+        url: String(url),
+        auth: new Headers(init?.headers).get('Authorization'),
+        credentials: init?.credentials,
+      });
       return new Response('{}');
     });
-    await fetch('https://store.test/couchdb/userdb-61/_changes?since=0', { headers: { Accept: 'application/json' } });
+    await fetch('https://store.test/couchdb/userdb-61/_changes?since=0', {
+      headers: { Accept: 'application/json' },
+      credentials: 'include',
+    });
     token = 'second';
     await fetch('https://store.test/couchdb/userdb-61/');
     expect(seen).toEqual([
-      { url: 'https://store.test/couchdb/userdb-61/_changes?since=0&ngsw-bypass=true', auth: 'Bearer first' },
-      { url: 'https://store.test/couchdb/userdb-61/?ngsw-bypass=true', auth: 'Bearer second' },
+      {
+        url: 'https://store.test/couchdb/userdb-61/_changes?since=0&ngsw-bypass=true',
+        auth: 'Bearer first',
+        credentials: 'omit',
+      },
+      { url: 'https://store.test/couchdb/userdb-61/?ngsw-bypass=true', auth: 'Bearer second', credentials: 'omit' },
     ]);
   });
 });

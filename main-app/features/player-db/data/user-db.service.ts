@@ -37,7 +37,7 @@ export abstract class UserDbSession {
   abstract getAccessToken(): Promise<string>;
 }
 
-/** Adds the bearer token (taken for each request) and the offline cache's bypass parameter. */
+/** Adds the bearer token (taken for each request) and the offline cache's bypass parameter; sends no cookies. */
 export function authorizedFetch(
   session: UserDbSession,
   fetch: (url: string | Request, init?: RequestInit) => Promise<Response>,
@@ -48,7 +48,8 @@ export function authorizedFetch(
     address.searchParams.set('ngsw-bypass', 'true');
     const headers = new Headers(init.headers);
     headers.set('Authorization', `Bearer ${token}`);
-    return fetch(address.toString(), { ...init, headers });
+    // The bearer token is the only credential: no cookies go to the document store.
+    return fetch(address.toString(), { ...init, headers, credentials: 'omit' });
   };
 }
 
