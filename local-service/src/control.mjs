@@ -7,8 +7,9 @@ import { cutMachine } from './sync.mjs';
 const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
 
 const actions = {
-  reset(ctx) {
+  async reset(ctx) {
     ctx.storage.reset();
+    await ctx.couch.reset();
     ctx.lastCodes.clear();
     ctx.challengeSessions.clear();
     ctx.cutOff.clear();
@@ -37,7 +38,13 @@ const actions = {
       newPasswordRequired,
     });
     ctx.storage.putUser(user);
-    return { username: user.username, sub: user.sub, email: user.email, groups: user.groups, status: user.status };
+    return {
+      username: user.username,
+      sub: user.sub,
+      email: user.email,
+      groups: user.groups,
+      status: user.status,
+    };
   },
   codes(ctx, { email }) {
     if (typeof email !== 'string') throw new ControlError('email is required');
@@ -67,6 +74,13 @@ const actions = {
       ...report,
       fileBase64: file ? Buffer.from(file).toString('base64') : null,
     }));
+  },
+  async 'couch-seed'(ctx, { database, docs }) {
+    if (typeof database !== 'string' || !/^playerdb-[a-z_]+-[a-z0-9_]+$/.test(database))
+      throw new ControlError('database must be a player database name');
+    if (!Array.isArray(docs) || !docs.every((d) => d && typeof d === 'object' && !Array.isArray(d)))
+      throw new ControlError('docs must be a list of documents');
+    return { written: await ctx.couch.seed(database, docs) };
   },
   'fail-next'(ctx, { path, status }) {
     if (typeof path !== 'string' || !path.startsWith('/')) throw new ControlError('path must begin with "/"');

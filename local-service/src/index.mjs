@@ -1,6 +1,7 @@
 // The local service: one HTTP server on 127.0.0.1 carrying the stand-ins of the
 // online service (sync requests and the "/sync" socket namespace, time, changelog,
-// problem reports) and of the identity service, over memory or SQLite storage.
+// problem reports), of the identity service and of the document store (/couchdb), over
+// memory or on-disk storage.
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import express from 'express';
@@ -8,6 +9,7 @@ import cors from 'cors';
 import { Server as SocketServer } from 'socket.io';
 
 import { controlRouter } from './control.mjs';
+import { couchRouter, openDocumentStore } from './couch.mjs';
 import { identityRouter } from './identity.mjs';
 import { loadKeys } from './keys.mjs';
 import { miscRouter } from './misc.mjs';
@@ -65,6 +67,7 @@ export async function startLocalService({
     cutOff: new Set(),
     failNext: new Map(),
     io: null,
+    couch: openDocumentStore(dataDir),
   };
 
   const app = express();
@@ -79,6 +82,8 @@ export async function startLocalService({
     res.status(status).json({ message: `Injected failure ${status}` });
   });
   app.use('/identity', identityRouter(ctx));
+  // Before the routers that parse bodies: the store reads its own.
+  app.use('/couchdb', couchRouter(ctx));
   app.use(miscRouter(ctx));
   app.use(syncRouter(ctx));
   if (control) app.use('/__control', controlRouter(ctx));
@@ -94,7 +99,11 @@ export async function startLocalService({
   });
 
   const server = createServer(app);
-  ctx.io = new SocketServer(server, { cors: corsOptions, maxHttpBufferSize: 64 * 1024 * 1024, serveClient: false });
+  ctx.io = new SocketServer(server, {
+    cors: corsOptions,
+    maxHttpBufferSize: 64 * 1024 * 1024,
+    serveClient: false,
+  });
   attachSyncSocket(ctx);
 
   await new Promise((resolve, reject) => {
@@ -116,6 +125,7 @@ export async function startLocalService({
         server.closeAllConnections?.();
         await new Promise((resolve) => server.close(() => resolve()));
         storage.close();
+        await ctx.couch.close();
       })();
       return closing;
     },

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { io as connect } from 'socket.io-client';
 import { afterAll, describe, expect, it } from 'vitest';
 
+import { userDatabaseName } from '../src/couch.mjs';
 import { identityCall, signIn, CLIENT_ID } from './helpers.mjs';
 import { chain, newTournamentId } from './rows.mjs';
 
@@ -39,7 +40,7 @@ const killed = (child) =>
   });
 
 describe('on disk', () => {
-  it('keeps accounts and acknowledged rows across a killed process', async () => {
+  it('keeps accounts, acknowledged rows and stored documents across a killed process', async () => {
     const first = start();
     const url = await first.ready;
     const keyMode = statSync(join(dataDir, 'signing-key.json')).mode & 0o777;
@@ -74,11 +75,20 @@ describe('on disk', () => {
     const t2 = newTournamentId();
     const uploaded = await fetch(`${url}/table_soccer/tournaments/sync/tournament/${t1}/missing`, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: tokens.AccessToken },
-      body: JSON.stringify({ machineId: 'm', transactions: chain(t1, 20, sub) }),
+      headers: {
+        'Content-Type': 'application/json',
+        Authorization: tokens.AccessToken,
+      },
+      body: JSON.stringify({
+        machineId: 'm',
+        transactions: chain(t1, 20, sub),
+      }),
     });
     expect(uploaded.status).toBe(200);
-    const socket = connect(`${url}/sync`, { auth: { token: tokens.AccessToken }, transports: ['websocket'] });
+    const socket = connect(`${url}/sync`, {
+      auth: { token: tokens.AccessToken },
+      transports: ['websocket'],
+    });
     const ack = await socket.timeout(5000).emitWithAck('tournament-transaction-update', {
       machineId: 'm',
       sport: 'table_soccer',
@@ -87,6 +97,19 @@ describe('on disk', () => {
     });
     expect(ack).toEqual({ status: 'ok', stored: 3 });
     socket.close();
+    // A document in the user's own database of the document store.
+    const userDb = `${url}/couchdb/${userDatabaseName(sub)}`;
+    const bearer = {
+      Authorization: `Bearer ${tokens.AccessToken}`,
+      'Content-Type': 'application/json',
+    };
+    expect((await fetch(userDb, { method: 'PUT', headers: bearer })).status).toBe(201);
+    const saved = await fetch(`${userDb}/player-AB12`, {
+      method: 'PUT',
+      headers: bearer,
+      body: JSON.stringify({ firstName: 'Ana', type: 'player' }),
+    });
+    expect(saved.status).toBe(201);
     await killed(first.child);
 
     const second = start();
@@ -95,17 +118,28 @@ describe('on disk', () => {
       // Tokens of the first run still verify (same key pair); the account and rows are there.
       const list = await fetch(`${url2}/table_soccer/tournaments/sync/tournament-list`, {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', Authorization: tokens.AccessToken },
+        headers: {
+          'Content-Type': 'application/json',
+          Authorization: tokens.AccessToken,
+        },
         body: '[]',
       });
       expect((await list.json()).sort()).toEqual([t1, t2].sort());
       await signIn(url2, 'ana@example.org', 'secret-pass-1');
       const compared = await fetch(`${url2}/table_soccer/tournaments/sync/tournament/${t1}`, {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', Authorization: tokens.AccessToken },
+        headers: {
+          'Content-Type': 'application/json',
+          Authorization: tokens.AccessToken,
+        },
         body: '[]',
       });
       expect((await compared.json()).newTransactions).toHaveLength(20);
+      const player = await fetch(`${url2}/couchdb/${userDatabaseName(sub)}/player-AB12`, { headers: bearer });
+      expect(await player.json()).toMatchObject({
+        _id: 'player-AB12',
+        firstName: 'Ana',
+      });
     } finally {
       await killed(second.child);
     }

@@ -30,6 +30,7 @@ import {
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
+import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
 
@@ -49,6 +50,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideTournamentList(),
       providePrintDialog(),
       provideShellBindings(),
+      providePlayerDbBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },
