@@ -3,6 +3,7 @@
 import { Injectable, inject, type Provider } from '@angular/core';
 
 import { AuthenticationService } from '../features/account';
+import { DebugSummaryProcessor } from '../features/print';
 import { TournamentProcessorService } from '../features/tournament-list';
 import { AppConfigService, LogStorageService, ReportSession, provideErrorHandling, setupLogging } from '../shell';
 import { LoggingSetupPort, TournamentProcessorPort } from './ports';
@@ -28,5 +29,6 @@ export function provideShellBindings(): Provider[] {
     { provide: LoggingSetupPort, useExisting: ShellLoggingSetup },
     { provide: ReportSession, useExisting: AuthenticationService },
     { provide: TournamentProcessorPort, useExisting: TournamentProcessorService },
+    { provide: DebugSummaryProcessor, useExisting: TournamentProcessorService },
   ];
 }

@@ -21,3 +21,14 @@ export {
 } from './sportxml/player-map';
 export type { SportXMLElement, SportXMLPlayerMeta, SportXMLPlayerMap } from './sportxml/sportxml-model';
 export { slugify, fileNamePart } from './sportxml/slugify';
+export {
+  openTournamentDbDialog,
+  openTournamentListDebugDialog,
+  AppDebugService,
+  DebugPlayerDatabase,
+  DebugSummaryProcessor,
+  buildMatrix,
+  randomMatchResult,
+  type PairingMatrix,
+  type RandomSource,
+} from './debug';
