@@ -293,16 +293,15 @@ describe('uncaught errors and problem reports in Chromium', () => {
     const outcome = dialog(page).locator('p.outcome');
     await outcome.waitFor();
 
-    const reports =
-      await service.control<
-        {
-          ticketNumber: string;
-          accountEmail: string;
-          fields: Record<string, string>;
-          fileName: string;
-          fileBase64: string;
-        }[]
-      >('reports');
+    const reports = await service.control<
+      {
+        ticketNumber: string;
+        accountEmail: string;
+        fields: Record<string, string>;
+        fileName: string;
+        fileBase64: string;
+      }[]
+    >('reports');
     expect(reports).toHaveLength(before + 1);
     const report = reports[reports.length - 1];
     expect(await outcome.innerText()).toBe(
