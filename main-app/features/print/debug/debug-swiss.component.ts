@@ -5,11 +5,12 @@ import {
   Component,
   DestroyRef,
   ElementRef,
+  Injector,
+  afterNextRender,
   computed,
   effect,
   inject,
   signal,
-  viewChild,
 } from '@angular/core';
 
 import { AppLogger, SwissDebugInfo, type PairingGraph, type Stage, type TournamentReader } from '@zel/engine';
@@ -89,7 +90,7 @@ interface SigmaLike {
         <p class="no-rounds">No rounds yet.</p>
       }
     } @else {
-      <div #graph class="graph"></div>
+      <div class="graph"></div>
     }
   `,
   styles: `
@@ -131,6 +132,8 @@ export class DebugSwissComponent {
   private readonly tournaments = inject(TournamentService);
   private readonly reader = this.tournaments.reader;
   private readonly info = new SwissDebugInfo(this.reader);
+  private readonly injector = inject(Injector);
+  private readonly element = inject<ElementRef<HTMLElement>>(ElementRef);
   private sigma: SigmaLike | undefined;
   private drawRun = 0;
 
@@ -138,7 +141,6 @@ export class DebugSwissComponent {
   readonly disciplineId = signal(this.disciplines[0]?._id ?? '');
   readonly stageId = signal('');
   readonly view = signal<'table' | 'graph'>('table');
-  readonly graphHost = viewChild<ElementRef<HTMLElement>>('graph');
 
   readonly stages = computed(() => (this.disciplineId() ? this.reader.stagesByDiscipline(this.disciplineId()) : []));
   readonly groupId = computed(() => {
@@ -153,11 +155,11 @@ export class DebugSwissComponent {
 
   constructor() {
     this.chooseDiscipline(this.disciplineId());
+    // Redrawn after every render that follows a change of the view or the data.
     effect(() => {
-      const host = this.graphHost()?.nativeElement;
-      const data = this.graphData();
-      if (host && data && this.view() === 'graph') void this.draw(host, data);
-      else this.release();
+      this.view();
+      this.graphData();
+      afterNextRender(() => this.redraw(), { injector: this.injector });
     });
     inject(DestroyRef).onDestroy(() => this.release());
   }
@@ -174,10 +176,17 @@ export class DebugSwissComponent {
     return twoDecimals(n);
   }
 
+  private redraw(): void {
+    const host = this.element.nativeElement.querySelector<HTMLElement>('.graph');
+    const data = this.graphData();
+    if (host && data && this.view() === 'graph') void this.draw(host, data);
+    else this.release();
+  }
+
   private async draw(host: HTMLElement, data: PairingGraph): Promise<void> {
     const run = ++this.drawRun;
     const [{ default: Graph }, { default: Sigma }] = await Promise.all([import('graphology'), import('sigma')]);
-    if (run !== this.drawRun) return;
+    if (run !== this.drawRun || !host.isConnected) return;
     this.release();
     const graph = new Graph({ multi: false, type: 'undirected' });
     for (const node of data.nodes) {
