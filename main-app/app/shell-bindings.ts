@@ -3,6 +3,7 @@
 import { Injectable, computed, inject, type Provider } from '@angular/core';
 
 import { AuthenticationService } from '../features/account';
+import { DebugSummaryProcessor } from '../features/print';
 import { TournamentProcessorService } from '../features/tournament-list';
 import {
   AppConfigService,
@@ -55,5 +56,6 @@ export function provideShellBindings(): Provider[] {
     { provide: ReportSession, useExisting: AuthenticationService },
     { provide: TournamentProcessorPort, useExisting: TournamentProcessorService },
     { provide: FrameSession, useExisting: AccountFrameSession },
+    { provide: DebugSummaryProcessor, useExisting: TournamentProcessorService },
   ];
 }

@@ -32,3 +32,14 @@ export { buildStandingsDoc, buildFinalRankingDoc } from './pdf/standings';
 export { PrintDialogComponent, type PrintDialogData } from './pdf/print-dialog.component';
 export { PrintDialogOpener, providePrintDialog } from './pdf/print-dialog-opener';
 export type { PdfDocument, PdfLogo, PrintChrome, PrintMatch, PrintRound } from './pdf/pdf-model';
+export {
+  openTournamentDbDialog,
+  openTournamentListDebugDialog,
+  AppDebugService,
+  DebugPlayerDatabase,
+  DebugSummaryProcessor,
+  buildMatrix,
+  randomMatchResult,
+  type PairingMatrix,
+  type RandomSource,
+} from './debug';

@@ -1,0 +1,167 @@
+// The debug dialogs over a seeded swiss tournament in Chromium: every tab (the pairing graph
+// drawn with WebGL), playing all open matches, a reset to an earlier version that survives a
+// reload, and a deleted tournament restored from the list's debug dialog.
+import { build } from 'esbuild';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import type { Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+// @ts-expect-error plain ES module without types
+import { startServer } from '../scripts/serve.mjs';
+
+const APP = join(import.meta.dirname, '..');
+const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
+const T = 'zel:debugE2eCup01';
+const OTHER = 'zel:debugE2eGone1';
+
+interface PageState {
+  lastNumber: number;
+  active: number;
+  withResult: number;
+}
+
+describe('debug dialogs in Chromium', () => {
+  let dir: string;
+  let profile: string;
+  let server: Server;
+  let context: BrowserContext;
+  let base: string;
+
+  beforeAll(async () => {
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    dir = mkdtempSync(join(tmpdir(), 'zel-debug-page-'));
+    profile = mkdtempSync(join(tmpdir(), 'zel-debug-profile-'));
+    await build({
+      entryPoints: [join(APP, 'e2e', 'pages', 'debug-page.ts')],
+      outfile: join(dir, 'page.js'),
+      bundle: true,
+      format: 'esm',
+      platform: 'browser',
+      target: 'es2022',
+      define: { ngDevMode: 'false', global: 'globalThis' },
+      alias: { '@zel/engine': join(APP, 'engine', 'ts', 'src', 'index.ts') },
+      tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
+      loader: { '.css': 'empty' },
+      logLevel: 'warning',
+    });
+    copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+    copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
+    // The kit's theme (Material's prebuilt light theme is enough for the dialog).
+    copyFileSync(
+      join(APP, 'node_modules', '@angular', 'material', 'prebuilt-themes', 'azure-blue.css'),
+      join(dir, 'theme.css'),
+    );
+    writeFileSync(
+      join(dir, 'index.html'),
+      '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/theme.css"></head><body><script type="module" src="/page.js"></script></body></html>',
+    );
+    server = await startServer(dir, 0);
+    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
+      headless: true,
+      args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking', '--disable-sync'],
+      locale: 'en-US',
+      timezoneId: 'UTC',
+      viewport: { width: 1400, height: 900 },
+    });
+  });
+  afterAll(async () => {
+    await context?.close();
+    if (server) await new Promise((r) => server.close(r));
+    rmSync(dir, { recursive: true, force: true });
+    rmSync(profile, { recursive: true, force: true });
+  });
+
+  async function openPage(): Promise<Page> {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.error('page error:', e.message));
+    page.on('console', (m) => {
+      if (m.type() === 'error' || /ERROR/.test(m.text())) console.error('page console:', m.text());
+    });
+    await page.goto(base + '/');
+    await page.waitForFunction(() => window.__debugPage || window.__debugPageError, undefined, { timeout: 30_000 });
+    const failed = await page.evaluate(() => window.__debugPageError);
+    if (failed) throw new Error(failed);
+    return page;
+  }
+
+  const state = (page: Page) => page.evaluate(() => window.__debugPage!.state()) as Promise<PageState>;
+  const dialog = (page: Page) => page.locator('app-tournament-db-dialog');
+  const tab = (page: Page, name: string) => dialog(page).getByRole('tab', { name, exact: true }).click();
+  const shot = (page: Page, name: string) => dialog(page).screenshot({ path: join(SCREENSHOTS, `${name}.png`) });
+
+  it('shows every tab, plays all open matches, and resets to an earlier version that a reload keeps', async () => {
+    const page = await openPage();
+    await page.evaluate((id) => window.__debugPage!.seedSwiss(id, 8, 4), T);
+    const seeded = await state(page);
+    expect(seeded.active).toBe(4);
+    await page.evaluate(() => window.__debugPage!.openDbDialog());
+    await dialog(page).waitFor();
+
+    // Database: the collections of the store, the entries' columns.
+    await expect.poll(() => dialog(page).locator('.collection').count()).toBeGreaterThan(5);
+    await dialog(page).locator('.collection', { hasText: 'entries' }).click();
+    expect(await dialog(page).locator('.row-count').innerText()).toBe('8 / 8');
+    await shot(page, 'debug-database');
+
+    await tab(page, 'Actions');
+    await dialog(page).locator('button.play').click();
+    await expect.poll(async () => (await state(page)).withResult).toBe(4);
+    const played = await state(page);
+    expect(played.lastNumber).toBeGreaterThan(seeded.lastNumber);
+    await shot(page, 'debug-actions');
+
+    await tab(page, 'Swiss');
+    await dialog(page).locator('h4', { hasText: 'Round 1' }).waitFor();
+    await shot(page, 'debug-swiss-table');
+    await dialog(page).locator('button.view-graph').click();
+    await dialog(page).locator('.graph canvas').first().waitFor();
+    await page.waitForTimeout(500);
+    await shot(page, 'debug-swiss-graph');
+
+    await tab(page, 'Statistics');
+    expect(await dialog(page).locator('tbody tr').count()).toBe(8);
+    await shot(page, 'debug-statistics');
+
+    await tab(page, 'Transactions');
+    const first = dialog(page).locator('.transaction .title').first();
+    expect(await first.innerText()).toMatch(new RegExp(`^\\[${played.lastNumber}\\] `));
+    await shot(page, 'debug-transactions');
+    // Only the selected tab exists.
+    expect(await dialog(page).locator('app-debug-swiss, app-debug-actions, app-debug-statistics').count()).toBe(0);
+
+    await dialog(page)
+      .locator('.transaction', { hasText: `[${seeded.lastNumber}] ` })
+      .click();
+    await dialog(page).locator('button.reset').click();
+    await expect.poll(() => page.evaluate((id) => window.__debugPage!.storedCount(id), T)).toBe(seeded.lastNumber + 1);
+    await page.reload();
+    await page.waitForFunction(() => window.__debugPage);
+    await page.evaluate((id) => window.__debugPage!.open(id), T);
+    expect(await state(page)).toEqual(seeded);
+    await page.close();
+  });
+
+  it('restores a deleted tournament from the list debug dialog', async () => {
+    const page = await openPage();
+    await page.evaluate((id) => window.__debugPage!.seedSwiss(id, 4, 2), OTHER);
+    const stored = await page.evaluate((id) => window.__debugPage!.storedCount(id), OTHER);
+    await page.evaluate((id) => window.__debugPage!.deleteTournament(id), OTHER);
+    expect(await page.evaluate(() => window.__debugPage!.removed())).toEqual([OTHER]);
+    await page.evaluate(() => window.__debugPage!.openListDialog());
+    const list = page.locator('app-tournament-list-debug-dialog');
+    await list.waitFor();
+    await expect.poll(() => list.locator('select.removed option').count()).toBe(2);
+    await list.locator('select.removed').selectOption(OTHER);
+    await list.screenshot({ path: join(SCREENSHOTS, 'debug-list-dialog.png') });
+    await list.locator('button.restore').click();
+    await expect.poll(() => page.evaluate((id) => window.__debugPage!.storedCount(id), OTHER)).toBe(stored);
+    await expect.poll(() => list.locator('select.removed option').count()).toBe(1);
+    await page.close();
+  });
+});
