@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { buildMatchListDoc, compareCourts, resultCell, sortByCourt } from './match-list';
 import type { PdfContent, PdfDocument, PrintChrome, PrintMatch, PrintRound } from './pdf-model';
-import { CUT_LINE, buildScoreSheetsDoc, scoreLabels, splitParticipants } from './score-sheets';
+import { buildScoreSheetsDoc, cutLine, isCutLine, scoreLabels, splitParticipants } from './score-sheets';
 import { buildFinalRankingDoc, buildStandingsDoc, placeTexts } from './standings';
 
 type Node = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
@@ -65,7 +65,7 @@ describe('score sheets', () => {
   it('puts three sheets on a page: cut lines before sheets 2, 3, 5, 6 and breaks after 3 and 6 only', () => {
     const doc = sheets([round([match(1), match(2), match(3), match(4)]), round([match(5), match(6), match(7)])]);
     const layout = doc.content.map((node) => {
-      if (node === CUT_LINE) return 'cut';
+      if (isCutLine(node)) return 'cut';
       const home = texts(sheetColumns(node)[0])[1];
       return (node as Node)['pageBreak'] ? `${home}|break` : home;
     });
@@ -84,6 +84,9 @@ describe('score sheets', () => {
     ]);
     expect(doc).toMatchObject({ pageSize: 'A4', pageOrientation: 'portrait', pageMargins: [50, 0, 50, 0] });
     expect(doc['footer']).toBeUndefined();
+    // The generator annotates nodes while laying out: a node shared between places would carry one place's layout.
+    const cuts = doc.content.filter(isCutLine);
+    expect(new Set(cuts).size).toBe(cuts.length);
   });
 
   it('drops the page break after the last sheet of a full page', () => {
@@ -92,7 +95,7 @@ describe('score sheets', () => {
   });
 
   it('draws a dashed cut line from 70 left of the content to 560 right of it, 30 below the sheet before', () => {
-    expect(CUT_LINE).toEqual({
+    expect(cutLine()).toEqual({
       canvas: [{ type: 'line', x1: -70, y1: 0, x2: 560, y2: 0, dash: { length: 5, space: 10 }, lineWidth: 0.5 }],
       margin: [0, 30, 0, 0],
     });
@@ -154,7 +157,7 @@ describe('score sheets', () => {
       round([match(1), match(2, { awayName: undefined }), match(3, { active: false }), match(4, { homeName: '' })]),
     ];
     const homes = (doc: PdfDocument) =>
-      doc.content.filter((n) => n !== CUT_LINE).map((n) => texts(sheetColumns(n)[0])[1]);
+      doc.content.filter((n) => !isCutLine(n)).map((n) => texts(sheetColumns(n)[0])[1]);
     expect(homes(sheets(rounds, ['1'], false))).toEqual(['Home 1', 'Home 3']);
     expect(homes(sheets(rounds, ['1'], true))).toEqual(['Home 1']);
   });
@@ -201,7 +204,7 @@ describe('score sheets', () => {
       ],
       ['1'],
     );
-    const widths = doc.content.filter((n) => n !== CUT_LINE).map((n) => sheetColumns(n)[1]['width']);
+    const widths = doc.content.filter((n) => !isCutLine(n)).map((n) => sheetColumns(n)[1]['width']);
     expect(widths).toEqual([120, 153]);
   });
 });

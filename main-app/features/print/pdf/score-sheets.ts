@@ -135,10 +135,17 @@ function roundLine(stagePrintName: string | undefined, match: PrintMatch, courtL
   return line;
 }
 
-export const CUT_LINE: PdfContent = {
-  canvas: [{ type: 'line', x1: -70, y1: 0, x2: 560, y2: 0, dash: { length: 5, space: 10 }, lineWidth: 0.5 }],
-  margin: [0, 30, 0, 0],
-};
+/** The dashed cut line between two sheets. A new node each time: the generator writes its layout into the nodes. */
+export function cutLine(): PdfContent {
+  return {
+    canvas: [{ type: 'line', x1: -70, y1: 0, x2: 560, y2: 0, dash: { length: 5, space: 10 }, lineWidth: 0.5 }],
+    margin: [0, 30, 0, 0],
+  };
+}
+
+export function isCutLine(node: PdfContent): boolean {
+  return typeof node === 'object' && node !== null && 'canvas' in node && !('stack' in node);
+}
 
 /** More than six labels give one box. */
 function sheetLabels(labels: string[]): string[] {
@@ -155,7 +162,7 @@ export function buildScoreSheetsDoc(input: ScoreSheetsInput): PdfDocument {
     const scoreWidth = scoreColumnWidth(labels.length);
     const teamWidth = (A4_WIDTH - scoreWidth - 100) / 2;
     const number = i + 1;
-    if (number % 3 !== 1) content.push(CUT_LINE);
+    if (number % 3 !== 1) content.push(cutLine());
     const sheet: Record<string, unknown> = {
       stack: [
         nameText(input.tournament.name, { fontSize: 20, bold: true, alignment: 'center', margin: [0, 30, 0, 12] }),
