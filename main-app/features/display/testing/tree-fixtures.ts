@@ -1,6 +1,9 @@
 // Knock-out groups built with the real engine for the tests of the trees and brackets.
+import { BehaviorSubject, Subject } from 'rxjs';
+
 import {
   EliminationBracket,
+  engineTournamentStreams,
   PersistenceService,
   TournamentManager,
   TournamentRepos,
@@ -26,12 +29,83 @@ export function eliminationRounds(count: number): Array<Array<{ _id: string; sta
   return bracketRecords(EliminationBracket.updateBracket(seed));
 }
 
-export interface EngineGroup {
-  manager: TournamentManager;
-  persistence: PersistenceService;
+export interface StartedStage {
   groupId: string;
   stageId: string;
   disciplineId: string;
+}
+
+/** A tournament in an engine store, with knock-out stages started on demand. */
+export class EngineTournament {
+  readonly store: TournamentRepos;
+  readonly persistence: PersistenceService;
+  readonly manager: TournamentManager;
+  private players = 0;
+
+  /** `streams`: the store reports its changes, as the tournament streams need. */
+  constructor(
+    readonly tournamentId = 'zel:trees',
+    streams = false,
+  ) {
+    this.store = new TournamentRepos(tournamentId, streams);
+    this.persistence = new PersistenceService(this.store, { manualMode: true });
+    this.manager = new TournamentManager(tournamentId, this.persistence);
+  }
+
+  get reader() {
+    return this.persistence.reader;
+  }
+
+  async create(): Promise<this> {
+    await this.manager.createTournament('table_soccer', { name: 'Cup' });
+    await this.manager.prepareForCheckIn(4);
+    return this;
+  }
+
+  /** A discipline of `count` new players whose first stage, in `mode`, is started. */
+  async startDiscipline(
+    name: string,
+    mode: TournamentModeId,
+    count: number,
+    options: StageOptions = {},
+    names: (i: number) => string = (i) => `${i}`,
+  ): Promise<StartedStage> {
+    const discipline = await this.manager.addDisciplineWithStage(
+      name,
+      name.slice(0, 1),
+      'Knock-out',
+      'single',
+      mode,
+      { ...buildDefaultStageOptions(), ...options },
+      {},
+    );
+    const first = this.players;
+    this.players += count;
+    const players = Array.from({ length: count }, (_, i) => ({
+      _id: `p${first + i + 1}`,
+      type: 'player' as const,
+      firstName: 'Player',
+      lastName: names(first + i + 1),
+    }));
+    await this.manager.addEntriesToDiscipline(players, discipline._id);
+    const stageId = this.reader.stagesByDiscipline(discipline._id)[0]._id;
+    await this.manager.startStages([stageId]);
+    return { groupId: this.reader.groupsByStage(stageId)[0]._id, stageId, disciplineId: discipline._id };
+  }
+
+  /** A group's rounds, each round's matches in order. */
+  rounds(groupId: string): Match[][] {
+    return this.reader.roundIdsByGroup(groupId).map((roundId) => this.reader.matchesByRound(roundId));
+  }
+
+  destroy(): void {
+    this.persistence.destroy();
+    this.store.destroy();
+  }
+}
+
+export interface EngineGroup extends StartedStage {
+  tournament: EngineTournament;
   /** The group's rounds, each round's matches in order. */
   rounds(): Match[][];
   destroy(): void;
@@ -44,42 +118,24 @@ export async function startedGroup(
   options: StageOptions = {},
   tournamentId = 'zel:trees',
 ): Promise<EngineGroup> {
-  const store = new TournamentRepos(tournamentId, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(tournamentId, persistence);
-  await manager.createTournament('table_soccer', { name: 'Cup' });
-  const discipline = await manager.addDisciplineWithStage(
-    'Singles',
-    'S',
-    'Knock-out',
-    'single',
-    mode,
-    { ...buildDefaultStageOptions(), ...options },
-    {},
-  );
-  const disciplineId = discipline._id;
-  await manager.prepareForCheckIn(4);
-  const players = Array.from({ length: count }, (_, i) => ({
-    _id: `p${i + 1}`,
-    type: 'player' as const,
-    firstName: 'Player',
-    lastName: `${i + 1}`,
-  }));
-  await manager.addEntriesToDiscipline(players, disciplineId);
-  const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
-  await manager.startStages([stageId]);
-  const groupId = persistence.reader.groupsByStage(stageId)[0]._id;
+  const tournament = await new EngineTournament(tournamentId).create();
+  const stage = await tournament.startDiscipline('Singles', mode, count, options);
   return {
-    manager,
-    persistence,
-    groupId,
-    stageId,
-    disciplineId,
-    rounds: () =>
-      persistence.reader.roundIdsByGroup(groupId).map((roundId) => persistence.reader.matchesByRound(roundId)),
-    destroy: () => {
-      persistence.destroy();
-      store.destroy();
-    },
+    ...stage,
+    tournament,
+    rounds: () => tournament.rounds(stage.groupId),
+    destroy: () => tournament.destroy(),
+  };
+}
+
+/** The open-tournament service of a test over an engine tournament; `destroy` it before the tournament. */
+export function tournamentServiceOf(tournament: EngineTournament) {
+  const streams = engineTournamentStreams(tournament.store.handle, tournament.reader);
+  return {
+    currentTournamentId$: new BehaviorSubject<string>(tournament.tournamentId),
+    tournamentDestroyed$: new Subject<string>(),
+    reader: tournament.reader,
+    streams,
+    destroy: () => streams.destroy(),
   };
 }
