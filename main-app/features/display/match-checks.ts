@@ -10,13 +10,13 @@ function isSet(value: unknown): boolean {
   return value !== null && value !== undefined && value !== '';
 }
 
-function isSlotFilled(slot: MatchSide | undefined): boolean {
+function isSlotFilled(slot: MatchSide | unknown): boolean {
   if (Array.isArray(slot)) return slot.length > 0 && slot.every(isSet);
   return isSet(slot);
 }
 
 /** Whether both (all) entry slots of a match are filled; a team slot needs every player. */
-export function hasCompleteEntries(match: { entries?: readonly MatchSide[] | null } | null | undefined): boolean {
+export function hasCompleteEntries(match: { entries?: readonly unknown[] | null } | null | undefined): boolean {
   const entries = match?.entries;
   if (!entries || entries.length < 2) return false;
   return entries.every(isSlotFilled);

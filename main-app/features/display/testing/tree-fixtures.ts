@@ -93,6 +93,37 @@ export class EngineTournament {
     return { groupId: this.reader.groupsByStage(stageId)[0]._id, stageId, disciplineId: discipline._id };
   }
 
+  /** A poule stage of `count` new players filled by hand into one poule group, then started. */
+  async startPoule(name: string, count: number): Promise<StartedStage> {
+    const discipline = await this.manager.addDisciplineWithStage(
+      name,
+      name.slice(0, 1),
+      'Poules',
+      'single',
+      'poules',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const first = this.players;
+    this.players += count;
+    const players = Array.from({ length: count }, (_, i) => ({
+      _id: `p${first + i + 1}`,
+      type: 'player' as const,
+      firstName: 'Player',
+      lastName: `${first + i + 1}`,
+    }));
+    await this.manager.addEntriesToDiscipline(players, discipline._id);
+    const stageId = this.reader.stagesByDiscipline(discipline._id)[0]._id;
+    const group = await this.manager.addGroup(discipline._id, stageId, 'A', buildDefaultStageOptions(), 'poules');
+    await this.manager.assignEntriesToGroup(
+      players.map((p) => p._id),
+      stageId,
+      group._id,
+    );
+    await this.manager.startStages([stageId], { skipGroupCreation: true });
+    return { groupId: group._id, stageId, disciplineId: discipline._id };
+  }
+
   /** A group's rounds, each round's matches in order. */
   rounds(groupId: string): Match[][] {
     return this.reader.roundIdsByGroup(groupId).map((roundId) => this.reader.matchesByRound(roundId));
