@@ -8,7 +8,11 @@ import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
-import { standingsParts, visibleStandingsColumns } from '../standings/tournament-standings-table.component';
+import {
+  standingsCell,
+  standingsParts,
+  visibleStandingsColumns,
+} from '../standings/tournament-standings-table.component';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import {
   EliminationTreeWidgetComponent,
@@ -104,6 +108,18 @@ describe('standings columns and rows', () => {
     ['ltr', 10, ['c1', 'c2', 'c3', 'c4', 'c5', 'c6', 'c7', 'c8']],
   ] as const)('8 visible columns, direction %s, at most %i', (direction, max, shown) => {
     expect(ids(visibleStandingsColumns(columns(8), { direction }, max))).toEqual(shown);
+  });
+
+  it.each([
+    ['int', 'points', { points: 7.6 }, '8'],
+    ['float', 'pointsPerMatch', { pointsPerMatch: 1.5 }, '1.50'],
+    ['corrected', 'correctedPointsPerMatch', { correctedPointsPerMatch: 2 / 3 }, '0.67'],
+    ['place', 'result', { result: 3, finalResult: true }, '3'],
+    ['place', 'result', { result: 3, finalResult: false }, ''],
+    ['lms-lives', 'lives', { lives: 2 }, null],
+  ] as const)('a %s cell of %s', (renderer, id, row, text) => {
+    const column = { _id: id, renderer, reversed: false, visible: true, sort: true } as StandingsColumn;
+    expect(standingsCell(column, row)).toBe(text);
   });
 
   it('drops hidden rows and cuts the rest into equal consecutive parts', () => {
