@@ -130,12 +130,14 @@ export class EliminationTreeComponent {
 
   constructor() {
     const host = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
+    // A double-elimination tree starts at its base round; later changes keep the reader's position.
+    let started = false;
     afterRenderEffect(() => {
       const layout = this.layout();
       const options = untracked(() => this.treeOptions());
-      if (!options.fixedWidth && layout.kind === 'double') {
-        host.scrollLeft = Math.max(0, layout.baseRoundPosition - (options.boxWidth ?? 0) / 2);
-      }
+      if (started || options.fixedWidth || layout.kind !== 'double' || !layout.boxes.length) return;
+      started = true;
+      host.scrollLeft = Math.max(0, layout.baseRoundPosition - (options.boxWidth ?? 0) / 2);
     });
   }
 
