@@ -1,0 +1,276 @@
+import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { toObservable, toSignal } from '@angular/core/rxjs-interop';
+import { TranslatePipe } from '@ngx-translate/core';
+import { catchError, of, switchMap } from 'rxjs';
+
+import type { Court, Match, MatchSide } from '@zel/engine';
+import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
+
+/** One side of a box as drawn. */
+export interface BoxSide {
+  entryId: string | string[] | null;
+  /** An empty side of a bye. */
+  bye: boolean;
+  result: 'winner' | 'loser' | null;
+  /** The right column's text for this side ("W", "L", points, "-"), or null. */
+  score: string | null;
+}
+
+/** What the right column shows: one text per side, one text for the whole box, or nothing. */
+export type BoxColumn =
+  { kind: 'sides' } | { kind: 'text'; text: string; translate: boolean; primary: boolean } | { kind: 'empty' };
+
+function sideId(side: MatchSide | undefined): string | string[] | null {
+  if (side === null || side === undefined || side === '') return null;
+  if (Array.isArray(side)) {
+    const players = side.filter((p): p is string => typeof p === 'string' && p !== '');
+    return players.length ? players : null;
+  }
+  return side;
+}
+
+/** The two sides of a match with their winner marks and right-column texts. */
+export function boxSides(match: Match | null | undefined, quickEntry: boolean): BoxSide[] {
+  const entries = match?.entries ?? [];
+  const isBye = match?.state === 'bye';
+  const winner = match?.winner;
+  return [0, 1].map((index) => {
+    const entryId = sideId(entries[index]);
+    const decided = !isBye && (winner === 0 || winner === 1);
+    const result = decided ? (winner === index ? 'winner' : 'loser') : null;
+    let score: string | null = null;
+    if (match?.state === 'played') {
+      if (quickEntry) score = winner === index ? 'W' : 'L';
+      else {
+        const points = match.points?.[index];
+        score = points === undefined || points === null ? '-' : String(points);
+      }
+    } else if (isBye && quickEntry) score = entryId ? 'W' : 'L';
+    return { entryId, bye: isBye && !entryId, result, score };
+  });
+}
+
+/** The right column of a box by the match's state. */
+export function boxColumn(
+  match: Match | null | undefined,
+  quickEntry: boolean,
+  courtNames: string,
+  showUnannouncedCourts: boolean,
+): BoxColumn {
+  switch (match?.state) {
+    case 'played':
+      return { kind: 'sides' };
+    case 'running':
+      return match.courts?.length
+        ? { kind: 'text', text: courtNames, translate: false, primary: true }
+        : { kind: 'text', text: '', translate: false, primary: true };
+    case 'planned':
+      return showUnannouncedCourts && match.courts?.length
+        ? { kind: 'text', text: courtNames, translate: false, primary: false }
+        : { kind: 'text', text: 'COMMON-VS', translate: true, primary: false };
+    case 'bye':
+      return quickEntry ? { kind: 'sides' } : { kind: 'empty' };
+    case 'skipped':
+    case 'incomplete':
+      return { kind: 'empty' };
+    default:
+      return { kind: 'text', text: 'vs', translate: false, primary: false };
+  }
+}
+
+/** A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". */
+@Component({
+  selector: 'zel-elimination-tree-box',
+  imports: [TranslatePipe, ZelEntryNamePlaceholder],
+  host: {
+    class: 'zel-elimination-tree-box',
+    '[class.mirrored]': 'mirrored()',
+    '[class.clickable]': 'clickable()',
+    '[class.badged]': 'badged()',
+    '[style.top.px]': 'top()',
+    '[style.left.px]': 'left()',
+    '[style.width.px]': 'width()',
+    '[style.height.px]': 'height()',
+    '[attr.data-match-id]': 'matchId()',
+    '[attr.data-state]': 'match()?.state',
+  },
+  template: `
+    <div class="names">
+      @for (side of sides(); track $index) {
+        <div class="side" [class.winner]="side.result === 'winner'" [class.loser]="side.result === 'loser'">
+          @if (side.entryId) {
+            <zel-entry-name-placeholder [entryId]="side.entryId" [vertical]="true" [match]="match()" />
+          } @else if (side.bye) {
+            <span class="bye">{{ 'COMMON-BYE' | translate }}</span>
+          }
+        </div>
+      }
+    </div>
+    <div class="right" [class.primary]="column().kind === 'text' && $any(column()).primary">
+      @switch (column().kind) {
+        @case ('sides') {
+          @for (side of sides(); track $index) {
+            <span class="score" [class.loser]="side.result === 'loser'">{{ side.score }}</span>
+          }
+        }
+        @case ('text') {
+          @if ($any(column()).translate) {
+            <span class="text">{{ $any(column()).text | translate }}</span>
+          } @else {
+            <span class="text">{{ $any(column()).text }}</span>
+          }
+        }
+      }
+    </div>
+    @if (numberBadge(); as badge) {
+      <span class="badge number">{{ badge }}</span>
+    }
+    @if (sourceBadges(); as badges) {
+      <span class="badge source first">{{ badges[0] }}</span>
+      <span class="badge source second">{{ badges[1] }}</span>
+    }
+  `,
+  styles: `
+    :host {
+      position: absolute;
+      box-sizing: border-box;
+      display: flex;
+      border-radius: 8px;
+      font-size: 14px;
+      background: var(--background-bg-cards);
+      color: var(--foreground-fg-default);
+      border: 1px solid var(--foreground-fg-lines);
+    }
+    :host(.mirrored) {
+      flex-direction: row-reverse;
+    }
+    :host(.clickable) {
+      cursor: pointer;
+    }
+    :host(.clickable:hover) {
+      background: var(--background-bg-hover);
+    }
+    .names {
+      width: calc(100% - 40px);
+      display: flex;
+      flex-direction: column;
+      justify-content: space-around;
+      padding: 6px 8px 6px 12px;
+      box-sizing: border-box;
+      min-width: 0;
+    }
+    :host(.badged) .names {
+      padding-left: 18px;
+    }
+    :host(.badged.mirrored) .names {
+      padding-left: 8px;
+      padding-right: 18px;
+    }
+    .side {
+      overflow: hidden;
+    }
+    .side.loser,
+    .bye,
+    .score.loser {
+      color: var(--foreground-fg-muted);
+    }
+    .side.winner {
+      font-weight: 600;
+    }
+    .right {
+      width: 40px;
+      display: flex;
+      flex-direction: column;
+      justify-content: space-around;
+      align-items: center;
+      border-left: 1px solid var(--foreground-fg-lines);
+      text-align: center;
+      overflow: hidden;
+    }
+    :host(.mirrored) .right {
+      border-left: none;
+      border-right: 1px solid var(--foreground-fg-lines);
+    }
+    .right.primary {
+      background: var(--accent-primary);
+      color: var(--accent-on-dark);
+      border-radius: 0 7px 7px 0;
+    }
+    :host(.mirrored) .right.primary {
+      border-radius: 7px 0 0 7px;
+    }
+    .text {
+      font-size: 12px;
+      word-break: break-word;
+    }
+    .badge {
+      position: absolute;
+      left: 0;
+      min-width: 30px;
+      height: 22px;
+      padding: 0 4px;
+      box-sizing: border-box;
+      border-radius: 8px;
+      transform: translate(-50%, -50%);
+      display: flex;
+      align-items: center;
+      justify-content: center;
+      font-size: 12px;
+      background: var(--accent-secondary);
+      color: var(--accent-on-dark);
+    }
+    :host(.mirrored) .badge {
+      left: 100%;
+    }
+    .badge.number {
+      top: 50%;
+    }
+    .badge.first {
+      top: 25%;
+    }
+    .badge.second {
+      top: 75%;
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class EliminationTreeBoxComponent {
+  readonly matchId = input.required<string>();
+  readonly quickEntry = input(false);
+  readonly top = input(0);
+  readonly left = input(0);
+  readonly width = input(0);
+  readonly height = input(0);
+  readonly clickable = input(false);
+  readonly mirrored = input(false);
+  readonly showUnannouncedCourts = input(false);
+  readonly numberBadge = input<string | undefined>(undefined);
+  readonly sourceBadges = input<readonly [string, string] | undefined>(undefined);
+
+  private readonly tournament = inject(TournamentServiceBase);
+
+  protected readonly match = toSignal(
+    toObservable(this.matchId).pipe(
+      switchMap((id) => this.tournament.streams.matchById(id).pipe(catchError(() => of(null)))),
+    ),
+    { initialValue: null },
+  );
+  private readonly courts = toSignal(
+    toObservable(this.matchId).pipe(
+      switchMap((id) => this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[])))),
+    ),
+    { initialValue: [] as Court[] },
+  );
+  protected readonly sides = computed(() => boxSides(this.match(), this.quickEntry()));
+  protected readonly column = computed(() =>
+    boxColumn(
+      this.match(),
+      this.quickEntry(),
+      this.courts()
+        .map((court) => court.name ?? String(court.number))
+        .join(','),
+      this.showUnannouncedCourts(),
+    ),
+  );
+  protected readonly badged = computed(() => !!this.numberBadge() || !!this.sourceBadges());
+}

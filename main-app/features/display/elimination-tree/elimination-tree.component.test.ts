@@ -1,0 +1,241 @@
+import { Component, input, signal } from '@angular/core';
+import { TestBed } from '@angular/core/testing';
+import { readFileSync } from 'node:fs';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+
+import { type Match, loadEngine } from '@zel/engine';
+import { engineModuleFactory } from '../../../engine/ts/src/module';
+import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../../ui-kit';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
+import { boxColumn, boxSides } from './elimination-tree-box.component';
+import { EliminationTreeComponent } from './elimination-tree.component';
+import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
+
+beforeAll(async () => {
+  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') });
+});
+
+/** Shows the entry's name as text, as the window's entry-name component does. */
+@Component({ selector: 'test-entry-name', template: '{{ name() }}' })
+class TextEntryName {
+  readonly entryId = input<string | string[]>();
+  readonly vertical = input(false);
+  readonly align = input('left');
+  readonly entryFeeEnabled = input(false);
+  readonly disciplineId = input<string>();
+  readonly match = input<unknown>();
+  private readonly reader = TestBed.inject(TournamentServiceBase).reader;
+  protected name() {
+    const id = this.entryId();
+    const entry = typeof id === 'string' ? this.reader.entryOrNullById(id) : null;
+    return entry ? `${entry.firstName} ${entry.lastName}` : '';
+  }
+}
+
+@Component({
+  imports: [EliminationTreeComponent],
+  template: `
+    <div (click)="outerClicks.set(outerClicks() + 1)">
+      <zel-elimination-tree [matches]="matches()" [options]="options()" (matchClicked)="clicked.push($event)" />
+    </div>
+  `,
+})
+class TreeHost {
+  readonly matches = signal<Match[][]>([]);
+  readonly options = signal<EliminationTreeOptions | EliminationTreeOptionsInit>({});
+  readonly outerClicks = signal(0);
+  readonly clicked: string[] = [];
+}
+
+const match = (fields: Partial<Match>): Match =>
+  ({ _id: 'm', state: 'planned', entries: ['a', 'b'], ...fields }) as Match;
+
+describe('match box content', () => {
+  it.each([
+    ['played, points', match({ state: 'played', winner: 1, points: [3, 7] }), false, ['3', '7'], ['loser', 'winner']],
+    [
+      'played, one point missing',
+      match({ state: 'played', winner: 0, points: [7] as never }),
+      false,
+      ['7', '-'],
+      ['winner', 'loser'],
+    ],
+    ['played, quick entry', match({ state: 'played', winner: 1 }), true, ['L', 'W'], ['loser', 'winner']],
+    ['bye, quick entry', match({ state: 'bye', entries: ['a'] }), true, ['W', 'L'], [null, null]],
+    ['bye', match({ state: 'bye', entries: ['a'] }), false, [null, null], [null, null]],
+    ['running', match({ state: 'running' }), true, [null, null], [null, null]],
+  ])('%s', (_, m, quickEntry, scores, results) => {
+    const sides = boxSides(m, quickEntry);
+    expect(sides.map((s) => s.score)).toEqual(scores);
+    expect(sides.map((s) => s.result)).toEqual(results);
+  });
+
+  it('marks the empty side of a bye, and only of a bye', () => {
+    expect(boxSides(match({ state: 'bye', entries: ['a'] }), false).map((s) => s.bye)).toEqual([false, true]);
+    expect(boxSides(match({ state: 'open', entries: ['a', null] }), false).map((s) => s.bye)).toEqual([false, false]);
+  });
+
+  it.each([
+    ['played', match({ state: 'played' }), false, { kind: 'sides' }],
+    [
+      'running on courts',
+      match({ state: 'running', courts: ['c1'] }),
+      false,
+      { kind: 'text', text: '1,2', translate: false, primary: true },
+    ],
+    [
+      'running without courts',
+      match({ state: 'running' }),
+      false,
+      { kind: 'text', text: '', translate: false, primary: true },
+    ],
+    [
+      'planned, courts shown',
+      match({ state: 'planned', courts: ['c1'] }),
+      true,
+      { kind: 'text', text: '1,2', translate: false, primary: false },
+    ],
+    [
+      'planned, courts not shown',
+      match({ state: 'planned', courts: ['c1'] }),
+      false,
+      { kind: 'text', text: 'COMMON-VS', translate: true, primary: false },
+    ],
+    ['bye', match({ state: 'bye' }), false, { kind: 'empty' }],
+    ['skipped', match({ state: 'skipped' }), false, { kind: 'empty' }],
+    ['incomplete', match({ state: 'incomplete' }), false, { kind: 'empty' }],
+    ['open', match({ state: 'open' }), false, { kind: 'text', text: 'vs', translate: false, primary: false }],
+  ])('right column of a %s match', (_, m, showCourts, column) => {
+    expect(boxColumn(m, false, '1,2', showCourts)).toEqual(column);
+  });
+});
+
+describe('zel-elimination-tree', () => {
+  let tournament: EngineTournament;
+  let service: ReturnType<typeof tournamentServiceOf>;
+
+  async function render(rounds: Match[][], options: EliminationTreeOptionsInit) {
+    service = tournamentServiceOf(tournament);
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        { provide: TournamentServiceBase, useValue: service },
+        { provide: ENTRY_NAME_COMPONENT, useFactory: () => TextEntryName },
+      ],
+    });
+    useKitTexts();
+    const fixture = TestBed.createComponent(TreeHost);
+    fixture.componentInstance.matches.set(rounds);
+    fixture.componentInstance.options.set(options);
+    await fixture.whenStable();
+    return { fixture, root: fixture.nativeElement as HTMLElement };
+  }
+
+  afterEach(() => {
+    service?.destroy();
+    tournament?.destroy();
+  });
+
+  it('draws an 8-entry tree: boxes where the layout puts them, lines, translated labels, names as text', async () => {
+    tournament = await new EngineTournament('zel:tree8', true).create();
+    const group = await tournament.startDiscipline('Singles', 'elimination', 8, { eliminationThirdPlace: true }, (i) =>
+      i === 1 ? '<b>Bold</b>' : `${i}`,
+    );
+    const rounds = tournament.rounds(group.groupId);
+    const { root } = await render(rounds, {
+      boxWidth: 248,
+      boxHeight: 94,
+      columnGap: 81,
+      rowGap: 8,
+      labelGap: 10,
+      labelHeight: 32,
+      paddingTopBottom: 250,
+      paddingLeftRight: 10,
+      labelTopPosition: false,
+      thirdPlaceMatch: true,
+      fixedWidth: true,
+    });
+    const tree = root.querySelector<HTMLElement>('zel-elimination-tree')!;
+    expect(tree.classList).toContain('label-bottom');
+    expect(tree.classList).not.toContain('centered');
+    expect([tree.style.width, tree.style.height]).toEqual(['916px', '708px']);
+    const boxes = Array.from(root.querySelectorAll<HTMLElement>('zel-elimination-tree-box'));
+    expect(boxes.map((b) => [b.style.left, b.style.top])).toEqual([
+      ['5px', '167px'],
+      ['5px', '269px'],
+      ['5px', '387px'],
+      ['5px', '489px'],
+      ['334px', '218px'],
+      ['334px', '438px'],
+      ['663px', '328px'],
+      ['663px', '481px'],
+    ]);
+    expect(root.querySelectorAll('svg path')).toHaveLength(6);
+    expect(root.querySelector('svg path')?.getAttribute('d')).toBe(
+      'M 253 214 H 285.5 A 8 8 0 0 1 293.5 222 V 265 H 334',
+    );
+    expect(Array.from(root.querySelectorAll('.label')).map((l) => l.textContent?.trim())).toEqual([
+      '1/4 Finals',
+      '1/2 Finals',
+      'Final',
+      'Third Place',
+    ]);
+    // the first match of the engine's seeding is seed 1 against seed 8; markup in a name stays text
+    const first = boxes[0];
+    expect(first.querySelector('.names')?.textContent).toContain('Player <b>Bold</b>');
+    expect(first.querySelector('b')).toBeNull();
+    // the first round runs (its column in the primary colour); later matches wait for their entries
+    expect(boxes.map((b) => b.dataset['state'])).toEqual([...Array(4).fill('running'), ...Array(4).fill('incomplete')]);
+    expect(first.querySelector('.right')?.classList).toContain('primary');
+    expect(boxes[6].querySelector('.right')?.textContent?.trim()).toBe('');
+    expect(boxes[6].classList).not.toContain('clickable');
+  });
+
+  it('emits clicks of clickable boxes only and keeps them from the page around', async () => {
+    tournament = await new EngineTournament('zel:tree5', true).create();
+    // 5 entries: 1 (bye), 5-4, 3 (bye), 2 (bye)
+    const group = await tournament.startDiscipline('Singles', 'elimination', 5);
+    const rounds = tournament.rounds(group.groupId);
+    const { fixture, root } = await render(rounds, { boxWidth: 100, boxHeight: 94, columnGap: 20, rowGap: 8 });
+    const box = (id: string) => root.querySelector<HTMLElement>(`zel-elimination-tree-box[data-match-id="${id}"]`)!;
+    box(rounds[0][0]._id).click();
+    box(rounds[0][1]._id).click();
+    expect(fixture.componentInstance.clicked).toEqual([rounds[0][1]._id]);
+    expect(fixture.componentInstance.outerClicks()).toBe(0);
+    expect(box(rounds[0][0]._id).textContent).toContain('Bye');
+  });
+
+  it('labels direct playoffs with their places', async () => {
+    tournament = await new EngineTournament('zel:dp', true).create();
+    const group = await tournament.startDiscipline('Singles', 'direct_playoffs', 5);
+    const { root } = await render(tournament.rounds(group.groupId), {
+      boxWidth: 100,
+      boxHeight: 94,
+      directPlayoffs: true,
+    });
+    expect(Array.from(root.querySelectorAll('.label')).map((l) => l.textContent?.trim())).toEqual([
+      'Place 1 (Bye)',
+      'Match for Place 3/4',
+      'Place 5 (Bye)',
+      'Place 7 (Bye)',
+    ]);
+  });
+
+  it('starts a scrolling double-elimination tree at its base round', async () => {
+    tournament = await new EngineTournament('zel:de', true).create();
+    const group = await tournament.startDiscipline('Singles', 'double_elimination', 8);
+    const { root } = await render(tournament.rounds(group.groupId), {
+      boxWidth: 100,
+      boxHeight: 94,
+      columnGap: 20,
+      rowGap: 8,
+      doubleElimination: true,
+    });
+    const tree = root.querySelector<HTMLElement>('zel-elimination-tree')!;
+    expect(tree.dataset['layout']).toBe('double');
+    // jsdom does not lay out: the scroll position is what the tree asked for (580 - 50)
+    expect(tree.scrollLeft).toBe(530);
+    expect(Array.from(root.querySelectorAll('.label')).map((l) => l.textContent?.trim())).toContain('Base Round');
+  });
+});

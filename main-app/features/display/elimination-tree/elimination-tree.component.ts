@@ -1,0 +1,148 @@
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ElementRef,
+  afterRenderEffect,
+  computed,
+  inject,
+  input,
+  output,
+  untracked,
+} from '@angular/core';
+import { TranslatePipe } from '@ngx-translate/core';
+
+import { EliminationTreeBoxComponent } from './elimination-tree-box.component';
+import { type TreeBox, type TreeLayout, type TreeMatchLike, layoutEliminationTree } from './tree-layouts';
+import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
+
+function emptyTree(): TreeLayout {
+  return { kind: 'single', boxes: [], labels: [], linePaths: [], width: 0, height: 0, baseRoundPosition: 0 };
+}
+
+/** The tree options from options or a plain object. */
+export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeOptionsInit | null | undefined) {
+  return options instanceof EliminationTreeOptions ? options : new EliminationTreeOptions(options ?? {});
+}
+
+/**
+ * A knock-out tree: the layout the options choose, its lines drawn behind the boxes, and its column
+ * labels. Scrolls sideways unless it has a fixed size; a double-elimination tree starts at its base round.
+ */
+@Component({
+  selector: 'zel-elimination-tree',
+  imports: [EliminationTreeBoxComponent, TranslatePipe],
+  host: {
+    class: 'zel-elimination-tree',
+    '[class.label-top]': 'treeOptions().labelTopPosition',
+    '[class.label-bottom]': '!treeOptions().labelTopPosition',
+    '[class.centered]': 'treeOptions().centered',
+    '[class.fixed-width]': 'treeOptions().fixedWidth',
+    '[style.width.px]': 'treeOptions().fixedWidth ? layout().width : null',
+    '[style.height.px]': 'treeOptions().fixedWidth ? layout().height : null',
+    '[attr.data-layout]': 'layout().kind',
+  },
+  template: `
+    <div class="canvas" [style.width.px]="layout().width" [style.height.px]="layout().height">
+      <svg
+        class="lines"
+        [attr.width]="layout().width"
+        [attr.height]="layout().height"
+        [attr.viewBox]="'0 0 ' + layout().width + ' ' + layout().height"
+      >
+        @for (path of layout().linePaths; track $index) {
+          <path [attr.d]="path" />
+        }
+      </svg>
+      @for (label of layout().labels; track $index) {
+        <div
+          class="label"
+          [style.left.px]="label.x"
+          [style.top.px]="label.y"
+          [style.width.px]="treeOptions().boxWidth"
+          [style.height.px]="treeOptions().labelHeight"
+        >
+          {{ label.key | translate: label.params }}
+        </div>
+      }
+      @for (box of layout().boxes; track $index) {
+        <zel-elimination-tree-box
+          [matchId]="box.match._id"
+          [quickEntry]="quickEntry()"
+          [top]="box.y"
+          [left]="box.x"
+          [width]="treeOptions().boxWidth ?? 0"
+          [height]="treeOptions().boxHeight ?? 0"
+          [clickable]="box.clickable"
+          [mirrored]="box.mirrored"
+          [showUnannouncedCourts]="treeOptions().showUnannouncedCourts"
+          (click)="boxClicked($event, box)"
+        />
+      }
+    </div>
+  `,
+  styles: `
+    :host {
+      display: block;
+      overflow-x: auto;
+      overflow-y: hidden;
+    }
+    :host(.fixed-width) {
+      overflow: hidden;
+    }
+    .canvas {
+      position: relative;
+    }
+    .lines {
+      position: absolute;
+      inset: 0;
+      pointer-events: none;
+    }
+    .lines path {
+      fill: none;
+      stroke: var(--foreground-fg-elimination-lines, var(--foreground-fg-lines));
+      stroke-width: 2px;
+    }
+    .label {
+      position: absolute;
+      display: flex;
+      align-items: center;
+      justify-content: center;
+      font-size: 14px;
+      font-weight: 600;
+      color: var(--foreground-fg-muted);
+      white-space: nowrap;
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class EliminationTreeComponent {
+  readonly matches = input<TreeMatchLike[][]>([]);
+  readonly quickEntry = input(false);
+  readonly options = input<EliminationTreeOptions | EliminationTreeOptionsInit>(new EliminationTreeOptions());
+  readonly matchClicked = output<string>();
+
+  protected readonly treeOptions = computed(() => toTreeOptions(this.options()));
+  readonly layout = computed<TreeLayout>(() => {
+    const rounds = this.matches() ?? [];
+    if (!rounds.length) return emptyTree();
+    return layoutEliminationTree(rounds, this.treeOptions());
+  });
+
+  constructor() {
+    const host = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
+    // A double-elimination tree starts at its base round; later changes keep the reader's position.
+    let started = false;
+    afterRenderEffect(() => {
+      const layout = this.layout();
+      const options = untracked(() => this.treeOptions());
+      if (started || options.fixedWidth || layout.kind !== 'double' || !layout.boxes.length) return;
+      started = true;
+      host.scrollLeft = Math.max(0, layout.baseRoundPosition - (options.boxWidth ?? 0) / 2);
+    });
+  }
+
+  protected boxClicked(event: Event, box: TreeBox): void {
+    event.stopPropagation();
+    if (box.clickable) this.matchClicked.emit(box.match._id);
+  }
+}

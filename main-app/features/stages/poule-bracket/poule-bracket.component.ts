@@ -1,0 +1,106 @@
+import { ChangeDetectionStrategy, Component, computed, input, output } from '@angular/core';
+import { TranslatePipe } from '@ngx-translate/core';
+
+import { EliminationTreeBoxComponent } from '../../display';
+import {
+  type PouleBracketBox,
+  type PouleBracketOptions,
+  type PouleMatchLike,
+  defaultPouleBracketOptions,
+  layoutPouleBracket,
+} from './poule-bracket-layout';
+
+/** A poule's bracket: headers, match boxes with their badges, and the lines between them. */
+@Component({
+  selector: 'zel-poule-bracket',
+  imports: [EliminationTreeBoxComponent, TranslatePipe],
+  host: { class: 'zel-poule-bracket' },
+  template: `
+    @if (layout().boxes.length) {
+      <div class="canvas" [style.width.px]="layout().width" [style.height.px]="layout().height">
+        <svg
+          class="lines"
+          [attr.width]="layout().width"
+          [attr.height]="layout().height"
+          [attr.viewBox]="'0 0 ' + layout().width + ' ' + layout().height"
+        >
+          @for (path of layout().linePaths; track $index) {
+            <path [attr.d]="path" />
+          }
+        </svg>
+        @for (header of layout().headers; track header.key) {
+          <div
+            class="header"
+            [attr.data-key]="header.key"
+            [style.left.px]="header.x"
+            [style.top.px]="header.y"
+            [style.width.px]="resolved().boxWidth"
+            [style.height.px]="resolved().headerHeight"
+          >
+            {{ header.label | translate: header.params }}
+          </div>
+        }
+        @for (box of layout().boxes; track box.match._id) {
+          <zel-elimination-tree-box
+            [matchId]="box.match._id"
+            [quickEntry]="quickEntry()"
+            [top]="box.y"
+            [left]="box.x"
+            [width]="resolved().boxWidth"
+            [height]="resolved().boxHeight"
+            [clickable]="box.clickable"
+            [mirrored]="false"
+            [numberBadge]="box.numberBadge"
+            [sourceBadges]="box.sourceBadges"
+            (click)="boxClicked($event, box)"
+          />
+        }
+      </div>
+    }
+  `,
+  styles: `
+    :host {
+      display: block;
+      overflow: auto;
+    }
+    .canvas {
+      position: relative;
+    }
+    .lines {
+      position: absolute;
+      inset: 0;
+      pointer-events: none;
+    }
+    .lines path {
+      fill: none;
+      stroke: var(--foreground-fg-elimination-lines, var(--foreground-fg-lines));
+      stroke-width: 2px;
+    }
+    .header {
+      position: absolute;
+      box-sizing: border-box;
+      display: flex;
+      align-items: center;
+      padding: 0 12px;
+      border-radius: 8px;
+      background: var(--background-bg-inverted);
+      color: var(--accent-on-dark);
+      font-weight: 600;
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class PouleBracketComponent {
+  readonly matches = input<PouleMatchLike[][]>([]);
+  readonly quickEntry = input(false);
+  readonly options = input<Partial<PouleBracketOptions>>(defaultPouleBracketOptions);
+  readonly matchClicked = output<string>();
+
+  protected readonly resolved = computed(() => ({ ...defaultPouleBracketOptions, ...this.options() }));
+  readonly layout = computed(() => layoutPouleBracket(this.matches() ?? [], this.resolved()));
+
+  protected boxClicked(event: Event, box: PouleBracketBox): void {
+    event.stopPropagation();
+    if (box.clickable) this.matchClicked.emit(box.match._id);
+  }
+}
