@@ -6,9 +6,22 @@ import { of } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { AppConfigService, DateFormatService, MotamaService } from '../../../shell';
+import {
+  ChangelogLinkComponent,
+  MotamaService,
+  SidebarComponent,
+  SidebarItemComponent,
+  ZelHeaderComponent,
+} from '../../../shell';
 import { SyncState, type StoredTournamentMeta } from '../../../storage';
-import { ZelButton, ZelCard, ZelClickOutside, ZelHiddenDevContainer, ZelIconButton } from '../../../ui-kit';
+import {
+  ZelButton,
+  ZelCard,
+  ZelClickOutside,
+  ZelHeaderActions,
+  ZelHiddenDevContainer,
+  ZelIconButton,
+} from '../../../ui-kit';
 import { ImportTournamentDialogComponent } from '../import/import-tournament-dialog.component';
 import { TournamentSyncProgressComponent } from '../table/tournament-sync-progress.component';
 import { TournamentTableComponent } from '../table/tournament-table.component';
@@ -23,6 +36,11 @@ import { RavkOnlyDirective } from './ravk-only.directive';
 @Component({
   selector: 'app-tournament-list',
   imports: [
+    ChangelogLinkComponent,
+    SidebarComponent,
+    SidebarItemComponent,
+    ZelHeaderComponent,
+    ZelHeaderActions,
     TranslatePipe,
     ZelButton,
     ZelCard,
@@ -35,101 +53,93 @@ import { RavkOnlyDirective } from './ravk-only.directive';
   ],
   host: { '(document:keydown)': 'onKeydown($event)' },
   template: `
-    <header class="list-header">
-      <h1>{{ 'TOURNAMENT_LIST-HEADER-TOURNAMENT_OVERVIEW' | translate }}</h1>
-      <div class="actions">
-        <zel-hidden-dev-container>
-          <zel-icon-button icon="sync" size="medium" data-testid="dev-sync" (click)="fullSync()" />
-          <zel-icon-button icon="download" size="medium" data-testid="dev-download" (click)="toggleDebugDownloads()" />
-          <zel-icon-button
-            icon="upload"
-            size="medium"
-            data-testid="dev-upload"
-            (click)="openImportTournamentDialog()"
+    <app-sidebar (logoClicked)="noop()">
+      <app-sidebar-item sidebar-item icon="trophy" [active]="true" />
+      <app-sidebar-item
+        sidebar-item
+        icon="badge"
+        [active]="false"
+        data-testid="goto-player-db"
+        (click)="gotoPlayerDb()"
+      />
+      <app-sidebar-item
+        sidebar-bottom-item
+        icon="tune"
+        [active]="false"
+        data-testid="goto-account"
+        (click)="onSettingsClick()"
+      />
+      <zel-header headline="TOURNAMENT_LIST-HEADER-TOURNAMENT_OVERVIEW">
+        <zel-header-actions>
+          <zel-hidden-dev-container>
+            <zel-icon-button icon="sync" size="medium" data-testid="dev-sync" (click)="fullSync()" />
+            <zel-icon-button
+              icon="download"
+              size="medium"
+              data-testid="dev-download"
+              (click)="toggleDebugDownloads()"
+            />
+            <zel-icon-button
+              icon="upload"
+              size="medium"
+              data-testid="dev-upload"
+              (click)="openImportTournamentDialog()"
+            />
+          </zel-hidden-dev-container>
+          <zel-button
+            *appRavkOnly
+            class="ravk-button"
+            label="TOURNAMENT_LIST-HEADER_BTN-CREATE_RAVK_CHALLENGER"
+            data-testid="create-ravk-challenger"
+            (click)="createRavkChallenger()"
           />
-        </zel-hidden-dev-container>
-        <zel-button
-          *appRavkOnly
-          class="ravk-button"
-          label="TOURNAMENT_LIST-HEADER_BTN-CREATE_RAVK_CHALLENGER"
-          data-testid="create-ravk-challenger"
-          (click)="createRavkChallenger()"
-        >
-        </zel-button>
-        <zel-button
-          label="TOURNAMENT_LIST-HEADER_BTN-NEW_TOURNAMENT"
-          appearance="primary"
-          color="primary"
-          data-testid="new-tournament"
-          (click)="newTournament()"
-        />
-      </div>
-    </header>
-    @if (debugDownloadsOpen()) {
-      <div class="debug-downloads" data-testid="debug-downloads" (zelClickOutside)="closeDebugDownloads($event)">
-        <h3>{{ 'TOURNAMENT_LIST-HEADLINE-DEBUG_DOWNLOAD_MODAL' | translate }}</h3>
-        <zel-button label="TOURNAMENT_LIST-BTN-DEBUG_DOWNLOAD_LOGS" icon="data_info_alert" (click)="exportLogs()" />
-        <zel-button
-          label="TOURNAMENT_LIST-BTN-DEBUG_DOWNLOAD_DATABASE_DUMP"
-          icon="database"
-          (click)="exportDatabaseDump()"
-        />
-      </div>
-    }
-    <main class="list-body">
-      @if (syncState.initialSyncRunning()) {
-        <zel-card>
-          <app-tournament-sync-progress
-            [current]="syncState.fullSyncProgress()"
-            [max]="syncState.fullSyncProgressMax()"
+          <zel-button
+            label="TOURNAMENT_LIST-HEADER_BTN-NEW_TOURNAMENT"
+            appearance="primary"
+            color="primary"
+            data-testid="new-tournament"
+            (click)="newTournament()"
           />
-        </zel-card>
-      } @else {
-        <app-tournament-table
-          [data]="rows"
-          [searchQuery]="searchQuery"
-          (tournamentClicked)="openTournament($event)"
-          (deleteTournament)="onDelete($event)"
-          (exportTournament)="exportTournamentAsFormat($event)"
-        />
-      }
-    </main>
-    <footer class="version">
-      <button type="button" class="version-link" data-testid="version-link" (click)="openChangelog()">
-        {{ version }} - {{ buildTime }}
-      </button>
-    </footer>
+        </zel-header-actions>
+        @if (debugDownloadsOpen()) {
+          <div class="debug-downloads" data-testid="debug-downloads" (zelClickOutside)="closeDebugDownloads($event)">
+            <h3>{{ 'TOURNAMENT_LIST-HEADLINE-DEBUG_DOWNLOAD_MODAL' | translate }}</h3>
+            <zel-button label="TOURNAMENT_LIST-BTN-DEBUG_DOWNLOAD_LOGS" icon="data_info_alert" (click)="exportLogs()" />
+            <zel-button
+              label="TOURNAMENT_LIST-BTN-DEBUG_DOWNLOAD_DATABASE_DUMP"
+              icon="database"
+              (click)="exportDatabaseDump()"
+            />
+          </div>
+        }
+        <div class="list-body">
+          @if (syncState.initialSyncRunning()) {
+            <zel-card>
+              <app-tournament-sync-progress
+                [current]="syncState.fullSyncProgress()"
+                [max]="syncState.fullSyncProgressMax()"
+              />
+            </zel-card>
+          } @else {
+            <app-tournament-table
+              [data]="rows"
+              [searchQuery]="searchQuery"
+              (tournamentClicked)="openTournament($event)"
+              (deleteTournament)="onDelete($event)"
+              (exportTournament)="exportTournamentAsFormat($event)"
+            />
+          }
+        </div>
+        <zel-changelog-link class="version-link" data-testid="version-link" />
+      </zel-header>
+    </app-sidebar>
   `,
   styles: `
-    :host {
-      display: flex;
-      flex-direction: column;
-      height: 100%;
-      position: relative;
-    }
-    .list-header {
-      display: flex;
-      align-items: center;
-      justify-content: space-between;
-      height: 56px;
-      padding: 0 16px;
-    }
-    h1 {
-      font-size: 20px;
-      margin: 0;
-    }
-    .actions {
-      display: flex;
-      gap: 8px;
-      align-items: center;
-    }
     .list-body {
-      flex: 1;
-      overflow: auto;
       padding: 0 16px 48px;
     }
     .debug-downloads {
-      position: absolute;
+      position: fixed;
       right: 16px;
       top: 56px;
       z-index: 10;
@@ -141,22 +151,10 @@ import { RavkOnlyDirective } from './ravk-only.directive';
       background: var(--background-bg-card, #fff);
       box-shadow: 0 2px 12px rgba(0, 0, 0, 0.2);
     }
-    .version {
-      position: absolute;
+    .version-link {
+      position: fixed;
       right: 16px;
       bottom: 8px;
-    }
-    .version-link {
-      display: inline-flex;
-      align-items: center;
-      gap: 6px;
-      border: none;
-      background: none;
-      color: inherit;
-      opacity: 0.7;
-      cursor: pointer;
-      font: inherit;
-      font-size: 12px;
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -167,7 +165,6 @@ export class TournamentListComponent {
   private readonly exports = inject(TournamentListExports);
   private readonly dialog = inject(MatDialog);
   private readonly router = inject(Router);
-  private readonly config = inject(AppConfigService);
   private readonly analytics = inject(MotamaService, { optional: true });
   private readonly debugDialog = inject(ListDebugDialogPort, { optional: true });
   protected readonly syncState = inject(SyncState);
@@ -175,8 +172,6 @@ export class TournamentListComponent {
   protected readonly rows = inject(TournamentListRows).rows$;
   /** The list page filters by nothing. */
   protected readonly searchQuery = of('');
-  protected readonly version = this.config.getAppVersion();
-  protected readonly buildTime = inject(DateFormatService).formatDate('PPp', new Date(this.config.getBuildTime()));
   protected readonly debugDownloadsOpen = signal(false);
 
   async newTournament(): Promise<void> {
@@ -214,9 +209,8 @@ export class TournamentListComponent {
     this.syncState.triggerFullSync();
   }
 
-  openChangelog(): void {
-    this.logger.info('openChangelog');
-  }
+  /** The list is the start page: its logo leads nowhere else. */
+  protected noop(): void {}
 
   openImportTournamentDialog(): void {
     this.logger.info('openImportTournamentDialog');

@@ -1,28 +1,21 @@
 import { ChangeDetectionStrategy, Component, DestroyRef, OnInit, computed, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
-import { NavigationEnd, Router, RouterLink, RouterLinkActive, RouterOutlet } from '@angular/router';
-import { TranslatePipe } from '@ngx-translate/core';
+import { NavigationEnd, Router, RouterOutlet } from '@angular/router';
 import { catchError, filter, firstValueFrom, of, switchMap } from 'rxjs';
 
 import { AppLogger, type TournamentState } from '@zel/engine';
 
 import { AuthenticationService } from '../../account';
 import { TournamentOverflowMenuComponent } from '../../matches';
-import { DateFormatService } from '../../../shell';
+import { DateFormatService, ZelHeaderComponent, type HeaderNavItem } from '../../../shell';
 import { TournamentService, urlParts } from '../../../storage';
-import { SnackBarService, ZelButton } from '../../../ui-kit';
+import { SnackBarService, ZelButton, ZelHeaderActions } from '../../../ui-kit';
 import { TournamentSetupForm } from '../setup/tournament-setup-form';
 import { TournamentNameDialogComponent, type TournamentNameDialogData } from './tournament-name-dialog.component';
 
-export interface SettingsNavItem {
-  link: string;
-  label: string;
-  hidden?: boolean;
-}
-
 /** The navigation of the settings pages; the expert page only for users with the flag `qvr`. */
-export function settingsNavItems(qvr: boolean): SettingsNavItem[] {
+export function settingsNavItems(qvr: boolean): HeaderNavItem[] {
   return [
     { link: './info', label: 'TOURNAMENT_SETUP-NAV-COMMON_INFO' },
     { link: './settings', label: 'TOURNAMENT_SETUP-NAV-TOURNAMENT_SETTINGS' },
@@ -33,96 +26,44 @@ export function settingsNavItems(qvr: boolean): SettingsNavItem[] {
 /** The frame of the settings pages: all of them edit the one setup form, which converts and saves. */
 @Component({
   selector: 'app-new-tournament',
-  imports: [RouterOutlet, RouterLink, RouterLinkActive, TranslatePipe, ZelButton, TournamentOverflowMenuComponent],
+  imports: [RouterOutlet, ZelButton, ZelHeaderActions, ZelHeaderComponent, TournamentOverflowMenuComponent],
   template: `
-    <header class="settings-header">
-      <div class="top">
-        <h1>{{ 'TOURNAMENT_SETUP-HEADER-CREATE_TOURNAMENT' | translate }}</h1>
-        <div class="actions">
-          @if (planned()) {
-            <zel-button label="COMMON-BTN-CANCEL" data-testid="settings-cancel" (click)="cancel()" />
-            <zel-button label="COMMON-BTN-SAVE" icon="save" data-testid="settings-save" (click)="saveTournament()" />
-            @if (page() === 'settings') {
-              <zel-button
-                label="TOURNAMENT_SETUP-HEADER_BTN-ADD_PARTICIPANTS"
-                appearance="primary"
-                color="primary"
-                data-testid="add-participants"
-                [disabled]="!valid()"
-                (click)="gotoAddParticipants()"
-              />
-            } @else if (page() === 'info') {
-              <zel-button
-                label="TOURNAMENT_SETUP-HEADER_BTN-TO_TOURNAMENT_SETTINGS"
-                appearance="primary"
-                color="primary"
-                data-testid="to-settings"
-                (click)="gotoSettings()"
-              />
-            }
-          } @else {
-            <app-tournament-overflow-menu />
-            <zel-button label="COMMON-BTN-RESET" icon="undo" data-testid="settings-reset" (click)="reset()" />
-            <zel-button label="COMMON-BTN-SAVE" icon="save" data-testid="settings-save" (click)="saveTournament()" />
+    <zel-header headline="TOURNAMENT_SETUP-HEADER-CREATE_TOURNAMENT" [navItems]="navItems()">
+      <zel-header-actions>
+        @if (planned()) {
+          <zel-button label="COMMON-BTN-CANCEL" data-testid="settings-cancel" (click)="cancel()" />
+          <zel-button label="COMMON-BTN-SAVE" icon="save" data-testid="settings-save" (click)="saveTournament()" />
+          @if (page() === 'settings') {
+            <zel-button
+              label="TOURNAMENT_SETUP-HEADER_BTN-ADD_PARTICIPANTS"
+              appearance="primary"
+              color="primary"
+              data-testid="add-participants"
+              [disabled]="!valid()"
+              (click)="gotoAddParticipants()"
+            />
+          } @else if (page() === 'info') {
+            <zel-button
+              label="TOURNAMENT_SETUP-HEADER_BTN-TO_TOURNAMENT_SETTINGS"
+              appearance="primary"
+              color="primary"
+              data-testid="to-settings"
+              (click)="gotoSettings()"
+            />
           }
-        </div>
-      </div>
-      <nav class="nav">
-        @for (item of navItems(); track item.link) {
-          @if (!item.hidden) {
-            <a [routerLink]="item.link" routerLinkActive="active" [attr.data-testid]="'nav-' + item.link.slice(2)">{{
-              item.label | translate
-            }}</a>
-          }
+        } @else {
+          <app-tournament-overflow-menu />
+          <zel-button label="COMMON-BTN-RESET" icon="undo" data-testid="settings-reset" (click)="reset()" />
+          <zel-button label="COMMON-BTN-SAVE" icon="save" data-testid="settings-save" (click)="saveTournament()" />
         }
-      </nav>
-    </header>
-    @if (ready()) {
-      <div class="settings-page"><router-outlet /></div>
-    }
+      </zel-header-actions>
+      @if (ready()) {
+        <div class="settings-page"><router-outlet /></div>
+      }
+    </zel-header>
   `,
   styles: `
-    :host {
-      display: flex;
-      flex-direction: column;
-      height: 100%;
-    }
-    .top {
-      display: flex;
-      align-items: center;
-      justify-content: space-between;
-      height: 56px;
-      padding: 0 16px;
-    }
-    h1 {
-      font-size: 20px;
-      margin: 0;
-    }
-    .actions {
-      display: flex;
-      gap: 8px;
-      align-items: center;
-    }
-    .nav {
-      display: flex;
-      gap: 24px;
-      height: 43px;
-      padding: 0 16px;
-      align-items: flex-end;
-    }
-    .nav a {
-      padding-bottom: 8px;
-      text-decoration: none;
-      color: inherit;
-      opacity: 0.7;
-    }
-    .nav a.active {
-      opacity: 1;
-      border-bottom: 2px solid var(--accent-secondary, currentColor);
-    }
     .settings-page {
-      flex: 1;
-      overflow: auto;
       padding: 16px;
     }
   `,

@@ -7,7 +7,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import type { TournamentManager } from '@zel/engine';
 
 import { AuthenticationService } from '../../account';
-import { AppConfigService } from '../../../shell';
+import { AppConfigService, SportService } from '../../../shell';
+import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
 import { TournamentDbService, TournamentService } from '../../../storage';
 import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
 import { ProDisplayService, RecordingProDisplayService } from './pro-display.service';
@@ -32,6 +33,8 @@ beforeEach(() => {
   displays = new RecordingProDisplayService();
   TestBed.configureTestingModule({
     providers: [
+      ...provideKitTesting(),
+      { provide: SportService, useValue: { value: 'table_soccer' } },
       provideRouter([
         { path: '', pathMatch: 'full', component: Blank },
         { path: 'list', component: Blank },

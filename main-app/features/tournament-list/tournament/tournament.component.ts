@@ -7,7 +7,12 @@ import { AppLogger, type Tournament, type TournamentId, type TournamentState } f
 
 import { AuthenticationService } from '../../account';
 import { BrowserFullscreenService } from '../../matches';
-import { AppConfigService } from '../../../shell';
+import {
+  AppConfigService,
+  SidebarComponent,
+  SidebarHighlightItemComponent,
+  SidebarHighlightSeparatorComponent,
+} from '../../../shell';
 import { TournamentService, urlParts } from '../../../storage';
 import { TournamentDebugDialogPort } from './debug-dialog.port';
 import { ProDisplayService } from './pro-display.service';
@@ -40,28 +45,29 @@ function routeParams(router: Router): Params {
  */
 @Component({
   selector: 'app-tournament',
-  imports: [RouterOutlet],
+  imports: [RouterOutlet, SidebarComponent, SidebarHighlightItemComponent, SidebarHighlightSeparatorComponent],
   host: { '(document:keydown)': 'onKeydown($event)' },
   template: `
-    <nav class="tournament-sidebar" data-testid="tournament-sidebar">
-      @for (row of sidebar(); track $index) {
-        @if (row.separator) {
-          <hr class="separator" />
-        } @else {
-          <button
-            type="button"
-            [attr.data-icon]="row.icon"
-            [class.active]="row.active"
-            (click)="$event.preventDefault(); $event.stopPropagation(); run(row.action!)"
-          >
-            {{ row.icon }}
-          </button>
+    <app-sidebar (logoClicked)="backToHome()">
+      <ng-container ngProjectAs="[highlight-item]">
+        @for (row of sidebar(); track $index) {
+          @if (row.separator) {
+            <app-sidebar-highlight-separator highlight-item />
+          } @else {
+            <app-sidebar-highlight-item
+              highlight-item
+              [icon]="row.icon!"
+              [active]="row.active"
+              [attr.data-icon]="row.icon"
+              (click)="run(row.action!)"
+            />
+          }
         }
+      </ng-container>
+      @if (tournamentLoaded()) {
+        <router-outlet />
       }
-    </nav>
-    @if (tournamentLoaded()) {
-      <router-outlet />
-    }
+    </app-sidebar>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

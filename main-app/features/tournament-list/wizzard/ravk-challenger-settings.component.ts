@@ -9,6 +9,7 @@ import { catchError, merge, of, startWith, switchMap } from 'rxjs';
 import { AppLogger, type TournamentState } from '@zel/engine';
 
 import { TournamentOverflowMenuComponent } from '../../matches';
+import { ZelHeaderComponent } from '../../../shell';
 import { TournamentService } from '../../../storage';
 import {
   ZelButton,
@@ -17,6 +18,7 @@ import {
   ZelDatepicker,
   ZelFormArea,
   ZelFormRow,
+  ZelHeaderActions,
   ZelIcon,
   ZelMarkdown,
   ZelNumberSelect,
@@ -58,6 +60,8 @@ export const ENTRY_TYPE_OPTIONS = [
     ReactiveFormsModule,
     TranslatePipe,
     TournamentOverflowMenuComponent,
+    ZelHeaderComponent,
+    ZelHeaderActions,
     ZelButton,
     ZelCard,
     ZelCheckbox,
@@ -74,9 +78,8 @@ export const ENTRY_TYPE_OPTIONS = [
     ZelThemeImage,
   ],
   template: `
-    <header class="wizard-header">
-      <h1>{{ 'TOURNAMENT_SETUP-HEADER-CREATE_TOURNAMENT' | translate }}</h1>
-      <div class="actions">
+    <zel-header headline="TOURNAMENT_SETUP-HEADER-CREATE_TOURNAMENT">
+      <zel-header-actions>
         @if (planned()) {
           <zel-button label="COMMON-BTN-CANCEL" data-testid="wizard-cancel" (click)="cancel()" />
           <zel-button label="COMMON-BTN-SAVE" icon="save" data-testid="wizard-save" (click)="save()" />
@@ -97,101 +100,87 @@ export const ENTRY_TYPE_OPTIONS = [
           <zel-button label="COMMON-BTN-RESET" icon="undo" data-testid="wizard-reset" (click)="reset()" />
           <zel-button label="COMMON-BTN-SAVE" icon="save" data-testid="wizard-save" (click)="save()" />
         }
-      </div>
-    </header>
-    <div class="wizard-page">
-      <div class="forms">
-        <form [formGroup]="form.infoForm">
-          <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-GENERAL_INFO">
-            <zel-text-field formControlName="name" label="TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-NAME" />
-            <zel-datepicker formControlName="startTime" label="TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-DATE" />
-            <zel-form-row label="TOURNAMENT_SETUP-FORM_LABEL-RESULT_PAGE">
-              <zel-slide-toggle formControlName="shareOnResultPage" />
-            </zel-form-row>
-          </zel-form-area>
-          <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-NUM_COURTS">
-            <zel-number-select
-              formControlName="numTablesPlanned"
-              data-testid="wizard-courts"
-              label="TOURNAMENT_SETUP-FORM_LABEL-NUM_COURTS"
-              [class.greyed]="form.infoForm.controls.numTablesPlanned.disabled"
-              [min]="2"
-              [max]="300"
-            />
-          </zel-form-area>
-          <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-PRE_REGISTRATION">
-            <zel-checkbox formControlName="preRegistration" label="TOURNAMENT_SETUP-FORM_LABEL-PRE_REGISTRATION" />
-            <div [class.greyed]="!preRegistration()">
-              <zel-checkbox
-                formControlName="preRegistrationPublicWaitlist"
-                label="TOURNAMENT_SETUP-FORM_LABEL-PRE_REGISTRATION_PUBLIC_WAITLIST"
+      </zel-header-actions>
+      <div class="wizard-page">
+        <div class="forms">
+          <form [formGroup]="form.infoForm">
+            <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-GENERAL_INFO">
+              <zel-text-field formControlName="name" label="TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-NAME" />
+              <zel-datepicker formControlName="startTime" label="TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-DATE" />
+              <zel-form-row label="TOURNAMENT_SETUP-FORM_LABEL-RESULT_PAGE">
+                <zel-slide-toggle formControlName="shareOnResultPage" />
+              </zel-form-row>
+            </zel-form-area>
+            <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-NUM_COURTS">
+              <zel-number-select
+                formControlName="numTablesPlanned"
+                data-testid="wizard-courts"
+                label="TOURNAMENT_SETUP-FORM_LABEL-NUM_COURTS"
+                [class.greyed]="form.infoForm.controls.numTablesPlanned.disabled"
+                [min]="2"
+                [max]="300"
               />
-              <h3>{{ 'TOURNAMENT_SETUP-FORM_HEADLINE-PRE_REGISTRATION_INFO' | translate }}</h3>
-              <p>{{ 'TOURNAMENT_SETUP-FORM_EXPLANATION-PRE_REGISTRATION_INFO' | translate }}</p>
-              <zel-textarea
-                formControlName="preRegistrationInfo"
-                placeholder="TOURNAMENT_SETUP-FORM_PLACEHOLDER-PRE_REGISTRATION_INFO"
-                [minRows]="3"
-              />
-            </div>
-          </zel-form-area>
-        </form>
-        <form [formGroup]="form.disciplineForm">
-          <zel-form-area headline="TOURNAMENT_SETUP-RAVK_FORM_HEADLINE-DISCIPLINES">
-            <zel-number-select
-              formControlName="numDisciplines"
-              data-testid="wizard-num-disciplines"
-              label="TOURNAMENT_SETUP-FORM_LABEL-DISCIPLINES"
-              optionLabel="TOURNAMENT_SETUP-SELECT_OPTION-DISCIPLINES"
-              [min]="1"
-              [max]="2"
-            />
-            @for (discipline of form.disciplines.controls; track $index) {
-              <div class="discipline" [formGroup]="discipline" [attr.data-testid]="'wizard-discipline-' + $index">
-                <h3>{{ 'TOURNAMENT_SETUP-FORM_HEADLINE-DISCIPLINES_NAME_COUNT' | translate: { num: $index + 1 } }}</h3>
-                <zel-select formControlName="gender" data-testid="wizard-gender" [options]="genders" />
-                <zel-select formControlName="category" data-testid="wizard-category" [options]="categories" />
-                <zel-select formControlName="entryType" data-testid="wizard-entry-type" [options]="entryTypes" />
-                <zel-number-select
-                  formControlName="maxNumEntries"
-                  data-testid="wizard-max-entries"
-                  label="TOURNAMENT_SETUP-FORM_LABEL-MAX_NUM_ENTRIES"
-                  optionLabel="TOURNAMENT_SETUP-SELECT_OPTION-ENTRY"
-                  [min]="1"
-                  [max]="maxNumEntries()"
+            </zel-form-area>
+            <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-PRE_REGISTRATION">
+              <zel-checkbox formControlName="preRegistration" label="TOURNAMENT_SETUP-FORM_LABEL-PRE_REGISTRATION" />
+              <div [class.greyed]="!preRegistration()">
+                <zel-checkbox
+                  formControlName="preRegistrationPublicWaitlist"
+                  label="TOURNAMENT_SETUP-FORM_LABEL-PRE_REGISTRATION_PUBLIC_WAITLIST"
+                />
+                <h3>{{ 'TOURNAMENT_SETUP-FORM_HEADLINE-PRE_REGISTRATION_INFO' | translate }}</h3>
+                <p>{{ 'TOURNAMENT_SETUP-FORM_EXPLANATION-PRE_REGISTRATION_INFO' | translate }}</p>
+                <zel-textarea
+                  formControlName="preRegistrationInfo"
+                  placeholder="TOURNAMENT_SETUP-FORM_PLACEHOLDER-PRE_REGISTRATION_INFO"
+                  [minRows]="3"
                 />
               </div>
-            }
-          </zel-form-area>
-        </form>
-      </div>
-      <zel-card class="info-card">
-        <h2><zel-icon icon="info" /> {{ 'TOURNAMENT_SETUP-RAVK_CHALLENGER_INFO_BOX-HEADER' | translate }}</h2>
-        <zel-markdown text="TOURNAMENT_SETUP-RAVK_CHALLENGER_INFO_BOX-DESCRIPTION" />
-        <div class="logos">
-          <zel-theme-image imageId="ravk" />
-          <zel-theme-image imageId="tesselor" />
+            </zel-form-area>
+          </form>
+          <form [formGroup]="form.disciplineForm">
+            <zel-form-area headline="TOURNAMENT_SETUP-RAVK_FORM_HEADLINE-DISCIPLINES">
+              <zel-number-select
+                formControlName="numDisciplines"
+                data-testid="wizard-num-disciplines"
+                label="TOURNAMENT_SETUP-FORM_LABEL-DISCIPLINES"
+                optionLabel="TOURNAMENT_SETUP-SELECT_OPTION-DISCIPLINES"
+                [min]="1"
+                [max]="2"
+              />
+              @for (discipline of form.disciplines.controls; track $index) {
+                <div class="discipline" [formGroup]="discipline" [attr.data-testid]="'wizard-discipline-' + $index">
+                  <h3>
+                    {{ 'TOURNAMENT_SETUP-FORM_HEADLINE-DISCIPLINES_NAME_COUNT' | translate: { num: $index + 1 } }}
+                  </h3>
+                  <zel-select formControlName="gender" data-testid="wizard-gender" [options]="genders" />
+                  <zel-select formControlName="category" data-testid="wizard-category" [options]="categories" />
+                  <zel-select formControlName="entryType" data-testid="wizard-entry-type" [options]="entryTypes" />
+                  <zel-number-select
+                    formControlName="maxNumEntries"
+                    data-testid="wizard-max-entries"
+                    label="TOURNAMENT_SETUP-FORM_LABEL-MAX_NUM_ENTRIES"
+                    optionLabel="TOURNAMENT_SETUP-SELECT_OPTION-ENTRY"
+                    [min]="1"
+                    [max]="maxNumEntries()"
+                  />
+                </div>
+              }
+            </zel-form-area>
+          </form>
         </div>
-      </zel-card>
-    </div>
+        <zel-card class="info-card">
+          <h2><zel-icon icon="info" /> {{ 'TOURNAMENT_SETUP-RAVK_CHALLENGER_INFO_BOX-HEADER' | translate }}</h2>
+          <zel-markdown text="TOURNAMENT_SETUP-RAVK_CHALLENGER_INFO_BOX-DESCRIPTION" />
+          <div class="logos">
+            <zel-theme-image imageId="ravk" />
+            <zel-theme-image imageId="tesselor" />
+          </div>
+        </zel-card>
+      </div>
+    </zel-header>
   `,
   styles: `
-    .wizard-header {
-      display: flex;
-      align-items: center;
-      justify-content: space-between;
-      height: 56px;
-      padding: 0 16px;
-    }
-    h1 {
-      font-size: 20px;
-      margin: 0;
-    }
-    .actions {
-      display: flex;
-      gap: 8px;
-      align-items: center;
-    }
     .wizard-page {
       display: flex;
       gap: 24px;
