@@ -117,7 +117,8 @@ describe('tournament list in Chromium with the local service', () => {
     await page.waitForURL(/\/list$/);
     const row = rowByName(page, 'Spring Cup <b>2027</b>');
     await row.waitFor();
-    expect((await row.locator('zel-state-tag').innerText()).toLowerCase()).toContain('check-in');
+    // The summary follows the stored transactions after the processor's quiet time.
+    await expect.poll(async () => (await row.locator('zel-state-tag').innerText()).toLowerCase()).toContain('check-in');
     const line = row.getByTestId('discipline-line');
     expect(await line.innerText()).toContain('Swiss System');
     expect(await line.locator('zel-circle-mode-icon').count()).toBe(1);

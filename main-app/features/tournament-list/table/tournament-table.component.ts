@@ -152,6 +152,10 @@ const ROW_HEIGHT = 48;
       height: calc(100vh - 160px);
       min-height: 240px;
     }
+    /* The delete and export panels of a row reach below it. */
+    .viewport ::ng-deep .cdk-virtual-scroll-content-wrapper {
+      contain: none;
+    }
     th {
       text-align: left;
       padding: 8px;
@@ -171,12 +175,12 @@ const ROW_HEIGHT = 48;
     }
     td {
       padding: 0 8px;
-      overflow: hidden;
-      text-overflow: ellipsis;
-      white-space: nowrap;
     }
     .name {
       font-weight: 500;
+      overflow: hidden;
+      text-overflow: ellipsis;
+      white-space: nowrap;
     }
     .muted {
       opacity: 0.5;
