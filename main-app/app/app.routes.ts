@@ -1,6 +1,7 @@
 import type { Routes } from '@angular/router';
 
 import { loadLoginRoutes } from '../features/account';
+import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list';
 import { appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
 import { NotMainTabPage } from './not-main-tab';
 
@@ -14,7 +15,7 @@ export const appRoutes: Routes = [
   { path: 'login', loadChildren: loadLoginRoutes, canActivate: [mainTabGuard] },
   {
     path: 'list',
-    loadComponent: () => import('../features/tournament-list/start-page').then((m) => m.StartPage),
+    loadComponent: loadTournamentListPage,
     canActivate: protectedRoute,
   },
   { path: 'display', loadComponent: placeholder, data: { placeholder: 'display' } },
@@ -41,8 +42,7 @@ export const appRoutes: Routes = [
   },
   {
     path: ':tournamentId',
-    loadComponent: placeholder,
-    data: { placeholder: 'tournament' },
+    loadChildren: loadTournamentRoutes,
     canActivate: protectedRoute,
   },
 ];

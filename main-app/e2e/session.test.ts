@@ -14,7 +14,8 @@ async function signIn(page: Page, session: E2eSession, username: string, passwor
   await page.locator('zel-button.main-action button').click();
 }
 
-const engineId = (page: Page) => page.getByTestId('engine-id');
+/** The tournament list is shown. */
+const engineId = (page: Page) => page.getByTestId('new-tournament');
 
 describe('session in Chromium with the local identity service', () => {
   const service = withLocalService();

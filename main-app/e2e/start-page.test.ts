@@ -12,15 +12,17 @@ describe('start page in Chromium', () => {
     await session?.close();
   });
 
-  it('shows an id computed by the WebAssembly engine', async () => {
+  it('opens the tournament list; a new tournament gets an id made by the WebAssembly engine', async () => {
     const page = await session.context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(session.baseUrl + '/');
-    const id = page.getByTestId('engine-id');
-    await id.waitFor();
+    await page.getByTestId('new-tournament').waitFor();
     expect(new URL(page.url()).pathname).toBe('/list');
-    expect(await id.textContent()).toMatch(/^zel:[0-9A-Za-z]{13}$/);
+    await page.getByTestId('new-tournament').click();
+    await page.waitForURL(/\/settings\/info$/);
+    const id = decodeURIComponent(new URL(page.url()).pathname.split('/')[1]);
+    expect(id).toMatch(/^zel:[0-9A-Za-z]{13}$/);
     expect(errors).toEqual([]);
   });
 

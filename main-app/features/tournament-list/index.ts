@@ -1,6 +1,22 @@
-// The tournament list feature's public face: the start page, the summary processor, the
-// import and export helpers of the list, and the series wizards.
-export { StartPage } from './start-page';
+// The tournament list feature's public face: the start page, the tournament frame with its
+// pages, the summary processor, the import and export helpers of the list, and the series wizards.
+
+/** The start page, loaded on first use. */
+export const loadTournamentListPage = () =>
+  import('./list/tournament-list.component').then((m) => m.TournamentListComponent);
+/** The pages inside one tournament, loaded on first use. */
+export const loadTournamentRoutes = () => import('./tournament/tournament.routes').then((m) => m.TOURNAMENT_ROUTES);
+export { ViewStateStore, type TreeViewState } from './tournament/view-state.store';
+export {
+  ProDisplayService,
+  RecordingProDisplayService,
+  type FullTournamentRequest,
+  type TransactionsRequest,
+} from './tournament/pro-display.service';
+export { TournamentDebugDialogPort } from './tournament/debug-dialog.port';
+export { ListDebugDialogPort } from './list/list-debug-dialog.port';
+export { courtsUnsavedChangesGuard, type UnsavedChangesPage } from './tournament/courts-unsaved-changes.guard';
+export { TournamentListExports } from './tournament-list-exports';
 export { TournamentProcessorService, PROCESS_DELAY_MS } from './tournament-processor.service';
 export * from './tournament-dump-import';
 export * from './export-file-names';

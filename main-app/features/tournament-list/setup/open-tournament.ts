@@ -22,3 +22,12 @@ export function storedTournament(tournaments: TournamentService): EngineRecord |
     return undefined;
   }
 }
+
+/**
+ * A date field's value as the text the tournament stores: the date picker gives a date object,
+ * which the engine would not take as text; a text stays as it is, an invalid date gives none.
+ */
+export function dateText(value: Date | string | null | undefined): string | undefined {
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? undefined : value.toISOString();
+  return value ?? undefined;
+}

@@ -293,6 +293,18 @@ describe('TournamentSetupForm: saving', () => {
     expect(discipline().getRawValue().matchConfigurations[0].numPoints).toBe(7);
   });
 
+  it('stores the dates of the date picker as texts and reads them back', async () => {
+    form.init();
+    // The date picker writes date objects into the text fields.
+    form.infoForm.controls.startTime.setValue(new Date('2027-04-18T00:00:00Z') as unknown as string);
+    form.infoForm.controls.endTime.setValue(new Date('2027-04-19T00:00:00Z') as unknown as string);
+    form.infoForm.markAsDirty();
+    await form.saveTournament();
+    expect(tournament()).toMatchObject({ startTime: '2027-04-18T00:00:00.000Z', endTime: '2027-04-19T00:00:00.000Z' });
+    form.init();
+    expect(form.infoForm.controls.startTime.value).toBe('2027-04-18T00:00:00.000Z');
+  });
+
   it('creates one stage for all disciplines with a shared preliminary', async () => {
     form.init();
     form.infoForm.patchValue({ sharedPreliminary: true });

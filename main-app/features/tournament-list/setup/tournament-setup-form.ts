@@ -17,7 +17,7 @@ import {
 
 import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
-import { MANAGER_NOT_INITIALIZED, managerOrFail, storedTournament } from './open-tournament';
+import { MANAGER_NOT_INITIALIZED, dateText, managerOrFail, storedTournament } from './open-tournament';
 import { createEncounterForm, enableWhen, resizeEncounters, type EncounterForm } from './encounter-forms';
 import { buildEntryTypeOptions, playersPerTeamFor, type EntryTypeOption } from './entry-type-options';
 
@@ -378,8 +378,8 @@ export class TournamentSetupForm {
       code: v.code ?? undefined,
       name: v.name,
       description: v.description ?? undefined,
-      startTime: v.startTime ?? undefined,
-      endTime: v.endTime ?? undefined,
+      startTime: dateText(v.startTime),
+      endTime: dateText(v.endTime),
       locationId: v.locationId ?? undefined,
       seriesId: v.seriesId ?? undefined,
       entryFee: v.entryFee,

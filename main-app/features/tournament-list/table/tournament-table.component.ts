@@ -9,6 +9,7 @@ import {
   output,
   signal,
 } from '@angular/core';
+import { CdkFixedSizeVirtualScroll, CdkVirtualForOf, CdkVirtualScrollViewport } from '@angular/cdk/scrolling';
 import { TranslatePipe } from '@ngx-translate/core';
 import { of, type Observable, type Subscription } from 'rxjs';
 
@@ -39,10 +40,15 @@ const COLUMNS: Column[] = [
   { id: 'actions', header: 'TOURNAMENT_LIST-TABLE_HEADER-ACTIONS' },
 ];
 
+const ROW_HEIGHT = 48;
+
 /** The stored tournaments, sortable by every column but the actions, never unsorted. */
 @Component({
   selector: 'app-tournament-table',
   imports: [
+    CdkFixedSizeVirtualScroll,
+    CdkVirtualForOf,
+    CdkVirtualScrollViewport,
     TranslatePipe,
     ZelDatePipe,
     ZelIcon,
@@ -52,7 +58,12 @@ const COLUMNS: Column[] = [
     NumEntitiesComponent,
   ],
   template: `
-    <table class="tournament-table">
+    <table class="tournament-table head">
+      <colgroup>
+        @for (column of columns; track column.id) {
+          <col [class]="'col-' + column.id" />
+        }
+      </colgroup>
       <thead>
         <tr>
           @for (column of columns; track column.id) {
@@ -71,9 +82,22 @@ const COLUMNS: Column[] = [
           }
         </tr>
       </thead>
-      <tbody>
-        @for (row of view(); track row._id) {
-          <tr data-testid="tournament-row" (click)="tournamentClicked.emit(row)">
+    </table>
+    <!-- Only the rows in view (and a buffer around them) are rendered. -->
+    <cdk-virtual-scroll-viewport class="viewport" [itemSize]="rowHeight" minBufferPx="480" maxBufferPx="960">
+      <table class="tournament-table body">
+        <colgroup>
+          @for (column of columns; track column.id) {
+            <col [class]="'col-' + column.id" />
+          }
+        </colgroup>
+        <tbody>
+          <tr
+            *cdkVirtualFor="let row of view(); trackBy: trackById"
+            data-testid="tournament-row"
+            [style.height.px]="rowHeight"
+            (click)="tournamentClicked.emit(row)"
+          >
             <td><zel-state-tag [state]="row.state" /></td>
             <td class="name">
               <span data-testid="row-name">{{ row.name }}</span>
@@ -93,17 +117,48 @@ const COLUMNS: Column[] = [
               />
             </td>
           </tr>
-        }
-      </tbody>
-    </table>
+        </tbody>
+      </table>
+    </cdk-virtual-scroll-viewport>
   `,
   styles: `
+    :host {
+      display: block;
+    }
     .tournament-table {
       width: 100%;
       border-collapse: collapse;
+      table-layout: fixed;
+    }
+    .col-state {
+      width: 13%;
+    }
+    .col-name {
+      width: 24%;
+    }
+    .col-date {
+      width: 12%;
+    }
+    .col-mode {
+      width: 19%;
+    }
+    .col-numParticipants {
+      width: 14%;
+    }
+    .col-actions {
+      width: 18%;
+    }
+    .viewport {
+      height: calc(100vh - 160px);
+      min-height: 240px;
+    }
+    /* The delete and export panels of a row reach below it. */
+    .viewport ::ng-deep .cdk-virtual-scroll-content-wrapper {
+      contain: none;
     }
     th {
       text-align: left;
+      padding: 8px;
     }
     .sort {
       display: inline-flex;
@@ -119,10 +174,13 @@ const COLUMNS: Column[] = [
       cursor: pointer;
     }
     td {
-      padding: 8px;
+      padding: 0 8px;
     }
     .name {
       font-weight: 500;
+      overflow: hidden;
+      text-overflow: ellipsis;
+      white-space: nowrap;
     }
     .muted {
       opacity: 0.5;
@@ -138,6 +196,9 @@ export class TournamentTableComponent {
   readonly exportTournament = output<{ format: TournamentExportFormat; meta: StoredTournamentMeta }>();
 
   protected readonly columns = COLUMNS;
+  /** Every row has this height, so that only the rows in view need rendering. */
+  protected readonly rowHeight = ROW_HEIGHT;
+  protected readonly trackById = (_: number, row: StoredTournamentMeta) => row._id;
   protected readonly sort = signal<TournamentSort>(INITIAL_SORT);
   private readonly rows = signal<StoredTournamentMeta[]>([]);
   private readonly query = signal('');

@@ -89,6 +89,8 @@ describe('SeriesWizardForm', () => {
   it('stores a mixed seniors discipline as doubles with the fixed swiss settings, and reads it back', async () => {
     form.init();
     fill('Challenger', 8);
+    // The date picker writes a date object.
+    form.infoForm.controls.startTime.setValue(new Date('2027-05-02T00:00:00Z') as unknown as string);
     form.disciplineForm.controls.numDisciplines.setValue(2);
     form.disciplines.at(0).patchValue({ gender: 'mixed', category: 'senior', entryType: 'single' });
     form.disciplines.at(1).patchValue({ gender: 'men', category: '-', entryType: 'single' });
@@ -96,6 +98,7 @@ describe('SeriesWizardForm', () => {
 
     expect(tournament()).toMatchObject({
       name: 'Challenger',
+      startTime: '2027-05-02T00:00:00.000Z',
       numTablesPlanned: 8,
       wizzard: 'ravk-challenger',
       options: {

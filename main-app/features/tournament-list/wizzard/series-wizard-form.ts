@@ -7,7 +7,7 @@ import { AppLogger, lookupModeConfig, type EngineRecord, type TournamentManager 
 
 import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
-import { managerOrFail, storedTournament } from '../setup/open-tournament';
+import { dateText, managerOrFail, storedTournament } from '../setup/open-tournament';
 import {
   RAVK_SERIES_FORMAT,
   calculateMaxNumEntries,
@@ -196,7 +196,7 @@ export class SeriesWizardForm {
     return {
       _id: v.id ?? undefined,
       name: v.name,
-      startTime: v.startTime,
+      startTime: dateText(v.startTime),
       numTablesPlanned: v.numTablesPlanned,
       options,
     };

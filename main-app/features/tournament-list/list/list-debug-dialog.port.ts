@@ -1,0 +1,4 @@
+/** Opens the debug dialog of the tournament list. Unbound, the list only logs the request. */
+export abstract class ListDebugDialogPort {
+  abstract open(): void;
+}

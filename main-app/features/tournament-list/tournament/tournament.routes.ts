@@ -1,0 +1,52 @@
+import type { Routes } from '@angular/router';
+
+import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
+import { TournamentComponent } from './tournament.component';
+import { TournamentPagePlaceholder } from './tournament-page-placeholder';
+
+const page = (key: string) => ({ component: TournamentPagePlaceholder, data: { page: key } });
+
+/** The pages inside one tournament, below its address. */
+export const TOURNAMENT_ROUTES: Routes = [
+  {
+    path: '',
+    component: TournamentComponent,
+    children: [
+      {
+        path: 'entries',
+        children: [
+          { path: 'check-in', ...page('check-in') },
+          { path: 'pre-registration', ...page('pre-registration') },
+        ],
+      },
+      { path: 'courts', ...page('courts'), canDeactivate: [courtsUnsavedChangesGuard] },
+      { path: 'messages', ...page('messages') },
+      { path: 'active', ...page('active') },
+      { path: 'displays', ...page('displays') },
+      {
+        path: 'settings',
+        loadComponent: () =>
+          import('../settings/tournament-settings.component').then((m) => m.TournamentSettingsComponent),
+        children: [
+          { path: '', pathMatch: 'full', redirectTo: 'info' },
+          { path: 'info', loadComponent: () => import('../settings/info.component').then((m) => m.InfoComponent) },
+          {
+            path: 'settings',
+            loadComponent: () =>
+              import('../settings/discipline-settings.component').then((m) => m.DisciplineSettingsComponent),
+          },
+          {
+            path: 'expert',
+            loadComponent: () => import('../settings/expert.component').then((m) => m.ExpertComponent),
+          },
+        ],
+      },
+      {
+        path: 'wizard/ravk-challenger/settings',
+        loadComponent: () =>
+          import('../wizzard/ravk-challenger-settings.component').then((m) => m.RavkChallengerSettingsComponent),
+      },
+      { path: ':disciplineId', children: [{ path: ':stageId', children: [{ path: ':view', ...page('discipline') }] }] },
+    ],
+  },
+];
