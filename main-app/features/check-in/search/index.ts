@@ -1,2 +1,23 @@
 // The search framework of check-in and entry search.
 export { splitFullName, type SplitName } from './split-full-name';
+export {
+  createSearchIndex,
+  foldLatinLetters,
+  normalizeSearchTerm,
+  searchWords,
+  type SearchIndex,
+  type SearchTriple,
+} from './search-index';
+export * from './search-types';
+export {
+  buildSearchRows,
+  createSearchSource,
+  excludeSearchItems,
+  limitSearchItems,
+  withFixedSearchItems,
+  withSearchHeader,
+  type SearchRanker,
+  type SearchSourceOptions,
+} from './search-sources';
+export { SearchModel, handleSearchKey, type SearchKeyResult, type SearchModelOptions } from './search-model';
+export * from './search-items';
