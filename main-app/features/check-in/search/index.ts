@@ -21,3 +21,6 @@ export {
 } from './search-sources';
 export { SearchModel, handleSearchKey, type SearchKeyResult, type SearchModelOptions } from './search-model';
 export * from './search-items';
+export * from './search-options';
+export { SearchListComponent } from './search-list.component';
+export { SEARCH_FIELD_SHAKE_MS, SearchFieldComponent, type SearchFieldSelection } from './search-field.component';
