@@ -24,6 +24,7 @@ import {
 } from '../shell';
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
+import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
 
@@ -42,6 +43,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideStorageBindings(),
       provideTournamentList(),
       provideShellBindings(),
+      providePlayerDbBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

@@ -1,0 +1,47 @@
+// Binds the faces the root component, the problem report, the SportXML export and storage
+// declare to the player database's services.
+import { Injectable, inject, type Provider } from '@angular/core';
+
+import { PlayerDbLoaderService, UnknownPlayerService, UserDBService, UserSettingsService } from '../features/player-db';
+import { SportXMLPlayerSource } from '../features/print';
+import { ReportUserSettings } from '../shell';
+import { UnknownPlayersPort } from '../storage';
+import { PlayerDbLoaderPort, UserSettingsPort } from './ports';
+
+/** The user settings as the problem report lists them. */
+@Injectable({ providedIn: 'root' })
+export class PlayerDbReportUserSettings extends ReportUserSettings {
+  private readonly userDb = inject(UserDBService);
+
+  loaded(): boolean {
+    return this.userDb.userSettingsLoaded();
+  }
+
+  settings(): unknown {
+    return this.userDb.userSettings();
+  }
+}
+
+/** The local and federation players as the SportXML export reads them. */
+@Injectable({ providedIn: 'root' })
+export class PlayerDbSportXMLSource extends SportXMLPlayerSource {
+  private readonly loader = inject(PlayerDbLoaderService);
+
+  load() {
+    return this.loader.load();
+  }
+
+  getExternalPlayer(id: string, source: string | undefined, desiredDb: string) {
+    return this.loader.getExternalPlayer(id, source, desiredDb);
+  }
+}
+
+export function providePlayerDbBindings(): Provider[] {
+  return [
+    { provide: UserSettingsPort, useExisting: UserSettingsService },
+    { provide: PlayerDbLoaderPort, useExisting: PlayerDbLoaderService },
+    { provide: ReportUserSettings, useExisting: PlayerDbReportUserSettings },
+    { provide: SportXMLPlayerSource, useExisting: PlayerDbSportXMLSource },
+    { provide: UnknownPlayersPort, useExisting: UnknownPlayerService },
+  ];
+}

@@ -1,0 +1,2 @@
+// The player database feature's public face.
+export * from './data';
