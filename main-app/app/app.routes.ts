@@ -18,8 +18,18 @@ export const appRoutes: Routes = [
     canActivate: protectedRoute,
   },
   { path: 'display', loadComponent: placeholder, data: { placeholder: 'display' } },
-  { path: 'account', loadComponent: placeholder, data: { placeholder: 'account' }, canActivate: protectedRoute },
-  { path: 'player-db', loadComponent: placeholder, data: { placeholder: 'player-db' }, canActivate: protectedRoute },
+  {
+    path: 'account',
+    loadComponent: placeholder,
+    data: { placeholder: 'account', framed: true },
+    canActivate: protectedRoute,
+  },
+  {
+    path: 'player-db',
+    loadComponent: placeholder,
+    data: { placeholder: 'player-db', framed: true },
+    canActivate: protectedRoute,
+  },
   // Before the tournament id, which would match this segment too.
   {
     path: 'zel-components',

@@ -1,10 +1,18 @@
-// Binds the faces the root component and the problem report declare to the services
+// Binds the faces the root component, the page frame and the problem report declare to the services
 // of the shell, the session and the tournament list.
-import { Injectable, inject, type Provider } from '@angular/core';
+import { Injectable, computed, inject, type Provider } from '@angular/core';
 
 import { AuthenticationService } from '../features/account';
 import { TournamentProcessorService } from '../features/tournament-list';
-import { AppConfigService, LogStorageService, ReportSession, provideErrorHandling, setupLogging } from '../shell';
+import {
+  AppConfigService,
+  FrameSession,
+  LogStorageService,
+  ReportSession,
+  provideErrorHandling,
+  setupLogging,
+  type FrameUser,
+} from '../shell';
 import { LoggingSetupPort, TournamentProcessorPort } from './ports';
 
 /** The logging set-up over the log store, run once by the root component. */
@@ -22,11 +30,30 @@ export class ShellLoggingSetup extends LoggingSetupPort {
   }
 }
 
+/** The page frame's view of the session: the signed-in user, signing out, the sign-in dialog. */
+@Injectable({ providedIn: 'root' })
+export class AccountFrameSession extends FrameSession {
+  private readonly auth = inject(AuthenticationService);
+  readonly user = computed<FrameUser | null>(() => {
+    const user = this.auth.user();
+    return user ? { email: user.email } : null;
+  });
+
+  logout(): Promise<void> {
+    return this.auth.logout();
+  }
+
+  openLogin(): Promise<boolean> {
+    return this.auth.openLoginModal();
+  }
+}
+
 export function provideShellBindings(): Provider[] {
   return [
     ...provideErrorHandling(),
     { provide: LoggingSetupPort, useExisting: ShellLoggingSetup },
     { provide: ReportSession, useExisting: AuthenticationService },
     { provide: TournamentProcessorPort, useExisting: TournamentProcessorService },
+    { provide: FrameSession, useExisting: AccountFrameSession },
   ];
 }

@@ -10,3 +10,4 @@ export { ZEL_ENGINE_LOADER } from './engine-loader';
 export * from './logging';
 export * from './errors';
 export * from './report';
+export * from './frame';
