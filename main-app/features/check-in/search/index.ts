@@ -24,3 +24,13 @@ export * from './search-items';
 export * from './search-options';
 export { SearchListComponent } from './search-list.component';
 export { SEARCH_FIELD_SHAKE_MS, SearchFieldComponent, type SearchFieldSelection } from './search-field.component';
+export { DB_PLAYERS_SOURCE_ID, DbPlayerSearchService, NO_DATABASE_COMMAND_ID } from './db-player-search.service';
+export {
+  CategoryMarksComponent,
+  DbPlayerTagsComponent,
+  categoryMark,
+  sourceTag,
+  type CategoryMark,
+  type SourceTag,
+} from './db-player-tags.component';
+export { DbPlayerDetailsComponent, resolvePlayerDetails, type PlayerDetails } from './db-player-details.component';

@@ -16,6 +16,8 @@ import {
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelIcon } from '../../../ui-kit';
+import type { SearchPlayer } from '../../player-db/data';
+import { DbPlayerDetailsComponent } from './db-player-details.component';
 import { SearchListComponent } from './search-list.component';
 import { SearchModel, handleSearchKey } from './search-model';
 import type { SearchItem, SearchRow } from './search-types';
@@ -30,7 +32,7 @@ export interface SearchFieldSelection {
 
 @Component({
   selector: 'app-search-field',
-  imports: [SearchListComponent, TranslatePipe, ZelIcon],
+  imports: [DbPlayerDetailsComponent, SearchListComponent, TranslatePipe, ZelIcon],
   host: {
     class: 'app-search-field',
     '(document:mousedown)': 'onDocumentPointer($event)',
@@ -82,6 +84,16 @@ export interface SearchFieldSelection {
             [selectedRowId]="model().selectedRowId()"
             (rowClicked)="onRowClicked($event)"
           />
+          @if (model().detailsItem(); as details) {
+            <!-- loaded apart: the pane reads the player database, whose records use this folder -->
+            @defer (on immediate) {
+              <app-db-player-details
+                class="search-field-details"
+                [selection]="asPlayerItem(details)"
+                [showExistingPlayerWarning]="showExistingPlayerWarning()"
+              />
+            }
+          }
         </div>
         <div class="search-field-footer">
           <span class="search-field-hint"
@@ -260,6 +272,11 @@ export class SearchFieldComponent {
     model.selectRowWhere((r) => r.rowId === row.rowId);
     this.selected.emit({ query: model.query(), item: row.item });
     this.focus();
+  }
+
+  /** Items with details are player rows. */
+  protected asPlayerItem(item: SearchItem): SearchItem<SearchPlayer> {
+    return item as SearchItem<SearchPlayer>;
   }
 
   protected onPanelPointer(event: MouseEvent): void {

@@ -11,73 +11,58 @@ import {
   type EntryType,
 } from '@zel/engine';
 
+import type { SearchPlayer } from '../../player-db/data';
 import type { SearchItem } from './search-types';
 import { splitFullName } from './split-full-name';
 
-/** The player fields a search item carries (one row of the merged player list). */
-export interface SearchItemPlayer {
-  _id: string;
-  firstName: string;
-  lastName: string;
-  nickName?: string;
-  categories: string[];
-  type: 'player' | 'player_name' | 'team_name' | 'pre-registration-no-partner';
-  source?: string;
-}
-
 export const DbPlayerSearchItem = {
   /** A row of the player databases; the item is the player itself. */
-  fromPlayer<P extends SearchItemPlayer>(player: P): SearchItem<P> {
+  fromPlayer<P extends SearchPlayer>(player: P): SearchItem<P> {
     let searchText = `${player.firstName ?? ''} ${player.lastName ?? ''} `;
     if (player.nickName) searchText += ` ${player.nickName}`;
     return { id: player._id, searchText, renderer: 'db-player', data: player, hasDetails: true };
   },
 };
 
-function nameItem(
-  id: string,
-  searchText: string,
-  data: SearchItemPlayer,
-  showDbIcon: boolean,
-): SearchItem<SearchItemPlayer> {
+function nameItem(id: string, searchText: string, data: SearchPlayer, showDbIcon: boolean): SearchItem<SearchPlayer> {
   return { id, searchText, renderer: 'player-name', data, showDbIcon };
 }
 
 export const PlayerNameSearchItem = {
   /** A player entry of a tournament. */
-  fromPlayer(entry: Entry, showDbIcon = true): SearchItem<SearchItemPlayer> {
+  fromPlayer(entry: Entry, showDbIcon = true): SearchItem<SearchPlayer> {
     const firstName = entry.firstName ?? '';
     const lastName = entry.lastName ?? '';
     return nameItem(
       entry._id,
       `${firstName} ${lastName}`,
-      { _id: entry._id, firstName, lastName, categories: [], type: entry.type as SearchItemPlayer['type'] },
+      { _id: entry._id, firstName, lastName, categories: [], type: entry.type as SearchPlayer['type'] },
       showDbIcon,
     );
   },
   /** A typed player name entry. */
-  fromPlayerName(entry: Entry, showDbIcon = true): SearchItem<SearchItemPlayer> {
+  fromPlayerName(entry: Entry, showDbIcon = true): SearchItem<SearchPlayer> {
     return PlayerNameSearchItem.fromIdAndName(entry._id, entry.name ?? '', entry.type, showDbIcon);
   },
   /** A team name entry. */
-  fromTeamName(entry: Entry, showDbIcon = true): SearchItem<SearchItemPlayer> {
+  fromTeamName(entry: Entry, showDbIcon = true): SearchItem<SearchPlayer> {
     return PlayerNameSearchItem.fromIdAndName(entry._id, entry.name ?? '', entry.type, showDbIcon);
   },
-  fromIdAndName(id: string, name: string, type: EntryType, showDbIcon = true): SearchItem<SearchItemPlayer> {
+  fromIdAndName(id: string, name: string, type: EntryType, showDbIcon = true): SearchItem<SearchPlayer> {
     return nameItem(
       id,
       name,
-      { _id: id, firstName: name, lastName: '', categories: [], type: type as SearchItemPlayer['type'] },
+      { _id: id, firstName: name, lastName: '', categories: [], type: type as SearchPlayer['type'] },
       showDbIcon,
     );
   },
   /** A name as typed; its id is the digest of the trimmed, lower-cased text, so the same name gives the same id. */
-  fromNameString(text: string): SearchItem<SearchItemPlayer> {
+  fromNameString(text: string): SearchItem<SearchPlayer> {
     const id = sha1Hex(text.trim().toLowerCase());
     const { firstName, lastName } = splitFullName(text);
     return nameItem(id, text, { _id: id, firstName, lastName, categories: [], type: 'player_name' }, true);
   },
-  fromSimplePlayer(player: SearchItemPlayer, showDbIcon = false): SearchItem<SearchItemPlayer> {
+  fromSimplePlayer(player: SearchPlayer, showDbIcon = false): SearchItem<SearchPlayer> {
     return nameItem(
       player._id,
       `${player.firstName} ${player.lastName}`,

@@ -3,7 +3,8 @@ import { ChangeDetectionStrategy, Component, computed, input } from '@angular/co
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelBucketBadge, ZelIcon } from '../../../ui-kit';
-import type { BucketItemData, CommandItemData, DisciplineItemData, SearchItemPlayer } from './search-items';
+import type { SearchPlayer } from '../../player-db/data';
+import type { BucketItemData, CommandItemData, DisciplineItemData } from './search-items';
 import type { SearchItem } from './search-types';
 
 @Component({
@@ -18,7 +19,7 @@ import type { SearchItem } from './search-types';
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class DbPlayerOptionComponent {
-  readonly selection = input.required<SearchItem<SearchItemPlayer>>();
+  readonly selection = input.required<SearchItem<SearchPlayer>>();
   protected readonly name = computed(() => {
     const p = this.selection().data;
     return `${p.firstName ?? ''} ${p.lastName ?? ''}`.trim();
@@ -37,7 +38,7 @@ export class DbPlayerOptionComponent {
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class PlayerNameOptionComponent {
-  readonly selection = input.required<SearchItem<SearchItemPlayer>>();
+  readonly selection = input.required<SearchItem<SearchPlayer>>();
   protected readonly name = computed(() => {
     const p = this.selection().data;
     return `${p.firstName ?? ''} ${p.lastName ?? ''}`.trim();
