@@ -1,2 +1,3 @@
 // The player database feature's public face.
 export * from './data';
+export * from './pages';

@@ -1,0 +1,140 @@
+import { ChangeDetectionStrategy, Component, computed, inject, model, output } from '@angular/core';
+import { TranslatePipe } from '@ngx-translate/core';
+
+import { AppLogger } from '@zel/engine';
+
+import { ZelIconButton, ZelStarRating } from '../../../ui-kit';
+import { LocalPlayerDbService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
+
+/** Quick edits of the selected player beside the table; every change is stored at once. */
+@Component({
+  selector: 'app-player-side-panel',
+  imports: [TranslatePipe, ZelIconButton, ZelStarRating],
+  host: { class: 'app-player-side-panel' },
+  template: `
+    @if (player(); as p) {
+      <div class="panel-actions">
+        <zel-icon-button
+          icon="close"
+          [attr.aria-label]="'COMMON-BTN-CLOSE' | translate"
+          (click)="closeSidePanel.emit()"
+        />
+      </div>
+      <div class="panel-name" data-testid="side-panel-name">
+        @if (p.firstName || p.lastName) {
+          <div class="name">{{ fullName() }}</div>
+          @if (p.nickName) {
+            <div class="nick">{{ p.nickName }}</div>
+          }
+        } @else {
+          <div class="name">{{ p.nickName }}</div>
+        }
+      </div>
+      @if (settings()?.usePlayerRating) {
+        <zel-star-rating
+          class="panel-rating"
+          size="large"
+          [rating]="p.rating ?? 0"
+          (ratingChange)="store({ rating: $event ?? 0 })"
+        />
+      }
+      @if (settings()?.useMemberStatus && p.member) {
+        <span class="member-tag">{{ 'PLAYER_DB-TAG-MEMBER' | translate }}</span>
+      }
+      <div class="panel-tags">
+        @for (tag of p.tags ?? []; track tag._id) {
+          <span class="player-tag" [class]="'bg-modi-' + tag.color">{{ tag.name }}</span>
+        }
+      </div>
+      <textarea
+        #comment
+        class="panel-comment"
+        data-testid="side-panel-comment"
+        rows="5"
+        [value]="p.comment ?? ''"
+        [placeholder]="'PLAYER_DB-COLUMN-COMMENT' | translate"
+        (blur)="storeComment(comment.value)"
+      ></textarea>
+    }
+  `,
+  styles: `
+    :host {
+      display: flex;
+      flex-direction: column;
+      gap: 12px;
+      width: 336px;
+      box-sizing: border-box;
+      padding: 16px;
+      border-radius: 12px;
+      background: var(--background-bg-cards);
+    }
+    .panel-actions {
+      display: flex;
+      justify-content: flex-end;
+    }
+    .name {
+      font-size: 20px;
+      font-weight: 500;
+    }
+    .nick {
+      color: var(--foreground-fg-muted);
+    }
+    .panel-tags {
+      display: flex;
+      flex-wrap: wrap;
+      gap: 4px;
+    }
+    .player-tag,
+    .member-tag {
+      padding: 0 8px;
+      border-radius: 10px;
+      font-size: 12px;
+      color: #fff;
+      align-self: flex-start;
+    }
+    .member-tag {
+      background: var(--accent-primary-dark);
+    }
+    .panel-comment {
+      font: inherit;
+      padding: 8px;
+      border-radius: 8px;
+      border: 1px solid var(--foreground-fg-lines-darker);
+      background: transparent;
+      color: inherit;
+      resize: vertical;
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class PlayerSidePanelComponent {
+  readonly player = model<LocalDBPlayer | undefined>(undefined);
+  readonly selectedTags = model<PlayerTag[]>([]);
+  readonly closeSidePanel = output<void>();
+
+  private readonly log = AppLogger.get('PlayerSidePanelComponent');
+  private readonly local = inject(LocalPlayerDbService);
+  protected readonly settings = inject(UserSettingsService).localPlayerDBSettings;
+  protected readonly fullName = computed(() => {
+    const p = this.player();
+    return [p?.firstName, p?.lastName].filter(Boolean).join(' ');
+  });
+
+  protected storeComment(text: string): void {
+    if (text === (this.player()?.comment ?? '')) return;
+    void this.store({ comment: text });
+  }
+
+  /** Stores one changed field and shows the stored result. */
+  async store(patch: Partial<LocalDBPlayer>): Promise<void> {
+    const player = this.player();
+    if (!player) return;
+    try {
+      const stored = await this.local.updatePlayer(player._id, patch);
+      this.player.set(stored);
+      this.selectedTags.set([...(stored.tags ?? [])]);
+    } catch (error) {
+      this.log.error('Error saving player', error);
+    }
+  }
+}
