@@ -1,0 +1,2 @@
+// The player editing dialogs.
+export * from './player-form';
