@@ -1,2 +1,10 @@
 // The player editing dialogs.
 export * from './player-form';
+export { TAG_COMMIT_DELAY_MS, ZelTagsComponent } from './zel-tags.component';
+export { EditPlayerFormComponent } from './edit-player-form.component';
+export { AddPlayerDialogComponent, SEARCH_FOCUS_DELAY_MS, type AddPlayerView } from './add-player-dialog.component';
+export {
+  DELETE_PLAYER_RESULT,
+  EditLocalPlayerDialogComponent,
+  deletePlayerConfirmation,
+} from './edit-local-player-dialog.component';

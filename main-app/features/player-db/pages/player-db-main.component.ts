@@ -2,6 +2,7 @@ import { ChangeDetectionStrategy, Component, DestroyRef, computed, inject, signa
 import { toObservable } from '@angular/core/rxjs-interop';
 import { FormsModule } from '@angular/forms';
 import { MatCheckbox } from '@angular/material/checkbox';
+import { MatDialog } from '@angular/material/dialog';
 import { MatMenu, MatMenuItem, MatMenuTrigger } from '@angular/material/menu';
 import { Router } from '@angular/router';
 import { TranslatePipe } from '@ngx-translate/core';
@@ -11,6 +12,7 @@ import { AppLogger } from '@zel/engine';
 import { ZelHeaderComponent } from '../../../shell';
 import { ZelButton, ZelCard, ZelIcon, ZelIconButton, ZelMarkdown, ZelSnackBar } from '../../../ui-kit';
 import { UnknownPlayerService, UserDBService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
+import { AddPlayerDialogComponent } from '../dialogs/add-player-dialog.component';
 import { LocalPlayerDbColumnService } from './local-player-db-column.service';
 import { PlayerDbTableComponent } from './player-db-table.component';
 import { PlayerSidePanelComponent } from './player-side-panel.component';
@@ -190,6 +192,7 @@ export class PlayerDbMainComponent {
   private readonly router = inject(Router);
   private readonly userSettings = inject(UserSettingsService);
   private readonly unknown = inject(UnknownPlayerService);
+  private readonly dialog = inject(MatDialog);
   protected readonly columns = inject(LocalPlayerDbColumnService);
 
   protected readonly settings = this.userSettings.localPlayerDBSettings;
@@ -202,11 +205,9 @@ export class PlayerDbMainComponent {
   protected readonly noticeHidden = signal(false);
   protected readonly activeColumns = computed(() => this.columns.activatedTableColumns());
 
-  /** Opens the add-player dialog; set by the dialogs when they are available. */
   protected addPlayer(): void {
-    this.addPlayerHandler?.();
+    this.dialog.open(AddPlayerDialogComponent, { width: '824px', maxWidth: '95vw' });
   }
-  addPlayerHandler: (() => void) | undefined;
 
   constructor() {
     const subscription = this.unknown.unknownPlayersUpdate$.subscribe(() => void this.countUnknownPlayers());

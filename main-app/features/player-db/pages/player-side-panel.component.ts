@@ -1,9 +1,12 @@
 import { ChangeDetectionStrategy, Component, computed, inject, model, output } from '@angular/core';
+import { MatDialog } from '@angular/material/dialog';
 import { TranslatePipe } from '@ngx-translate/core';
+import { firstValueFrom } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
 import { ZelIconButton, ZelStarRating } from '../../../ui-kit';
+import { DELETE_PLAYER_RESULT, EditLocalPlayerDialogComponent } from '../dialogs/edit-local-player-dialog.component';
 import { LocalPlayerDbService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
 
 /** Quick edits of the selected player beside the table; every change is stored at once. */
@@ -14,6 +17,12 @@ import { LocalPlayerDbService, UserSettingsService, type LocalDBPlayer, type Pla
   template: `
     @if (player(); as p) {
       <div class="panel-actions">
+        <zel-icon-button
+          icon="edit"
+          data-testid="side-panel-edit"
+          [attr.aria-label]="'COMMON-BTN-EDIT' | translate"
+          (click)="openEditDialog()"
+        />
         <zel-icon-button
           icon="close"
           [attr.aria-label]="'COMMON-BTN-CLOSE' | translate"
@@ -114,11 +123,37 @@ export class PlayerSidePanelComponent {
 
   private readonly log = AppLogger.get('PlayerSidePanelComponent');
   private readonly local = inject(LocalPlayerDbService);
+  private readonly dialog = inject(MatDialog);
   protected readonly settings = inject(UserSettingsService).localPlayerDBSettings;
   protected readonly fullName = computed(() => {
     const p = this.player();
     return [p?.firstName, p?.lastName].filter(Boolean).join(' ');
   });
+
+  /** The edit dialog's result is stored as a patch; "<delete>" deletes the player and closes the panel. */
+  protected async openEditDialog(): Promise<void> {
+    const player = this.player();
+    if (!player) return;
+    const result = await firstValueFrom(
+      this.dialog
+        .open<EditLocalPlayerDialogComponent, LocalDBPlayer, LocalDBPlayer | string>(EditLocalPlayerDialogComponent, {
+          data: player,
+          width: '800px',
+          maxWidth: '95vw',
+        })
+        .afterClosed(),
+    );
+    if (result === DELETE_PLAYER_RESULT) {
+      try {
+        await this.local.deletePlayer(player._id);
+        this.closeSidePanel.emit();
+      } catch (error) {
+        this.log.error('Error deleting player', error);
+      }
+    } else if (result && typeof result === 'object') {
+      await this.store(result, true);
+    }
+  }
 
   protected storeComment(text: string): void {
     if (text === (this.player()?.comment ?? '')) return;
@@ -126,11 +161,11 @@ export class PlayerSidePanelComponent {
   }
 
   /** Stores one changed field and shows the stored result. */
-  async store(patch: Partial<LocalDBPlayer>): Promise<void> {
+  async store(patch: Partial<LocalDBPlayer>, replace = false): Promise<void> {
     const player = this.player();
     if (!player) return;
     try {
-      const stored = await this.local.updatePlayer(player._id, patch);
+      const stored = await this.local.updatePlayer(player._id, patch, replace);
       this.player.set(stored);
       this.selectedTags.set([...(stored.tags ?? [])]);
     } catch (error) {
