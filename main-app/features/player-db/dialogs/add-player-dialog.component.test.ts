@@ -67,7 +67,10 @@ describe('app-add-player-dialog', () => {
       providers: [
         ...provideKitTesting(),
         { provide: MatDialogRef, useValue: { close } },
-        { provide: UserSettingsService, useValue: { localPlayerDBSettings: settings } },
+        {
+          provide: UserSettingsService,
+          useValue: { localPlayerDBSettings: settings, availablePlayerDBs: signal([FED]) },
+        },
         {
           provide: DbPlayerSearchService,
           useValue: {

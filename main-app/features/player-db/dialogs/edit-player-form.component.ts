@@ -11,9 +11,11 @@ import {
   untracked,
 } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule } from '@angular/forms';
+import { MatDialog } from '@angular/material/dialog';
+import { firstValueFrom } from 'rxjs';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import { ZelCheckbox, ZelIconButton, ZelStarRating, ZelTextField, ZelTextarea } from '../../../ui-kit';
+import { ZelButton, ZelCheckbox, ZelStarRating, ZelTextField, ZelTextarea } from '../../../ui-kit';
 import {
   PlayerDbLoaderService,
   TagManager,
@@ -22,6 +24,8 @@ import {
   type PlayerRef,
   type PlayerTag,
 } from '../data';
+import { ExternalPlayerDetailsComponent } from './external-player-details.component';
+import { LinkPlayerDialogComponent } from './link-player-dialog.component';
 import { ZelTagsComponent } from './zel-tags.component';
 import { IntermediateTagManager, playerFromForm, playerNameValidator, type PlayerFormValue } from './player-form';
 
@@ -31,10 +35,11 @@ const sameRef = (a: PlayerRef, b: PlayerRef) => a._id === b._id && a.source === 
 @Component({
   selector: 'app-edit-player-form',
   imports: [
+    ExternalPlayerDetailsComponent,
     ReactiveFormsModule,
     TranslatePipe,
+    ZelButton,
     ZelCheckbox,
-    ZelIconButton,
     ZelStarRating,
     ZelTagsComponent,
     ZelTextField,
@@ -75,18 +80,23 @@ const sameRef = (a: PlayerRef, b: PlayerRef) => a._id === b._id && a.source === 
       }
       <h3>{{ 'PLAYER_DB-FORM_HEADLINE-COMMENT' | translate }}</h3>
       <zel-textarea formControlName="comment" label="Comment" data-testid="form-comment" />
-      @if (player() && settings().useExternalDatabase && links().length) {
+      @if (player() && settings().useExternalDatabase) {
         <h3>{{ 'PLAYER_DB-SETUP_FORM_HEADLINE_DATABASE_LINK' | translate }}</h3>
         @for (ref of links(); track ref.source + '/' + ref._id) {
-          <div class="link" [attr.data-link]="ref.source + '/' + ref._id">
-            <span>{{ 'PLAYER_DB-FORM_HEADLINE_REF-' + ref.source | translate }}: {{ ref._id }}</span>
-            <zel-icon-button
-              icon="link_off"
-              size="small"
-              [attr.aria-label]="'PLAYER_DB-BTN-UNLINK_PLAYER' | translate"
-              (click)="unlinkPlayer(ref)"
-            />
-          </div>
+          <app-external-player-details
+            [attr.data-link]="ref.source + '/' + ref._id"
+            [playerRef]="ref"
+            [headline]="'PLAYER_DB-FORM_HEADLINE_REF-' + ref.source"
+            [showUnlinkButton]="true"
+            (unlinkClicked)="unlinkPlayer(ref)"
+          />
+        } @empty {
+          <zel-button
+            icon="link"
+            data-testid="link-player"
+            [label]="'PLAYER_DB-BTN-LINK_PLAYER' | translate"
+            (click)="selectExternalPlayer()"
+          />
         }
       }
     </form>
@@ -132,6 +142,7 @@ export class EditPlayerFormComponent {
 
   private readonly registry = inject(TagManager);
   private readonly loader = inject(PlayerDbLoaderService);
+  private readonly dialog = inject(MatDialog);
 
   readonly form = new FormGroup(
     {
@@ -187,6 +198,20 @@ export class EditPlayerFormComponent {
     if (!this.links().some((r) => sameRef(r, ref))) this.links.set([...this.links(), { ...ref }]);
     const record = await this.loader.getExternalPlayer(ref._id, ref.source);
     if (record) this.form.patchValue({ firstName: record.firstName ?? '', lastName: record.lastName ?? '' });
+  }
+
+  /** Opens the link dialog and links the chosen record. */
+  async selectExternalPlayer(): Promise<void> {
+    const ref = await firstValueFrom(
+      this.dialog
+        .open<LinkPlayerDialogComponent, void, PlayerRef>(LinkPlayerDialogComponent, {
+          width: '824px',
+          height: '500px',
+          maxWidth: '95vw',
+        })
+        .afterClosed(),
+    );
+    if (ref) await this.linkPlayer(ref);
   }
 
   unlinkPlayer(ref: PlayerRef): void {

@@ -8,3 +8,9 @@ export {
   EditLocalPlayerDialogComponent,
   deletePlayerConfirmation,
 } from './edit-local-player-dialog.component';
+export {
+  ExternalPlayerDetailsComponent,
+  externalRecordState,
+  type ExternalRecordState,
+} from './external-player-details.component';
+export { LinkPlayerDialogComponent } from './link-player-dialog.component';
