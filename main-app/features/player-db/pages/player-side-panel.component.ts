@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, inject, model, output } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, effect, inject, model, output, untracked } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 import { TranslatePipe } from '@ngx-translate/core';
 import { firstValueFrom } from 'rxjs';
@@ -7,12 +7,14 @@ import { AppLogger } from '@zel/engine';
 
 import { ZelIconButton, ZelStarRating } from '../../../ui-kit';
 import { DELETE_PLAYER_RESULT, EditLocalPlayerDialogComponent } from '../dialogs/edit-local-player-dialog.component';
-import { LocalPlayerDbService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
+import { ExternalPlayerDetailsComponent } from '../dialogs/external-player-details.component';
+import { ZelTagsComponent } from '../dialogs/zel-tags.component';
+import { LocalPlayerDbService, TagManager, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
 
 /** Quick edits of the selected player beside the table; every change is stored at once. */
 @Component({
   selector: 'app-player-side-panel',
-  imports: [TranslatePipe, ZelIconButton, ZelStarRating],
+  imports: [ExternalPlayerDetailsComponent, TranslatePipe, ZelIconButton, ZelStarRating, ZelTagsComponent],
   host: { class: 'app-player-side-panel' },
   template: `
     @if (player(); as p) {
@@ -50,11 +52,7 @@ import { LocalPlayerDbService, UserSettingsService, type LocalDBPlayer, type Pla
       @if (settings()?.useMemberStatus && p.member) {
         <span class="member-tag">{{ 'PLAYER_DB-TAG-MEMBER' | translate }}</span>
       }
-      <div class="panel-tags">
-        @for (tag of p.tags ?? []; track tag._id) {
-          <span class="player-tag" [class]="'bg-modi-' + tag.color">{{ tag.name }}</span>
-        }
-      </div>
+      <zel-tags [tagManager]="tagManager" [(selectedTags)]="selectedTags" (tagsChanged)="store({ tags: $event })" />
       <textarea
         #comment
         class="panel-comment"
@@ -64,6 +62,11 @@ import { LocalPlayerDbService, UserSettingsService, type LocalDBPlayer, type Pla
         [placeholder]="'PLAYER_DB-COLUMN-COMMENT' | translate"
         (blur)="storeComment(comment.value)"
       ></textarea>
+      @if (settings()?.useExternalDatabase) {
+        @for (ref of p.refs ?? []; track ref.source + '/' + ref._id) {
+          <app-external-player-details [playerRef]="ref" [headline]="'PLAYER_DB-FORM_HEADLINE_REF-' + ref.source" />
+        }
+      }
     }
   `,
   styles: `
@@ -124,6 +127,8 @@ export class PlayerSidePanelComponent {
   private readonly log = AppLogger.get('PlayerSidePanelComponent');
   private readonly local = inject(LocalPlayerDbService);
   private readonly dialog = inject(MatDialog);
+  /** The side panel edits tags on the application's registry: counts change at once. */
+  protected readonly tagManager = inject(TagManager);
   protected readonly settings = inject(UserSettingsService).localPlayerDBSettings;
   protected readonly fullName = computed(() => {
     const p = this.player();
@@ -153,6 +158,14 @@ export class PlayerSidePanelComponent {
     } else if (result && typeof result === 'object') {
       await this.store(result, true);
     }
+  }
+
+  constructor() {
+    // The tag input shows the tags of the player shown.
+    effect(() => {
+      const tags = this.player()?.tags ?? [];
+      untracked(() => this.selectedTags.set([...tags]));
+    });
   }
 
   protected storeComment(text: string): void {
