@@ -34,3 +34,4 @@ export {
   type SourceTag,
 } from './db-player-tags.component';
 export { DbPlayerDetailsComponent, resolvePlayerDetails, type PlayerDetails } from './db-player-details.component';
+export { SearchAutocompleteComponent } from './search-autocomplete.component';
