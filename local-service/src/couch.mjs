@@ -3,20 +3,19 @@
 // bearer access token of this service; each user reads and writes its own user database
 // ("userdb-" and the hexadecimal form of its id) and reads the player databases of its
 // organisations ("playerdb-<sport>-<organisation>" for the group <organisation>).
-import { mkdirSync } from "node:fs";
-import { createRequire } from "node:module";
-import { join } from "node:path";
-import express from "express";
+import { mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import express from 'express';
 
-import { OVERRIDE_HEADER, actorFor } from "./http-auth.mjs";
+import { OVERRIDE_HEADER, actorFor } from './http-auth.mjs';
 
 const require = createRequire(import.meta.url);
 
 /** The user database name of a user id: each UTF-16 code unit in lower-case hex, unpadded. */
 export function userDatabaseName(userId) {
-  let hex = "";
-  for (let i = 0; i < userId.length; i++)
-    hex += userId.charCodeAt(i).toString(16);
+  let hex = '';
+  for (let i = 0; i < userId.length; i++) hex += userId.charCodeAt(i).toString(16);
   return `userdb-${hex}`;
 }
 
@@ -24,21 +23,16 @@ const PLAYER_DATABASE = /^playerdb-[a-z_]+-([a-z0-9_]+)$/;
 
 // Parts of a database the replication protocol uses; every other "_" path is refused.
 const USER_DB_PARTS = new Set([
-  "_all_docs",
-  "_bulk_docs",
-  "_bulk_get",
-  "_changes",
-  "_revs_diff",
-  "_local",
-  "_ensure_full_commit",
+  '_all_docs',
+  '_bulk_docs',
+  '_bulk_get',
+  '_changes',
+  '_revs_diff',
+  '_local',
+  '_ensure_full_commit',
 ]);
-const READ_POSTS = new Set([
-  "_all_docs",
-  "_bulk_get",
-  "_changes",
-  "_revs_diff",
-]);
-const READ_METHODS = new Set(["GET", "HEAD"]);
+const READ_POSTS = new Set(['_all_docs', '_bulk_get', '_changes', '_revs_diff']);
+const READ_METHODS = new Set(['GET', 'HEAD']);
 
 /**
  * Whether the acting user may make the request: null when allowed, else {status, reason}.
@@ -46,63 +40,50 @@ const READ_METHODS = new Set(["GET", "HEAD"]);
  */
 export function couchAccess(actor, method, segments) {
   const forbidden = (reason) => ({ status: 403, reason });
-  if (segments.length === 0)
-    return READ_METHODS.has(method)
-      ? null
-      : forbidden("Server administration is refused");
+  if (segments.length === 0) return READ_METHODS.has(method) ? null : forbidden('Server administration is refused');
   const [db, part] = segments;
-  if (db.startsWith("_")) return forbidden("Server administration is refused");
+  if (db.startsWith('_')) return forbidden('Server administration is refused');
   if (db === userDatabaseName(actor.userId)) {
-    if (segments.length === 1)
-      return method === "DELETE"
-        ? forbidden("Deleting the database is refused")
-        : null;
-    if (part.startsWith("_") && !USER_DB_PARTS.has(part))
-      return forbidden(`${part} is refused`);
+    if (segments.length === 1) return method === 'DELETE' ? forbidden('Deleting the database is refused') : null;
+    if (part.startsWith('_') && !USER_DB_PARTS.has(part)) return forbidden(`${part} is refused`);
     return null;
   }
   const organisation = PLAYER_DATABASE.exec(db)?.[1];
   if (organisation && actor.groups.includes(organisation)) {
-    if (
-      READ_METHODS.has(method) &&
-      (segments.length === 1 ||
-        !part.startsWith("_") ||
-        USER_DB_PARTS.has(part))
-    )
+    if (READ_METHODS.has(method) && (segments.length === 1 || !part.startsWith('_') || USER_DB_PARTS.has(part)))
       return null;
-    if (method === "POST" && segments.length === 2 && READ_POSTS.has(part))
-      return null;
-    return forbidden("The player database is read-only");
+    if (method === 'POST' && segments.length === 2 && READ_POSTS.has(part)) return null;
+    return forbidden('The player database is read-only');
   }
-  return forbidden("Access denied");
+  return forbidden('Access denied');
 }
 
 let generation = 0;
 
 /** The store's PouchDB constructor: in memory (a fresh name space per call) or on disk. */
 function storeConstructor(dataDir) {
-  const PouchDB = require("pouchdb-node");
+  const PouchDB = require('pouchdb-node');
   // Every constructor made with `defaults` listens on the base one.
   PouchDB.setMaxListeners(0);
   if (dataDir) {
-    const folder = join(dataDir, "couchdb");
+    const folder = join(dataDir, 'couchdb');
     mkdirSync(folder, { recursive: true, mode: 0o700 });
     return PouchDB.defaults({ prefix: `${folder}/` });
   }
-  PouchDB.plugin(require("pouchdb-adapter-memory"));
+  PouchDB.plugin(require('pouchdb-adapter-memory'));
   generation += 1;
   return PouchDB.defaults({
-    adapter: "memory",
+    adapter: 'memory',
     prefix: `mem-${process.pid}-${generation}-`,
   });
 }
 
 export function openDocumentStore(dataDir) {
-  const expressPouchDB = require("express-pouchdb");
-  const { getOrCreateDB } = require("express-pouchdb/lib/create-or-delete-dbs");
+  const expressPouchDB = require('express-pouchdb');
+  const { getOrCreateDB } = require('express-pouchdb/lib/create-or-delete-dbs');
   let PouchDB = storeConstructor(dataDir);
   const app = expressPouchDB(PouchDB, {
-    mode: "minimumForPouchDB",
+    mode: 'minimumForPouchDB',
     inMemoryConfig: true,
   });
   return {
@@ -113,9 +94,7 @@ export function openDocumentStore(dataDir) {
       const results = await db.bulkDocs(docs);
       const failed = results.filter((r) => r.error);
       if (failed.length)
-        throw new Error(
-          `${failed.length} documents not written: ${failed[0].reason ?? failed[0].name}`,
-        );
+        throw new Error(`${failed.length} documents not written: ${failed[0].reason ?? failed[0].name}`);
       return results.length;
     },
     /** Forgets every database (memory storage only). */
@@ -127,9 +106,7 @@ export function openDocumentStore(dataDir) {
     async close() {
       const cache = PouchDB.__dbCacheMap;
       if (!cache) return;
-      await Promise.all(
-        [...cache.values()].map((db) => db.close().catch(() => undefined)),
-      );
+      await Promise.all([...cache.values()].map((db) => db.close().catch(() => undefined)));
     },
   };
 }
@@ -138,41 +115,28 @@ export function openDocumentStore(dataDir) {
 export function couchRouter(ctx) {
   const router = express.Router();
   router.use(async (req, res, next) => {
-    if (req.method === "OPTIONS") return next();
+    if (req.method === 'OPTIONS') return next();
     try {
-      const bearer = /^Bearer (\S+)$/.exec(req.get("authorization") ?? "");
+      const bearer = /^Bearer (\S+)$/.exec(req.get('authorization') ?? '');
       if (!bearer)
-        return res
-          .status(401)
-          .json({
-            error: "unauthorized",
-            reason: "A bearer token is required",
-          });
-      const { actor, refused } = await actorFor(
-        ctx,
-        bearer[1],
-        req.get(OVERRIDE_HEADER),
-      );
+        return res.status(401).json({
+          error: 'unauthorized',
+          reason: 'A bearer token is required',
+        });
+      const { actor, refused } = await actorFor(ctx, bearer[1], req.get(OVERRIDE_HEADER));
       if (refused)
-        return res
-          .status(refused.status)
-          .json({
-            error: refused.status === 401 ? "unauthorized" : "forbidden",
-            reason: refused.message,
-          });
+        return res.status(refused.status).json({
+          error: refused.status === 401 ? 'unauthorized' : 'forbidden',
+          reason: refused.message,
+        });
       let segments;
       try {
-        segments = req.path.split("/").filter(Boolean).map(decodeURIComponent);
+        segments = req.path.split('/').filter(Boolean).map(decodeURIComponent);
       } catch {
-        return res
-          .status(400)
-          .json({ error: "bad_request", reason: "Malformed path" });
+        return res.status(400).json({ error: 'bad_request', reason: 'Malformed path' });
       }
       const denied = couchAccess(actor, req.method, segments);
-      if (denied)
-        return res
-          .status(denied.status)
-          .json({ error: "forbidden", reason: denied.reason });
+      if (denied) return res.status(denied.status).json({ error: 'forbidden', reason: denied.reason });
       next();
     } catch (e) {
       next(e);
@@ -181,7 +145,7 @@ export function couchRouter(ctx) {
   router.use((req, res, next) => {
     // The store runs on its own (older) framework, whose request has no computed `query`:
     // hand it the parsed query as a plain property.
-    Object.defineProperty(req, "query", {
+    Object.defineProperty(req, 'query', {
       value: { ...req.query },
       writable: true,
       configurable: true,

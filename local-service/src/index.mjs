@@ -2,19 +2,19 @@
 // online service (sync requests and the "/sync" socket namespace, time, changelog,
 // problem reports), of the identity service and of the document store (/couchdb), over
 // memory or on-disk storage.
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
-import express from "express";
-import cors from "cors";
-import { Server as SocketServer } from "socket.io";
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import express from 'express';
+import cors from 'cors';
+import { Server as SocketServer } from 'socket.io';
 
-import { controlRouter } from "./control.mjs";
-import { couchRouter, openDocumentStore } from "./couch.mjs";
-import { identityRouter } from "./identity.mjs";
-import { loadKeys } from "./keys.mjs";
-import { miscRouter } from "./misc.mjs";
-import { MemoryStorage, SqliteStorage } from "./storage.mjs";
-import { attachSyncSocket, loadChainCheck, syncRouter } from "./sync.mjs";
+import { controlRouter } from './control.mjs';
+import { couchRouter, openDocumentStore } from './couch.mjs';
+import { identityRouter } from './identity.mjs';
+import { loadKeys } from './keys.mjs';
+import { miscRouter } from './misc.mjs';
+import { MemoryStorage, SqliteStorage } from './storage.mjs';
+import { attachSyncSocket, loadChainCheck, syncRouter } from './sync.mjs';
 
 const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
 
@@ -36,7 +36,7 @@ const corsOptions = {
 function openStorage(dataDir) {
   if (!dataDir) return new MemoryStorage();
   const require = createRequire(import.meta.url);
-  return new SqliteStorage(dataDir, require("better-sqlite3"));
+  return new SqliteStorage(dataDir, require('better-sqlite3'));
 }
 
 export async function startLocalService({
@@ -54,7 +54,7 @@ export async function startLocalService({
     log,
     logCodes,
     validateTransactionChain,
-    issuer: () => "morvalen-local-service",
+    issuer: () => 'morvalen-local-service',
     clock: {
       offsetMs: 0,
       now() {
@@ -71,39 +71,30 @@ export async function startLocalService({
   };
 
   const app = express();
-  app.disable("x-powered-by");
-  app.set("etag", false);
+  app.disable('x-powered-by');
+  app.set('etag', false);
   app.use(cors(corsOptions));
   // Test control: answers the next request of a path with a chosen status.
   app.use((req, res, next) => {
     const status = ctx.failNext.get(req.path);
-    if (status === undefined || req.method === "OPTIONS") return next();
+    if (status === undefined || req.method === 'OPTIONS') return next();
     ctx.failNext.delete(req.path);
     res.status(status).json({ message: `Injected failure ${status}` });
   });
-  app.use("/identity", identityRouter(ctx));
+  app.use('/identity', identityRouter(ctx));
   // Before the routers that parse bodies: the store reads its own.
-  app.use("/couchdb", couchRouter(ctx));
+  app.use('/couchdb', couchRouter(ctx));
   app.use(miscRouter(ctx));
   app.use(syncRouter(ctx));
-  if (control) app.use("/__control", controlRouter(ctx));
-  app.use((req, res) =>
-    res.status(404).json({ message: `No route for ${req.method} ${req.path}` }),
-  );
+  if (control) app.use('/__control', controlRouter(ctx));
+  app.use((req, res) => res.status(404).json({ message: `No route for ${req.method} ${req.path}` }));
   // Malformed bodies and everything else that failed: an answer, never a crash.
   app.use((err, req, res, _next) => {
     const status = err.status ?? err.statusCode ?? 500;
-    if (status >= 500)
-      log.error(
-        `local service: ${req.method} ${req.path} failed: ${err.stack ?? err.message}`,
-      );
+    if (status >= 500) log.error(`local service: ${req.method} ${req.path} failed: ${err.stack ?? err.message}`);
     if (res.headersSent) return res.end();
     const message =
-      err.type === "entity.parse.failed"
-        ? "Malformed JSON body"
-        : status >= 500
-          ? "Internal error"
-          : err.message;
+      err.type === 'entity.parse.failed' ? 'Malformed JSON body' : status >= 500 ? 'Internal error' : err.message;
     res.status(status).json({ message });
   });
 
@@ -116,9 +107,9 @@ export async function startLocalService({
   attachSyncSocket(ctx);
 
   await new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(port, "127.0.0.1", () => {
-      server.off("error", reject);
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => {
+      server.off('error', reject);
       resolve();
     });
   });

@@ -37,7 +37,7 @@ export abstract class UserDbSession {
   abstract getAccessToken(): Promise<string>;
 }
 
-/** Adds the bearer token (taken for each request) and the offline cache's bypass parameter. */
+/** Adds the bearer token (taken for each request) and the offline cache's bypass parameter; sends no cookies. */
 export function authorizedFetch(
   session: UserDbSession,
   fetch: (url: string | Request, init?: RequestInit) => Promise<Response>,
@@ -48,7 +48,8 @@ export function authorizedFetch(
     address.searchParams.set('ngsw-bypass', 'true');
     const headers = new Headers(init.headers);
     headers.set('Authorization', `Bearer ${token}`);
-    return fetch(address.toString(), { ...init, headers });
+    // The bearer token is the only credential: no cookies go to the document store.
+    return fetch(address.toString(), { ...init, headers, credentials: 'omit' });
   };
 }
 
@@ -72,6 +73,7 @@ export class UserDBService {
   private userId: string | null = null;
   private replication: PouchEmitter | null = null;
   private changeFeed: PouchEmitter | null = null;
+  private resolving: Promise<void> = Promise.resolve();
 
   private readonly displayConfigSubject = new BehaviorSubject<ZelDisplayConfig>(this.defaultDisplayConfig());
   private readonly userSettingsSubject = new BehaviorSubject<UserSettings>(UserSettings.anonymousDefaults());
@@ -183,12 +185,16 @@ export class UserDBService {
 
     this.startChangeRouting(db);
 
-    const [displayConfig, players, settingsDoc] = await Promise.all([
-      this.getDisplayConfig(),
-      this.getPlayers(),
-      this.loadUserSettingsDoc(),
-    ]);
+    let loaded: [ZelDisplayConfig, LocalDBPlayer[], UserSettings | undefined];
+    try {
+      loaded = await Promise.all([this.getDisplayConfig(), this.getPlayers(), this.loadUserSettingsDoc()]);
+    } catch (error) {
+      // Signed out or switched while reading: the closed database's answers no longer matter.
+      if (this.db !== db) return;
+      throw error;
+    }
     if (this.db !== db) return;
+    const [displayConfig, players, settingsDoc] = loaded;
     this.setDisplayConfig(displayConfig);
     this.setPlayers(players);
     if (!this.userSettingsLoaded()) {
@@ -325,7 +331,14 @@ export class UserDBService {
     return players.map(({ _conflicts: _c, ...player }) => player as LocalDBPlayer);
   }
 
-  async resolvePlayerConflict(id: string): Promise<void> {
+  /** Resolves one player's sync conflict; resolutions run one after another. */
+  resolvePlayerConflict(id: string): Promise<void> {
+    const run = this.resolving.then(() => this.resolveOnePlayerConflict(id));
+    this.resolving = run.catch(() => undefined);
+    return run;
+  }
+
+  private async resolveOnePlayerConflict(id: string): Promise<void> {
     const db = this.requireDb();
     const current = await db.get(id, { conflicts: true });
     const conflicts = current._conflicts ?? [];
