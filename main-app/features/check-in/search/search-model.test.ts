@@ -1,3 +1,5 @@
+import { effect, signal } from '@angular/core';
+import { TestBed } from '@angular/core/testing';
 import { describe, expect, it } from 'vitest';
 
 import { SearchModel, handleSearchKey } from './search-model';
@@ -135,6 +137,30 @@ describe('SearchModel', () => {
     expect(model.panelOpen()).toBe(open);
     model.panelEnabled.set(false);
     expect(model.panelOpen()).toBe(false);
+  });
+});
+
+describe('SearchModel in an effect', () => {
+  it('can take new sources and queries from an effect without running it again', () => {
+    const model = new SearchModel();
+    const items = signal([item('a'), item('b')]);
+    let runs = 0;
+    TestBed.runInInjectionContext(() =>
+      effect(() => {
+        runs++;
+        model.setSources([fixed('p', items())]);
+        model.setQuery('x');
+        model.moveSelection(1);
+        model.reset();
+      }),
+    );
+    TestBed.tick();
+    TestBed.tick();
+    expect(runs).toBe(1);
+    items.set([item('c')]);
+    TestBed.tick();
+    expect(runs).toBe(2);
+    expect(model.selectedItem()?.id).toBe('c');
   });
 });
 

@@ -1,6 +1,6 @@
 // The state of one search box: query, sources, rows, selection and the
 // presentation state the view shows.
-import { computed, signal } from '@angular/core';
+import { computed, signal, untracked } from '@angular/core';
 
 import { buildSearchRows } from './search-sources';
 import { isSelectableRow, type SearchError, type SearchItem, type SearchRow, type SearchSource } from './search-types';
@@ -53,13 +53,20 @@ export class SearchModel {
 
   /** A changed text becomes the query and the first selectable row is selected. */
   setQuery(text: string): void {
-    if (text === this.querySignal()) return;
-    this.querySignal.set(text);
-    this.selectFirst();
+    untracked(() => {
+      if (text === this.querySignal()) return;
+      this.querySignal.set(text);
+      this.selectFirst();
+    });
   }
 
   /** New sources; the selected item stays selected (by item id) while it is still listed. */
   setSources(sources: readonly SearchSource[]): void {
+    // Callable from an effect: what it reads does not become the effect's dependency.
+    untracked(() => this.replaceSources(sources));
+  }
+
+  private replaceSources(sources: readonly SearchSource[]): void {
     const previousId = this.selectedRowIdSignal();
     const previousRow = previousId === undefined ? undefined : this.rows().find((r) => r.rowId === previousId);
     this.sourcesSignal.set([...sources]);
@@ -76,6 +83,10 @@ export class SearchModel {
 
   /** Moves the selection cyclically among the selectable rows. */
   moveSelection(step: 1 | -1): void {
+    untracked(() => this.move(step));
+  }
+
+  private move(step: 1 | -1): void {
     const rows = this.selectableRows();
     if (rows.length === 0) return;
     const current = rows.findIndex((r) => r.rowId === this.selectedRowIdSignal());
@@ -111,9 +122,11 @@ export class SearchModel {
 
   /** Empty query, no error, first selectable row selected. */
   reset(): void {
-    this.querySignal.set('');
-    this.clearError();
-    this.selectFirst();
+    untracked(() => {
+      this.querySignal.set('');
+      this.clearError();
+      this.selectFirst();
+    });
   }
 
   private selectableRows() {
