@@ -27,8 +27,7 @@ export const appRoutes: Routes = [
   },
   {
     path: 'player-db',
-    loadComponent: placeholder,
-    data: { placeholder: 'player-db', framed: true },
+    loadChildren: () => import('../features/player-db').then((m) => m.PLAYER_DB_ROUTES),
     canActivate: protectedRoute,
   },
   // Before the tournament id, which would match this segment too.
