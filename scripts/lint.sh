@@ -12,6 +12,7 @@ npx prettier --check --log-level warn "**/*.{ts,mjs,html,css}" || { echo "lint: 
 npx prettier --check --log-level warn --config .prettierrc.json "../shared-assets/**/*.{ts,mjs}" || { echo "lint: prettier found unformatted edition sources"; status=1; }
 npx prettier --check --log-level warn --config .prettierrc.json "../local-service/{src,test}/**/*.mjs" || { echo "lint: prettier found unformatted local-service sources"; status=1; }
 npx tsc -p tsconfig.app.json --noEmit || { echo "lint: type errors in the app"; status=1; }
+npx tsc -p tsconfig.e2e-pages.json --noEmit || { echo "lint: type errors in the browser tests' pages"; status=1; }
 npx tsc -p engine/tsconfig.json --noEmit || { echo "lint: type errors in the engine facade"; status=1; }
 npx tsc -p ../shared-assets/tsconfig.json --noEmit || { echo "lint: type errors in the edition sources"; status=1; }
 exit $status

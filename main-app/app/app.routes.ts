@@ -36,10 +36,6 @@ export const appRoutes: Routes = [
     loadComponent: () => import('../features/zel-components/zel-components-page').then((m) => m.ZelComponentsPage),
   },
   {
-    path: 'zel-trees',
-    loadComponent: () => import('../features/display/demo/trees-demo-page').then((m) => m.TreesDemoPage),
-  },
-  {
     path: ':tournamentId',
     loadChildren: loadTournamentRoutes,
     canActivate: protectedRoute,

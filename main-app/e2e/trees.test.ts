@@ -1,36 +1,123 @@
-import { mkdirSync } from 'node:fs';
+import { constructorParametersDownlevelTransform } from '@angular/compiler-cli/private/tooling';
+import { build, type Plugin } from 'esbuild';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
+import ts from 'typescript';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { type E2eSession, openSession } from './browser';
 
-const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'screenshots');
+const APP = join(import.meta.dirname, '..');
+const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
+
+/**
+ * The page's own sources compiled by TypeScript with Angular's JIT transform, which turns the
+ * signal inputs and outputs of the components into metadata the runtime compiler reads.
+ */
+function jitSources(entry: string): Plugin {
+  const program = ts.createProgram([entry], {
+    target: ts.ScriptTarget.ES2022,
+    module: ts.ModuleKind.ESNext,
+    moduleResolution: ts.ModuleResolutionKind.Bundler,
+    experimentalDecorators: true,
+    useDefineForClassFields: false,
+    skipLibCheck: true,
+    baseUrl: APP,
+    paths: { '@zel/engine': ['engine/ts/src/index.ts'] },
+  });
+  const emitted = new Map<string, string>();
+  program.emit(
+    undefined,
+    (name, text) => {
+      if (name.endsWith('.js')) emitted.set(name.slice(0, -3), text);
+    },
+    undefined,
+    false,
+    { before: [constructorParametersDownlevelTransform(program)] },
+  );
+  return {
+    name: 'jit-sources',
+    setup(b) {
+      b.onLoad({ filter: /\.ts$/ }, (args) => {
+        const js = emitted.get(args.path.slice(0, -3));
+        return js === undefined ? undefined : { contents: js, loader: 'js' };
+      });
+    },
+  };
+}
+
+/** Bundles the trees page and the global styles into `dir`, with the engine and the texts. */
+async function buildPage(dir: string): Promise<void> {
+  const entry = join(APP, 'e2e', 'pages', 'trees-page.ts');
+  await build({
+    entryPoints: [entry],
+    plugins: [jitSources(entry)],
+    outfile: join(dir, 'page.js'),
+    bundle: true,
+    format: 'esm',
+    platform: 'browser',
+    target: 'es2022',
+    define: { ngDevMode: 'false', global: 'globalThis' },
+    alias: { '@zel/engine': join(APP, 'engine', 'ts', 'src', 'index.ts') },
+    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
+    loader: { '.css': 'empty' },
+    logLevel: 'warning',
+  });
+  // The global styles: fonts, and the design tokens of both themes (dark under `zel-dark`).
+  await build({
+    entryPoints: [join(APP, 'styles.css')],
+    outfile: join(dir, 'styles.css'),
+    bundle: true,
+    loader: { '.woff2': 'file' },
+    assetNames: 'media/[name]',
+    logLevel: 'warning',
+  });
+  copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+  copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
+  // The document scrolls, so that every section can be brought into view.
+  writeFileSync(
+    join(dir, 'index.html'),
+    '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"><style>html, body { height: auto; overflow: visible; }</style></head><body><zel-trees-page></zel-trees-page><script type="module" src="/page.js"></script></body></html>',
+  );
+}
 
 declare global {
   interface Window {
     treesClicked?: string[];
+    __treesPageError?: string;
   }
 }
 
 // Knock-out trees and a poule bracket of engine tournaments, drawn in Chromium in both themes.
 describe('knock-out trees in Chromium', () => {
+  let dir: string;
   let session: E2eSession;
   let page: Page;
   const errors: string[] = [];
 
   beforeAll(async () => {
-    session = await openSession();
+    dir = mkdtempSync(join(tmpdir(), 'zel-trees-page-'));
+    await buildPage(dir);
+    session = await openSession({ root: dir });
     page = await session.context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewportSize({ width: 2200, height: 1200 });
-    await page.goto(session.baseUrl + '/zel-trees');
-    await page.getByTestId('poule').locator('zel-elimination-tree-box').first().waitFor({ timeout: 30_000 });
+    await page.goto(session.baseUrl + '/');
+    await page.waitForFunction(
+      () => window.__treesPageError || document.querySelector('[data-testid="poule"] zel-elimination-tree-box'),
+      undefined,
+      { timeout: 30_000 },
+    );
+    const failed = await page.evaluate(() => window.__treesPageError);
+    if (failed) throw new Error(failed);
     mkdirSync(SCREENSHOTS, { recursive: true });
   });
 
   afterAll(async () => {
     await session?.close();
+    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   const section = (id: string) => page.getByTestId(id);

@@ -1,6 +1,22 @@
-// A page that draws knock-out trees and a poule bracket of a tournament built in the page,
-// for looking at the layouts and for the browser tests. Not linked from the application.
-import { ChangeDetectionStrategy, Component, DestroyRef, inject, input, signal } from '@angular/core';
+// Test page of the knock-out trees: knock-out trees and a poule bracket of a tournament built
+// in the page over the engine, drawn with the kit's providers. Bundled by the browser test (no
+// CLI build); `window.treesClicked` collects the matches clicked.
+import '@angular/compiler';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  inject,
+  input,
+  provideZonelessChangeDetection,
+  signal,
+} from '@angular/core';
+import { provideHttpClient } from '@angular/common/http';
+import { MATERIAL_ANIMATIONS } from '@angular/material/core';
+import { createApplication } from '@angular/platform-browser';
+import { provideRouter } from '@angular/router';
+import { TranslateCompiler, TranslateService, provideTranslateService } from '@ngx-translate/core';
+import { MESSAGE_FORMAT_CONFIG, TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
 import { BehaviorSubject, Subject } from 'rxjs';
 
 import {
@@ -9,19 +25,48 @@ import {
   TournamentRepos,
   buildDefaultStageOptions,
   engineTournamentStreams,
+  loadEngine,
   type Match,
   type TournamentModeId,
   type TournamentStreams,
 } from '@zel/engine';
-import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../../ui-kit';
-import { EliminationViewComponent } from '../../stages/elimination/elimination-view.component';
-import { PouleViewComponent } from '../../stages/poule-bracket/poule-view.component';
-import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
-import { EliminationTreeOptions } from '../elimination-tree/tree-options';
+import { engineModuleFactory } from '../../engine/ts/src/module';
+import { EliminationTreeComponent, EliminationTreeOptions } from '../../features/display';
+import { EliminationViewComponent, PouleViewComponent } from '../../features/stages';
+import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
+import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
+import { provideZelKit } from '../../ui-kit/setup/provide-kit';
+import { AppConfigPort, DateFormatPort, ThemePort } from '../../ui-kit/setup/ports';
 
 declare global {
   interface Window {
     treesClicked?: string[];
+    __treesPageError?: string;
+  }
+}
+
+/** The theme follows the `zel-dark` class of the document element, which the test switches. */
+class PageTheme extends ThemePort {
+  readonly darkMode$ = new BehaviorSubject(document.documentElement.classList.contains('zel-dark'));
+  setDarkMode(dark: boolean): void {
+    document.documentElement.classList.toggle('zel-dark', dark);
+    this.darkMode$.next(dark);
+  }
+}
+class PageDates extends DateFormatPort {
+  format(value: Date | number | string | null | undefined): string {
+    return value === null || value === undefined || value === '' ? '' : new Date(value).toISOString();
+  }
+}
+class PageConfig extends AppConfigPort {
+  getModeConfig() {
+    return undefined;
+  }
+  getImage() {
+    return undefined;
+  }
+  getImageUrl(): string {
+    return '';
   }
 }
 
@@ -113,7 +158,7 @@ class TreesTournament extends TournamentServiceBase {
 }
 
 @Component({
-  selector: 'zel-trees-demo-page',
+  selector: 'zel-trees-page',
   imports: [EliminationTreeComponent, EliminationViewComponent, PouleViewComponent],
   providers: [
     { provide: TreesTournament, useFactory: () => new TreesTournament() },
@@ -152,7 +197,7 @@ class TreesTournament extends TournamentServiceBase {
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class TreesDemoPage {
+class TreesPage {
   protected readonly groups = signal<{ single: string; centered: Match[][]; double: string; poule: string } | null>(
     null,
   );
@@ -193,3 +238,32 @@ export class TreesDemoPage {
     (window.treesClicked ??= []).push(matchId);
   }
 }
+
+async function start(): Promise<void> {
+  const wasmBinary = new Uint8Array(await (await fetch('/zel-engine.wasm')).arrayBuffer());
+  await loadEngine(engineModuleFactory, { wasmBinary } as never);
+  const app = await createApplication({
+    providers: [
+      provideZonelessChangeDetection(),
+      provideZelKit(),
+      // The application's ICU compiler: the texts hold plural and select forms.
+      provideTranslateService({
+        fallbackLang: 'en',
+        compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },
+      }),
+      { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
+      { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
+      { provide: ThemePort, useClass: PageTheme },
+      { provide: DateFormatPort, useClass: PageDates },
+      { provide: AppConfigPort, useClass: PageConfig },
+      provideRouter([]),
+      provideHttpClient(),
+    ],
+  });
+  const translate = app.injector.get(TranslateService);
+  translate.setTranslation('en', await (await fetch('/shared-en.json')).json());
+  translate.use('en');
+  app.bootstrap(TreesPage);
+}
+
+start().catch((error) => (window.__treesPageError = String(error?.stack ?? error)));
