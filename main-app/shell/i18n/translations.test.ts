@@ -26,14 +26,14 @@ const BUILD: BuildInfo = { buildNumber: 9, buildTime: '2026-12-16T08:00:00Z', ve
 
 const NAMESPACE_PREFIXES: Record<string, RegExp> = {
   shared:
-    /^(COMMON-|SHORT_COMMON-|STANDINGS-|ZEL_CORE-ERROR-|(SHORT_)?(FINALS|THIRD_PLACE|BASE_ROUND|WINNER_BRACKET|LOSER_BRACKET|DIRECT_PLAYOFFS_[A-Z]+|POULE_ROUND|BARRAGE)$|FINALS-1-\d+$)/,
+    /^(COMMON-|SHORT_COMMON-|STANDINGS-|ZEL_CORE-ERROR-|(SHORT_)?(FINALS|THIRD_PLACE|BASE_ROUND|WINNER_BRACKET|LOSER_BRACKET|DIRECT_PLAYOFFS_[A-Z]+|POULE_ROUND(_WINNERS|_LOSERS)?|(POULE_)?BARRAGE)$|FINALS-1-\d+$)/,
   'tournament-setup': /^TOURNAMENT_SETUP-/,
   'tournament-list': /^TOURNAMENT_LIST-/,
   'check-in': /^CHECK_IN-/,
   tournament: /^TOURNAMENT-/,
   'player-db': /^PLAYER_DB-/,
   account: /^ACCOUNT-/,
-  display: /^DISPLAY-/,
+  display: /^(DISPLAY-|ELIMINATION_TREE_[A-Z_]+$)/,
   sync: /^SYNC-/,
   'error-report': /^ERROR_REPORT-/,
 };
@@ -156,7 +156,10 @@ describe('translation files', () => {
       for (const match of readFileSync(file, 'utf8').matchAll(KEY)) used.set(match[1], relative(SOURCE_ROOT, file));
     }
     expect(used.size).toBeGreaterThan(0);
-    const missing = [...used].filter(([key]) => !english.has(key)).map(([key, file]) => `${key} (${file})`);
+    // A key ending in a separator is the start of a key completed at run time (a column id, ...).
+    const missing = [...used]
+      .filter(([key]) => !/[-_]$/.test(key) && !english.has(key))
+      .map(([key, file]) => `${key} (${file})`);
     expect(missing).toEqual([]);
   });
 });
