@@ -30,6 +30,7 @@ import {
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
+import { provideDebugBindings } from './debug-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
@@ -51,6 +52,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       providePrintDialog(),
       provideShellBindings(),
       providePlayerDbBindings(),
+      provideDebugBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

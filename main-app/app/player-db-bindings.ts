@@ -1,9 +1,9 @@
-// Binds the faces the root component, the problem report, the SportXML export and storage
-// declare to the player database's services.
+// Binds the faces the root component, the problem report, the SportXML export, the debug tools
+// and storage declare to the player database's services.
 import { Injectable, inject, type Provider } from '@angular/core';
 
 import { PlayerDbLoaderService, UnknownPlayerService, UserDBService, UserSettingsService } from '../features/player-db';
-import { SportXMLPlayerSource } from '../features/print';
+import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print';
 import { ReportUserSettings } from '../shell';
 import { UnknownPlayersPort } from '../storage';
 import { PlayerDbLoaderPort, UserSettingsPort } from './ports';
@@ -36,6 +36,22 @@ export class PlayerDbSportXMLSource extends SportXMLPlayerSource {
   }
 }
 
+/** The debug tools' repair: every player of the user database gets the source "local". */
+@Injectable({ providedIn: 'root' })
+export class PlayerDbDebugRepair extends DebugPlayerDatabase {
+  private readonly userDb = inject(UserDBService);
+
+  async markAllPlayersLocal(): Promise<number> {
+    let changed = 0;
+    for (const player of await this.userDb.getPlayers()) {
+      if ((player.source as string) === 'local') continue;
+      await this.userDb.savePlayer({ ...player, source: 'local' });
+      changed++;
+    }
+    return changed;
+  }
+}
+
 export function providePlayerDbBindings(): Provider[] {
   return [
     { provide: UserSettingsPort, useExisting: UserSettingsService },
@@ -43,5 +59,6 @@ export function providePlayerDbBindings(): Provider[] {
     { provide: ReportUserSettings, useExisting: PlayerDbReportUserSettings },
     { provide: SportXMLPlayerSource, useExisting: PlayerDbSportXMLSource },
     { provide: UnknownPlayersPort, useExisting: UnknownPlayerService },
+    { provide: DebugPlayerDatabase, useExisting: PlayerDbDebugRepair },
   ];
 }
