@@ -21,7 +21,7 @@ async function signIn(page: Page, session: E2eSession, username: string, passwor
   await field(page, 'username').fill(username);
   await field(page, 'password').fill(password);
   await page.locator('zel-button.main-action button').click();
-  await page.getByTestId('engine-id').waitFor();
+  await page.getByTestId('new-tournament').waitFor();
 }
 
 /** The ids of the live documents of the page's local copy of a database. */

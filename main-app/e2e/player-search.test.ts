@@ -26,7 +26,7 @@ async function signIn(page: Page, session: E2eSession): Promise<void> {
   await field(page, 'username').fill('searcher@example.org');
   await field(page, 'password').fill('Search-pass-1');
   await page.locator('zel-button.main-action button').click();
-  await page.getByTestId('engine-id').waitFor();
+  await page.getByTestId('new-tournament').waitFor();
 }
 
 describe('player search in Chromium', () => {

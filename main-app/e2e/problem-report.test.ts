@@ -67,23 +67,28 @@ const rejectUncaught = (page: Page, message: string) =>
     setTimeout(() => void Promise.reject(new Error(text)), 0);
   }, message);
 
-/** Every entry the log store has written to its database so far. */
+/**
+ * Every entry the log store has written to its database so far. Until the app has made the
+ * database there is nothing to read: opening it here first would make an empty one the app's
+ * store then never upgrades.
+ */
 const storedLogs = (page: Page) =>
-  page.evaluate(
-    () =>
-      new Promise<StoredLog[]>((resolve, reject) => {
-        const open = indexedDB.open('zel-logs');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const db = open.result;
-          const all = db.transaction('logs').objectStore('logs').getAll();
-          all.onsuccess = () => {
-            db.close();
-            resolve(all.result as StoredLog[]);
+  page.evaluate(async () =>
+    (await indexedDB.databases()).every((db) => db.name !== 'zel-logs')
+      ? []
+      : new Promise<StoredLog[]>((resolve, reject) => {
+          const open = indexedDB.open('zel-logs');
+          open.onerror = () => reject(open.error);
+          open.onsuccess = () => {
+            const db = open.result;
+            const all = db.transaction('logs').objectStore('logs').getAll();
+            all.onsuccess = () => {
+              db.close();
+              resolve(all.result as StoredLog[]);
+            };
+            all.onerror = () => reject(all.error);
           };
-          all.onerror = () => reject(all.error);
-        };
-      }),
+        }),
   );
 
 const errorEntries = async (page: Page, message: string) =>
@@ -163,7 +168,7 @@ describe('uncaught errors and problem reports in Chromium', () => {
     await field(page, 'username').fill(email);
     await field(page, 'password').fill(password);
     await page.locator('zel-button.main-action button').click();
-    await page.getByTestId('engine-id').waitFor();
+    await page.getByTestId('new-tournament').waitFor();
     const token = () =>
       page.evaluate(() => {
         const key = Object.keys(localStorage).find(

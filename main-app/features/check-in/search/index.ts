@@ -1,5 +1,5 @@
 // The search framework of check-in and entry search.
-export { splitFullName, type SplitName } from './split-full-name';
+export { splitFullName, type SplitName } from '../name-split';
 export {
   createSearchIndex,
   foldLatinLetters,

@@ -13,7 +13,7 @@ import {
 
 import type { SearchPlayer } from '../../player-db/data';
 import type { SearchItem } from './search-types';
-import { splitFullName } from './split-full-name';
+import { splitFullName } from '../name-split';
 
 export const DbPlayerSearchItem = {
   /** A row of the player databases; the item is the player itself. */

@@ -2,7 +2,7 @@
 // of the merged list that check-in and entry search work with.
 import { NO_PARTNER_ENTRY_ID, newId, sha1Hex, type Entry, type EntryType } from '@zel/engine';
 
-import { splitFullName } from '../../check-in/search';
+import { splitFullName } from '../../check-in/name-split';
 
 export const LOCAL_SOURCE = 'local';
 
