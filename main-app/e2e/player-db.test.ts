@@ -24,32 +24,38 @@ async function signIn(page: Page, session: E2eSession, username: string, passwor
   await page.getByTestId('new-tournament').waitFor();
 }
 
-/** The ids of the live documents of the page's local copy of a database. */
+/**
+ * The ids of the live documents of the page's local copy of a database. Until the page has made
+ * that copy there is nothing to read: opening it here first would make an empty database the
+ * page's store then takes for an old one of its own.
+ */
 function localIds(page: Page, name: string): Promise<string[]> {
   return page.evaluate(
-    (dbName) =>
-      new Promise<string[]>((resolve) => {
-        const open = indexedDB.open(`_pouch_${dbName}`);
-        open.onerror = () => resolve([]);
-        open.onsuccess = () => {
-          const db = open.result;
-          if (!db.objectStoreNames.contains('document-store')) {
-            db.close();
-            return resolve([]);
-          }
-          const all = db.transaction('document-store').objectStore('document-store').getAll();
-          all.onsuccess = () => {
-            db.close();
-            resolve(
-              (all.result as Array<{ id: string; deleted?: boolean | number }>)
-                .filter((d) => !d.deleted)
-                .map((d) => d.id)
-                .sort(),
-            );
-          };
-          all.onerror = () => resolve([]);
-        };
-      }),
+    async (dbName) =>
+      (await indexedDB.databases()).every((db) => db.name !== `_pouch_${dbName}`)
+        ? []
+        : new Promise<string[]>((resolve) => {
+            const open = indexedDB.open(`_pouch_${dbName}`);
+            open.onerror = () => resolve([]);
+            open.onsuccess = () => {
+              const db = open.result;
+              if (!db.objectStoreNames.contains('document-store')) {
+                db.close();
+                return resolve([]);
+              }
+              const all = db.transaction('document-store').objectStore('document-store').getAll();
+              all.onsuccess = () => {
+                db.close();
+                resolve(
+                  (all.result as Array<{ id: string; deleted?: boolean | number }>)
+                    .filter((d) => !d.deleted)
+                    .map((d) => d.id)
+                    .sort(),
+                );
+              };
+              all.onerror = () => resolve([]);
+            };
+          }),
     name,
   );
 }
