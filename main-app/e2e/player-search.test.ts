@@ -114,13 +114,18 @@ describe('player search in Chromium', () => {
     const active = () => page.locator('app-search-field .search-list-row.active').textContent();
     const first = await active();
     await input.press('ArrowDown');
-    const second = await active();
-    expect(second).not.toBe(first);
+    // The list redraws with the next change detection: wait for it, not for a fixed time.
+    await expect.poll(active, { timeout: 5_000 }).not.toBe(first);
     // Arrow keys never move the text cursor: the query stays whole.
     expect(await input.inputValue()).toBe('mül');
     await input.press('ArrowUp');
-    expect(await active()).toBe(first);
-    for (let n = 0; n < 20 && !(await active())?.includes('Jörg Müller'); n++) await input.press('ArrowDown');
+    await expect.poll(active, { timeout: 5_000 }).toBe(first);
+    for (let n = 0; n < 20; n++) {
+      const now = await active();
+      if (now?.includes('Jörg Müller')) break;
+      await input.press('ArrowDown');
+      await expect.poll(active, { timeout: 5_000 }).not.toBe(now);
+    }
     expect(await active()).toContain('Jörg Müller');
     await page.locator('app-db-player-details').waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, 'player-search-field-light.png') });

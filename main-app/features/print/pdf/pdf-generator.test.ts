@@ -50,8 +50,9 @@ describe('PdfGeneratorService', () => {
     ready(DOC);
     await pending;
     expect(tab.location.href).toBe('blob:pdf-1');
-    const blob = vi.mocked(URL.createObjectURL).mock.calls[0][0] as Blob;
-    expect(blob.type).toBe('application/pdf');
+    // The generator may make addresses of its own while it loads: one of the PDF's.
+    const blobs = vi.mocked(URL.createObjectURL).mock.calls.map(([blob]) => blob as Blob);
+    expect(blobs.filter((blob) => blob.type === 'application/pdf')).toHaveLength(1);
     expect(logged).toEqual([]);
   });
 
