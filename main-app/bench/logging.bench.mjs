@@ -4,7 +4,6 @@
 // stored log entries and a stored log of 10,000 transactions (target: under 1 s).
 // Prints a table; run by `make bench` after `make build` (the transactions come from
 // the engine's native log generator).
-import { build } from 'esbuild';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
+import { bundleTestPage } from '../scripts/test-page.mjs';
 import { coreLog } from '../test-support/bench/core-log.mjs';
 
 const appDir = fileURLToPath(new URL('..', import.meta.url));
@@ -27,18 +27,10 @@ const profile = mkdtempSync(join(tmpdir(), 'zel-logging-bench-profile-'));
 let server;
 let context;
 try {
-  await build({
-    entryPoints: [join(appDir, 'bench', 'logging-page.ts')],
+  await bundleTestPage({
+    entry: join(appDir, 'bench', 'logging-page.ts'),
     outfile: join(dir, 'bench.js'),
-    bundle: true,
-    format: 'esm',
-    platform: 'browser',
-    target: 'es2022',
     minify: true,
-    define: { ngDevMode: 'false', global: 'globalThis' },
-    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-    alias: { '@zel/engine': join(appDir, 'engine', 'ts', 'src', 'index.ts') },
-    logLevel: 'warning',
   });
   const input = {
     calls: CALLS,

@@ -2,7 +2,6 @@
 // index over 20,000 and 50,000 generated players, and one key press in the
 // search box (new query, rows rebuilt, selection kept), target one 16 ms frame.
 // Prints a table; run by `make bench` after `make build`.
-import { build } from 'esbuild';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
+import { bundleTestPage } from '../scripts/test-page.mjs';
 
 const appDir = fileURLToPath(new URL('..', import.meta.url));
 const SIZES = [20000, 50000];
@@ -21,17 +21,10 @@ const dir = mkdtempSync(join(tmpdir(), 'zel-player-search-bench-'));
 let server;
 let browser;
 try {
-  await build({
-    entryPoints: [join(appDir, 'bench', 'player-search-page.ts')],
+  await bundleTestPage({
+    entry: join(appDir, 'bench', 'player-search-page.ts'),
     outfile: join(dir, 'bench.js'),
-    bundle: true,
-    format: 'esm',
-    platform: 'browser',
-    target: 'es2022',
     minify: true,
-    define: { ngDevMode: 'false', global: 'globalThis' },
-    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-    logLevel: 'warning',
   });
   const input = { sizes: SIZES, runs: RUNS, queries: QUERIES };
   writeFileSync(

@@ -2,7 +2,6 @@
 // languages re-renders 1,000 translated labels (target: within one 16 ms
 // frame), and 10,000 date formats with the cached formatters (target: 16 ms).
 // Prints a table; run by `make bench` after `make build`.
-import { build } from 'esbuild';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, cpus, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
+import { bundleTestPage } from '../scripts/test-page.mjs';
 
 const appDir = fileURLToPath(new URL('..', import.meta.url));
 const i18n = join(appDir, '..', 'i18n');
@@ -37,18 +37,7 @@ const dir = mkdtempSync(join(tmpdir(), 'zel-shell-bench-'));
 let server;
 let browser;
 try {
-  await build({
-    entryPoints: [join(appDir, 'bench', 'shell-page.ts')],
-    outfile: join(dir, 'bench.js'),
-    bundle: true,
-    format: 'esm',
-    platform: 'browser',
-    target: 'es2022',
-    minify: true,
-    define: { ngDevMode: 'false', global: 'globalThis' },
-    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-    logLevel: 'warning',
-  });
+  await bundleTestPage({ entry: join(appDir, 'bench', 'shell-page.ts'), outfile: join(dir, 'bench.js'), minify: true });
   const input = { en: merged('en'), de: merged('de'), labels: LABELS, runs: RUNS, formats: FORMATS };
   writeFileSync(
     join(dir, 'index.html'),

@@ -1,7 +1,6 @@
 // The debug dialogs over a seeded swiss tournament in Chromium: every tab (the pairing graph
 // drawn with WebGL), playing all open matches, a reset to an earlier version that survives a
 // reload, and a deleted tournament restored from the list's debug dialog.
-import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -12,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
+import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
 
 const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
@@ -35,20 +35,8 @@ describe('debug dialogs in Chromium', () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
     dir = mkdtempSync(join(tmpdir(), 'zel-debug-page-'));
     profile = mkdtempSync(join(tmpdir(), 'zel-debug-profile-'));
-    await build({
-      entryPoints: [join(APP, 'e2e', 'pages', 'debug-page.ts')],
-      outfile: join(dir, 'page.js'),
-      bundle: true,
-      format: 'esm',
-      platform: 'browser',
-      target: 'es2022',
-      define: { ngDevMode: 'false', global: 'globalThis' },
-      alias: { '@zel/engine': join(APP, 'engine', 'ts', 'src', 'index.ts') },
-      tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-      loader: { '.css': 'empty' },
-      logLevel: 'warning',
-    });
-    copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+    await bundleTestPage({ entry: join(APP, 'e2e', 'pages', 'debug-page.ts'), outfile: join(dir, 'page.js') });
+    copyEngineWasm(dir);
     copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
     // The kit's theme (Material's prebuilt light theme is enough for the dialog).
     copyFileSync(

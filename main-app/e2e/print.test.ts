@@ -1,8 +1,7 @@
 // Printing in Chromium: a click on Generate PDF opens a tab in the click's own turn and fills it
 // with the score sheets of the active matches.
-import { build } from 'esbuild';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -12,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium, type OwnBrowser } from './chromium';
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
+import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
 
 const appDir = join(import.meta.dirname, '..');
 const texts = Object.assign(
@@ -27,20 +27,8 @@ describe('printing in Chromium', () => {
 
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), 'zel-e2e-print-'));
-    await build({
-      entryPoints: [join(appDir, 'e2e', 'print-page.ts')],
-      // One file: the run-time compiler must be set up before any component module runs.
-      outfile: join(dir, 'print.js'),
-      bundle: true,
-      format: 'esm',
-      platform: 'browser',
-      target: 'es2022',
-      alias: { '@zel/engine': join(appDir, 'engine', 'ts', 'src', 'index.ts') },
-      define: { ngDevMode: 'false', global: 'globalThis' },
-      tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-      logLevel: 'warning',
-    });
-    copyFileSync(join(appDir, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+    await bundleTestPage({ entry: join(appDir, 'e2e', 'print-page.ts'), outfile: join(dir, 'print.js') });
+    copyEngineWasm(dir);
     writeFileSync(
       join(dir, 'index.html'),
       `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body><script>window.printInput = ${JSON.stringify({ texts })};</script><script type="module" src="print.js"></script></body></html>`,

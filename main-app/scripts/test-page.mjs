@@ -1,0 +1,90 @@
+// Bundles a page of our own for the browser tests and the benchmarks: one ES module for
+// Chromium with the engine's TypeScript face, Angular in production mode and the decorator
+// settings the framework's run-time compiler expects; the global styles and the engine's
+// WebAssembly beside it on request.
+import { copyFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { build } from 'esbuild';
+
+const APP = fileURLToPath(new URL('..', import.meta.url));
+const ENGINE_ENTRY = join(APP, 'engine', 'ts', 'src', 'index.ts');
+
+/**
+ * The page's own sources compiled by TypeScript with Angular's JIT transform, which turns the
+ * signal inputs and outputs of the components into metadata the run-time compiler reads.
+ */
+async function jitSources(entry) {
+  const { default: ts } = await import('typescript');
+  const { constructorParametersDownlevelTransform } = await import('@angular/compiler-cli/private/tooling');
+  const program = ts.createProgram([entry], {
+    target: ts.ScriptTarget.ES2022,
+    module: ts.ModuleKind.ESNext,
+    moduleResolution: ts.ModuleResolutionKind.Bundler,
+    experimentalDecorators: true,
+    useDefineForClassFields: false,
+    skipLibCheck: true,
+    baseUrl: APP,
+    paths: { '@zel/engine': ['engine/ts/src/index.ts'] },
+  });
+  const emitted = new Map();
+  program.emit(
+    undefined,
+    (name, text) => {
+      if (name.endsWith('.js')) emitted.set(name.slice(0, -3), text);
+    },
+    undefined,
+    false,
+    { before: [constructorParametersDownlevelTransform(program)] },
+  );
+  return {
+    name: 'jit-sources',
+    setup(b) {
+      b.onLoad({ filter: /\.ts$/ }, (args) => {
+        const js = emitted.get(args.path.slice(0, -3));
+        return js === undefined ? undefined : { contents: js, loader: 'js' };
+      });
+    },
+  };
+}
+
+/**
+ * Bundles `entry` into `outfile` (one file: the run-time compiler must be set up before any
+ * component module runs). `jit` compiles through the JIT transform (needed by components with
+ * signal inputs); `minify` as a production build would; imported style sheets are dropped.
+ */
+export async function bundleTestPage({ entry, outfile, jit = false, minify = false }) {
+  await build({
+    entryPoints: [entry],
+    plugins: jit ? [await jitSources(entry)] : [],
+    outfile,
+    bundle: true,
+    format: 'esm',
+    platform: 'browser',
+    target: 'es2022',
+    minify,
+    define: { ngDevMode: 'false', global: 'globalThis' },
+    alias: { '@zel/engine': ENGINE_ENTRY },
+    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
+    loader: { '.css': 'empty' },
+    logLevel: 'warning',
+  });
+}
+
+/** The app's global styles (fonts, design tokens of both themes) as `dir`/styles.css with its fonts. */
+export async function bundleGlobalStyles(dir) {
+  await build({
+    entryPoints: [join(APP, 'styles.css')],
+    outfile: join(dir, 'styles.css'),
+    bundle: true,
+    loader: { '.woff2': 'file' },
+    assetNames: 'media/[name]',
+    logLevel: 'warning',
+  });
+}
+
+/** The engine's WebAssembly as `dir`/zel-engine.wasm, where the pages load it from. */
+export function copyEngineWasm(dir) {
+  copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+}
