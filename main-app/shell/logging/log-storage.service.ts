@@ -7,6 +7,8 @@ import { openDB, type DBSchema, type IDBPDatabase } from 'idb';
 
 import { AppLogger } from '@zel/engine';
 
+import type { DeferredLogFields, DeferredLogStore } from './database-log-transport';
+
 export type LogLevelText = 'silly' | 'trace' | 'debug' | 'info' | 'warn' | 'error' | 'fatal';
 
 export interface LogEntry {
@@ -85,10 +87,46 @@ function safeJson(value: unknown): string {
   }
 }
 
+/** An entry logged but not yet made: its time and level now, its fields when written. */
+interface LaterEntry {
+  timestamp: number;
+  level: string;
+  loggerName: string | undefined;
+  fields: DeferredLogFields;
+}
+
+function entryId(timestamp: number): string {
+  return `${new Date(timestamp).toISOString()}-${randomSuffix()}`;
+}
+
+/** The entries of a pending list; one whose fields cannot be made is reported and left out. */
+function madeEntries(pending: ReadonlyArray<LogEntry | LaterEntry>): LogEntry[] {
+  const entries: LogEntry[] = [];
+  for (const item of pending) {
+    if (!('fields' in item)) {
+      entries.push(item);
+      continue;
+    }
+    try {
+      const entry: LogEntry = {
+        _id: entryId(item.timestamp),
+        timestamp: item.timestamp,
+        level: item.level,
+        ...item.fields(),
+      };
+      if (item.loggerName !== undefined) entry.loggerName = item.loggerName;
+      entries.push(entry);
+    } catch (error) {
+      console.error('DatabaseLogTransport error:', error);
+    }
+  }
+  return entries;
+}
+
 @Injectable({ providedIn: 'root' })
-export class LogStorageService implements OnDestroy {
+export class LogStorageService implements OnDestroy, DeferredLogStore {
   private configuration: LogStorageConfig = { ...DEFAULT_LOG_STORAGE_CONFIG };
-  private pending: LogEntry[] = [];
+  private pending: Array<LogEntry | LaterEntry> = [];
   private timer: ReturnType<typeof setInterval> | undefined;
   private opened: Promise<IDBPDatabase<LogSchema>> | undefined;
   private destroyed = false;
@@ -116,10 +154,10 @@ export class LogStorageService implements OnDestroy {
     loggerName: string | undefined,
     argumentsArray: unknown[],
   ): void {
-    const now = new Date();
+    const timestamp = Date.now();
     const entry: LogEntry = {
-      _id: `${now.toISOString()}-${randomSuffix()}`,
-      timestamp: now.getTime(),
+      _id: entryId(timestamp),
+      timestamp,
       level,
       message,
       meta,
@@ -129,11 +167,17 @@ export class LogStorageService implements OnDestroy {
     this.pending.push(entry);
   }
 
+  /** As `addLog`, the time taken now; the fields are made when the entry is written or exported. */
+  addLogLater(level: string, loggerName: string | undefined, fields: DeferredLogFields): void {
+    this.pending.push({ timestamp: Date.now(), level, loggerName, fields });
+  }
+
   /** Writes the pending entries in one bulk insert; a failed batch is parked in local storage. */
   async flush(): Promise<void> {
     if (this.pending.length === 0) return;
-    const batch = this.pending;
+    const batch = madeEntries(this.pending);
     this.pending = [];
+    if (batch.length === 0) return;
     try {
       await this.insert(batch);
     } catch (error) {
@@ -170,7 +214,10 @@ export class LogStorageService implements OnDestroy {
       } catch (error) {
         console.error('Failed to export logs:', error);
       }
-      return [...stored, ...this.readParked(), ...this.pending];
+      // The pending entries are made once; a later flush writes these same entries.
+      const pending = madeEntries(this.pending);
+      this.pending = pending;
+      return [...stored, ...this.readParked(), ...pending];
     } catch (error) {
       console.error('Failed to export logs:', error);
       return [];

@@ -75,18 +75,30 @@ describe('formatLogMessage', () => {
 describe('DatabaseLogTransport', () => {
   const meta = { runtime: 'Browser', date: new Date(0), logLevelId: 5, logLevelName: 'ERROR', name: '[Sync]' };
 
+  /** A store that keeps what the transport appends, with the fields made on demand. */
+  function laterStore() {
+    const added: Array<{ level: string; loggerName: string | undefined; fields: () => unknown }> = [];
+    return {
+      added,
+      addLogLater: (level: string, loggerName: string | undefined, fields: () => unknown) =>
+        added.push({ level, loggerName, fields }),
+    };
+  }
+
   it('hands level, message, meta, logger name and arguments to the store, secrets redacted', () => {
-    const addLog = vi.fn();
-    new DatabaseLogTransport({ addLog }).write({
+    const store = laterStore();
+    new DatabaseLogTransport(store).write({
       '0': 'sign in %s',
       '1': 'anna',
       '2': { password: 'secret', n: 1 },
       _meta: meta,
     } as LogObject);
-    expect(addLog).toHaveBeenCalledWith(
-      'error',
-      'sign in anna {\n  "password": "***",\n  "n": 1\n}',
-      {
+    expect(store.added).toHaveLength(1);
+    expect(store.added[0].level).toBe('error');
+    expect(store.added[0].loggerName).toBe('[Sync]');
+    expect(store.added[0].fields()).toEqual({
+      message: 'sign in anna {\n  "password": "***",\n  "n": 1\n}',
+      meta: {
         '0': 'sign in %s',
         '1': 'anna',
         '2': { password: '***', n: 1 },
@@ -94,29 +106,56 @@ describe('DatabaseLogTransport', () => {
         runtime: 'Browser',
         date: new Date(0),
       },
-      '[Sync]',
-      ['sign in %s', 'anna', { password: '***', n: 1 }],
-    );
+      argumentsArray: ['sign in %s', 'anna', { password: '***', n: 1 }],
+    });
   });
 
   it('names the logger by its parents without a name, and drops a record without metadata', () => {
-    const addLog = vi.fn();
-    const transport = new DatabaseLogTransport({ addLog });
+    const store = laterStore();
+    const transport = new DatabaseLogTransport(store);
     transport.write({ '0': 'x', _m: { logLevelName: 'INFO', parentNames: ['A', 'B'] } });
-    expect(addLog.mock.calls[0][3]).toBe('A.B');
+    expect(store.added[0].loggerName).toBe('A.B');
     transport.write({ '0': 'x', _m: { level: 1 } });
-    expect(addLog).toHaveBeenCalledTimes(1);
+    expect(store.added).toHaveLength(1);
     expect(console.warn).toHaveBeenCalledWith('DatabaseLogTransport: No metadata found in log object');
   });
 
   it('reports a failing store on the console and goes on', () => {
     const transport = new DatabaseLogTransport({
-      addLog: () => {
+      addLogLater: () => {
         throw new Error('full');
       },
     });
     expect(() => transport.write({ '0': 'x', _meta: meta })).not.toThrow();
     expect(console.error).toHaveBeenCalledWith('DatabaseLogTransport error:', expect.any(Error));
+  });
+
+  it('writes a record with the time of its call, once, whether exported before the flush or not', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(Date.UTC(2026, 0, 15, 12, 0, 5));
+    const store = newStore();
+    await store.ready;
+    const transport = new DatabaseLogTransport(store);
+    transport.write({
+      '0': 'Loaded %s of %d %%',
+      '1': 'a',
+      '2': 7,
+      '3': 'x',
+      _meta: { ...meta, logLevelName: 'INFO' },
+    });
+    vi.setSystemTime(Date.UTC(2026, 0, 15, 12, 0, 9));
+    const [pending] = await store.exportLogs();
+    await store.flush();
+    const stored = await store.exportLogs();
+    expect(stored).toEqual([pending]);
+    expect(pending).toMatchObject({
+      level: 'info',
+      loggerName: '[Sync]',
+      message: 'Loaded a of 7 % x',
+      timestamp: Date.UTC(2026, 0, 15, 12, 0, 5),
+      argumentsArray: ['Loaded %s of %d %%', 'a', 7, 'x'],
+    });
+    expect(pending._id.startsWith('2026-01-15T12:00:05.000Z-')).toBe(true);
   });
 });
 

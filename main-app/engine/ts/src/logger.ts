@@ -82,15 +82,25 @@ export function formatLogPrefix(date: Date, levelName: string, displayName?: str
   return `${time} ${levelText}${name} `;
 }
 
+let runtime: string | undefined;
+
 function runtimeName(): string {
-  const g = globalThis as { process?: { versions?: { node?: string } }; window?: unknown };
-  if (g.process?.versions?.node) return 'Nodejs';
-  return g.window !== undefined ? 'Browser' : 'Unknown';
+  if (runtime === undefined) {
+    const g = globalThis as { process?: { versions?: { node?: string } }; window?: unknown };
+    runtime = g.process?.versions?.node ? 'Nodejs' : g.window !== undefined ? 'Browser' : 'Unknown';
+  }
+  return runtime;
 }
+
+const UPPER_LEVEL_NAMES = Object.fromEntries(
+  Object.keys(LOG_LEVELS).map((name) => [name, name.toUpperCase()]),
+) as Record<LogLevelName, string>;
 
 export class Logger {
   private minLevel: number;
   private readonly transports: LogTransport[];
+  /** The console prefix changes once a second: the last one made, by second and level. */
+  private lastPrefix = { second: NaN, levelName: '', text: '' };
 
   constructor(
     /** The display name; undefined for the root logger. */
@@ -140,8 +150,8 @@ export class Logger {
     const levelId = LOG_LEVELS[level];
     if (levelId < this.minLevel) return;
     const date = new Date();
-    const levelName = level.toUpperCase();
-    const prefix = formatLogPrefix(date, levelName, this.name, true);
+    const levelName = UPPER_LEVEL_NAMES[level];
+    const prefix = this.prefix(date, levelName);
     // console.log separates its arguments by a blank, which stands in for the prefix's last one.
     if (args.length === 0) console.log(prefix);
     else console.log(prefix.slice(0, -1), ...args);
@@ -152,6 +162,15 @@ export class Logger {
     if (this.name !== undefined) logObject._meta.name = this.name;
     args.forEach((arg, i) => (logObject[String(i)] = arg));
     for (const transport of this.transports) transport(logObject);
+  }
+
+  private prefix(date: Date, levelName: string): string {
+    const second = Math.floor(date.getTime() / 1000);
+    const last = this.lastPrefix;
+    if (last.second !== second || last.levelName !== levelName) {
+      this.lastPrefix = { second, levelName, text: formatLogPrefix(date, levelName, this.name, true) };
+    }
+    return this.lastPrefix.text;
   }
 }
 
