@@ -3,7 +3,7 @@
 // cannot be written are parked in local storage and retried at the next start.
 // Its own failures go to the console only, never through the logger.
 import { Injectable, OnDestroy } from '@angular/core';
-import { openDB, type DBSchema, type IDBPDatabase } from 'idb';
+import { openDB, unwrap, type DBSchema, type IDBPDatabase } from 'idb';
 
 import { AppLogger } from '@zel/engine';
 
@@ -278,8 +278,10 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
   private async insert(entries: LogEntry[]): Promise<void> {
     const db = await this.database();
     const tx = db.transaction(LOG_TABLE, 'readwrite');
-    // put: an entry retried after a write whose answer was lost replaces itself.
-    for (const entry of entries) tx.store.put(entry).catch(() => undefined);
+    // put: an entry retried after a write whose answer was lost replaces itself. The plain
+    // requests carry no promise each; a failing one aborts the transaction, and `done` fails.
+    const store = unwrap(tx.store);
+    for (const entry of entries) store.put(entry);
     await tx.done;
   }
 
