@@ -73,7 +73,7 @@ export function nameClasses(
             @if (unpaidIds().has(entry.data._id)) {
               <zel-icon class="unpaid-icon" icon="payments" />
             }
-            <span class="name" [class]="classesOf(entry, null)">{{ entry.names[0] ?? '??' }}</span>
+            <span class="name" [class]="classesOf(entry, null)">{{ entry.names.length ? entry.names[0] : '??' }}</span>
           </button>
         }
       </span>
@@ -204,8 +204,12 @@ export class EntryNameComponent {
   private readonly shownPlayerIds = computed(() =>
     this.entries().flatMap((entry) =>
       entry.data.type === 'team'
-        ? (entry.players ?? []).filter((member): member is Entry => !!member).map((member) => member._id)
-        : [entry.data._id],
+        ? (entry.players ?? [])
+            .filter((member): member is Entry => !!member && member.type !== 'pre-registration-no-partner')
+            .map((member) => member._id)
+        : entry.data.type === 'pre-registration-no-partner'
+          ? []
+          : [entry.data._id],
     ),
   );
   private readonly paymentQuery = computed(() => ({
