@@ -30,6 +30,7 @@ import {
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
+import { provideCheckInBindings } from './check-in-bindings';
 import { provideDebugBindings } from './debug-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
@@ -52,6 +53,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       providePrintDialog(),
       provideShellBindings(),
       providePlayerDbBindings(),
+      provideCheckInBindings(),
       provideDebugBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },

@@ -1,0 +1,15 @@
+// Entry names, the entry menu and the three entry dialogs.
+export { ENTRY_NAME_SEPARATOR, EntryNameService, type EntryNameSignals, type NamedEntry, type NameSource } from './entry-name.service';
+export { EntryNameComponent, nameClasses } from './entry-name.component';
+export { EntryNameContextMenuComponent, entryMenuItems, type EntryMenuItem, type EntryNameMenuData } from './entry-name-context-menu.component';
+export { ColorSelectorComponent } from './color-selector.component';
+export { HighlightFontDirective } from './highlight-font.directive';
+export { EntryDialogs } from './entry-dialogs.service';
+export { EditEntryDialogComponent } from './edit-entry-dialog.component';
+export { ViewEntryFeePaymentsDialogComponent } from './view-entry-fee-payments-dialog.component';
+export { RemoveEntryDialogComponent } from './remove-entry-dialog.component';
+export type { EditEntryDialogData } from './edit-entry';
+export type { ViewEntryFeePaymentsDialogData } from './entry-fees';
+export { disciplineLabel } from './discipline-label';
+export type { LiveTournament } from './live-tournament';
+export { provideEntryNames } from './provide-entry-names';
