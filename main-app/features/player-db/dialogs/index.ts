@@ -14,3 +14,11 @@ export {
   type ExternalRecordState,
 } from './external-player-details.component';
 export { LinkPlayerDialogComponent } from './link-player-dialog.component';
+export {
+  ReviewUnknownPlayersDialogComponent,
+  addAllConfirmation,
+  deleteTournamentConfirmation,
+  unknownPlayerName,
+  type ReviewBlock,
+  type ReviewPlayer,
+} from './review-unknown-players-dialog.component';
