@@ -22,3 +22,4 @@ export {
   type ReviewBlock,
   type ReviewPlayer,
 } from './review-unknown-players-dialog.component';
+export { PlayerDbMigrationModalComponent, type PlayerDbMigrationChoice } from './player-db-migration-modal.component';
