@@ -262,8 +262,11 @@ describe('app-review-unknown-players-dialog', () => {
   it('reviews a player in the form, saves the edited player and returns to the list', async () => {
     await store(record('T1', '2026-01-01', [typed('ana', 'Ana Lund', 3), typed('tom', 'Tom Vik')]));
     const { dialog, fixture, element } = await open();
+    const body = element.querySelector('zel-dialog-content')!;
+    body.scrollTop = 120;
     await dialog.review(dialog.blocks()[0]!, dialog.blocks()[0]!.players[0]!);
     await fixture.whenStable();
+    expect(body.scrollTop).toBe(0);
     expect(element.querySelector('[data-testid="review-result"]')?.textContent?.replace(/\s+/g, ' ').trim()).toBe(
       '[OD] Open Doubles > Group B > Place 3',
     );
@@ -279,6 +282,21 @@ describe('app-review-unknown-players-dialog', () => {
     expect(shown(dialog)).toEqual([['Cup T1', ['tom'], true]]);
     expect(await storedPlayers()).toEqual({ T1: ['tom'] });
     expect(element.querySelectorAll('[data-testid="review-player"]')).toHaveLength(1);
+    expect(body.scrollTop).toBe(120);
+  });
+
+  it('goes back from the review view without adding, at the remembered position', async () => {
+    await store(record('T1', '2026-01-01', [typed('ana', 'Ana Lund')]));
+    const { dialog, fixture, element } = await open();
+    const body = element.querySelector('zel-dialog-content')!;
+    body.scrollTop = 64;
+    await dialog.review(dialog.blocks()[0]!, dialog.blocks()[0]!.players[0]!);
+    await fixture.whenStable();
+    element.querySelector<HTMLElement>('[data-testid="review-back"] button')!.click();
+    await fixture.whenStable();
+    expect(body.scrollTop).toBe(64);
+    expect(shown(dialog)).toEqual([['Cup T1', ['ana'], true]]);
+    expect(await localPlayers()).toEqual([]);
   });
 
   it('logs a failed add and keeps the player listed', async () => {

@@ -418,7 +418,9 @@ export class ReviewUnknownPlayersDialogComponent {
       this.reviewing.set({ block, player, local: await this.localPlayerOf(player) });
     } catch (error) {
       this.log.error('Error reviewing player', AppLogger.errorToText(error));
+      return;
     }
+    this.scrollContentTo(0);
   }
 
   protected async onReviewSaved(edited: LocalDBPlayer): Promise<void> {
@@ -430,7 +432,11 @@ export class ReviewUnknownPlayersDialogComponent {
 
   backToList(): void {
     this.reviewing.set(undefined);
-    const top = this.listScrollTop;
+    this.scrollContentTo(this.listScrollTop);
+  }
+
+  /** Scrolls the dialog's body once the view shown now is drawn. */
+  private scrollContentTo(top: number): void {
     afterNextRender(
       () => {
         const element = this.content()?.nativeElement;
