@@ -299,6 +299,19 @@ describe('app-review-unknown-players-dialog', () => {
     expect(await localPlayers()).toEqual([]);
   });
 
+  it('lists a player of two disciplines twice and adds him once', async () => {
+    await store(
+      record('T1', '2026-01-01', [typed('ana', 'Ana Lund'), typed('ana', 'Ana Lund'), typed('tom', 'Tom Vik')]),
+    );
+    const { dialog, fixture, element } = await open();
+    expect(element.querySelectorAll('[data-testid="review-player"]')).toHaveLength(3);
+    await dialog.add(dialog.blocks()[0]!.players[0]!);
+    await fixture.whenStable();
+    expect(shown(dialog)).toEqual([['Cup T1', ['tom'], true]]);
+    expect(await storedPlayers()).toEqual({ T1: ['tom'] });
+    expect(await localPlayers()).toHaveLength(1);
+  });
+
   it('logs a failed add and keeps the player listed', async () => {
     await store(record('T1', '2026-01-01', [typed('ana', 'Ana Lund')]));
     const { dialog } = await open();

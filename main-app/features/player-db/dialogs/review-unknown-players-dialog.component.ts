@@ -160,7 +160,7 @@ const sourceOf = (player: UnknownPlayer): string | undefined =>
                 />
               </div>
               @if (block.expanded) {
-                @for (player of block.players; track player.unknown._id) {
+                @for (player of block.players; track $index) {
                   <div class="player" data-testid="review-player">
                     <span class="player-name">{{ name(player.unknown) }}</span>
                     @if (player.external; as record) {
