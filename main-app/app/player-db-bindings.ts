@@ -1,9 +1,19 @@
-// Binds the faces the root component, the problem report, the SportXML export, the debug tools
-// and storage declare to the player database's services.
-import { Injectable, inject, type Provider } from '@angular/core';
+// Binds the faces the root component, the problem report, the SportXML export, the debug tools,
+// the tournament list's notices and storage declare to the player database's services.
+import { Injectable, computed, inject, type Provider } from '@angular/core';
+import { MatDialog } from '@angular/material/dialog';
+import { firstValueFrom } from 'rxjs';
 
-import { PlayerDbLoaderService, UnknownPlayerService, UserDBService, UserSettingsService } from '../features/player-db';
+import {
+  PlayerDbLoaderService,
+  PlayerDbMigrationModalComponent,
+  UnknownPlayerService,
+  UserDBService,
+  UserSettingsService,
+  type PlayerDbMigrationChoice,
+} from '../features/player-db';
 import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print';
+import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list';
 import { ReportUserSettings } from '../shell';
 import { UnknownPlayersPort } from '../storage';
 import { PlayerDbLoaderPort, UserSettingsPort } from './ports';
@@ -52,6 +62,36 @@ export class PlayerDbDebugRepair extends DebugPlayerDatabase {
   }
 }
 
+/** The user settings as the tournament list's welcome and legacy-settings notices read them. */
+@Injectable({ providedIn: 'root' })
+export class PlayerDbListNoticeSettings extends ListNoticeSettingsPort {
+  private readonly userSettings = inject(UserSettingsService);
+  private readonly dialog = inject(MatDialog);
+
+  readonly settings = computed<ListNoticeSettings>(() => ({
+    loaded: this.userSettings.userSettingsLoaded(),
+    anonymous: this.userSettings.user() === null,
+    legacyPlayerDatabases: (this.userSettings.userSettings().availablePlayerDatabases?.length ?? 0) > 0,
+    welcomeDialogDismissed: this.userSettings.welcomeDialogDismissed(),
+  }));
+
+  setWelcomeDialogDismissed(dismissed: boolean): Promise<void> {
+    return this.userSettings.setWelcomeDialogDismissed(dismissed);
+  }
+
+  clearLegacyPlayerDBSettings(): Promise<void> {
+    return this.userSettings.clearLegacyPlayerDBSettings();
+  }
+
+  openMigrationModal(): Promise<PlayerDbMigrationChoice> {
+    const ref = this.dialog.open<PlayerDbMigrationModalComponent, void, PlayerDbMigrationChoice>(
+      PlayerDbMigrationModalComponent,
+      { maxWidth: '95vw' },
+    );
+    return firstValueFrom(ref.afterClosed());
+  }
+}
+
 export function providePlayerDbBindings(): Provider[] {
   return [
     { provide: UserSettingsPort, useExisting: UserSettingsService },
@@ -60,5 +100,6 @@ export function providePlayerDbBindings(): Provider[] {
     { provide: SportXMLPlayerSource, useExisting: PlayerDbSportXMLSource },
     { provide: UnknownPlayersPort, useExisting: UnknownPlayerService },
     { provide: DebugPlayerDatabase, useExisting: PlayerDbDebugRepair },
+    { provide: ListNoticeSettingsPort, useExisting: PlayerDbListNoticeSettings },
   ];
 }

@@ -9,6 +9,7 @@ import { chromium, type Browser, type BrowserContext } from 'playwright-core';
 
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
+import { skipWelcomeDialog } from './pages/welcome-dialog';
 
 export interface E2eSession {
   baseUrl: string;
@@ -37,6 +38,8 @@ export interface SessionOptions {
    * requests a service worker makes never reach `page.route`.
    */
   serviceWorkers?: 'allow' | 'block';
+  /** Whether the list page may welcome a signed-in user; skipped by default (every tab counts as welcomed). */
+  welcomeDialog?: 'show' | 'skip';
 }
 
 export async function openSession(options: SessionOptions = {}): Promise<E2eSession> {
@@ -55,6 +58,7 @@ export async function openSession(options: SessionOptions = {}): Promise<E2eSess
     locale: 'en-US',
     timezoneId: 'UTC',
   });
+  if (options.welcomeDialog !== 'show') await skipWelcomeDialog(context);
   return {
     baseUrl,
     context,

@@ -14,3 +14,12 @@ export {
   type ExternalRecordState,
 } from './external-player-details.component';
 export { LinkPlayerDialogComponent } from './link-player-dialog.component';
+export {
+  ReviewUnknownPlayersDialogComponent,
+  addAllConfirmation,
+  deleteTournamentConfirmation,
+  unknownPlayerName,
+  type ReviewBlock,
+  type ReviewPlayer,
+} from './review-unknown-players-dialog.component';
+export { PlayerDbMigrationModalComponent, type PlayerDbMigrationChoice } from './player-db-migration-modal.component';

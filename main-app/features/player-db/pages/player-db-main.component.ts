@@ -13,6 +13,7 @@ import { ZelHeaderComponent } from '../../../shell';
 import { ZelButton, ZelCard, ZelIcon, ZelIconButton, ZelMarkdown, ZelSnackBar } from '../../../ui-kit';
 import { UnknownPlayerService, UserDBService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
 import { AddPlayerDialogComponent } from '../dialogs/add-player-dialog.component';
+import { ReviewUnknownPlayersDialogComponent } from '../dialogs/review-unknown-players-dialog.component';
 import { LocalPlayerDbColumnService } from './local-player-db-column.service';
 import { PlayerDbTableComponent } from './player-db-table.component';
 import { PlayerSidePanelComponent } from './player-side-panel.component';
@@ -126,7 +127,9 @@ import type { PlayerTableColumn } from './player-table';
             icon="person_search"
             headline="PLAYER_DB-SNACKBAR_HEADLINE-UNKNOWN_PLAYERS"
             [headlineTranslationData]="{ count: unknownCount() }"
+            primaryAction="COMMON-BTN-REVIEW"
             secondaryAction="COMMON-BTN-IGNORE"
+            (primaryActionClick)="reviewUnknownPlayers()"
             (secondaryActionClick)="noticeHidden.set(true)"
           />
         }
@@ -207,6 +210,10 @@ export class PlayerDbMainComponent {
 
   protected addPlayer(): void {
     this.dialog.open(AddPlayerDialogComponent, { width: '824px', maxWidth: '95vw' });
+  }
+
+  protected reviewUnknownPlayers(): void {
+    this.dialog.open(ReviewUnknownPlayersDialogComponent, { width: '824px', maxWidth: '95vw', maxHeight: '90vh' });
   }
 
   constructor() {

@@ -31,6 +31,7 @@ import { TournamentListExports } from '../tournament-list-exports';
 import { TournamentListRows } from '../tournament-list-rows';
 import { ListDebugDialogPort } from './list-debug-dialog.port';
 import { RavkOnlyDirective } from './ravk-only.directive';
+import { TournamentListNotices } from './tournament-list-notices';
 
 /** The start page: every tournament stored for the signed-in user, and the ways to make new ones. */
 @Component({
@@ -51,6 +52,7 @@ import { RavkOnlyDirective } from './ravk-only.directive';
     TournamentSyncProgressComponent,
     TournamentTableComponent,
   ],
+  providers: [TournamentListNotices],
   host: { '(document:keydown)': 'onKeydown($event)' },
   template: `
     <app-sidebar (logoClicked)="noop()">
@@ -168,6 +170,8 @@ export class TournamentListComponent {
   private readonly analytics = inject(MotamaService, { optional: true });
   private readonly debugDialog = inject(ListDebugDialogPort, { optional: true });
   protected readonly syncState = inject(SyncState);
+  /** The welcome and legacy-settings notices follow the settings from here on. */
+  protected readonly notices = inject(TournamentListNotices);
 
   protected readonly rows = inject(TournamentListRows).rows$;
   /** The list page filters by nothing. */
