@@ -100,7 +100,7 @@ export class Logger {
   private minLevel: number;
   private readonly transports: LogTransport[];
   /** The console prefix changes once a second: the last one made, by second and level. */
-  private lastPrefix = { second: NaN, levelName: '', text: '' };
+  private lastPrefix = { second: NaN, levelName: '', full: '', trimmed: '' };
 
   constructor(
     /** The display name; undefined for the root logger. */
@@ -153,24 +153,24 @@ export class Logger {
     const levelName = UPPER_LEVEL_NAMES[level];
     const prefix = this.prefix(date, levelName);
     // console.log separates its arguments by a blank, which stands in for the prefix's last one.
-    if (args.length === 0) console.log(prefix);
-    else console.log(prefix.slice(0, -1), ...args);
+    if (args.length === 0) console.log(prefix.full);
+    else console.log(prefix.trimmed, ...args);
 
     const logObject: LogObject = {
       _meta: { runtime: runtimeName(), date, logLevelId: levelId, logLevelName: levelName },
     };
     if (this.name !== undefined) logObject._meta.name = this.name;
-    args.forEach((arg, i) => (logObject[String(i)] = arg));
+    for (let i = 0; i < args.length; i++) logObject[i] = args[i];
     for (const transport of this.transports) transport(logObject);
   }
 
-  private prefix(date: Date, levelName: string): string {
+  private prefix(date: Date, levelName: string): { full: string; trimmed: string } {
     const second = Math.floor(date.getTime() / 1000);
-    const last = this.lastPrefix;
-    if (last.second !== second || last.levelName !== levelName) {
-      this.lastPrefix = { second, levelName, text: formatLogPrefix(date, levelName, this.name, true) };
+    if (this.lastPrefix.second !== second || this.lastPrefix.levelName !== levelName) {
+      const full = formatLogPrefix(date, levelName, this.name, true);
+      this.lastPrefix = { second, levelName, full, trimmed: full.slice(0, -1) };
     }
-    return this.lastPrefix.text;
+    return this.lastPrefix;
   }
 }
 
