@@ -206,6 +206,9 @@ export const CSV_TAB = 1;
     </zel-dialog>
   `,
   styles: `
+    :host {
+      display: block;
+    }
     .explanation {
       margin: 12px 0 8px;
     }
