@@ -1,4 +1,15 @@
-import { ChangeDetectionStrategy, Component, input, output } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  computed,
+  effect,
+  inject,
+  input,
+  output,
+  signal,
+  untracked,
+} from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelIcon } from '../../../ui-kit';
@@ -33,104 +44,118 @@ export function shownDbId(player: ImportPlayer, record: DBPlayer | LocalDBPlayer
   return (record as DBPlayer | undefined)?.nationalId || link.player._id;
 }
 
+/** Rows drawn at once; longer imports draw the rest in steps of this size, one per frame. */
+export const REVIEW_ROWS_PER_FRAME = 100;
+
+const nextFrame = (run: () => void): (() => void) => {
+  if (typeof requestAnimationFrame === 'function') {
+    const id = requestAnimationFrame(run);
+    return () => cancelAnimationFrame(id);
+  }
+  const id = setTimeout(run, 16);
+  return () => clearTimeout(id);
+};
+
 /** One line per import row: include box, players with their links, and the row's issues. */
 @Component({
   selector: 'app-import-review-table',
   imports: [DbPlayerTagsComponent, ImportPlayerLinkCellComponent, TranslatePipe, ZelIcon],
+  host: { '[class.team-names]': "entryType() === 'team_name'" },
   template: `
-    <table>
-      <thead>
-        <tr>
-          <th></th>
-          <th>{{ 'CHECK_IN-IMPORT_DIALOG-REVIEW_HEAD-NAME' | translate }}</th>
-          @if (entryType() !== 'team_name') {
-            <th>{{ 'CHECK_IN-IMPORT_DIALOG-REVIEW_HEAD-LINK' | translate }}</th>
-          }
-        </tr>
-      </thead>
-      <tbody>
-        @for (row of rows(); track row.key) {
-          <tr class="import-row" [class.excluded]="!row.include" [attr.data-row]="row.key">
-            <td class="include">
-              <input
-                type="checkbox"
-                data-testid="review-include"
-                [checked]="row.include"
-                (change)="includeToggled.emit(row.key)"
-              />
-            </td>
-            <td class="names">
-              @if (entryType() === 'team_name') {
-                <div class="player-line">{{ row.raw }}</div>
-              } @else {
-                @for (player of row.players; track $index) {
-                  <div class="player-line" data-testid="review-player">
-                    <span class="name">{{ shownName(player) }}</span>
-                    @if (dbId(player); as id) {
-                      <span class="db-id">({{ id }})</span>
-                    }
-                    @if (player.link?.kind !== 'linked') {
-                      <zel-icon
-                        class="no-db"
-                        icon="link_off"
-                        data-testid="review-no-db"
-                        [attr.title]="'CHECK_IN-COMMAND-ENTRY_NO_DATABASE' | translate"
-                      />
-                    } @else if (record(player); as r) {
-                      <app-db-player-tags [extPlayer]="r" />
-                    }
-                  </div>
+    <div class="review-head" role="row">
+      <span></span>
+      <span>{{ 'CHECK_IN-IMPORT_DIALOG-REVIEW_HEAD-NAME' | translate }}</span>
+      @if (entryType() !== 'team_name') {
+        <span>{{ 'CHECK_IN-IMPORT_DIALOG-REVIEW_HEAD-LINK' | translate }}</span>
+      }
+    </div>
+    @for (row of shownRows(); track row.key) {
+      <div class="import-row" role="row" [class.excluded]="!row.include" [attr.data-row]="row.key">
+        <span class="include">
+          <input
+            type="checkbox"
+            data-testid="review-include"
+            [checked]="row.include"
+            (change)="includeToggled.emit(row.key)"
+          />
+        </span>
+        <div class="names">
+          @if (entryType() === 'team_name') {
+            <div class="player-line">{{ row.raw }}</div>
+          } @else {
+            @for (player of row.players; track $index) {
+              <div class="player-line" data-testid="review-player">
+                <span class="name">{{ shownName(player) }}</span>
+                @if (dbId(player); as id) {
+                  <span class="db-id">({{ id }})</span>
                 }
-              }
-              @if (row.issues.length) {
-                <div class="issues">
-                  @for (issue of row.issues; track issue) {
-                    <span class="issue-chip" [class.blocking]="row.blocking" data-testid="review-issue">
-                      <zel-icon [icon]="row.blocking ? 'error' : 'warning'" />
-                      <span class="issue-text">{{ 'CHECK_IN-IMPORT_DIALOG-ISSUE-' + issue | translate }}</span>
-                    </span>
-                  }
-                </div>
-              }
-            </td>
-            @if (entryType() !== 'team_name') {
-              <td class="links">
-                @for (player of row.players; track $index; let i = $index) {
-                  <app-import-player-link-cell
-                    [player]="player"
-                    (playerLinked)="playerLinked.emit({ rowKey: row.key, playerIndex: i, player: $event })"
-                    (playerUnlinked)="playerUnlinked.emit({ rowKey: row.key, playerIndex: i })"
+                @if (player.link?.kind !== 'linked') {
+                  <zel-icon
+                    class="no-db"
+                    icon="link_off"
+                    data-testid="review-no-db"
+                    [attr.title]="'CHECK_IN-COMMAND-ENTRY_NO_DATABASE' | translate"
                   />
+                } @else if (record(player); as r) {
+                  <app-db-player-tags [extPlayer]="r" />
                 }
-              </td>
+              </div>
             }
-          </tr>
+          }
+          @if (row.issues.length) {
+            <div class="issues">
+              @for (issue of row.issues; track issue) {
+                <span class="issue-chip" [class.blocking]="row.blocking" data-testid="review-issue">
+                  <zel-icon [icon]="row.blocking ? 'error' : 'warning'" />
+                  <span class="issue-text">{{ 'CHECK_IN-IMPORT_DIALOG-ISSUE-' + issue | translate }}</span>
+                </span>
+              }
+            </div>
+          }
+        </div>
+        @if (entryType() !== 'team_name') {
+          <div class="links">
+            @for (player of row.players; track $index; let i = $index) {
+              <app-import-player-link-cell
+                [player]="player"
+                (playerLinked)="playerLinked.emit({ rowKey: row.key, playerIndex: i, player: $event })"
+                (playerUnlinked)="playerUnlinked.emit({ rowKey: row.key, playerIndex: i })"
+              />
+            }
+          </div>
         }
-      </tbody>
-    </table>
+      </div>
+    }
   `,
   styles: `
     :host {
       display: block;
       max-height: 50vh;
       overflow: auto;
+      --review-columns: 32px minmax(0, 1fr) minmax(0, 1fr);
     }
-    table {
-      width: 100%;
-      border-collapse: collapse;
+    :host(.team-names) {
+      --review-columns: 32px minmax(0, 1fr);
     }
-    th {
-      text-align: left;
-      padding: 4px 8px;
+    .review-head,
+    .import-row {
+      display: grid;
+      grid-template-columns: var(--review-columns);
+      column-gap: 8px;
+      padding: 6px 8px;
+    }
+    .review-head {
       position: sticky;
       top: 0;
-      background: var(--background-bg-cards, #fff);
       z-index: 1;
+      font-weight: bold;
+      background: var(--background-bg-cards, #fff);
     }
-    td {
-      padding: 6px 8px;
-      vertical-align: top;
+    .import-row {
       border-top: 1px solid var(--border-border-default, #ddd);
+      /* Rows out of view are neither laid out nor painted: long imports stay quick. */
+      content-visibility: auto;
+      contain-intrinsic-size: auto 45px;
     }
     .excluded {
       opacity: 0.5;
@@ -186,6 +211,29 @@ export class ImportReviewTableComponent {
   readonly playerUnlinked = output<PlayerUnlinkedEvent>();
 
   protected readonly shownName = shownName;
+  /** How many rows are drawn: the first ones at once, the rest over the following frames. */
+  private readonly shownCount = signal(REVIEW_ROWS_PER_FRAME);
+  protected readonly shownRows = computed(() => this.rows().slice(0, this.shownCount()));
+  private cancelStep: (() => void) | undefined;
+
+  constructor() {
+    effect(() => {
+      const total = this.rows().length;
+      untracked(() => this.drawUpTo(total));
+    });
+    inject(DestroyRef).onDestroy(() => this.cancelStep?.());
+  }
+
+  private drawUpTo(total: number): void {
+    this.cancelStep?.();
+    this.cancelStep = undefined;
+    if (this.shownCount() >= total) return;
+    this.cancelStep = nextFrame(() => {
+      this.cancelStep = undefined;
+      this.shownCount.update((n) => n + REVIEW_ROWS_PER_FRAME);
+      this.drawUpTo(total);
+    });
+  }
 
   protected record(player: ImportPlayer): DBPlayer | LocalDBPlayer | undefined {
     const link = player.link;

@@ -14,19 +14,18 @@ export type PlayerRecordLookup = (player: SearchPlayer) => DBPlayer | LocalDBPla
 
 /** Lower case, trimmed, single blanks, without combining marks. */
 export function nameNormalForm(text: string): string {
-  return text
-    .toLowerCase()
-    .trim()
-    .replace(/\s+/g, ' ')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '');
+  const plain = text.toLowerCase().trim().replace(/\s+/g, ' ');
+  return NON_ASCII.test(plain) ? plain.normalize('NFD').replace(/[\u0300-\u036f]/g, '') : plain;
 }
+
+const NON_ASCII = /[^\u0000-\u007f]/;
 
 const UMLAUTS: Record<string, string> = { ä: 'ae', ö: 'oe', ü: 'ue', ß: 'ss' };
 
 /** The keys a name is found under: its normal form and the one with umlauts written out. */
 export function nameKeys(text: string): string[] {
   const plain = nameNormalForm(text);
+  if (!NON_ASCII.test(text)) return [plain];
   const spelled = nameNormalForm(text.toLowerCase().replace(/[äöüß]/g, (c) => UMLAUTS[c]));
   return plain === spelled ? [plain] : [plain, spelled];
 }
