@@ -1,11 +1,15 @@
+import { signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
+import { By } from '@angular/platform-browser';
 import { describe, expect, it, vi } from 'vitest';
 
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import { DbPlayerSearchService } from '../search';
+import type { SearchPlayer } from '../../player-db/data';
+import { CommandSearchItem, DbPlayerSearchService, SearchAutocompleteComponent, createSearchSource } from '../search';
+import { ImportPlayerLinkCellComponent } from './import-player-link-cell.component';
 import { changeMapping, mappingOptions } from './csv-column-mapping.component';
 import { parseMappingValue } from './csv-table';
-import type { ImportRow } from './import-rows';
+import type { ImportPlayer, ImportRow } from './import-rows';
 import { ImportReviewTableComponent, REVIEW_ROWS_PER_FRAME } from './import-review-table.component';
 
 const row = (i: number): ImportRow => ({
@@ -85,5 +89,74 @@ describe('column mapping choices', () => {
   ])('changes a column to %s', (_case, values, column, value, expected) => {
     const result = changeMapping(values.map(parseMappingValue), column, value);
     expect(result.map((m) => `${m.field}:${m.playerIndex}`)).toEqual(expected);
+  });
+});
+
+describe('app-import-player-link-cell', () => {
+  const anna: SearchPlayer = {
+    _id: 'F1',
+    firstName: 'Anna',
+    lastName: 'Meier',
+    categories: [],
+    type: 'player',
+    source: 'x',
+  };
+  const free: SearchPlayer = { _id: 'h', firstName: 'Anna Meier', lastName: '', categories: [], type: 'player_name' };
+
+  function cell(player: ImportPlayer) {
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        {
+          provide: DbPlayerSearchService,
+          useValue: {
+            source: signal(createSearchSource({ id: 'db-players', items: [] })),
+            loaded: signal(true),
+            noDatabaseCommand: CommandSearchItem.fromData('no-database', 'link_off', 'Without Database', 'muted'),
+          },
+        },
+      ],
+    });
+    useKitTexts({ en: { 'CHECK_IN-IMPORT_DIALOG-LINK-ID_NOT_FOUND': 'ID "{id}" not found' } });
+    const fixture = TestBed.createComponent(ImportPlayerLinkCellComponent);
+    fixture.componentRef.setInput('player', player);
+    const events: string[] = [];
+    fixture.componentInstance.playerLinked.subscribe((p) => events.push(`linked ${p._id}`));
+    fixture.componentInstance.playerUnlinked.subscribe(() => events.push('unlinked'));
+    fixture.detectChanges();
+    const el = fixture.nativeElement as HTMLElement;
+    const has = (id: string) => el.querySelector(`[data-testid="${id}"]`) !== null;
+    return { fixture, el, events, has };
+  }
+
+  it.each<[string, ImportPlayer['link'], string[]]>([
+    ['linked', { kind: 'linked', player: anna, via: 'name' }, ['link-edit', 'link-unlink']],
+    ['id-not-found', { kind: 'id-not-found', id: 'D-9' }, ['link-id-not-found', 'link-edit', 'link-unlink']],
+    ['unlinked', { kind: 'unlinked' }, ['link-edit']],
+  ])('shows the controls of a %s player', (_case, link, controls) => {
+    const { has, el } = cell({ raw: 'Anna Meier', firstName: 'Anna', lastName: 'Meier', link });
+    expect(['link-id-not-found', 'link-edit', 'link-unlink'].filter(has)).toEqual(controls);
+    if (link?.kind === 'id-not-found')
+      expect(el.querySelector('[data-testid="link-id-not-found"]')?.textContent).toBe('ID "D-9" not found');
+  });
+
+  it('opens the search with the imported name; a database player links, anything else unlinks', async () => {
+    const { fixture, el, events } = cell({
+      raw: 'Anna Meier',
+      firstName: 'Anna',
+      lastName: 'Meier',
+      link: { kind: 'unlinked' },
+    });
+    el.querySelector<HTMLElement>('[data-testid="link-edit"] button')!.click();
+    fixture.detectChanges();
+    const search = () => fixture.debugElement.query(By.directive(SearchAutocompleteComponent));
+    expect(search().componentInstance.value()).toBe('Anna Meier');
+    search().componentInstance.entryChanged.emit(anna);
+    fixture.detectChanges();
+    expect(search()).toBeNull();
+    el.querySelector<HTMLElement>('[data-testid="link-edit"] button')!.click();
+    fixture.detectChanges();
+    search().componentInstance.entryChanged.emit(free);
+    expect(events).toEqual(['linked F1', 'unlinked']);
   });
 });
