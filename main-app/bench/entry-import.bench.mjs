@@ -1,0 +1,159 @@
+// Entry list import benchmark in headless Chromium: a 1,000-line CSV file (header Name;Verein)
+// whose names all link by name to a federation database of 20,000 players. Stage 1: from
+// choosing the file to the review table (decoding, parsing, column guess, the mapping step's
+// Next, linking and checks, until the review table shows its first rows; the rest are drawn over
+// the following frames, and the time until all 1,000 are drawn is shown too). Stage 2: from Import to the 1,000 entries
+// stored with the engine and listed with its reader. Each run opens a new page (a new
+// tournament); the stages are timed in the page, from the user's action (the chosen file, the
+// click on Next or Import) to the first frame that shows the result, leaving out the time the
+// user takes between the steps. Target: 1 s each.
+// Prints a table of medians; run by `make bench` after `make build`.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+import { entryPlayers, makeEntryCsv } from '../e2e/fixtures/make-entry-csv.mjs';
+import { buildJitPage } from '../e2e/jit-page.mjs';
+import { startServer } from '../scripts/serve.mjs';
+
+const appDir = fileURLToPath(new URL('..', import.meta.url));
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const LINES = 1000;
+const PLAYERS = 20000;
+const TARGET_MS = 1000;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const dir = mkdtempSync(join(tmpdir(), 'zel-entry-import-bench-'));
+let server;
+let browser;
+try {
+  await buildJitPage({
+    entry: join(appDir, 'e2e', 'pages', 'import-page.ts'),
+    dir,
+    tag: 'zel-import-page',
+    namespaces: ['shared', 'check-in'],
+    minify: true,
+  });
+  const players = entryPlayers(PLAYERS).map((p, i) => ({
+    _id: `F${i}`,
+    firstName: p.firstName,
+    lastName: p.lastName,
+    nationalId: `D-${10000 + i}`,
+  }));
+  writeFileSync(join(dir, 'input.json'), JSON.stringify({ players }));
+  const file = makeEntryCsv({ players: LINES, delimiter: ';', header: ['Name', 'Verein'] });
+
+  server = await startServer(dir, 0);
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  const context = await browser.newContext({
+    locale: 'en-GB',
+    timezoneId: 'UTC',
+    viewport: { width: 1280, height: 900 },
+  });
+  // Marks taken in the page: the file chosen, each click on Next/Import, and the first frame that
+  // shows the mapping, the first review rows, all review rows and all listed entries.
+  await context.addInitScript((lines) => {
+    const marks = { next: [] };
+    window.__benchMarks = marks;
+    document.addEventListener(
+      'change',
+      (e) => {
+        if (e.target instanceof Element && e.target.matches('[data-testid="import-file-input"]'))
+          marks.chosen = performance.now();
+      },
+      true,
+    );
+    document.addEventListener(
+      'click',
+      (e) => {
+        if (e.target instanceof Element && e.target.closest('[data-testid="import-next"]'))
+          marks.next.push(performance.now());
+      },
+      true,
+    );
+    const count = (selector) => document.querySelectorAll(selector).length;
+    const poll = (time) => {
+      if (marks.chosen && !marks.mapping && count('app-csv-column-mapping')) marks.mapping = time;
+      if (marks.next.length >= 1 && !marks.review && count('app-import-review-table .import-row')) marks.review = time;
+      if (marks.review && !marks.reviewAll && count('app-import-review-table .import-row') === lines)
+        marks.reviewAll = time;
+      if (marks.next.length >= 2 && !marks.listed && count('[data-testid="listed-entries"] li') === lines)
+        marks.listed = time;
+      requestAnimationFrame(poll);
+    };
+    requestAnimationFrame(poll);
+  }, LINES);
+  const marks = (page) => page.evaluate(() => window.__benchMarks);
+  const review = [];
+  const reviewAll = [];
+  const stored = [];
+  for (let run = 0; run < RUNS; run++) {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.__importPageError || window.__importPageReady, undefined, {
+      timeout: 60000,
+    });
+    const failed = await page.evaluate(() => window.__importPageError);
+    if (failed) throw new Error(failed);
+    await page.getByTestId('open-import').click();
+    await page.getByTestId('import-tab-csv').click();
+    const next = page.locator('[data-testid="import-next"] button');
+
+    await page
+      .getByTestId('import-file-input')
+      .setInputFiles({ name: 'entries.csv', mimeType: 'text/csv', buffer: file.bytes });
+    await page.waitForFunction(() => window.__benchMarks.mapping !== undefined, undefined, { timeout: 60000 });
+    await next.click();
+    await page.waitForFunction(() => window.__benchMarks.reviewAll !== undefined, undefined, { timeout: 60000 });
+    const issues = await page.locator('app-import-review-table .issue-text').count();
+    const linked = await page.locator('app-import-review-table .db-id').count();
+    if (issues !== 0 || linked !== LINES) throw new Error(`review: ${issues} issues, ${linked} linked players`);
+    await next.click();
+    await page.waitForFunction(() => window.__benchMarks.listed !== undefined, undefined, { timeout: 60000 });
+    const m = await marks(page);
+    const toMapping = m.mapping - m.chosen;
+    review.push(toMapping + (m.review - m.next[0]));
+    reviewAll.push(toMapping + (m.reviewAll - m.next[0]));
+    stored.push(m.listed - m.next[1]);
+    await page.close();
+  }
+
+  const row = (name, values) => {
+    const m = median(values);
+    return `| ${name.padEnd(52)} | ${m.toFixed(1).padStart(9)} | ${Math.max(...values)
+      .toFixed(1)
+      .padStart(9)} | ${String(TARGET_MS).padStart(6)} | ${m <= TARGET_MS ? 'yes' : 'NO '} |`;
+  };
+  console.log(
+    `Entry list import benchmark (Chromium, ${RUNS} runs, ${LINES}-line CSV, ${PLAYERS} database players; ` +
+      `load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores)`,
+  );
+  console.log('| stage                                                | median ms |    max ms | target | met |');
+  console.log('|------------------------------------------------------|-----------|-----------|--------|-----|');
+  console.log(row('choosing the file to the review table', review));
+  console.log(row(`choosing the file to all ${LINES} review rows drawn`, reviewAll));
+  console.log(row(`Import to ${LINES} listed entries`, stored));
+} finally {
+  await browser?.close();
+  if (server) await new Promise((r) => server.close(r));
+  rmSync(dir, { recursive: true, force: true });
+}

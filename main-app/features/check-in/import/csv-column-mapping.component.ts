@@ -1,0 +1,148 @@
+import { ChangeDetectionStrategy, Component, computed, input, output } from '@angular/core';
+import { TranslatePipe } from '@ngx-translate/core';
+
+import { PLAYER_FIELDS, mappingValue, parseMappingValue, type ColumnMapping, type ImportTable } from './csv-table';
+
+export interface MappingOption {
+  value: string;
+  /** Empty for "Ignore"; else the player's number. */
+  player: number | null;
+  fieldKey: string;
+}
+
+export const PREVIEW_ROWS = 10;
+const IGNORE_VALUE = 'ignore:0';
+
+/** The options of a column's select: Ignore, then every field of every player. */
+export function mappingOptions(numPlayersPerTeam: number, mapping: ColumnMapping): MappingOption[] {
+  const highest = Math.max(-1, ...mapping.filter((m) => m.field !== 'ignore').map((m) => m.playerIndex));
+  const players = Math.max(numPlayersPerTeam, highest + 1);
+  const options: MappingOption[] = [
+    { value: IGNORE_VALUE, player: null, fieldKey: 'CHECK_IN-IMPORT_DIALOG-FIELD-ignore' },
+  ];
+  for (let index = 0; index < players; index++)
+    for (const field of PLAYER_FIELDS)
+      options.push({
+        value: `${field}:${index}`,
+        player: index + 1,
+        fieldKey: `CHECK_IN-IMPORT_DIALOG-FIELD-${field}`,
+      });
+  return options;
+}
+
+/** The mapping after a column's select changed: another column holding the same value is reset. */
+export function changeMapping(mapping: ColumnMapping, column: number, value: string): ColumnMapping {
+  const chosen = parseMappingValue(value);
+  const chosenValue = mappingValue(chosen);
+  return mapping.map((assignment, i) => {
+    if (i === column) return chosen;
+    if (chosen.field !== 'ignore' && mappingValue(assignment) === chosenValue)
+      return { field: 'ignore', playerIndex: 0 };
+    return assignment;
+  });
+}
+
+/** Assigns the columns of a CSV table to the players' fields, above a preview of the data rows. */
+@Component({
+  selector: 'app-csv-column-mapping',
+  imports: [TranslatePipe],
+  template: `
+    <p class="explanation">{{ 'CHECK_IN-IMPORT_DIALOG-MAPPING_EXPLANATION' | translate }}</p>
+    <label class="header-box">
+      <input
+        type="checkbox"
+        data-testid="mapping-header"
+        [checked]="hasHeader()"
+        (change)="hasHeaderChange.emit($any($event.target).checked)"
+      />
+      {{ 'CHECK_IN-IMPORT_DIALOG-MAPPING_HEADER_CHECKBOX' | translate }}
+    </label>
+    <div class="table-box">
+      <table>
+        <thead>
+          @if (hasHeader()) {
+            <tr class="header-cells">
+              @for (cell of table().rows[0]; track $index) {
+                <th>{{ cell }}</th>
+              }
+            </tr>
+          }
+          <tr>
+            @for (assignment of mapping(); track $index; let column = $index) {
+              <th>
+                <select
+                  [attr.data-testid]="'mapping-column-' + column"
+                  (change)="onChange(column, $any($event.target).value)"
+                >
+                  @for (option of options(); track option.value) {
+                    <option [value]="option.value" [selected]="option.value === values()[column]">
+                      @if (option.player !== null) {
+                        {{ 'CHECK_IN-IMPORT_DIALOG-FIELD_PLAYER' | translate: { n: option.player } }}:
+                      }
+                      {{ option.fieldKey | translate }}
+                    </option>
+                  }
+                </select>
+              </th>
+            }
+          </tr>
+        </thead>
+        <tbody>
+          @for (row of preview(); track $index) {
+            <tr>
+              @for (cell of row; track $index) {
+                <td>{{ cell }}</td>
+              }
+            </tr>
+          }
+        </tbody>
+      </table>
+    </div>
+  `,
+  styles: `
+    :host {
+      display: flex;
+      flex-direction: column;
+      gap: 12px;
+    }
+    .table-box {
+      overflow: auto;
+      max-height: 50vh;
+    }
+    table {
+      border-collapse: collapse;
+    }
+    th,
+    td {
+      padding: 4px 8px;
+      text-align: left;
+      white-space: nowrap;
+    }
+    .header-cells th {
+      color: var(--foreground-fg-muted);
+      font-weight: normal;
+    }
+    td {
+      border-top: 1px solid var(--border-border-default, #ddd);
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class CsvColumnMappingComponent {
+  readonly table = input.required<ImportTable>();
+  readonly mapping = input.required<ColumnMapping>();
+  readonly hasHeader = input(false);
+  readonly numPlayersPerTeam = input(2);
+  readonly mappingChange = output<ColumnMapping>();
+  readonly hasHeaderChange = output<boolean>();
+
+  protected readonly options = computed(() => mappingOptions(this.numPlayersPerTeam(), this.mapping()));
+  protected readonly values = computed(() => this.mapping().map(mappingValue));
+  protected readonly preview = computed(() =>
+    this.table().rows.slice(this.hasHeader() ? 1 : 0, (this.hasHeader() ? 1 : 0) + PREVIEW_ROWS),
+  );
+
+  protected onChange(column: number, value: string): void {
+    this.mappingChange.emit(changeMapping(this.mapping(), column, value));
+  }
+}
