@@ -15,7 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { entryPlayers, makeEntryCsv } from '../e2e/fixtures/make-entry-csv.mjs';
-import { buildJitPage } from '../e2e/jit-page.mjs';
+import { buildComponentPage } from '../scripts/test-page.mjs';
 import { startServer } from '../scripts/serve.mjs';
 
 const appDir = fileURLToPath(new URL('..', import.meta.url));
@@ -34,7 +34,7 @@ const dir = mkdtempSync(join(tmpdir(), 'zel-entry-import-bench-'));
 let server;
 let browser;
 try {
-  await buildJitPage({
+  await buildComponentPage({
     entry: join(appDir, 'e2e', 'pages', 'import-page.ts'),
     dir,
     tag: 'zel-import-page',

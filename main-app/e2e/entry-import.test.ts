@@ -8,7 +8,7 @@ import { type E2eSession, openSession } from './browser';
 // @ts-expect-error plain ES module without types
 import { entryPlayers, makeEntryCsv } from './fixtures/make-entry-csv.mjs';
 // @ts-expect-error plain ES module without types
-import { buildJitPage } from './jit-page.mjs';
+import { buildComponentPage } from '../scripts/test-page.mjs';
 
 const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
@@ -36,7 +36,7 @@ describe('entry list import in Chromium', () => {
 
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), 'zel-import-page-'));
-    await buildJitPage({
+    await buildComponentPage({
       entry: join(APP, 'e2e', 'pages', 'import-page.ts'),
       dir,
       tag: 'zel-import-page',

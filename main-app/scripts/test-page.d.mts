@@ -7,3 +7,11 @@ export function bundleTestPage(options: {
 }): Promise<void>;
 export function bundleGlobalStyles(dir: string): Promise<void>;
 export function copyEngineWasm(dir: string): void;
+export function bundleKitStyles(dir: string): Promise<void>;
+export function buildComponentPage(options: {
+  entry: string;
+  dir: string;
+  tag: string;
+  namespaces?: string[];
+  minify?: boolean;
+}): Promise<void>;

@@ -2,7 +2,7 @@
 // Chromium with the engine's TypeScript face, Angular in production mode and the decorator
 // settings the framework's run-time compiler expects; the global styles and the engine's
 // WebAssembly beside it on request.
-import { copyFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -87,4 +87,42 @@ export async function bundleGlobalStyles(dir) {
 /** The engine's WebAssembly as `dir`/zel-engine.wasm, where the pages load it from. */
 export function copyEngineWasm(dir) {
   copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+}
+
+/** The kit's compiled styles as `dir`/kit.css, its icon font beside them under fonts/. */
+export async function bundleKitStyles(dir) {
+  const sass = await import('sass');
+  const kit = sass.compile(join(APP, 'ui-kit', 'styles', 'kit.scss'), {
+    loadPaths: [join(APP, 'ui-kit', 'styles'), join(APP, 'node_modules')],
+    quietDeps: true,
+    silenceDeprecations: ['import'],
+  });
+  mkdirSync(join(dir, 'fonts'), { recursive: true });
+  copyFileSync(
+    join(APP, 'node_modules', 'material-symbols', 'material-symbols-rounded.woff2'),
+    join(dir, 'fonts', 'material-symbols-rounded.woff2'),
+  );
+  writeFileSync(
+    join(dir, 'kit.css'),
+    kit.css.replace(
+      /url\(['"]?[^'")]*material-symbols-rounded\.woff2['"]?\)/g,
+      "url('/fonts/material-symbols-rounded.woff2')",
+    ),
+  );
+}
+
+/**
+ * A page of app components compiled through the JIT transform: page.js, styles.css, kit.css,
+ * zel-engine.wasm, `<namespace>-en.json` per namespace and an index.html holding `<tag>`.
+ */
+export async function buildComponentPage({ entry, dir, tag, namespaces = ['shared'], minify = false }) {
+  await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true, minify });
+  await bundleGlobalStyles(dir);
+  await bundleKitStyles(dir);
+  copyEngineWasm(dir);
+  for (const ns of namespaces) copyFileSync(join(APP, '..', 'i18n', ns, 'en.json'), join(dir, `${ns}-en.json`));
+  writeFileSync(
+    join(dir, 'index.html'),
+    `<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"><link rel="stylesheet" href="/kit.css"></head><body><${tag}></${tag}><script type="module" src="/page.js"></script></body></html>`,
+  );
 }
