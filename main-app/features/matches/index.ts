@@ -8,3 +8,4 @@ export { CmdKButtonComponent, cmdKLabel } from './search/cmd-k-button.component'
 export { SearchEntryDialogComponent } from './search/search-entry-dialog.component';
 export { courtDistribution } from './courts/court-distribution';
 export { CourtsFormModel } from './courts/courts-form.model';
+export { CourtsComponent } from './courts/courts.component';
