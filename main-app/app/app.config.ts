@@ -30,6 +30,7 @@ import {
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
+import { provideConflictBindings } from './conflict-bindings';
 import { provideDebugBindings } from './debug-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
@@ -53,6 +54,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideShellBindings(),
       providePlayerDbBindings(),
       provideDebugBindings(),
+      provideConflictBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

@@ -9,3 +9,13 @@ export { SearchEntryDialogComponent } from './search/search-entry-dialog.compone
 export { courtDistribution } from './courts/court-distribution';
 export { CourtsFormModel } from './courts/courts-form.model';
 export { CourtsComponent } from './courts/courts.component';
+export { TransactionTimelineComponent } from './conflicts/transaction-timeline.component';
+export { TransactionTooltipComponent } from './conflicts/transaction-tooltip.component';
+export { TransactionInfoComponent } from './conflicts/transaction-info.component';
+export { ChangeInfoComponent } from './conflicts/change-info.component';
+export {
+  ConflictResulutionDialogComponent,
+  openConflictResulutionDialog,
+  type ConflictResulutionDialogData,
+} from './conflicts/conflict-resulution-dialog.component';
+export { layoutTimeline, pathThrough, type TimelineLayout, type TimelineNode } from './conflicts/timeline-layout';
