@@ -78,7 +78,7 @@ function str(value: unknown): string {
     .tag.grey {
       padding: 0 6px;
       border-radius: 4px;
-      background: var(--modi-grey);
+      background: rgb(var(--modi-grey));
       color: #fff;
     }
   `,

@@ -49,7 +49,7 @@ describe('layoutTimeline', () => {
     expect(layout.branches).toHaveLength(1);
     expect(layout.branches[0]).toMatchObject({
       colorName: 'blue',
-      color: 'var(--modi-blue)',
+      color: 'rgb(var(--modi-blue))',
       machineName: 'This Computer',
     });
     expect(layout.nodes.map((n) => n.x)).toEqual([20, 80, 140, 200, 260, 320]);
@@ -88,7 +88,7 @@ describe('layoutTimeline', () => {
       ['m2', 'lila', 'Computer 1'],
       ['m3', 'green', 'Computer 2'],
     ]);
-    expect(node(layout, 'b3')).toMatchObject({ branchColor: 'var(--modi-green)', y: 140 });
+    expect(node(layout, 'b3')).toMatchObject({ branchColor: 'rgb(var(--modi-green))', y: 140 });
   });
 
   it('names the server', () => {

@@ -131,7 +131,7 @@ export function layoutTimeline(transactions: readonly StoredTransaction[], thisM
 
   const branches = rows.map((row, branchIndex): TimelineBranch => {
     const machine = machines.get(machineOf(row))!;
-    const color = `var(--modi-${machine.colorName})`;
+    const color = `rgb(var(--modi-${machine.colorName}))`;
     for (const node of row) {
       node.branchIndex = branchIndex;
       node.branchColor = color;

@@ -171,7 +171,7 @@ const TOOLTIP_POSITIONS: ConnectedPosition[] = [
       width: 12px;
       height: 12px;
       border-radius: 50%;
-      border: 3px solid var(--modi-blue);
+      border: 3px solid rgb(var(--modi-blue));
       box-sizing: border-box;
     }
     .dot.deleted {

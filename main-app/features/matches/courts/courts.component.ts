@@ -11,6 +11,7 @@ import {
 } from '@angular/core';
 import { FormControl, ReactiveFormsModule } from '@angular/forms';
 import { TranslatePipe } from '@ngx-translate/core';
+import { skip } from 'rxjs';
 
 import { AppLogger, type CourtId } from '@zel/engine';
 
@@ -225,7 +226,18 @@ export class CourtsComponent {
 
   constructor() {
     const subscription = this.groupSwitch.valueChanges.subscribe((on) => this.form.setGroupView(on));
-    inject(DestroyRef).onDestroy(() => subscription.unsubscribe());
+    // Courts that reach the tournament later (a batch replayed after loading, another tab)
+    // show up while nothing is edited; edits in progress are never overwritten.
+    const courts = this.tournament.streams
+      .courtsByTournament(this.tournament.tournamentId)
+      .pipe(skip(1))
+      .subscribe(() => {
+        if (!this.form.isDirty()) this.initForm();
+      });
+    inject(DestroyRef).onDestroy(() => {
+      subscription.unsubscribe();
+      courts.unsubscribe();
+    });
     this.initForm();
   }
 
@@ -240,6 +252,8 @@ export class CourtsComponent {
   }
 
   addCourt(count: number): void {
+    // The split button's own click event also reaches this host listener: only counts add.
+    if (typeof count !== 'number') return;
     this.logger.info(`addCourt(${count})`);
     this.form.addCourts(count);
     setTimeout(() => {
