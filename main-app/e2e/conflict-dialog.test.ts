@@ -144,6 +144,8 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     expect(tags.sort()).toEqual(['Computer 1', 'This Computer']);
     await dialog.locator(`g.node[data-internal-id="${FORK_ID}"] circle`).click();
     await expect.poll(() => dialog.locator('g.node.selected').count()).toBeGreaterThan(1);
+    await page.mouse.move(5, 5);
+    await page.getByTestId('transaction-tooltip').waitFor({ state: 'detached' });
     await page.screenshot({ path: join(SCREENSHOTS, 'conflict-timeline.png') });
     await resolve.click();
     await dialog.waitFor({ state: 'detached' });
