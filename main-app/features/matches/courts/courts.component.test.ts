@@ -126,6 +126,26 @@ describe('CourtsComponent', () => {
     expect(component.isDirty()).toBe(answer !== true);
   });
 
+  it('shows no boxes in a single-discipline tournament until the group view, then one "[S]" column', async () => {
+    const fixture = TestBed.createComponent(CourtsComponent);
+    fixture.detectChanges();
+    await fixture.whenStable();
+    const element = fixture.nativeElement as HTMLElement;
+    expect(element.querySelectorAll('[data-testid="court-row"]')).toHaveLength(2);
+    expect(element.querySelectorAll('.court-box')).toHaveLength(0);
+    fixture.componentInstance.groupSwitch.setValue(true);
+    fixture.detectChanges();
+    await fixture.whenStable();
+    expect(element.querySelectorAll('.court-box')).toHaveLength(2);
+    expect(element.querySelector('thead tr:not(.select-all)')!.textContent).toContain('[S]');
+    const box = element.querySelector<HTMLInputElement>('.court-box')!;
+    box.click();
+    expect(fixture.componentInstance.form.savePlan().assignments).toEqual([
+      expect.objectContaining({ courtId: service.reader.courtsByTournament(T)[0]._id, disciplineIds: [] }),
+      expect.objectContaining({ courtId: service.reader.courtsByTournament(T)[1]._id }),
+    ]);
+  });
+
   it('leaves without asking when nothing changed', async () => {
     expect(await leave(page())).toBe(true);
     expect(confirm).not.toHaveBeenCalled();
