@@ -31,6 +31,7 @@ import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-k
 import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
+import { provideConflictBindings } from './conflict-bindings';
 import { provideDebugBindings } from './debug-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
@@ -55,6 +56,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       providePlayerDbBindings(),
       provideCheckInBindings(),
       provideDebugBindings(),
+      provideConflictBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

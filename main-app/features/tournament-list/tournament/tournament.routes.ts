@@ -19,7 +19,11 @@ export const TOURNAMENT_ROUTES: Routes = [
           { path: 'pre-registration', ...page('pre-registration') },
         ],
       },
-      { path: 'courts', ...page('courts'), canDeactivate: [courtsUnsavedChangesGuard] },
+      {
+        path: 'courts',
+        loadComponent: () => import('../../matches').then((m) => m.CourtsComponent),
+        canDeactivate: [courtsUnsavedChangesGuard],
+      },
       { path: 'messages', ...page('messages') },
       { path: 'active', ...page('active') },
       { path: 'displays', ...page('displays') },

@@ -1,0 +1,23 @@
+// Binds storage's conflict hand-off to the conflict dialog of the match pages.
+import { Injectable, inject, type Provider } from '@angular/core';
+import { MatDialog } from '@angular/material/dialog';
+import { firstValueFrom } from 'rxjs';
+
+import type { TransactionChainError } from '@zel/engine';
+
+import { openConflictResulutionDialog } from '../features/matches';
+import { ConflictResolutionPort, type ConflictResolutionResult } from '../storage';
+
+/** Opens the conflict dialog with the chain error and answers its close value. */
+@Injectable({ providedIn: 'root' })
+export class ConflictDialogOpener extends ConflictResolutionPort {
+  private readonly dialog = inject(MatDialog);
+
+  resolveConflict(error: TransactionChainError): Promise<ConflictResolutionResult | undefined> {
+    return firstValueFrom(openConflictResulutionDialog(this.dialog, { ...error }).afterClosed());
+  }
+}
+
+export function provideConflictBindings(): Provider[] {
+  return [{ provide: ConflictResolutionPort, useExisting: ConflictDialogOpener }];
+}
