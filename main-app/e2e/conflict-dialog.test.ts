@@ -89,13 +89,14 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     const before = await storedRows();
     await page.getByTestId('courts-save').locator('button').click();
     await page.getByText('Courts saved').waitFor();
-    await expect.poll(storedRows, { timeout: 10_000 }).toBeGreaterThan(before);
+    // At once: the save's batch is still open (or being written) when the page goes away.
     await page.reload();
     await page.getByTestId('courts-save').waitFor();
     // The save's last batch is written back while the reloaded tournament opens.
     await expect.poll(() => courtRows().count(), { timeout: 10_000 }).toBe(initialCourts + 8);
     const numbers = await page.locator('[data-testid="court-row"] .number').allInnerTexts();
     expect(numbers.map(Number)).toEqual(Array.from({ length: initialCourts + 8 }, (_, i) => i + 1));
+    expect(await storedRows()).toBeGreaterThan(before);
   });
 
   it("opens the conflict dialog for a forked log and keeps the other machine's branch", async () => {

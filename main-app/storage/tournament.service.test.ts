@@ -254,6 +254,26 @@ describe('TournamentService: failed saves', () => {
     expect(localStorage.getItem(UNSAVED_TRANSACTIONS_KEY)).toBeNull();
   });
 
+  it('keeps the last batch in local storage when the page goes away within 100 ms of the change', async () => {
+    await storedTournament();
+    await service.loadTournament(T);
+    service.enableAutosave();
+    await service.manager.updateTournament({ name: 'Saved, then reloaded' });
+    // Closing the batch starts autosave's save at once; the page may not live to see it end.
+    window.dispatchEvent(new Event('pagehide'));
+    const kept = JSON.parse(localStorage.getItem(UNSAVED_TRANSACTIONS_KEY) ?? '[]') as Array<{
+      transactions: Transaction[];
+    }>;
+    expect(kept.flatMap((entry) => entry.transactions).map((t) => t.name)).toEqual(['UPDATE_TOURNAMENT']);
+    await settle();
+    await service.destroy();
+    await db.close();
+    TestBed.resetTestingModule();
+    configure();
+    await service.loadTournament(T);
+    expect(service.reader.tournamentById(T).name).toBe('Saved, then reloaded');
+  });
+
   it('stores pending changes before a reset and stops the reset when that fails', async () => {
     await storedTournament();
     await service.loadTournament(T);

@@ -466,19 +466,23 @@ export class TournamentService extends TournamentServiceBase {
    * Whatever does not make it is stored when the tournament is opened next.
    */
   private keepLastBatchOnPageHide(): void {
+    const open = this.open;
+    if (open) {
+      try {
+        // Closing the open batch announces a transaction, and autosave may take it into a save
+        // at once: that save is among those kept below.
+        const fresh = open.persistence.changeHandler.getNewTransactions();
+        const loneNew = fresh.length === 1 && fresh[0].number === 0 && this.unsavedTransactions.length === 0;
+        if (!loneNew)
+          this.pending.add(this.db.currentUserId, open.manager.tournamentId, open.persistence.createTransaction());
+      } catch (error) {
+        this.logger.error('Unable to keep the last changes', error);
+      }
+    }
     // Saves still running may never complete: their lists are kept too (storing one twice is harmless).
     for (const { userId, tournamentId, list } of this.savesInFlight.values())
       this.pending.add(userId, tournamentId, list);
-    const open = this.open;
-    if (!open) return;
-    try {
-      const fresh = open.persistence.changeHandler.getNewTransactions();
-      if (fresh.length === 1 && fresh[0].number === 0 && this.unsavedTransactions.length === 0) return;
-      this.pending.add(this.db.currentUserId, open.manager.tournamentId, open.persistence.createTransaction());
-      if (this.unsavedTransactions.length > 0) void this.persistTournament().catch(() => undefined);
-    } catch (error) {
-      this.logger.error('Unable to keep the last changes', error);
-    }
+    if (open && this.unsavedTransactions.length > 0) void this.persistTournament().catch(() => undefined);
   }
 
   /** Stores the pending batch (unless it is a lone new tournament) and awaits every save. */
