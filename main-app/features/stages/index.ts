@@ -5,3 +5,18 @@ export * from './poule-bracket/poule-bracket.component';
 export * from './poule-bracket/poule-view.component';
 export * from './elimination/elimination-view.component';
 export * from './tree-preview/elimination-tree-preview.component';
+// The stage pages: round list, standings, and the pages that create knock-out and poule stages and fill groups.
+export * from './round-list/round-list-model';
+export * from './round-list/match-result-dialog.port';
+export * from './round-list/match-row.component';
+export * from './round-list/round-list-item.component';
+export * from './round-list/round-list.component';
+export * from './standings/standings-settings-model';
+export * from './standings/standings-table.component';
+export * from './standings/standings-setting-dialog.component';
+export * from './stage-setup.port';
+export * from './start-stages';
+export * from './create-elimination/elimination-forms';
+export * from './create-elimination/tree-config-form.component';
+export * from './create-elimination/create-trees-form.component';
+export * from './create-elimination/create-elimination.component';
