@@ -52,3 +52,6 @@ export { NumEntitiesComponent } from './table/num-entities.component';
 export { TournamentListActions, DELETE_ERROR_DIALOG } from './tournament-list-actions';
 export * from './indexed-db-dump';
 export { TournamentSyncProgressComponent } from './table/tournament-sync-progress.component';
+export { DisciplineComponent, type DisciplineStageState } from './discipline/discipline.component';
+export { MainComponent, STANDINGS_WIDTH } from './discipline/main.component';
+export * from './discipline/discipline-views';
