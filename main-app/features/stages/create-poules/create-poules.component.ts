@@ -78,9 +78,9 @@ type EncounterGroup = FormGroup<{
           />
         </div>
         @if (poules().length === 0) {
-          <zel-info-box data-testid="poules-warning">{{ 'TOURNAMENT_SETUP-INFO-POULES_NOT_ENOUGH_ENTRIES' | translate }}</zel-info-box>
+          <zel-info-box type="warn" data-testid="poules-warning" message="TOURNAMENT_SETUP-INFO-POULES_NOT_ENOUGH_ENTRIES" />
         } @else if (!allValid()) {
-          <zel-info-box data-testid="poules-warning">{{ 'TOURNAMENT_SETUP-INFO-POULES_INVALID_SIZES' | translate }}</zel-info-box>
+          <zel-info-box type="warn" data-testid="poules-warning" message="TOURNAMENT_SETUP-INFO-POULES_INVALID_SIZES" />
         }
         <div class="poules" cdkDropListGroup>
           @for (poule of poules(); track $index; let p = $index) {

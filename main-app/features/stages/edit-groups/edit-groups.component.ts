@@ -39,7 +39,7 @@ const SUBSTITUTES = 'substitutes';
       />
     </header>
     @if (error()) {
-      <zel-info-box class="error" data-testid="groups-error">{{ error() }}</zel-info-box>
+      <zel-info-box type="warn" class="error" data-testid="groups-error" [message]="error()" />
     }
     <div class="body" cdkDropListGroup>
       <section class="participants">
