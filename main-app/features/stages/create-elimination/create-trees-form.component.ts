@@ -1,10 +1,12 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { ReactiveFormsModule } from '@angular/forms';
 import { TranslatePipe } from '@ngx-translate/core';
+import { map, startWith, switchMap } from 'rxjs';
 
 import { TournamentService } from '../../../storage';
 import { ZelNumberSelect } from '../../../ui-kit';
-import { treeCountOptions, type EliminationTreesForm } from './elimination-forms';
+import { treeCountOptions, type EliminationTreesForm, type TreeForm } from './elimination-forms';
 import { TreeConfigFormComponent } from './tree-config-form.component';
 
 /** Maximum number of trees a discipline may be split into. */
@@ -32,7 +34,7 @@ export const MAX_ELIMINATION_TREES = 20;
         data-testid="num-trees"
       />
     </div>
-    @for (tree of form().trees.controls; track tree) {
+    @for (tree of trees(); track tree) {
       <app-tree-config-form [form]="tree" [numEntries]="form().numEntries" [singlePlayer]="singlePlayer()" />
     }
   `,
@@ -44,6 +46,13 @@ export class CreateTreesFormComponent {
   readonly sharedPreliminary = input(false);
 
   private readonly tournament = inject(TournamentService);
+  /** The tree forms, again after every change of the tree count. */
+  protected readonly trees = toSignal(
+    toObservable(this.form).pipe(
+      switchMap((form) => form.update$.pipe(startWith(null), map(() => [...form.trees.controls]))),
+    ),
+    { initialValue: [] as TreeForm[] },
+  );
   protected readonly discipline = computed(() => this.tournament.reader.disciplineOrNullById(this.form().disciplineId));
   protected readonly countOptions = computed(() =>
     treeCountOptions(this.tournament.reader.maxNumEliminationTrees(this.form().disciplineId, MAX_ELIMINATION_TREES)),

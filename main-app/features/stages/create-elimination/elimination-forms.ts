@@ -377,7 +377,7 @@ export class EliminationTreesForm {
     const places = spreadPlaces(this.numEntries, this.trees.length);
     this.correcting = true;
     this.trees.controls.forEach((tree, i) =>
-      tree.patchValue({ fromPlace: places[i][0], toPlace: places[i][1] }, { emitEvent: false }),
+      tree.patchValue({ fromPlace: places[i][0], toPlace: places[i][1] }),
     );
     this.correcting = false;
   }
@@ -403,8 +403,8 @@ export class EliminationTreesForm {
     for (let j = start + 1; j < this.trees.length; j++) {
       const previous = this.trees.at(j - 1).controls.toPlace.value;
       const next = this.trees.at(j).controls;
-      next.fromPlace.setValue(previous + 1, { emitEvent: false });
-      if (next.toPlace.value <= previous) next.toPlace.setValue(previous + 2, { emitEvent: false });
+      next.fromPlace.setValue(previous + 1);
+      if (next.toPlace.value <= previous) next.toPlace.setValue(previous + 2);
     }
     this.correcting = false;
     this.update$.next();

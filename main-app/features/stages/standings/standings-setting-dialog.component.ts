@@ -81,7 +81,7 @@ const columnRow = (c: StandingsColumnConfig): ColumnRow =>
               <zel-tab>{{ 'TOURNAMENT-DIALOG_HEADER-STANDINGS_SETTINGS' | translate }}</zel-tab>
             </zel-tabs>
             @if (tab() === 0) {
-              <table class="columns" formArrayName="columns">
+              <table class="columns">
                 <thead>
                   <tr>
                     <th></th>
@@ -92,8 +92,8 @@ const columnRow = (c: StandingsColumnConfig): ColumnRow =>
                   </tr>
                 </thead>
                 <tbody cdkDropList (cdkDropListDropped)="drop($event)">
-                  @for (row of columns.controls; track row; let i = $index) {
-                    <tr cdkDrag [formGroupName]="i" data-testid="column-row">
+                  @for (row of rows(); track row; let i = $index) {
+                    <tr cdkDrag [formGroup]="row" data-testid="column-row">
                       <td><zel-icon cdkDragHandle icon="drag_indicator" /></td>
                       <td><zel-select formControlName="_id" [options]="columnOptions" /></td>
                       <td><zel-checkbox formControlName="visible" data-testid="column-visible" /></td>
@@ -162,6 +162,8 @@ export class StandingsSettingDialogComponent {
 
   protected readonly tab = signal(0);
   protected readonly columns = new FormArray<ColumnRow>([]);
+  /** The rows as shown, following every change of the form. */
+  protected readonly rows = signal<ColumnRow[]>([]);
   protected readonly form = new FormGroup({
     direction: new FormControl<'ltr' | 'rtl'>('rtl', { nonNullable: true }),
     hidePaused: new FormControl(false, { nonNullable: true }),
@@ -240,6 +242,7 @@ export class StandingsSettingDialogComponent {
   }
 
   private publish(): void {
+    this.rows.set([...this.columns.controls]);
     this.current$.next(this.value());
   }
 }
