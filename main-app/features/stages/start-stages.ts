@@ -8,7 +8,10 @@ import type { TournamentService } from '../../storage';
  * check-in finish (after its prerequisites are checked) so the wizard's hook sets mode and rounds.
  */
 export async function startNewStages(
-  tournament: Pick<TournamentService, 'reader' | 'startStages' | 'checkPrerequisitesForNextStage' | 'finishCheckInForStage'>,
+  tournament: Pick<
+    TournamentService,
+    'reader' | 'startStages' | 'checkPrerequisitesForNextStage' | 'finishCheckInForStage'
+  >,
   stageIds: StageId[],
   options: { skipGroupCreation?: boolean },
 ): Promise<void> {

@@ -1,4 +1,14 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, computed, effect, inject, input, signal, untracked } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  computed,
+  effect,
+  inject,
+  input,
+  signal,
+  untracked,
+} from '@angular/core';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { Subscription, debounceTime, merge } from 'rxjs';
 
@@ -57,7 +67,11 @@ function hasNoEntry(seed: GroupSeed): boolean {
     <div class="body">
       <section class="forms">
         @for (form of forms(); track form.disciplineId) {
-          <app-create-trees-form [form]="form" [singlePlayer]="form.singlePlayer" [sharedPreliminary]="forms().length > 1" />
+          <app-create-trees-form
+            [form]="form"
+            [singlePlayer]="form.singlePlayer"
+            [sharedPreliminary]="forms().length > 1"
+          />
         }
       </section>
       <section class="preview">
@@ -70,7 +84,11 @@ function hasNoEntry(seed: GroupSeed): boolean {
           </zel-tabs>
         }
         @if (seeds().length > 1) {
-          <zel-tabs [selectedIndex]="treeIndex()" (selectedIndexChange)="selectTree($event)" data-testid="preview-tree-tabs">
+          <zel-tabs
+            [selectedIndex]="treeIndex()"
+            (selectedIndexChange)="selectTree($event)"
+            data-testid="preview-tree-tabs"
+          >
             @for (seed of seeds(); track $index) {
               <zel-tab>{{ seed.name }}</zel-tab>
             }
@@ -294,7 +312,8 @@ export class CreateEliminationComponent {
     return form.transitionGroups().map((group) => {
       const seed = seeder.getSeed(group);
       const groupSeed: GroupSeed = { ...seed, name: group.name, options: group.options, tournamentMode: group.mode };
-      if (strict && hasNoEntry(groupSeed)) throw new Error(`No entries for the places ${group.fromPlace}-${group.toPlace}`);
+      if (strict && hasNoEntry(groupSeed))
+        throw new Error(`No entries for the places ${group.fromPlace}-${group.toPlace}`);
       return groupSeed;
     });
   }

@@ -49,7 +49,12 @@ export class CreateTreesFormComponent {
   /** The tree forms, again after every change of the tree count. */
   protected readonly trees = toSignal(
     toObservable(this.form).pipe(
-      switchMap((form) => form.update$.pipe(startWith(null), map(() => [...form.trees.controls]))),
+      switchMap((form) =>
+        form.update$.pipe(
+          startWith(null),
+          map(() => [...form.trees.controls]),
+        ),
+      ),
     ),
     { initialValue: [] as TreeForm[] },
   );

@@ -29,8 +29,23 @@ function form(entries: number, initial?: EliminationTreesConfig, singlePlayer = 
 
 describe('tree forms', () => {
   it.each([
-    [25, 2, [[1, 12], [13, 25]]],
-    [25, 3, [[1, 8], [9, 16], [17, 25]]],
+    [
+      25,
+      2,
+      [
+        [1, 12],
+        [13, 25],
+      ],
+    ],
+    [
+      25,
+      3,
+      [
+        [1, 8],
+        [9, 16],
+        [17, 25],
+      ],
+    ],
     [16, 1, [[1, 16]]],
   ])('%i entries over %i trees get their places spread', (entries, count, expected) => {
     expect(spreadPlaces(entries, count)).toEqual(expected);
@@ -46,16 +61,27 @@ describe('tree forms', () => {
     expect(f.trees.controls.map((t) => t.controls.name.value)).toEqual([...NAMES, 'Tree 5', 'Tree 6']);
     f.main.controls.numberOfTrees.setValue(2);
     expect(f.trees.controls.map((t) => t.controls.name.value)).toEqual(['Profi', 'Amateur']);
-    expect(places(f)).toEqual([[1, 30], [31, 60]]);
+    expect(places(f)).toEqual([
+      [1, 30],
+      [31, 60],
+    ]);
   });
 
   it('moves the following trees when a tree ends later, giving an emptied range two places', () => {
     const f = form(25);
     f.main.controls.numberOfTrees.setValue(3);
     f.trees.at(0).controls.toPlace.setValue(15);
-    expect(places(f)).toEqual([[1, 15], [16, 16], [17, 25]]);
+    expect(places(f)).toEqual([
+      [1, 15],
+      [16, 16],
+      [17, 25],
+    ]);
     f.trees.at(0).controls.toPlace.setValue(20);
-    expect(places(f)).toEqual([[1, 20], [21, 22], [23, 25]]);
+    expect(places(f)).toEqual([
+      [1, 20],
+      [21, 22],
+      [23, 25],
+    ]);
   });
 
   it('disables the third place for double elimination and direct playoffs, enables it again', () => {
@@ -76,7 +102,11 @@ describe('tree forms', () => {
     c.koMode.setValue('lord_have_mercy');
     expect([c.createTeams.value, c.createTeams.disabled, c.teamSeeding.enabled]).toEqual([true, true, true]);
     const [group] = f.transitionGroups();
-    expect([group.createTeams, group.options.numPlayersPerTeam, group.entrySeedingMode]).toEqual([true, 2, 'elimination']);
+    expect([group.createTeams, group.options.numPlayersPerTeam, group.entrySeedingMode]).toEqual([
+      true,
+      2,
+      'elimination',
+    ]);
     c.koMode.setValue('elimination');
     expect(c.createTeams.enabled).toBe(true);
     c.createTeams.setValue(false);
@@ -95,7 +125,12 @@ describe('tree forms', () => {
       immutableFields: ['fromPlace', 'toPlace', 'koMode', 'createTeams'],
     });
     const c = f.trees.at(0).controls;
-    expect([c.toPlace.disabled, c.koMode.disabled, c.createTeams.disabled, c.name.enabled]).toEqual([true, true, true, true]);
+    expect([c.toPlace.disabled, c.koMode.disabled, c.createTeams.disabled, c.name.enabled]).toEqual([
+      true,
+      true,
+      true,
+      true,
+    ]);
     c.koMode.setValue('lord_have_mercy');
     c.koMode.setValue('elimination');
     expect(c.createTeams.disabled).toBe(true);
@@ -117,7 +152,10 @@ describe('tree forms', () => {
       mutableFields: ['thirdPlace'],
     });
     expect(f.main.controls.numberOfTrees.value).toBe(2);
-    expect(places(f)).toEqual([[1, 10], [11, 20]]);
+    expect(places(f)).toEqual([
+      [1, 10],
+      [11, 20],
+    ]);
     const c = f.trees.at(1).controls;
     expect([c.name.disabled, c.toPlace.disabled, c.thirdPlace.enabled]).toEqual([true, true, true]);
     expect(f.transitionGroups().map((g) => [g.name, g.fromPlace, g.toPlace])).toEqual([
@@ -157,19 +195,38 @@ describe('poule defaults of a knock-out stage', () => {
 
   it('offers Principale and Complémentaire over 4 poules of 14 entries with fixed places', async () => {
     tournament = await new EngineTournament('zel:poule-defaults').create();
-    const discipline = await tournament.manager.addDisciplineWithStage('P', 'P', 'Poules', 'single', 'poules', buildDefaultStageOptions(), {});
-    const players = Array.from({ length: 14 }, (_, i) => ({ _id: `q${i + 1}`, type: 'player' as const, firstName: 'P', lastName: `${i + 1}` }));
+    const discipline = await tournament.manager.addDisciplineWithStage(
+      'P',
+      'P',
+      'Poules',
+      'single',
+      'poules',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const players = Array.from({ length: 14 }, (_, i) => ({
+      _id: `q${i + 1}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i + 1}`,
+    }));
     await tournament.manager.addEntriesToDiscipline(players, discipline._id);
     const stageId = tournament.reader.stagesByDiscipline(discipline._id)[0]._id;
     for (const name of ['A', 'B', 'C', 'D'])
       await tournament.manager.addGroup(discipline._id, stageId, name, buildDefaultStageOptions(), 'poules');
-    const texts: Record<string, string> = { 'COMMON-POULES-PRINCIPALE': 'Principale', 'COMMON-POULES-COMPLEMENTAIRE': 'Complémentaire' };
+    const texts: Record<string, string> = {
+      'COMMON-POULES-PRINCIPALE': 'Principale',
+      'COMMON-POULES-COMPLEMENTAIRE': 'Complémentaire',
+    };
     const defaults = poulesEliminationDefaults(tournament.reader, (k) => texts[k], stageId, true)!;
     expect(defaults.trees.map((t) => [t.name, t.poulesSeeding, t.fromPlace, t.toPlace, t.thirdPlace])).toEqual([
       ['Principale', 'poules-principale', 1, 8, true],
       ['Complémentaire', 'poules-complementaire', 9, 14, false],
     ]);
-    expect([defaults.mutable, defaults.immutableFields]).toEqual([true, ['fromPlace', 'toPlace', 'koMode', 'createTeams']]);
+    expect([defaults.mutable, defaults.immutableFields]).toEqual([
+      true,
+      ['fromPlace', 'toPlace', 'koMode', 'createTeams'],
+    ]);
     expect(poulesEliminationDefaults(tournament.reader, (k) => k, stageId, false)).toBeUndefined();
   });
 

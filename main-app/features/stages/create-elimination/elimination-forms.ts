@@ -160,10 +160,7 @@ export function createTreeForm(name: string, defaults: StageOptions): TreeForm {
     koMode: new FormControl<KoMode>('elimination', { nonNullable: true }),
     createTeams: new FormControl(false, { nonNullable: true }),
     drawTeamSize: new FormControl(Math.min(3, Math.max(2, defaults.numPlayersPerTeam ?? 0)), { nonNullable: true }),
-    teamSeeding: new FormControl<TeamSeedingMode>(
-      { value: 'firstWithLast', disabled: true },
-      { nonNullable: true },
-    ),
+    teamSeeding: new FormControl<TeamSeedingMode>({ value: 'firstWithLast', disabled: true }, { nonNullable: true }),
     hasMatchConfiguration: new FormControl(defaults.hasMatchConfiguration ?? false, { nonNullable: true }),
     numEncounters: new FormControl(configurations.length, { nonNullable: true }),
     matchConfigurations: new FormArray(
@@ -376,9 +373,7 @@ export class EliminationTreesForm {
   private spread(): void {
     const places = spreadPlaces(this.numEntries, this.trees.length);
     this.correcting = true;
-    this.trees.controls.forEach((tree, i) =>
-      tree.patchValue({ fromPlace: places[i][0], toPlace: places[i][1] }),
-    );
+    this.trees.controls.forEach((tree, i) => tree.patchValue({ fromPlace: places[i][0], toPlace: places[i][1] }));
     this.correcting = false;
   }
 
@@ -418,7 +413,10 @@ export class EliminationTreesForm {
       this.setEnabled(control, this.fieldEnabled(name));
     }
     const mode = c.koMode.value;
-    this.setEnabled(c.thirdPlace, mode !== 'double_elimination' && mode !== 'direct_playoffs' && this.fieldEnabled('thirdPlace'));
+    this.setEnabled(
+      c.thirdPlace,
+      mode !== 'double_elimination' && mode !== 'direct_playoffs' && this.fieldEnabled('thirdPlace'),
+    );
     if (mode === 'lord_have_mercy') {
       if (!c.createTeams.value) c.createTeams.setValue(true, { emitEvent: false });
       this.setEnabled(c.createTeams, false);

@@ -6,45 +6,80 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { map, startWith, switchMap } from 'rxjs';
 
 import { AppConfigService } from '../../../shell';
-import { ZelCheckbox, ZelNumberSelect, ZelRadioGroup, ZelSelect, ZelTextField, type RadioOption } from '../../../ui-kit';
+import {
+  ZelCheckbox,
+  ZelNumberSelect,
+  ZelRadioGroup,
+  ZelSelect,
+  ZelTextField,
+  type RadioOption,
+} from '../../../ui-kit';
 import { StageSetupPort } from '../stage-setup.port';
 import { TEAM_SEEDING_OPTIONS, koModeOptions, type TreeForm } from './elimination-forms';
 
 /** One knock-out tree: name, places, mode, teams, third place and match settings. */
 @Component({
   selector: 'app-tree-config-form',
-  imports: [NgComponentOutlet, ReactiveFormsModule, TranslatePipe, ZelCheckbox, ZelNumberSelect, ZelRadioGroup, ZelSelect, ZelTextField],
+  imports: [
+    NgComponentOutlet,
+    ReactiveFormsModule,
+    TranslatePipe,
+    ZelCheckbox,
+    ZelNumberSelect,
+    ZelRadioGroup,
+    ZelSelect,
+    ZelTextField,
+  ],
   host: { class: 'app-tree-config-form' },
   template: `
     <div class="tree" [formGroup]="form()">
       <zel-text-field formControlName="name" label="TOURNAMENT_SETUP-FORM_LABEL-TREE_NAME" data-testid="tree-name" />
       <div class="placing">
         <span class="label">{{ 'TOURNAMENT_SETUP-FORM_LABEL-PLACING' | translate }}</span>
-        <span data-testid="tree-from">{{ 'TOURNAMENT_SETUP-FORM_ELIMINATION-PLACE_FROM' | translate: { startPlace: value().fromPlace } }}</span>
+        <span data-testid="tree-from">{{
+          'TOURNAMENT_SETUP-FORM_ELIMINATION-PLACE_FROM' | translate: { startPlace: value().fromPlace }
+        }}</span>
         <zel-number-select formControlName="toPlace" [options]="toPlaceOptions()" data-testid="tree-to" />
       </div>
-      <zel-select formControlName="koMode" label="TOURNAMENT_SETUP-FORM_LABEL-KO_MODE" [options]="modeOptions()" data-testid="tree-mode" />
+      <zel-select
+        formControlName="koMode"
+        label="TOURNAMENT_SETUP-FORM_LABEL-KO_MODE"
+        [options]="modeOptions()"
+        data-testid="tree-mode"
+      />
       @if (singlePlayer() && value().koMode !== 'lord_have_mercy') {
         @if (triples) {
-          <zel-radio-group
-            [options]="teamUpSizeOptions"
-            [formControl]="$any(teamUpSize)"
-          />
+          <zel-radio-group [options]="teamUpSizeOptions" [formControl]="$any(teamUpSize)" />
         } @else {
           <zel-radio-group formControlName="createTeams" [options]="teamUpOptions" />
         }
         @if (triples || value().createTeams) {
-          <zel-select formControlName="teamSeeding" label="TOURNAMENT_SETUP-FORM_LABEL-TEAM_SEEDING" [options]="teamSeedingOptions" />
+          <zel-select
+            formControlName="teamSeeding"
+            label="TOURNAMENT_SETUP-FORM_LABEL-TEAM_SEEDING"
+            [options]="teamSeedingOptions"
+          />
         }
       } @else if (singlePlayer()) {
-        <zel-select formControlName="teamSeeding" label="TOURNAMENT_SETUP-FORM_LABEL-TEAM_SEEDING" [options]="teamSeedingOptions" />
+        <zel-select
+          formControlName="teamSeeding"
+          label="TOURNAMENT_SETUP-FORM_LABEL-TEAM_SEEDING"
+          [options]="teamSeedingOptions"
+        />
       }
       @if (value().koMode !== 'double_elimination' && value().koMode !== 'direct_playoffs') {
-        <zel-checkbox formControlName="thirdPlace" label="TOURNAMENT_SETUP-FORM_LABEL-THIRD_PLACE" data-testid="tree-third-place" />
+        <zel-checkbox
+          formControlName="thirdPlace"
+          label="TOURNAMENT_SETUP-FORM_LABEL-THIRD_PLACE"
+          data-testid="tree-third-place"
+        />
       }
       @if (summary) {
         <ng-container
-          *ngComponentOutlet="summary; inputs: { form: form(), dialogTitle: 'TOURNAMENT_SETUP-DIALOG_HEADLINE-ELIMINATION-TREE-SETTINGS' }"
+          *ngComponentOutlet="
+            summary;
+            inputs: { form: form(), dialogTitle: 'TOURNAMENT_SETUP-DIALOG_HEADLINE-ELIMINATION-TREE-SETTINGS' }
+          "
         />
       }
     </div>
@@ -84,7 +119,14 @@ export class TreeConfigFormComponent {
   ];
 
   protected readonly value = toSignal(
-    toObservable(this.form).pipe(switchMap((form) => form.valueChanges.pipe(startWith(null), map(() => form.getRawValue())))),
+    toObservable(this.form).pipe(
+      switchMap((form) =>
+        form.valueChanges.pipe(
+          startWith(null),
+          map(() => form.getRawValue()),
+        ),
+      ),
+    ),
     { requireSync: false },
   ) as () => ReturnType<TreeForm['getRawValue']>;
 

@@ -1,4 +1,11 @@
-import { CdkDrag, CdkDragDrop, CdkDropList, CdkDropListGroup, moveItemInArray, transferArrayItem } from '@angular/cdk/drag-drop';
+import {
+  CdkDrag,
+  CdkDragDrop,
+  CdkDropList,
+  CdkDropListGroup,
+  moveItemInArray,
+  transferArrayItem,
+} from '@angular/cdk/drag-drop';
 import { NgComponentOutlet } from '@angular/common';
 import { ChangeDetectionStrategy, Component, computed, effect, inject, input, signal, untracked } from '@angular/core';
 import { FormArray, FormControl, FormGroup, ReactiveFormsModule } from '@angular/forms';
@@ -8,10 +15,26 @@ import { AppLogger, PouleDraw, type GroupSeed, type MatchConfigurationRecord, ty
 
 import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
-import { SnackBarService, ZelButton, ZelCard, ZelEntryNamePlaceholder, ZelInfoBox, ZelNumberSelect, safeInstant } from '../../../ui-kit';
+import {
+  SnackBarService,
+  ZelButton,
+  ZelCard,
+  ZelEntryNamePlaceholder,
+  ZelInfoBox,
+  ZelNumberSelect,
+  safeInstant,
+} from '../../../ui-kit';
 import { StageSetupPort } from '../stage-setup.port';
 import { startNewStages } from '../start-stages';
-import { drawPoules, isValidPoule, pouleLetter, pouleSizes, rankedEntries, validPouleCounts, type RankedEntry } from './poule-ranking';
+import {
+  drawPoules,
+  isValidPoule,
+  pouleLetter,
+  pouleSizes,
+  rankedEntries,
+  validPouleCounts,
+  type RankedEntry,
+} from './poule-ranking';
 
 type EncounterGroup = FormGroup<{
   name: FormControl<string>;
@@ -64,7 +87,12 @@ type EncounterGroup = FormGroup<{
           {{ 'TOURNAMENT_SETUP-FORM_SUMMARY-POULES_STRUCTURE' | translate: { sizes: sizes() } }}
         </p>
         @if (summary) {
-          <ng-container *ngComponentOutlet="summary; inputs: { form: matchSettings, dialogTitle: 'TOURNAMENT_SETUP-DIALOG_HEADLINE-MATCH_SETTINGS' }" />
+          <ng-container
+            *ngComponentOutlet="
+              summary;
+              inputs: { form: matchSettings, dialogTitle: 'TOURNAMENT_SETUP-DIALOG_HEADLINE-MATCH_SETTINGS' }
+            "
+          />
         }
       </zel-card>
       <section class="preview">
@@ -78,7 +106,11 @@ type EncounterGroup = FormGroup<{
           />
         </div>
         @if (poules().length === 0) {
-          <zel-info-box type="warn" data-testid="poules-warning" message="TOURNAMENT_SETUP-INFO-POULES_NOT_ENOUGH_ENTRIES" />
+          <zel-info-box
+            type="warn"
+            data-testid="poules-warning"
+            message="TOURNAMENT_SETUP-INFO-POULES_NOT_ENOUGH_ENTRIES"
+          />
         } @else if (!allValid()) {
           <zel-info-box type="warn" data-testid="poules-warning" message="TOURNAMENT_SETUP-INFO-POULES_INVALID_SIZES" />
         }
@@ -226,7 +258,12 @@ export class CreatePoulesComponent {
   }
 
   /** Moves an entry within a poule or to another; the poules are replaced by copies. */
-  drop(event: Pick<CdkDragDrop<number>, 'previousIndex' | 'currentIndex'> & { previousContainer: { data: number }; container: { data: number } }): void {
+  drop(
+    event: Pick<CdkDragDrop<number>, 'previousIndex' | 'currentIndex'> & {
+      previousContainer: { data: number };
+      container: { data: number };
+    },
+  ): void {
     const poules = this.poules().map((p) => [...p]);
     const from = event.previousContainer.data;
     const to = event.container.data;

@@ -17,7 +17,10 @@ export interface RankedEntry {
  * One ranking over several groups: the first places of every group ordered by the standings
  * comparator, then the second places, and so on. One group keeps its own order.
  */
-export function mergeGroupRankings(groups: readonly (readonly StandingsEntry[])[], columns: StandingsColumn[]): StandingsEntry[] {
+export function mergeGroupRankings(
+  groups: readonly (readonly StandingsEntry[])[],
+  columns: StandingsColumn[],
+): StandingsEntry[] {
   if (groups.length <= 1) return [...(groups[0] ?? [])];
   const sorting = columns.filter((c) => c.sort);
   const longest = Math.max(0, ...groups.map((g) => g.length));

@@ -25,7 +25,16 @@ const SUBSTITUTES = 'substitutes';
 /** Fills the groups of a stage in group creation by hand, by distribution or by shuffling, then starts it. */
 @Component({
   selector: 'app-edit-groups',
-  imports: [CdkDrag, CdkDropList, CdkDropListGroup, DragableEntryListItemComponent, GroupComponent, TranslatePipe, ZelButton, ZelInfoBox],
+  imports: [
+    CdkDrag,
+    CdkDropList,
+    CdkDropListGroup,
+    DragableEntryListItemComponent,
+    GroupComponent,
+    TranslatePipe,
+    ZelButton,
+    ZelInfoBox,
+  ],
   host: { class: 'app-edit-groups' },
   template: `
     <header class="page-header">
@@ -69,8 +78,17 @@ const SUBSTITUTES = 'substitutes';
       </section>
       <section class="groups" (scroll)="onScroll($event)">
         <div class="section-header" [class.shadow]="scrolled()">
-          <h2>{{ (isPoules() ? 'TOURNAMENT_SETUP-HEADER-POULES' : 'TOURNAMENT_SETUP-HEADER-GROUPS') | translate }} ({{ groups().length }})</h2>
-          <zel-button label="TOURNAMENT_SETUP-BUTTON-GROUPS_ADD" icon="add" data-testid="add-group" (click)="addGroup()" />
+          <h2>
+            {{ (isPoules() ? 'TOURNAMENT_SETUP-HEADER-POULES' : 'TOURNAMENT_SETUP-HEADER-GROUPS') | translate }} ({{
+              groups().length
+            }})
+          </h2>
+          <zel-button
+            label="TOURNAMENT_SETUP-BUTTON-GROUPS_ADD"
+            icon="add"
+            data-testid="add-group"
+            (click)="addGroup()"
+          />
           @if (!isPoules()) {
             <zel-button
               label="TOURNAMENT_SETUP-BUTTON-GROUPS_SHUFFLE"
@@ -208,7 +226,9 @@ export class EditGroupsComponent {
   protected readonly allGroupsEmpty = computed(() => {
     this.groups();
     this.substitutes();
-    return this.groups().every((g) => this.tournament.reader.entryIdsByGroup(g._id, { includeDeactivated: true }).length === 0);
+    return this.groups().every(
+      (g) => this.tournament.reader.entryIdsByGroup(g._id, { includeDeactivated: true }).length === 0,
+    );
   });
 
   protected onScroll(event: Event): void {
@@ -222,9 +242,21 @@ export class EditGroupsComponent {
     try {
       if (this.isPoules()) {
         const names = reader.groupsByDisciplines([this.disciplineId()]).map((g) => g.name);
-        await this.tournament.manager.addGroup(this.disciplineId(), stage._id, nextGroupLetter(names), stage.options ?? {}, 'poules');
+        await this.tournament.manager.addGroup(
+          this.disciplineId(),
+          stage._id,
+          nextGroupLetter(names),
+          stage.options ?? {},
+          'poules',
+        );
       } else {
-        await this.tournament.manager.addGroup(this.disciplineId(), stage._id, '', stage.options ?? {}, stage.tournamentMode);
+        await this.tournament.manager.addGroup(
+          this.disciplineId(),
+          stage._id,
+          '',
+          stage.options ?? {},
+          stage.tournamentMode,
+        );
       }
     } catch (error) {
       this.logger.error('addGroup failed', error);
@@ -305,7 +337,13 @@ export class EditGroupsComponent {
     const stage = reader.stageById(this.stageId());
     let groups = reader.groupsByStage(stage._id);
     for (let i = groups.length; i < poules.length; i++) {
-      await this.tournament.manager.addGroup(this.disciplineId(), stage._id, String.fromCharCode(65 + i), stage.options ?? {}, 'poules');
+      await this.tournament.manager.addGroup(
+        this.disciplineId(),
+        stage._id,
+        String.fromCharCode(65 + i),
+        stage.options ?? {},
+        'poules',
+      );
     }
     groups = reader.groupsByStage(stage._id);
     for (const [i, poule] of poules.entries()) {

@@ -1,4 +1,13 @@
-import { ChangeDetectionStrategy, Component, ElementRef, computed, inject, input, signal, viewChild } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ElementRef,
+  computed,
+  inject,
+  input,
+  signal,
+  viewChild,
+} from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
 import { catchError, map, of, switchMap } from 'rxjs';
@@ -67,13 +76,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
             <zel-entry-name-placeholder [entryId]="$any(m.entries[0])" [disciplineId]="disciplineId()" align="right" />
           }
         </div>
-        <button
-          type="button"
-          class="centre"
-          data-testid="match-centre"
-          [disabled]="!editable()"
-          (click)="openResult()"
-        >
+        <button type="button" class="centre" data-testid="match-centre" [disabled]="!editable()" (click)="openResult()">
           @switch (centre()) {
             @case ('result') {
               <span class="result" data-testid="match-result">{{ resultText() }}</span>

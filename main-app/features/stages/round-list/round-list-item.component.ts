@@ -21,7 +21,12 @@ import { interleaveMatchIds } from './round-list-model';
           <zel-round-name [round]="$any(r)" />
         }
         @if (removeLastRoundAllowed() && isLast()) {
-          <zel-icon-button icon="delete" size="small" data-testid="remove-last-round" (click)="removeLastRound.emit()" />
+          <zel-icon-button
+            icon="delete"
+            size="small"
+            data-testid="remove-last-round"
+            (click)="removeLastRound.emit()"
+          />
         }
       </div>
       @for (matchId of matchIds(); track matchId; let last = $last) {

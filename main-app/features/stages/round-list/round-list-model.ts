@@ -14,7 +14,10 @@ export function modeFlags(mode: string | null | undefined): ModeConfig {
  * A knock-out mode with its own third-place match whose options leave that match out: its
  * second-to-last round (the third-place round) is not shown.
  */
-export function hidesThirdPlaceRound(mode: string | null | undefined, options: StageOptions | null | undefined): boolean {
+export function hidesThirdPlaceRound(
+  mode: string | null | undefined,
+  options: StageOptions | null | undefined,
+): boolean {
   return !!modeFlags(mode).extraThirdPlaceMatch && !options?.eliminationThirdPlace;
 }
 
@@ -35,7 +38,10 @@ export interface RoundListGroup {
  * The stage's columns of parallel rounds, with each group's hidden third-place round removed
  * from its own column (each group's mode and options decide); columns left empty are dropped.
  */
-export function stageRoundEntries(columns: readonly (readonly string[])[], groups: readonly RoundListGroup[]): string[][] {
+export function stageRoundEntries(
+  columns: readonly (readonly string[])[],
+  groups: readonly RoundListGroup[],
+): string[][] {
   const hidden = new Set<string>();
   for (const group of groups) {
     if (group.hideThirdPlace && group.roundIds.length >= 2) hidden.add(group.roundIds[group.roundIds.length - 2]);

@@ -80,7 +80,11 @@ export class RoundListComponent {
 
   private stageList(stageId: string): Observable<ListState> {
     const streams = this.tournament.streams;
-    return combineLatest([streams.stageById(stageId), streams.groupsByStage(stageId), streams.roundIdsByStage(stageId)]).pipe(
+    return combineLatest([
+      streams.stageById(stageId),
+      streams.groupsByStage(stageId),
+      streams.roundIdsByStage(stageId),
+    ]).pipe(
       map(([stage, groups, columns]: [Stage, Group[], string[][]]) => {
         const reader = this.tournament.reader;
         const perGroup = groups.map((group) => ({

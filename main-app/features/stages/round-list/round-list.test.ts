@@ -61,7 +61,14 @@ describe('round list rules', () => {
   });
 
   it('interleaves parallel rounds and finds the newest entry', () => {
-    expect(interleaveMatchIds([['a1', 'a2', 'a3'], ['b1'], ['c1', 'c2']])).toEqual(['a1', 'b1', 'c1', 'a2', 'c2', 'a3']);
+    expect(interleaveMatchIds([['a1', 'a2', 'a3'], ['b1'], ['c1', 'c2']])).toEqual([
+      'a1',
+      'b1',
+      'c1',
+      'a2',
+      'c2',
+      'a3',
+    ]);
     expect([lastEntryIndex(3, true), lastEntryIndex(3, false), lastEntryIndex(0, false)]).toEqual([0, 2, -1]);
   });
 
@@ -113,7 +120,10 @@ describe('round list', () => {
     tournament = await new EngineTournament('zel:rl-swiss', true).create();
     const stage = await playedSwiss(tournament, 8, 2);
     const { fixture, root } = await render((h) => h.stageId.set(stage.stageId));
-    expect(cards(root).map((c) => c.querySelector('zel-round-name')?.textContent?.trim())).toEqual(['Round 2', 'Round 1']);
+    expect(cards(root).map((c) => c.querySelector('zel-round-name')?.textContent?.trim())).toEqual([
+      'Round 2',
+      'Round 1',
+    ]);
     expect(cards(root).map((c) => !!c.querySelector('[data-testid="remove-last-round"]'))).toEqual([true, false]);
     expect(cards(root)[0].querySelectorAll('app-match-row')).toHaveLength(4);
     const remove = vi.spyOn(service.manager, 'removeLastRound');
@@ -126,8 +136,21 @@ describe('round list', () => {
   it('offers no delete button for a round robin stage', async () => {
     tournament = await new EngineTournament('zel:rl-rr', true).create();
     const m = tournament.manager;
-    const discipline = await m.addDisciplineWithStage('RR', 'R', 'RR', 'single', 'round_robin', buildDefaultStageOptions(), {});
-    const players = ['a', 'b', 'c', 'd'].map((id) => ({ _id: id, type: 'player' as const, firstName: 'P', lastName: id }));
+    const discipline = await m.addDisciplineWithStage(
+      'RR',
+      'R',
+      'RR',
+      'single',
+      'round_robin',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const players = ['a', 'b', 'c', 'd'].map((id) => ({
+      _id: id,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: id,
+    }));
     await m.addEntriesToDiscipline(players, discipline._id);
     const stageId = tournament.reader.stagesByDiscipline(discipline._id)[0]._id;
     const group = await m.addGroup(discipline._id, stageId, '', buildDefaultStageOptions(), 'round_robin');
@@ -142,7 +165,12 @@ describe('round list', () => {
     tournament = await new EngineTournament('zel:rl-trees', true).create();
     const swiss = await playedSwiss(tournament, 24, 1);
     const seeder = new QualificationSeeder(tournament.reader, swiss.stageId);
-    const tree = (name: string, mode: 'elimination' | 'double_elimination', from: number, thirdPlace: boolean): GroupSeed => {
+    const tree = (
+      name: string,
+      mode: 'elimination' | 'double_elimination',
+      from: number,
+      thirdPlace: boolean,
+    ): GroupSeed => {
       const options = { ...buildDefaultStageOptions(), eliminationThirdPlace: thirdPlace };
       const seed = seeder.getSeed({
         name,
@@ -164,9 +192,12 @@ describe('round list', () => {
     await tournament.manager.startStages([stage._id]);
     const groups = tournament.reader.groupsByStage(stage._id);
     const { root } = await render((h) => h.stageId.set(stage._id));
-    const listed = new Set(Array.from(root.querySelectorAll<HTMLElement>('app-match-row')).map((r) => r.dataset['matchId']));
+    const listed = new Set(
+      Array.from(root.querySelectorAll<HTMLElement>('app-match-row')).map((r) => r.dataset['matchId']),
+    );
     const [profi, amateur, hobby] = groups.map((g) => tournament.reader.roundIdsByGroup(g._id));
-    const matchesOf = (roundId: string) => tournament.reader.matchesByRound(roundId).filter((m) => m.state !== 'skipped');
+    const matchesOf = (roundId: string) =>
+      tournament.reader.matchesByRound(roundId).filter((m) => m.state !== 'skipped');
     // the first tree hides its own third-place round, the others show every round
     const hidden = profi[profi.length - 2];
     for (const roundId of [...profi, ...amateur, ...hobby])

@@ -38,7 +38,11 @@ export interface StandingsSettingDialogData {
   stageId: string;
 }
 
-type ColumnRow = FormGroup<{ _id: FormControl<StandingsColumnId>; visible: FormControl<boolean>; sort: FormControl<boolean> }>;
+type ColumnRow = FormGroup<{
+  _id: FormControl<StandingsColumnId>;
+  visible: FormControl<boolean>;
+  sort: FormControl<boolean>;
+}>;
 
 const columnRow = (c: StandingsColumnConfig): ColumnRow =>
   new FormGroup({
@@ -98,12 +102,24 @@ const columnRow = (c: StandingsColumnConfig): ColumnRow =>
                       <td><zel-select formControlName="_id" [options]="columnOptions" /></td>
                       <td><zel-checkbox formControlName="visible" data-testid="column-visible" /></td>
                       <td><zel-checkbox formControlName="sort" data-testid="column-sort" /></td>
-                      <td><zel-icon-button icon="delete" size="small" data-testid="column-delete" (click)="removeRow(i)" /></td>
+                      <td>
+                        <zel-icon-button
+                          icon="delete"
+                          size="small"
+                          data-testid="column-delete"
+                          (click)="removeRow(i)"
+                        />
+                      </td>
                     </tr>
                   }
                 </tbody>
               </table>
-              <zel-button label="TOURNAMENT-STANDINGS_SETTINGS-ADD_COLUMN_BTN" icon="add" data-testid="add-column" (click)="addColumn()" />
+              <zel-button
+                label="TOURNAMENT-STANDINGS_SETTINGS-ADD_COLUMN_BTN"
+                icon="add"
+                data-testid="add-column"
+                (click)="addColumn()"
+              />
             } @else {
               <zel-checkbox formControlName="hideRemoved" label="TOURNAMENT-FORM_LABEL-HIDE_REMOVED_ENTRIES" />
               <zel-checkbox formControlName="hidePaused" label="TOURNAMENT-FORM_LABEL-HIDE_PAUSED_ENTRIES" />
@@ -121,7 +137,13 @@ const columnRow = (c: StandingsColumnConfig): ColumnRow =>
       <zel-dialog-actions>
         <zel-button label="COMMON-BTN-RESET" data-testid="standings-reset" (click)="reset()" />
         <zel-button label="COMMON-BTN-CANCEL" data-testid="standings-cancel" (click)="cancel()" />
-        <zel-button label="COMMON-BTN-SAVE" appearance="primary" color="primary" data-testid="standings-save" (click)="save()" />
+        <zel-button
+          label="COMMON-BTN-SAVE"
+          appearance="primary"
+          color="primary"
+          data-testid="standings-save"
+          (click)="save()"
+        />
       </zel-dialog-actions>
     </zel-dialog>
   `,
@@ -158,7 +180,8 @@ export class StandingsSettingDialogComponent {
   private readonly logger = AppLogger.get('StandingsSettingDialogComponent');
 
   private readonly stage: Stage = this.tournament.reader.stageById(this.data.stageId);
-  private readonly saved: Partial<StandingsConfig> = this.tournament.reader.standingsConfigByStage(this.data.stageId) ?? {};
+  private readonly saved: Partial<StandingsConfig> =
+    this.tournament.reader.standingsConfigByStage(this.data.stageId) ?? {};
 
   protected readonly tab = signal(0);
   protected readonly columns = new FormArray<ColumnRow>([]);
@@ -190,7 +213,12 @@ export class StandingsSettingDialogComponent {
   }
 
   addColumn(): void {
-    const row = nextColumnRow(this.stage.tournamentMode, this.stage.options ?? {}, this.saved.columns ?? [], this.columns.getRawValue());
+    const row = nextColumnRow(
+      this.stage.tournamentMode,
+      this.stage.options ?? {},
+      this.saved.columns ?? [],
+      this.columns.getRawValue(),
+    );
     if (row) this.columns.push(columnRow(row));
   }
 

@@ -2,7 +2,11 @@
 import { StandingsCalculator, type StandingsColumnConfig, type StandingsConfig, type StageOptions } from '@zel/engine';
 
 /** The dialog's form value: the configuration with its rows in displayed order. */
-export function settingsFromConfig(mode: string, options: StageOptions, config: Partial<StandingsConfig>): StandingsConfig {
+export function settingsFromConfig(
+  mode: string,
+  options: StageOptions,
+  config: Partial<StandingsConfig>,
+): StandingsConfig {
   const selected = StandingsCalculator.getSelectedColumns(mode, options, config.columns ?? []);
   return {
     direction: config.direction ?? 'rtl',

@@ -20,7 +20,11 @@ beforeAll(async () => {
 });
 
 /** Stands for the entry name: the entry id as text. */
-@Component({ selector: 'test-entry-name', template: '{{ entryId() }}', changeDetection: ChangeDetectionStrategy.OnPush })
+@Component({
+  selector: 'test-entry-name',
+  template: '{{ entryId() }}',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
 class TestEntryName {
   readonly entryId = input<string | string[]>('');
   readonly vertical = input(false);
@@ -124,7 +128,13 @@ describe('standings settings', () => {
   });
 
   it('re-sorts the preview at once when rows move or a sort flag changes, before saving', async () => {
-    const { fixture, dialog, value, previewOrder, results: r } = await setUp({
+    const {
+      fixture,
+      dialog,
+      value,
+      previewOrder,
+      results: r,
+    } = await setUp({
       columns: [
         { _id: 'matchesLost', visible: true, sort: true },
         { _id: 'matchesWon', visible: true, sort: true },
@@ -140,7 +150,9 @@ describe('standings settings', () => {
     expect(value().columns.map((c) => c._id)).toEqual(['matchesWon', 'matchesLost']);
     expect(top()).toEqual(winners);
     // switching the sort of the first row off lets the lost matches decide again
-    (fixture.nativeElement as HTMLElement).querySelector<HTMLElement>('[data-testid="column-sort"] .zel-checkbox-label')!.click();
+    (fixture.nativeElement as HTMLElement)
+      .querySelector<HTMLElement>('[data-testid="column-sort"] .zel-checkbox-label')!
+      .click();
     await fixture.whenStable();
     expect(value().columns[0]).toEqual({ _id: 'matchesWon', visible: true, sort: false });
     expect(top()).toEqual(losers);
@@ -148,7 +160,12 @@ describe('standings settings', () => {
   });
 
   it('resets to the edition default; cancel then changes nothing, save stores once', async () => {
-    const saved = { columns: [{ _id: 'points' as const, visible: true, sort: true }], direction: 'rtl' as const, hidePaused: false, hideRemoved: true };
+    const saved = {
+      columns: [{ _id: 'points' as const, visible: true, sort: true }],
+      direction: 'rtl' as const,
+      hidePaused: false,
+      hideRemoved: true,
+    };
     const { dialog, value } = await setUp(saved);
     const save = vi.spyOn(service.manager, 'updateStandingsConfig');
     dialog.reset();
@@ -180,7 +197,11 @@ describe('standings card', () => {
     await tournament.manager.addGroup(poules.disciplineId, poules.stageId, 'B', {}, 'poules');
     service = stageServiceOf(tournament);
     TestBed.configureTestingModule({
-      providers: [...provideKitTesting(), { provide: TournamentServiceBase, useValue: service }, { provide: TournamentService, useValue: service }],
+      providers: [
+        ...provideKitTesting(),
+        { provide: TournamentServiceBase, useValue: service },
+        { provide: TournamentService, useValue: service },
+      ],
     });
     useKitTexts();
     const fixture = TestBed.createComponent(StandingsTableComponent);

@@ -15,7 +15,11 @@ import { TournamentStandingsTableComponent } from '../../display';
   host: { class: 'app-standings-table' },
   template: `
     @if (groups().length > 1) {
-      <zel-tabs [selectedIndex]="selectedIndex()" (selectedIndexChange)="selectedIndex.set($event)" data-testid="standings-tabs">
+      <zel-tabs
+        [selectedIndex]="selectedIndex()"
+        (selectedIndexChange)="selectedIndex.set($event)"
+        data-testid="standings-tabs"
+      >
         @for (group of groups(); track group._id) {
           <zel-tab>{{ group.order + 1 }}</zel-tab>
         }

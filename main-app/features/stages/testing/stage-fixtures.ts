@@ -37,7 +37,8 @@ export type StageService = ReturnType<typeof stageServiceOf>;
 /** Plays every playable match of the group's rounds, the first side winning 7:n. */
 export async function playOpenMatches(tournament: EngineTournament, groupId: string, loserPoints = 3): Promise<void> {
   for (const round of tournament.rounds(groupId))
-    for (const match of round) if (playable(match)) await tournament.manager.saveMatchResult(match._id, [[[7, loserPoints]]], true);
+    for (const match of round)
+      if (playable(match)) await tournament.manager.saveMatchResult(match._id, [[[7, loserPoints]]], true);
 }
 
 const playable = (match: Match) =>
@@ -55,8 +56,16 @@ export async function playGroup(tournament: EngineTournament, groupId: string): 
 }
 
 /** A swiss stage of `count` players with `rounds` rounds played. */
-export async function playedSwiss(tournament: EngineTournament, count: number, rounds: number, options: StageOptions = {}) {
-  const stage = await tournament.startDiscipline('Singles', 'swiss', count, { ...buildDefaultStageOptions(), ...options });
+export async function playedSwiss(
+  tournament: EngineTournament,
+  count: number,
+  rounds: number,
+  options: StageOptions = {},
+) {
+  const stage = await tournament.startDiscipline('Singles', 'swiss', count, {
+    ...buildDefaultStageOptions(),
+    ...options,
+  });
   for (let r = 0; r < rounds; r++) {
     if (r > 0) await tournament.manager.newRound(stage.stageId);
     await playOpenMatches(tournament, stage.groupId);

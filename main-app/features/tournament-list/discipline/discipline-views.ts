@@ -47,7 +47,10 @@ export interface NamedDiscipline {
 }
 
 /** A window tab's name: the discipline's display name for one discipline, else the short names joined by ",". */
-export function windowTabName(disciplines: readonly NamedDiscipline[], displayName: (d: NamedDiscipline) => string): string {
+export function windowTabName(
+  disciplines: readonly NamedDiscipline[],
+  displayName: (d: NamedDiscipline) => string,
+): string {
   if (disciplines.length === 1) return displayName(disciplines[0]);
   return disciplines.map((d) => d.shortName ?? '').join(',');
 }
@@ -95,7 +98,8 @@ export function stageNotice(f: NoticeFacts): StageNotice {
     return {
       kind: 'read-only',
       notice: lastStageLabels(f.lastStage).notice,
-      resume: f.kind === 'poules' ? 'TOURNAMENT-SNACKBAR_BTN-RESUME_POULES' : 'TOURNAMENT-SNACKBAR_BTN-RESUME_QUALIFICATION',
+      resume:
+        f.kind === 'poules' ? 'TOURNAMENT-SNACKBAR_BTN-RESUME_POULES' : 'TOURNAMENT-SNACKBAR_BTN-RESUME_QUALIFICATION',
     };
   }
   return null;

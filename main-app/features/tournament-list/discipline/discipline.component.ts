@@ -5,12 +5,7 @@ import { AppLogger, type Stage, type StageId } from '@zel/engine';
 
 import { RouterStateService, TournamentService, type DisciplineView, type RouterState } from '../../../storage';
 import { ZelWindowTab, ZelWindowTabs, disciplineDisplayName } from '../../../ui-kit';
-import {
-  CreateEliminationComponent,
-  CreatePoulesComponent,
-  EditGroupsComponent,
-  StageSetupPort,
-} from '../../stages';
+import { CreateEliminationComponent, CreatePoulesComponent, EditGroupsComponent, StageSetupPort } from '../../stages';
 import { MatchSettingsSummaryComponent } from '../match-settings/match-settings-summary.component';
 import { WizzardService } from '../wizzard/wizzard.service';
 import { getViewFromStage, windowTabName } from './discipline-views';
@@ -34,17 +29,30 @@ class TournamentStageSetup extends StageSetupPort {
 /** The running stages of a tournament, one window tab each, and the chosen stage's view. */
 @Component({
   selector: 'app-discipline',
-  imports: [CreateEliminationComponent, CreatePoulesComponent, EditGroupsComponent, MainComponent, ZelWindowTab, ZelWindowTabs],
+  imports: [
+    CreateEliminationComponent,
+    CreatePoulesComponent,
+    EditGroupsComponent,
+    MainComponent,
+    ZelWindowTab,
+    ZelWindowTabs,
+  ],
   providers: [{ provide: StageSetupPort, useClass: TournamentStageSetup }],
   host: { class: 'app-discipline' },
   template: `
     @if (activeStages().length > 1) {
-      <zel-window-tabs [selectedIndex]="selectedTab()" (selectedIndexChange)="onDisciplineClick($event)" data-testid="window-tabs">
+      <zel-window-tabs
+        [selectedIndex]="selectedTab()"
+        (selectedIndexChange)="onDisciplineClick($event)"
+        data-testid="window-tabs"
+      >
         @for (tab of tabs(); track tab.stage._id) {
           @if (tab.separator) {
             <span class="separator"></span>
           }
-          <zel-window-tab [class.finished]="tab.finished" [attr.data-stage-id]="tab.stage._id">{{ tab.name }}</zel-window-tab>
+          <zel-window-tab [class.finished]="tab.finished" [attr.data-stage-id]="tab.stage._id">{{
+            tab.name
+          }}</zel-window-tab>
         }
       </zel-window-tabs>
     }
@@ -62,7 +70,11 @@ class TournamentStageSetup extends StageSetupPort {
               <app-create-poules [tournamentId]="tournamentId" [stageId]="stage._id" />
             }
             @case ('edit-groups') {
-              <app-edit-groups [tournamentId]="tournamentId" [disciplineId]="state.disciplineId" [stageId]="stage._id" />
+              <app-edit-groups
+                [tournamentId]="tournamentId"
+                [disciplineId]="state.disciplineId"
+                [stageId]="stage._id"
+              />
             }
           }
         </div>
@@ -170,7 +182,8 @@ export class DisciplineComponent {
     const records: Record<StageId, DisciplineStageState> = {};
     for (const discipline of reader.runningDisciplinesByTournament(this.tournamentId)) {
       const stage = reader.latestStageOrNullByDiscipline(discipline._id);
-      if (stage) records[stage._id] = { disciplineId: discipline._id, stageId: stage._id, view: getViewFromStage(stage) };
+      if (stage)
+        records[stage._id] = { disciplineId: discipline._id, stageId: stage._id, view: getViewFromStage(stage) };
     }
     this.disciplineState.set(records);
   }

@@ -5,14 +5,7 @@ import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe } from '@ngx-translate/core';
 import { catchError, combineLatest, map, of, switchMap } from 'rxjs';
 
-import {
-  AppLogger,
-  QualificationSeeder,
-  lookupModeConfig,
-  type Group,
-  type Stage,
-  type StageId,
-} from '@zel/engine';
+import { AppLogger, QualificationSeeder, lookupModeConfig, type Group, type Stage, type StageId } from '@zel/engine';
 
 import { AppConfigService, ZelHeaderComponent } from '../../../shell';
 import { ConfirmationPort, TournamentService } from '../../../storage';
@@ -90,7 +83,11 @@ interface MainData {
       [showHeadline]="!groupSelectorVisible()"
     >
       @if (groupSelectorVisible()) {
-        <zel-tabs [selectedIndex]="currentTreeIndex()" (selectedIndexChange)="changeTreeIndex($event)" data-testid="group-tabs">
+        <zel-tabs
+          [selectedIndex]="currentTreeIndex()"
+          (selectedIndexChange)="changeTreeIndex($event)"
+          data-testid="group-tabs"
+        >
           @for (group of groups(); track group._id) {
             <zel-tab>{{ group.name }}</zel-tab>
           }
@@ -99,7 +96,12 @@ interface MainData {
       <zel-header-actions>
         <ng-content select="[cmdKSlot]" />
         @if (kind() === 'elimination') {
-          <zel-view-switcher [items]="viewItems" [value]="currentView()" (valueChange)="changeView($any($event))" data-testid="view-switcher" />
+          <zel-view-switcher
+            [items]="viewItems"
+            [value]="currentView()"
+            (valueChange)="changeView($any($event))"
+            data-testid="view-switcher"
+          />
           <app-tournament-overflow-menu>
             @for (link of previousStageLinks(); track link.stage._id) {
               <button mat-menu-item (click)="navigateToStage(link.stage._id)">
@@ -115,7 +117,12 @@ interface MainData {
         } @else {
           @if (stageState() === 'running') {
             @if (kind() === 'poules') {
-              <zel-view-switcher [items]="viewItems" [value]="currentView()" (valueChange)="changeView($any($event))" data-testid="view-switcher" />
+              <zel-view-switcher
+                [items]="viewItems"
+                [value]="currentView()"
+                (valueChange)="changeView($any($event))"
+                data-testid="view-switcher"
+              />
             }
             <app-tournament-overflow-menu>
               @if (lastStageLink(); as link) {
@@ -170,7 +177,11 @@ interface MainData {
             @if (kind() === 'poules') {
               <app-poule-view [groupId]="groupId" (matchClicked)="openResult($event)" />
             } @else {
-              <app-elimination [disciplineId]="disciplineId()" [groupId]="groupId" (matchClicked)="openResult($event)" />
+              <app-elimination
+                [disciplineId]="disciplineId()"
+                [groupId]="groupId"
+                (matchClicked)="openResult($event)"
+              />
             }
           </div>
         } @else {
@@ -179,7 +190,12 @@ interface MainData {
               <div class="section-header">
                 <h2>{{ 'TOURNAMENT-HEADLINE-MATCHES' | translate }}</h2>
                 @if (newRoundButtonEnabled()) {
-                  <zel-button icon="add" label="TOURNAMENT-BUTTON-NEW_ROUND" data-testid="new-round" (click)="newRound()" />
+                  <zel-button
+                    icon="add"
+                    label="TOURNAMENT-BUTTON-NEW_ROUND"
+                    data-testid="new-round"
+                    (click)="newRound()"
+                  />
                 }
               </div>
               <app-round-list [stageId]="stageId()" />
@@ -188,7 +204,12 @@ interface MainData {
             <section class="standings" [style.width.px]="standingsWidth()">
               <div class="section-header">
                 <h2>{{ 'TOURNAMENT-HEADLINE-STANDINGS' | translate }}</h2>
-                <zel-icon-button icon="tune" size="small" data-testid="standings-settings" (click)="openStandingsSettings()" />
+                <zel-icon-button
+                  icon="tune"
+                  size="small"
+                  data-testid="standings-settings"
+                  (click)="openStandingsSettings()"
+                />
               </div>
               <app-standings-table [stageId]="stageId()" />
             </section>
@@ -420,7 +441,8 @@ export class MainComponent {
       untracked(() => {
         const stage = this.tournament.reader.stageOrNullById(stageId);
         const flags = stage ? lookupModeConfig(stage.tournamentMode) : {};
-        const bracket = !!(flags as { elimination?: boolean }).elimination || !!(flags as { pouleBracket?: boolean }).pouleBracket;
+        const bracket =
+          !!(flags as { elimination?: boolean }).elimination || !!(flags as { pouleBracket?: boolean }).pouleBracket;
         this.currentGroupId.set(this.viewState.getLastSelectedGroup(disciplineId, stageId));
         this.currentView.set(this.viewState.getTreeViewState(disciplineId, stageId, bracket));
       });
