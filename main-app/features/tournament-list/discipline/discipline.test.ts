@@ -1,17 +1,20 @@
 import { ErrorHandler } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
+import { provideRouter } from '@angular/router';
 import { readFileSync } from 'node:fs';
 import { BehaviorSubject } from 'rxjs';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { buildDefaultStageOptions, loadEngine, type Stage } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { RouterStateService, TournamentService } from '../../../storage';
+import { AppConfigService } from '../../../shell';
+import { ConfirmationPort, RouterStateService, TournamentService } from '../../../storage';
 import { TournamentServiceBase } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament } from '../../display/testing/tree-fixtures';
 import { playedSwiss, stageServiceOf, type StageService } from '../../stages/testing/stage-fixtures';
 import { DisciplineComponent } from './discipline.component';
+import { MainComponent } from './main.component';
 import {
   deletedStageKinds,
   getViewFromStage,
@@ -165,5 +168,79 @@ describe('discipline page', () => {
     expect(page.disciplineState()[stageId]).toEqual({ disciplineId: d._id, stageId, view: 'edit-groups' });
     expect(page.activeStages()).toHaveLength(1);
     expect((fixture.nativeElement as HTMLElement).querySelector('zel-window-tabs')).toBeNull();
+  });
+});
+
+describe('stage main page', () => {
+  let tournament: EngineTournament;
+  let service: StageService;
+  afterEach(() => {
+    service?.destroy();
+    tournament?.destroy();
+  });
+
+  async function render(disciplineId: string, stageId: string, confirm = vi.fn(async () => true)) {
+    service = stageServiceOf(tournament);
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        provideRouter([]),
+        { provide: TournamentServiceBase, useValue: service },
+        { provide: TournamentService, useValue: service },
+        { provide: ConfirmationPort, useValue: { confirm } },
+        { provide: AppConfigService, useValue: { getAvailableModes: () => [{ name: 'swiss' }, { name: 'poules' }] } },
+      ],
+    });
+    useKitTexts();
+    const fixture = TestBed.createComponent(MainComponent);
+    fixture.componentRef.setInput('disciplineId', disciplineId);
+    fixture.componentRef.setInput('stageId', stageId);
+    await fixture.whenStable();
+    return { fixture, main: fixture.componentInstance, root: fixture.nativeElement as HTMLElement, confirm };
+  }
+
+  it('lists a running swiss stage with its rounds and standings and draws a new round', async () => {
+    tournament = await new EngineTournament('zel:main-swiss', true).create();
+    const swiss = await playedSwiss(tournament, 8, 1);
+    const { fixture, main, root } = await render(swiss.disciplineId, swiss.stageId);
+    expect(main.currentView()).toBe('list');
+    expect(root.querySelectorAll('app-round-list-item')).toHaveLength(1);
+    expect(root.querySelector('app-standings-table zel-tournament-standings-table')).not.toBeNull();
+    expect(root.querySelector('[data-testid="create-next-stage"]')).not.toBeNull();
+    expect(main.newRoundButtonEnabled()).toBe(true);
+    await main.newRound();
+    await fixture.whenStable();
+    expect(root.querySelectorAll('app-round-list-item')).toHaveLength(2);
+    await expect(main.createNextStage('other')).rejects.toThrow();
+    await expect(main.startStage('other')).rejects.toThrow();
+  });
+
+  it('goes back to the qualification after confirming that poules and knock-out are deleted', async () => {
+    tournament = await new EngineTournament('zel:main-force', true).create();
+    const swiss = await playedSwiss(tournament, 8, 1);
+    const m = tournament.manager;
+    const seed = (mode: 'poules' | 'elimination', name: string) => ({
+      name,
+      tournamentMode: mode,
+      options: buildDefaultStageOptions(),
+      seed: [
+        ['p1', 'p2'],
+        ['p3', 'p4'],
+      ],
+      newEntries: [],
+    });
+    await m.createStageFromSeeds(swiss.disciplineId, 'Poules', {}, [seed('poules', 'A')]);
+    await m.createStageFromSeeds(swiss.disciplineId, 'KO', {}, [seed('elimination', 'Profi')]);
+    const { main, confirm } = await render(swiss.disciplineId, swiss.stageId);
+    await main.confirmAndForceStage(swiss.stageId);
+    expect(confirm).toHaveBeenCalledWith(
+      expect.objectContaining({
+        headlineParams: { deleted: 'poules_elimination' },
+        messageParams: { deleted: 'poules_elimination', resume: 'qualifying' },
+        mainButtonLabel: 'TOURNAMENT-DIALOG_BTN-CONFIRM_FORCE_STAGE_QUALIFYING',
+      }),
+    );
+    expect(tournament.reader.stagesByDiscipline(swiss.disciplineId)).toHaveLength(1);
+    expect(service.navigate.toDisciplineMain).toHaveBeenCalledWith(swiss.disciplineId, swiss.stageId);
   });
 });
