@@ -53,3 +53,8 @@ export { NumEntitiesComponent } from './table/num-entities.component';
 export { TournamentListActions, DELETE_ERROR_DIALOG } from './tournament-list-actions';
 export * from './indexed-db-dump';
 export { TournamentSyncProgressComponent } from './table/tournament-sync-progress.component';
+/** The discipline page (window tabs per running stage and the chosen stage's view), loaded on first use. */
+export const loadDisciplinePage = () => import('./discipline/discipline.component').then((m) => m.DisciplineComponent);
+export type { DisciplineComponent, DisciplineStageState } from './discipline/discipline.component';
+export type { MainComponent } from './discipline/main.component';
+export * from './discipline/discipline-views';

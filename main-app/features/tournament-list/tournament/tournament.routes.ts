@@ -50,7 +50,20 @@ export const TOURNAMENT_ROUTES: Routes = [
         loadComponent: () =>
           import('../wizzard/ravk-challenger-settings.component').then((m) => m.RavkChallengerSettingsComponent),
       },
-      { path: ':disciplineId', children: [{ path: ':stageId', children: [{ path: ':view', ...page('discipline') }] }] },
+      {
+        path: ':disciplineId',
+        children: [
+          {
+            path: ':stageId',
+            children: [
+              {
+                path: ':view',
+                loadComponent: () => import('../discipline/discipline.component').then((m) => m.DisciplineComponent),
+              },
+            ],
+          },
+        ],
+      },
     ],
   },
 ];

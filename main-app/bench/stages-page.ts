@@ -1,0 +1,238 @@
+// Benchmark page of the stage views: a 128-entry knock-out tree shown after selecting its group,
+// and a 256-row standings table redrawn after a standings change, over a tournament built in the
+// page with the engine. Bundled by bench/stages.bench.mjs; `window.benchTree` and
+// `window.benchStandings` give one timing each in milliseconds.
+import '@angular/compiler';
+import { provideHttpClient } from '@angular/common/http';
+import { ChangeDetectionStrategy, Component, input, provideZonelessChangeDetection, signal } from '@angular/core';
+import { MATERIAL_ANIMATIONS } from '@angular/material/core';
+import { createApplication } from '@angular/platform-browser';
+import { provideRouter } from '@angular/router';
+import { TranslateCompiler, TranslateService, provideTranslateService } from '@ngx-translate/core';
+import { MESSAGE_FORMAT_CONFIG, TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
+import { BehaviorSubject, Subject } from 'rxjs';
+
+import {
+  PersistenceService,
+  TournamentManager,
+  TournamentRepos,
+  buildDefaultStageOptions,
+  engineTournamentStreams,
+  loadEngine,
+  type TournamentStreams,
+} from '@zel/engine';
+import { engineModuleFactory } from '../engine/ts/src/module';
+import { EliminationViewComponent, StandingsTableComponent } from '../features/stages';
+import { MESSAGE_FORMAT_OPTIONS } from '../shell';
+import { TournamentService } from '../storage';
+import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../ui-kit';
+import { provideZelKit } from '../ui-kit/setup/provide-kit';
+import { AppConfigPort, DateFormatPort, ThemePort } from '../ui-kit/setup/ports';
+
+declare global {
+  interface Window {
+    benchTree?: () => Promise<number>;
+    benchStandings?: () => Promise<number>;
+    benchReady?: boolean;
+    __stagesBenchError?: string;
+  }
+}
+
+class PageTheme extends ThemePort {
+  readonly darkMode$ = new BehaviorSubject(document.documentElement.classList.contains('zel-dark'));
+  setDarkMode(dark: boolean): void {
+    document.documentElement.classList.toggle('zel-dark', dark);
+    this.darkMode$.next(dark);
+  }
+}
+class PageDates extends DateFormatPort {
+  format(value: Date | number | string | null | undefined): string {
+    return value === null || value === undefined || value === '' ? '' : new Date(value).toISOString();
+  }
+}
+class PageConfig extends AppConfigPort {
+  getModeConfig() {
+    return undefined;
+  }
+  getImage() {
+    return undefined;
+  }
+  getImageUrl(): string {
+    return '';
+  }
+}
+
+const TOURNAMENT = 'zel:stages-page';
+
+/** The page's own tournament with the parts of the tournament service the stage pages call. */
+class StagesTournament extends TournamentServiceBase {
+  readonly currentTournamentId$ = new BehaviorSubject(TOURNAMENT);
+  readonly tournamentDestroyed$ = new Subject<string>();
+  readonly store = new TournamentRepos(TOURNAMENT, true);
+  readonly persistence = new PersistenceService(this.store, { manualMode: true });
+  readonly manager = new TournamentManager(TOURNAMENT, this.persistence);
+  readonly reader = this.persistence.reader;
+  readonly streams: TournamentStreams = engineTournamentStreams(this.store.handle, this.reader);
+  async startStages(stageIds: string[], options: { skipGroupCreation?: boolean } = {}) {
+    await this.manager.startStages(stageIds, { skipGroupCreation: options.skipGroupCreation ?? false });
+  }
+  checkPrerequisitesForNextStage(stageId: string) {
+    return this.manager.checkPrerequisitesForNextStage(stageId);
+  }
+  async finishCheckInForStage(stageId: string) {
+    await this.manager.startStages([stageId]);
+  }
+}
+
+/** Made once the engine is loaded. */
+let tournament: StagesTournament;
+
+/** The entry's name as text. */
+@Component({ selector: 'zel-stages-entry-name', template: '{{ name() }}' })
+class StagesEntryName {
+  readonly entryId = input<string | string[]>();
+  readonly vertical = input(false);
+  readonly align = input('left');
+  readonly entryFeeEnabled = input(false);
+  readonly disciplineId = input<string>();
+  readonly match = input<unknown>();
+  protected name(): string {
+    const id = this.entryId();
+    const ids = Array.isArray(id) ? id : id ? [id] : [];
+    return ids
+      .map((one) => tournament.reader.entryOrNullById(one))
+      .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
+      .join(' / ');
+  }
+}
+
+@Component({
+  selector: 'zel-stages-page',
+  imports: [EliminationViewComponent, StandingsTableComponent],
+  providers: [
+    { provide: TournamentServiceBase, useFactory: () => tournament },
+    { provide: TournamentService, useFactory: () => tournament },
+    { provide: ENTRY_NAME_COMPONENT, useValue: StagesEntryName },
+  ],
+  template: `
+    @if (treeGroup()) {
+      <app-elimination [groupId]="treeGroup()" />
+    }
+    @if (standingsStage()) {
+      <app-standings-table [stageId]="standingsStage()" />
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+class StagesBenchPage {
+  protected readonly treeGroup = signal('');
+  protected readonly standingsStage = signal('');
+
+  constructor() {
+    void this.build();
+  }
+
+  private async build(): Promise<void> {
+    const m = tournament.manager;
+    await m.createTournament('table_soccer', { name: 'Bench' });
+    await m.prepareForCheckIn(8);
+    const knockOut = await this.discipline('KO', 'elimination', 128, 0);
+    const swiss = await this.discipline('Swiss', 'swiss', 256, 128);
+    const swissGroup = tournament.reader.groupsByStage(swiss)[0]._id;
+    for (const match of tournament.reader.matchesByGroup(swissGroup))
+      if (match.entries.length === 2) await m.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true);
+    tournament.persistence.createTransaction();
+    const treeGroup = tournament.reader.groupsByStage(knockOut)[0]._id;
+    let sortByWins = false;
+    window.benchTree = async () => {
+      this.treeGroup.set('');
+      await frame();
+      const t0 = performance.now();
+      this.treeGroup.set(treeGroup);
+      await until(() => document.querySelectorAll('zel-elimination-tree-box').length >= 64);
+      return performance.now() - t0;
+    };
+    this.standingsStage.set(swiss);
+    await until(() => document.querySelectorAll('app-standings-table zel-entry-name-placeholder').length >= 256);
+    window.benchStandings = async () => {
+      sortByWins = !sortByWins;
+      const columns = sortByWins
+        ? [
+            { _id: 'matchesWon' as const, visible: true, sort: true },
+            { _id: 'points' as const, visible: true, sort: true },
+          ]
+        : [
+            { _id: 'points' as const, visible: true, sort: true },
+            { _id: 'matchesLost' as const, visible: true, sort: true },
+          ];
+      const first = () =>
+        document.querySelector('app-standings-table thead, app-standings-table .header')?.textContent ?? '';
+      const before = first();
+      const t0 = performance.now();
+      await m.updateStandingsConfig(swiss, { columns, direction: 'ltr', hidePaused: false, hideRemoved: true });
+      tournament.persistence.createTransaction();
+      await until(() => first() !== before);
+      return performance.now() - t0;
+    };
+    window.benchReady = true;
+  }
+
+  private async discipline(
+    name: string,
+    mode: 'elimination' | 'swiss',
+    count: number,
+    offset: number,
+  ): Promise<string> {
+    const m = tournament.manager;
+    const d = await m.addDisciplineWithStage(name, name[0], name, 'single', mode, buildDefaultStageOptions(), {});
+    const players = Array.from({ length: count }, (_, i) => ({
+      _id: `p${offset + i + 1}`,
+      type: 'player' as const,
+      firstName: 'Player',
+      lastName: `${offset + i + 1}`,
+    }));
+    await m.addEntriesToDiscipline(players, d._id);
+    const stageId = tournament.reader.stagesByDiscipline(d._id)[0]._id;
+    await m.startStages([stageId]);
+    return stageId;
+  }
+}
+
+const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+
+/** Resolves on the first painted frame in which the condition holds. */
+async function until(condition: () => boolean): Promise<void> {
+  for (let i = 0; i < 2000 && !condition(); i++) await frame();
+}
+
+async function start(): Promise<void> {
+  const wasmBinary = new Uint8Array(await (await fetch('/zel-engine.wasm')).arrayBuffer());
+  await loadEngine(engineModuleFactory, { wasmBinary } as never);
+  tournament = new StagesTournament();
+  const app = await createApplication({
+    providers: [
+      provideZonelessChangeDetection(),
+      provideZelKit(),
+      provideTranslateService({
+        fallbackLang: 'en',
+        compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },
+      }),
+      { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
+      { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
+      { provide: ThemePort, useClass: PageTheme },
+      { provide: DateFormatPort, useClass: PageDates },
+      { provide: AppConfigPort, useClass: PageConfig },
+      provideRouter([]),
+      provideHttpClient(),
+    ],
+  });
+  const translate = app.injector.get(TranslateService);
+  const texts = await Promise.all(
+    ['shared', 'tournament-setup'].map(async (ns) => (await fetch(`/${ns}-en.json`)).json()),
+  );
+  translate.setTranslation('en', Object.assign({}, ...texts));
+  translate.use('en');
+  app.bootstrap(StagesBenchPage);
+}
+
+start().catch((error) => (window.__stagesBenchError = String(error?.stack ?? error)));

@@ -1,0 +1,120 @@
+// Stage views in headless Chromium: a 128-entry knock-out group's tree from selecting the group
+// to the frame that shows its boxes (target 100 ms), and a 256-row standings table from a
+// standings change to the redrawn frame (target one frame). The page (bench/stages-page.ts) is
+// bundled here with Angular's JIT transform and builds its tournament with the engine.
+// Prints a table of medians; run by `make bench` after `make build`.
+import { constructorParametersDownlevelTransform } from '@angular/compiler-cli/private/tooling';
+import { build } from 'esbuild';
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import ts from 'typescript';
+
+import { startServer } from '../scripts/serve.mjs';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 11);
+const APP = join(import.meta.dirname, '..');
+const entry = join(APP, 'bench', 'stages-page.ts');
+
+/** The page's sources compiled by TypeScript with the JIT transform of signal inputs. */
+function jitSources() {
+  const program = ts.createProgram([entry], {
+    target: ts.ScriptTarget.ES2022,
+    module: ts.ModuleKind.ESNext,
+    moduleResolution: ts.ModuleResolutionKind.Bundler,
+    experimentalDecorators: true,
+    useDefineForClassFields: false,
+    skipLibCheck: true,
+    baseUrl: APP,
+    paths: { '@zel/engine': ['engine/ts/src/index.ts'] },
+  });
+  const emitted = new Map();
+  program.emit(
+    undefined,
+    (name, text) => {
+      if (name.endsWith('.js')) emitted.set(name.slice(0, -3), text);
+    },
+    undefined,
+    false,
+    { before: [constructorParametersDownlevelTransform(program)] },
+  );
+  return {
+    name: 'jit-sources',
+    setup(b) {
+      b.onLoad({ filter: /\.ts$/ }, (args) => {
+        const js = emitted.get(args.path.slice(0, -3));
+        return js === undefined ? undefined : { contents: js, loader: 'js' };
+      });
+    },
+  };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const dir = mkdtempSync(join(tmpdir(), 'zel-stages-bench-'));
+const profile = mkdtempSync(join(tmpdir(), 'zel-stages-bench-profile-'));
+let server;
+let context;
+try {
+  await build({
+    entryPoints: [entry],
+    plugins: [jitSources()],
+    outfile: join(dir, 'page.js'),
+    bundle: true,
+    format: 'esm',
+    platform: 'browser',
+    target: 'es2022',
+    define: { ngDevMode: 'false', global: 'globalThis' },
+    alias: { '@zel/engine': join(APP, 'engine', 'ts', 'src', 'index.ts') },
+    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
+    loader: { '.css': 'empty' },
+    logLevel: 'warning',
+  });
+  copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+  copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
+  copyFileSync(join(APP, '..', 'i18n', 'tournament-setup', 'en.json'), join(dir, 'tournament-setup-en.json'));
+  writeFileSync(
+    join(dir, 'index.html'),
+    '<!doctype html><html><head><meta charset="utf-8"></head><body><zel-stages-page></zel-stages-page><script type="module" src="/page.js"></script></body></html>',
+  );
+  server = await startServer(dir, 0);
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.benchReady || window.__stagesBenchError, undefined, { timeout: 120_000 });
+  const failed = await page.evaluate(() => window.__stagesBenchError);
+  if (failed) throw new Error(failed);
+  const tree = [];
+  const standings = [];
+  for (let i = 0; i < RUNS; i++) {
+    tree.push(await page.evaluate(() => window.benchTree()));
+    standings.push(await page.evaluate(() => window.benchStandings()));
+  }
+  console.log(
+    `Stage views in Chromium, medians of ${RUNS} runs (${cpus().length} cores, load ${loadavg()[0].toFixed(2)})`,
+  );
+  console.table([
+    { case: '128-entry tree after selecting its group', medianMs: +median(tree).toFixed(1), targetMs: 100 },
+    { case: '256-row standings after a standings change', medianMs: +median(standings).toFixed(1), targetMs: 16.7 },
+  ]);
+} finally {
+  await context?.close();
+  server?.close();
+  rmSync(dir, { recursive: true, force: true });
+  rmSync(profile, { recursive: true, force: true });
+}
