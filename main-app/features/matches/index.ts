@@ -4,3 +4,20 @@ export { TournamentOverflowMenuComponent, TournamentPrintDialogPort } from './to
 export { SnackbarTournamentFinishedComponent } from './snackbar-tournament-finished.component';
 export { ZelMatchResult, resultWinner } from './results/match-result.component';
 export { PointsInputDialogComponent, openPointsInputDialog } from './results/points-input-dialog.component';
+export { ZelLongMatchIndicator, longMatchAlpha } from './active/long-match-indicator.directive';
+export { ActiveMatchRowComponent, type ActiveMatchSize } from './active/active-match-row.component';
+export { ActiveMatchListComponent } from './active/active-match-list.component';
+export {
+  ActiveMatchContextMenuContentComponent,
+  type ActiveMatchMenuData,
+} from './active/active-match-context-menu.component';
+export { ChangeMatchModalComponent, type ChangeMatchData } from './active/change-match-modal.component';
+export { PassiveMatchRowComponent } from './active/passive-match-row.component';
+export {
+  NextMatchesHeaderComponent,
+  NextMatchesListComponent,
+  NextMatchesRowComponent,
+  PreviousMatchesHeaderComponent,
+  PreviousMatchesListComponent,
+  PreviousMatchesRowComponent,
+} from './active/match-lists.component';

@@ -74,9 +74,9 @@ export async function addDiscipline(
   return { disciplineId: d._id as string, stageId, groupId: '' };
 }
 
-/** Starts the discipline's stage; gives its first group. */
+/** Starts the discipline's stage as the pages do (matches announced by hand); gives its first group. */
 export async function startDiscipline(service: TournamentService, discipline: LiveDiscipline): Promise<LiveDiscipline> {
-  await service.manager.startStages([discipline.stageId]);
+  await service.startStages([discipline.stageId]);
   return { ...discipline, groupId: service.reader.groupsByStage(discipline.stageId)[0]._id };
 }
 
