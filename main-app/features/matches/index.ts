@@ -21,3 +21,11 @@ export {
   PreviousMatchesListComponent,
   PreviousMatchesRowComponent,
 } from './active/match-lists.component';
+export { ActiveMatchesComponent } from './active/active-matches.component';
+export {
+  ActiveMatchesSettingsComponent,
+  activeMatchesSettings,
+  type ActiveMatchesSettings,
+} from './active/active-matches-settings.component';
+export { readLayout, writeLayout, type ActiveMatchesLayout } from './active/active-matches-layout';
+export { startStagesOfTournament } from './active/start-stages';

@@ -21,7 +21,7 @@ export const TOURNAMENT_ROUTES: Routes = [
       },
       { path: 'courts', ...page('courts'), canDeactivate: [courtsUnsavedChangesGuard] },
       { path: 'messages', ...page('messages') },
-      { path: 'active', ...page('active') },
+      { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
       { path: 'displays', ...page('displays') },
       {
         path: 'settings',
