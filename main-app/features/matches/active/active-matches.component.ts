@@ -77,6 +77,57 @@ const LEFT_MIN = 300;
           <div class="zel-menu-section">{{ 'TOURNAMENT-OVERFLOW-SECTION-MORE_OPTIONS' | translate }}</div>
         </app-tournament-overflow-menu>
       </ng-template>
+      <ng-template #body>
+        <div class="split" #split>
+          <div class="pane left" data-testid="left-pane">
+            <zel-card
+              class="courts-card"
+              [headline]="layout() === 'default' ? 'TOURNAMENT-HEADLINE-ACTIVE_MATCHES' : ''"
+            >
+              <app-active-match-list [tournamentId]="t._id" [size]="size()" />
+            </zel-card>
+            <div class="sticky-tabs">
+              <zel-tabs
+                tabStyle="colorful"
+                [selectedIndex]="matchesTab()"
+                (selectedIndexChange)="matchesTabChanged($event)"
+              >
+                <zel-tab data-testid="tab-next">{{ 'TOURNAMENT-HEADLINE-TAB_NEXT_MATCHES' | translate }}</zel-tab>
+                <zel-tab data-testid="tab-previous">{{
+                  'TOURNAMENT-HEADLINE-TAB_PREVIOUS_MATCHES' | translate
+                }}</zel-tab>
+              </zel-tabs>
+              @if (matchesTab() === 0) {
+                <app-next-matches-header />
+              } @else {
+                <app-previous-matches-header />
+              }
+            </div>
+            @if (matchesTab() === 0) {
+              <app-next-matches-list [tournamentId]="t._id" />
+            } @else {
+              <app-previous-matches-list [tournamentId]="t._id" />
+            }
+          </div>
+          <div class="gutter" data-testid="gutter" [style.width.px]="gutter" (pointerdown)="startDrag($event)"></div>
+          <div class="pane right" data-testid="right-pane" [style.width.px]="paneWidth()">
+            <zel-tabs [selectedIndex]="rightTab()" (selectedIndexChange)="rightTabChanged($event)">
+              <zel-tab data-testid="tab-manager">{{ 'TOURNAMENT-HEADLINE-TAB_MANAGER' | translate }}</zel-tab>
+              <zel-tab data-testid="tab-settings">{{ 'TOURNAMENT-HEADLINE-TAB_SETTINGS' | translate }}</zel-tab>
+            </zel-tabs>
+            <zel-card class="side-card">
+              @if (rightTab() === 0) {
+                <app-active-matches-manager [tournamentId]="t._id" [multi]="multi()" />
+              } @else {
+                <app-active-matches-settings [options]="t.options" />
+              }
+            </zel-card>
+          </div>
+        </div>
+        @if (t.state === 'finished') {
+          <app-snackbar-tournament-finished class="finished-bar" data-testid="finished-bar" />
+        }
+      </ng-template>
       @if (layout() === 'default') {
         <zel-header class="page-header" [headline]="t.name ?? ''" [disableTranslation]="true">
           <zel-header-actions>
@@ -85,55 +136,13 @@ const LEFT_MIN = 300;
             </zel-hidden-dev-container>
             <ng-container [ngTemplateOutlet]="overflow" />
           </zel-header-actions>
+          <div class="page-body"><ng-container [ngTemplateOutlet]="body" /></div>
         </zel-header>
       } @else {
         <div class="floating-bar" data-testid="floating-bar">
           <ng-container [ngTemplateOutlet]="overflow" />
         </div>
-      }
-      <div class="split" #split>
-        <div class="pane left" data-testid="left-pane">
-          <zel-card class="courts-card" [headline]="layout() === 'default' ? 'TOURNAMENT-HEADLINE-ACTIVE_MATCHES' : ''">
-            <app-active-match-list [tournamentId]="t._id" [size]="size()" />
-          </zel-card>
-          <div class="sticky-tabs">
-            <zel-tabs
-              tabStyle="colorful"
-              [selectedIndex]="matchesTab()"
-              (selectedIndexChange)="matchesTabChanged($event)"
-            >
-              <zel-tab data-testid="tab-next">{{ 'TOURNAMENT-HEADLINE-TAB_NEXT_MATCHES' | translate }}</zel-tab>
-              <zel-tab data-testid="tab-previous">{{ 'TOURNAMENT-HEADLINE-TAB_PREVIOUS_MATCHES' | translate }}</zel-tab>
-            </zel-tabs>
-            @if (matchesTab() === 0) {
-              <app-next-matches-header />
-            } @else {
-              <app-previous-matches-header />
-            }
-          </div>
-          @if (matchesTab() === 0) {
-            <app-next-matches-list [tournamentId]="t._id" />
-          } @else {
-            <app-previous-matches-list [tournamentId]="t._id" />
-          }
-        </div>
-        <div class="gutter" data-testid="gutter" [style.width.px]="gutter" (pointerdown)="startDrag($event)"></div>
-        <div class="pane right" data-testid="right-pane" [style.width.px]="paneWidth()">
-          <zel-tabs [selectedIndex]="rightTab()" (selectedIndexChange)="rightTabChanged($event)">
-            <zel-tab data-testid="tab-manager">{{ 'TOURNAMENT-HEADLINE-TAB_MANAGER' | translate }}</zel-tab>
-            <zel-tab data-testid="tab-settings">{{ 'TOURNAMENT-HEADLINE-TAB_SETTINGS' | translate }}</zel-tab>
-          </zel-tabs>
-          <zel-card class="side-card">
-            @if (rightTab() === 0) {
-              <app-active-matches-manager [tournamentId]="t._id" [multi]="multi()" />
-            } @else {
-              <app-active-matches-settings [options]="t.options" />
-            }
-          </zel-card>
-        </div>
-      </div>
-      @if (t.state === 'finished') {
-        <app-snackbar-tournament-finished class="finished-bar" data-testid="finished-bar" />
+        <div class="page-body"><ng-container [ngTemplateOutlet]="body" /></div>
       }
     }
   `,
@@ -145,14 +154,17 @@ const LEFT_MIN = 300;
       height: 100%;
       min-height: 0;
     }
+    .page-body {
+      display: flex;
+      flex-direction: column;
+      height: 100%;
+      min-height: 0;
+    }
     .split {
       display: flex;
       flex: 1 1 auto;
       min-height: 0;
-      padding: 0 16px;
-    }
-    :host.noheader .split {
-      padding-top: 16px;
+      padding: 16px 16px 0;
     }
     .pane {
       overflow: auto;

@@ -288,7 +288,7 @@ export function plannedRoundChoices(
         @if (prefix()) {
           <span class="disciplines">{{ prefix() }}</span>
         }
-        <span class="group-name">{{ groupName() }}</span>
+        <span class="group-name">{{ groupName() }}</span>{{ ' ' }}
         <span class="rounds" data-testid="round-numbers"
           >{{ v.current }} /
           @if (v.planned) {
@@ -298,6 +298,21 @@ export function plannedRoundChoices(
           }
         </span>
       </div>
+    }
+  `,
+  styles: `
+    .group-row {
+      display: flex;
+      align-items: center;
+      gap: 6px;
+    }
+    .rounds {
+      display: inline-flex;
+      align-items: center;
+      gap: 4px;
+    }
+    zel-number-select {
+      width: 80px;
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
