@@ -188,6 +188,11 @@ describe('active matches in Chromium', () => {
       if (played === 0) {
         await enter.getByTestId('enter-result').locator('button').click();
         await page.locator('app-points-input-dialog').waitFor();
+        // the dialog fades in: the picture is taken once it is fully shown
+        await page.locator('.mat-mdc-dialog-container.mdc-dialog--open').waitFor();
+        await page
+          .locator('.mat-mdc-dialog-container')
+          .evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
         await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-result-dialog.png') });
         await page.locator('app-points-input-dialog').getByTestId('cancel').locator('button').click();
         await page.locator('app-points-input-dialog').waitFor({ state: 'detached' });
