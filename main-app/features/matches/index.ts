@@ -19,3 +19,30 @@ export {
   type ConflictResulutionDialogData,
 } from './conflicts/conflict-resulution-dialog.component';
 export { layoutTimeline, pathThrough, type TimelineLayout, type TimelineNode } from './conflicts/timeline-layout';
+export { ZelMatchResult, resultWinner } from './results/match-result.component';
+export { PointsInputDialogComponent, openPointsInputDialog } from './results/points-input-dialog.component';
+export { ZelLongMatchIndicator, longMatchAlpha } from './active/long-match-indicator.directive';
+export { ActiveMatchRowComponent, type ActiveMatchSize } from './active/active-match-row.component';
+export { ActiveMatchListComponent } from './active/active-match-list.component';
+export {
+  ActiveMatchContextMenuContentComponent,
+  type ActiveMatchMenuData,
+} from './active/active-match-context-menu.component';
+export { ChangeMatchModalComponent, type ChangeMatchData } from './active/change-match-modal.component';
+export { PassiveMatchRowComponent } from './active/passive-match-row.component';
+export {
+  NextMatchesHeaderComponent,
+  NextMatchesListComponent,
+  NextMatchesRowComponent,
+  PreviousMatchesHeaderComponent,
+  PreviousMatchesListComponent,
+  PreviousMatchesRowComponent,
+} from './active/match-lists.component';
+export { ActiveMatchesComponent } from './active/active-matches.component';
+export {
+  ActiveMatchesSettingsComponent,
+  activeMatchesSettings,
+  type ActiveMatchesSettings,
+} from './active/active-matches-settings.component';
+export { readLayout, writeLayout, type ActiveMatchesLayout } from './active/active-matches-layout';
+export { startStagesOfTournament } from './active/start-stages';

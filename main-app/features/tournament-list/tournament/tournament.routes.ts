@@ -25,7 +25,7 @@ export const TOURNAMENT_ROUTES: Routes = [
         canDeactivate: [courtsUnsavedChangesGuard],
       },
       { path: 'messages', ...page('messages') },
-      { path: 'active', ...page('active') },
+      { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
       { path: 'displays', ...page('displays') },
       {
         path: 'settings',

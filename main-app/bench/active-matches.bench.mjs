@@ -1,0 +1,161 @@
+// Result entry benchmark in headless Chromium against the built app: a 256-entry swiss round on
+// 16 courts; per result, the time from activating Save in the result dialog until the court's
+// row shows its next match (target 50 ms). Measured inside the page: from the Save button's
+// click to the first change of the row's content. Reports the median and the spread.
+// Run after `make build`: node main-app/bench/active-matches.bench.mjs
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../scripts/serve.mjs';
+import {
+  PersistenceService,
+  TournamentManager,
+  TournamentRepos,
+  buildDefaultStageOptions,
+  loadEngine,
+} from '../engine/dist/index.mjs';
+import createZelEngine from '../engine/dist/zel-engine.mjs';
+
+const APP = join(import.meta.dirname, '..');
+const T = 'zel:activeBench001';
+const ENTRIES = 256;
+const COURTS = 16;
+const SAMPLES = Number(process.env.BENCH_RUNS ?? 24);
+const TARGET_MS = 50;
+
+async function seed() {
+  await loadEngine(createZelEngine, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
+  const store = new TournamentRepos(T, false);
+  const persistence = new PersistenceService(store, { manualMode: true });
+  const manager = new TournamentManager(T, persistence);
+  const log = [];
+  const step = async (operation) => {
+    await operation();
+    log.push(...persistence.createTransaction());
+  };
+  await step(() => manager.createTournament('table_soccer', { name: 'Bench Cup' }));
+  await step(() => manager.prepareForCheckIn(COURTS));
+  await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'automatic' }));
+  let disciplineId = '';
+  await step(async () => {
+    disciplineId = (
+      await manager.addDisciplineWithStage('Singles', 'S', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {})
+    )._id;
+  });
+  const players = Array.from({ length: ENTRIES }, (_, i) => ({
+    _id: `p${i + 1}`,
+    type: 'player',
+    firstName: 'Player',
+    lastName: String(i + 1),
+  }));
+  await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+  const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
+  await step(() => manager.startStages([stageId]));
+  persistence.destroy();
+  store.destroy();
+  return log;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const log = await seed();
+const server = await startServer(join(APP, 'dist', 'browser'), 0, {
+  configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
+});
+const base = `http://127.0.0.1:${server.address().port}`;
+const profile = mkdtempSync(join(tmpdir(), 'zel-bench-active-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+  headless: true,
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-sync',
+  ],
+  locale: 'en-US',
+  timezoneId: 'UTC',
+  viewport: { width: 1400, height: 1000 },
+});
+try {
+  const page = await context.newPage();
+  await page.goto(base + '/');
+  await page.getByTestId('new-tournament').waitFor();
+  await page.evaluate(async (rows) => {
+    const open = indexedDB.open('zel-database-anonymous');
+    const db = await new Promise((resolve, reject) => {
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const tx = db.transaction('tournamentTransactions', 'readwrite');
+    for (const row of rows)
+      tx.objectStore('tournamentTransactions').put({
+        ...row,
+        _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
+        sync: { timestamp: Date.now(), deleted: 0, userId: 'anonymous', machineId: '' },
+      });
+    await new Promise((resolve, reject) => {
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, log);
+  await page.goto(`${base}/${encodeURIComponent(T)}/active`);
+  const rows = page.getByTestId('court-row');
+  await rows.nth(COURTS - 1).waitFor({ timeout: 30_000 });
+
+  const samples = [];
+  for (let i = 0; i < SAMPLES; i++) {
+    const row = rows.filter({ has: page.getByTestId('enter-result') }).first();
+    await row.waitFor({ timeout: 30_000 });
+    const court = await row.getAttribute('data-court');
+    await row.getByTestId('enter-result').locator('button').click();
+    const dialog = page.locator('app-points-input-dialog');
+    await dialog.waitFor();
+    await dialog
+      .locator('app-set-points-input .side.left .zel-points-value')
+      .filter({ hasText: /^\s*3\s*$/ })
+      .first()
+      .click();
+    const elapsed = page.evaluate(
+      (courtNumber) =>
+        new Promise((resolve) => {
+          const target = document.querySelector(`[data-testid="court-row"][data-court="${courtNumber}"]`);
+          const before = target.textContent;
+          let start = 0;
+          const save = document.querySelector('app-points-input-dialog [data-testid="save"] button');
+          save.addEventListener('click', () => (start = performance.now()), { capture: true, once: true });
+          const observer = new MutationObserver(() => {
+            if (start && target.textContent !== before) {
+              observer.disconnect();
+              resolve(performance.now() - start);
+            }
+          });
+          observer.observe(target, { subtree: true, childList: true, characterData: true });
+        }),
+      court,
+    );
+    await page.waitForTimeout(0);
+    await dialog.getByTestId('save').locator('button').click();
+    samples.push(await elapsed);
+    await dialog.waitFor({ state: 'detached' });
+  }
+  const m = median(samples);
+  console.log('| benchmark | median ms | min ms | max ms | target ms |');
+  console.log('| --- | --- | --- | --- | --- |');
+  console.log(
+    `| active matches: Save to next match on the court (${ENTRIES} entries, ${COURTS} courts, ${SAMPLES} results) | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${TARGET_MS} |`,
+  );
+} finally {
+  await context.close();
+  await new Promise((resolve) => server.close(resolve));
+  rmSync(profile, { recursive: true, force: true });
+}

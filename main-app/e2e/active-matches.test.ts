@@ -1,0 +1,246 @@
+// A live swiss tournament on the active-matches page of the built app: started from the Start
+// widget, every match announced and its result entered from its court row until none is left,
+// with a reload once the first result shows.
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Locator, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+import {
+  PersistenceService,
+  TournamentManager,
+  TournamentRepos,
+  buildDefaultStageOptions,
+  loadEngine,
+  type Transaction,
+} from '../engine/ts/src/index';
+import { engineModuleFactory } from '../engine/ts/src/module';
+import { openSession, type E2eSession } from './browser';
+
+const APP = join(import.meta.dirname, '..');
+const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
+const T = 'zel:activeE2eCup01';
+const PLAYERS = 32;
+const ROUNDS = 5;
+const COURTS = 8;
+
+/** The tournament's log, made by the engine's manager operations: 32 players in a swiss, ready on 8 courts. */
+async function seedTransactions(): Promise<Transaction[]> {
+  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
+  const store = new TournamentRepos(T, false);
+  const persistence = new PersistenceService(store, { manualMode: true });
+  const manager = new TournamentManager(T, persistence);
+  const log: Transaction[] = [];
+  const step = async (operation: () => Promise<unknown>) => {
+    await operation();
+    log.push(...persistence.createTransaction());
+  };
+  try {
+    await step(() => manager.createTournament('table_soccer', { name: 'Court Cup' }));
+    await step(() => manager.prepareForCheckIn(COURTS));
+    await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'manual' }));
+    let disciplineId = '';
+    await step(async () => {
+      const discipline = await manager.addDisciplineWithStage(
+        'Singles',
+        'S',
+        'Swiss',
+        'single',
+        'swiss',
+        { ...buildDefaultStageOptions(), preDrawMatches: true, numRoundsPlanned: ROUNDS },
+        {},
+      );
+      disciplineId = discipline._id;
+    });
+    const players = Array.from({ length: PLAYERS }, (_, i) => ({
+      _id: `p${i + 1}`,
+      type: 'player' as const,
+      firstName: 'Player',
+      lastName: String(i + 1).padStart(2, '0'),
+    }));
+    await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+    const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
+    await step(() => manager.updateStage(stageId, { state: 'ready' }));
+    expect(persistence.reader.courtsByTournament(T)).toHaveLength(COURTS);
+    return log;
+  } finally {
+    persistence.destroy();
+    store.destroy();
+  }
+}
+
+/** Stores the log in the app's database, as the app stores its own transactions. */
+async function storeInApp(page: Page, log: Transaction[]): Promise<void> {
+  await page.evaluate(async (rows) => {
+    const open = indexedDB.open('zel-database-anonymous');
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const tx = db.transaction('tournamentTransactions', 'readwrite');
+    for (const row of rows)
+      tx.objectStore('tournamentTransactions').put({
+        ...row,
+        _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
+        sync: { timestamp: Date.now(), deleted: 0, userId: 'anonymous', machineId: '' },
+      });
+    await new Promise<void>((resolve, reject) => {
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, log);
+}
+
+/** What the page shows of the courts and the played matches. */
+async function pageState(page: Page): Promise<{ courts: string[]; previous: string[] }> {
+  // the elapsed times go on: a row is compared without its time cell
+  const courts = await page.getByTestId('court-row').evaluateAll((rows) =>
+    rows.map((row) =>
+      Array.from(row.children)
+        .filter((cell) => cell.getAttribute('data-testid') !== 'time')
+        .map((cell) => (cell.textContent ?? '').replace(/\s+/g, ' ').trim())
+        .join(' '),
+    ),
+  );
+  await page.getByTestId('tab-previous').click();
+  const previous = await page
+    .getByTestId('previous-match')
+    .evaluateAll((rows) => rows.map((row) => (row.textContent ?? '').replace(/\s+/g, ' ').trim()));
+  await page.getByTestId('tab-next').click();
+  return { courts, previous };
+}
+
+/** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
+async function enterResult(page: Page, row: Locator): Promise<void> {
+  await row.getByTestId('enter-result').locator('button').click();
+  const dialog = page.locator('app-points-input-dialog');
+  await dialog.waitFor();
+  const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
+  for (let i = 0; i < (await left.count()); i++) {
+    await left.nth(i).focus();
+    await page.keyboard.press('Enter');
+  }
+  await expect.poll(() => dialog.getByTestId('running-result').innerText()).not.toContain('-');
+  await dialog.getByTestId('save').locator('button').click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+describe('active matches in Chromium', () => {
+  let session: E2eSession;
+  let page: Page;
+  let log: Transaction[];
+
+  beforeAll(async () => {
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    log = await seedTransactions();
+    session = await openSession({ configRewrites: { '"forcedLogin": true': '"forcedLogin": false' } });
+    page = await session.context.newPage();
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.goto(session.baseUrl + '/');
+    await page.getByTestId('new-tournament').waitFor();
+    await storeInApp(page, log);
+  });
+  afterAll(async () => {
+    await session?.close();
+  });
+
+  it('runs the whole tournament from the court rows', { timeout: 240_000 }, async () => {
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    // the page's clock runs on its own but can jump ahead for the long-match view
+    await page.clock.install();
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/active`);
+    await page.getByTestId('start-all').click();
+    await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
+    await page.getByTestId('start-all').waitFor({ state: 'detached' });
+
+    // the first round's matches are announced at once
+    await page.getByTestId('announce-all').locator('button').click();
+    await page.getByTestId('announce-all').waitFor({ state: 'detached' });
+    await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-default.png') });
+
+    let played = 0;
+    let reloaded = false;
+    const rows = page.getByTestId('court-row');
+    for (let guard = 0; guard < 400; guard++) {
+      // results first: a match waiting for a player who still plays elsewhere is announced afterwards
+      const enter = rows.filter({ has: page.getByTestId('enter-result') }).first();
+      if (!(await enter.count())) {
+        const planned = rows.filter({ has: page.getByTestId('announce') }).first();
+        if (await planned.count()) {
+          const plannedCourt = await planned.getAttribute('data-court');
+          await planned.getByTestId('announce').locator('button').click();
+          await page
+            .locator(`[data-testid="court-row"][data-court="${plannedCourt}"]`)
+            .getByTestId('enter-result')
+            .waitFor({ timeout: 5000 })
+            .catch(() => undefined);
+          continue;
+        }
+        // nothing on the courts: either done, or the next round is on its way
+        if ((await page.getByTestId('next-match').count()) === 0 && played > 0) break;
+        await page.waitForTimeout(50);
+        continue;
+      }
+      const court = await enter.getAttribute('data-court');
+      const before = await enter.innerText();
+      if (played === 0) {
+        await enter.getByTestId('enter-result').locator('button').click();
+        await page.locator('app-points-input-dialog').waitFor();
+        // the dialog fades in: the picture is taken once it is fully shown
+        await page.locator('.mat-mdc-dialog-container.mdc-dialog--open').waitFor();
+        await page
+          .locator('.mat-mdc-dialog-container')
+          .evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
+        await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-result-dialog.png') });
+        await page.locator('app-points-input-dialog').getByTestId('cancel').locator('button').click();
+        await page.locator('app-points-input-dialog').waitFor({ state: 'detached' });
+      }
+      if (played === PLAYERS / 2 + 1) {
+        // a match of the second round runs long: well beyond the average of the first round
+        await page.clock.fastForward('20:00');
+        await expect
+          .poll(() => enter.getByTestId('time').evaluate((cell) => cell.style.getPropertyValue('--long-match-alpha')), {
+            timeout: 10_000,
+          })
+          .toBe('0.4');
+        await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-long-match.png') });
+      }
+      await enterResult(page, enter);
+      played++;
+      await expect
+        .poll(() => page.locator(`[data-testid="court-row"][data-court="${court}"]`).innerText())
+        .not.toBe(before);
+      if (!reloaded) {
+        reloaded = true;
+        const shown = await pageState(page);
+        expect(shown.previous).toHaveLength(1);
+        await page.reload();
+        await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
+        await expect
+          .poll(async () => (await pageState(page)).courts.join('|'), { timeout: 10_000 })
+          .toBe(shown.courts.join('|'));
+        expect((await pageState(page)).previous).toEqual(shown.previous);
+      }
+    }
+
+    expect(played).toBe((PLAYERS / 2) * ROUNDS);
+    await page.getByTestId('tab-previous').click();
+    await expect.poll(() => page.getByTestId('previous-match').count()).toBe((PLAYERS / 2) * ROUNDS);
+    expect(errors).toEqual([]);
+  });
+
+  it('shows the noheader and tiny layouts', async () => {
+    await page.getByTestId('overflow-trigger').locator('button').click();
+    await page.getByTestId('view-switcher').locator('button').nth(1).click();
+    await page.keyboard.press('Escape');
+    await page.getByTestId('floating-bar').waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-noheader.png') });
+    await page.getByTestId('tab-settings').click();
+    await page.getByTestId('setting-size').locator('mat-select').click();
+    await page.getByRole('option', { name: 'Tiny', exact: true }).click();
+    await page.locator('app-active-match-list.size-tiny').waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-tiny.png') });
+  });
+});
