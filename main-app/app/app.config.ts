@@ -33,6 +33,7 @@ import { timedBootStep } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
 import { provideConflictBindings } from './conflict-bindings';
 import { provideDebugBindings } from './debug-bindings';
+import { provideMatchBindings } from './match-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
@@ -57,6 +58,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideCheckInBindings(),
       provideDebugBindings(),
       provideConflictBindings(),
+      provideMatchBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

@@ -18,6 +18,8 @@ import {
   ZelViewSwitcher,
   type SwitcherItem,
 } from '../../../ui-kit';
+import { CmdKButtonComponent } from '../search/cmd-k-button.component';
+import { CmdKShortcutDirective } from '../search/cmd-k-shortcut.directive';
 import { SnackbarTournamentFinishedComponent } from '../snackbar-tournament-finished.component';
 import { TournamentOverflowMenuComponent } from '../tournament-overflow-menu.component';
 import { ActiveMatchListComponent } from './active-match-list.component';
@@ -50,6 +52,7 @@ const LEFT_MIN = 300;
     ZelTabs,
     ZelViewSwitcher,
     ActiveMatchListComponent,
+    CmdKButtonComponent,
     ActiveMatchesManagerComponent,
     ActiveMatchesSettingsComponent,
     NextMatchesHeaderComponent,
@@ -60,6 +63,7 @@ const LEFT_MIN = 300;
     TournamentOverflowMenuComponent,
   ],
   host: { class: 'app-active-match', '[class.noheader]': "layout() === 'noheader'" },
+  hostDirectives: [CmdKShortcutDirective],
   template: `
     @if (tournament(); as t) {
       <ng-template #overflow>
@@ -134,12 +138,14 @@ const LEFT_MIN = 300;
             <zel-hidden-dev-container>
               <zel-icon-button icon="refresh" size="medium" data-testid="reload" (click)="reloadTournament()" />
             </zel-hidden-dev-container>
+            <app-cmd-k-button />
             <ng-container [ngTemplateOutlet]="overflow" />
           </zel-header-actions>
           <div class="page-body"><ng-container [ngTemplateOutlet]="body" /></div>
         </zel-header>
       } @else {
         <div class="floating-bar" data-testid="floating-bar">
+          <app-cmd-k-button />
           <ng-container [ngTemplateOutlet]="overflow" />
         </div>
         <div class="page-body"><ng-container [ngTemplateOutlet]="body" /></div>

@@ -22,7 +22,12 @@ import {
   disciplineDisplayName,
   type DropdownItem,
 } from '../../../ui-kit';
-import { SnackbarTournamentFinishedComponent, TournamentOverflowMenuComponent } from '../../matches';
+import {
+  CmdKButtonComponent,
+  CmdKShortcutDirective,
+  SnackbarTournamentFinishedComponent,
+  TournamentOverflowMenuComponent,
+} from '../../matches';
 import {
   EliminationViewComponent,
   MatchResultDialogPort,
@@ -55,6 +60,7 @@ interface MainData {
 @Component({
   selector: 'app-main',
   imports: [
+    CmdKButtonComponent,
     EliminationViewComponent,
     MatMenuModule,
     PouleViewComponent,
@@ -75,6 +81,7 @@ interface MainData {
     ZelViewSwitcher,
   ],
   host: { class: 'app-main', '[attr.data-stage-id]': 'stageId()', '[attr.data-view]': 'currentView()' },
+  hostDirectives: [CmdKShortcutDirective],
   template: `
     <zel-header
       [headline]="tournamentName()"
@@ -94,8 +101,8 @@ interface MainData {
         </zel-tabs>
       }
       <zel-header-actions>
-        <ng-content select="[cmdKSlot]" />
         @if (kind() === 'elimination') {
+          <app-cmd-k-button />
           <zel-view-switcher
             [items]="viewItems"
             [value]="currentView()"

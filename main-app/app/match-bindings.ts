@@ -1,0 +1,19 @@
+// Binds the stage pages' result hand-off to the result-entry dialog of the match pages.
+import { Injectable, inject, type Provider } from '@angular/core';
+import { MatDialog } from '@angular/material/dialog';
+
+import { openPointsInputDialog } from '../features/matches';
+import { MatchResultDialogPort } from '../features/stages';
+
+@Injectable({ providedIn: 'root' })
+export class PointsInputDialogOpener extends MatchResultDialogPort {
+  private readonly dialog = inject(MatDialog);
+
+  open(matchId: string): void {
+    openPointsInputDialog(this.dialog, matchId);
+  }
+}
+
+export function provideMatchBindings(): Provider[] {
+  return [{ provide: MatchResultDialogPort, useExisting: PointsInputDialogOpener }];
+}
