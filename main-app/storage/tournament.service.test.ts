@@ -476,6 +476,44 @@ describe('TournamentService: compound operations', () => {
     expect(start).toHaveBeenCalledWith([second._id], { skipGroupCreation: false });
   });
 
+  it.each([
+    ['without a wizard: the chosen stages start together', undefined, ['start d1-s,d2-s {"skipGroupCreation":true}']],
+    [
+      'with a wizard: each stage is checked, then started through the check-in finish',
+      'ravk-challenger',
+      ['check d1-s', 'finish d1-s false', 'check d2-s', 'finish d2-s false'],
+    ],
+  ])('starts all latest planned stages %s', async (_, wizzard, expected) => {
+    await service.newTournament({ id: T, wizzard });
+    const m = service.manager;
+    const ids: string[] = [];
+    for (const name of ['d1', 'd2']) {
+      const discipline = await m.addDisciplineWithStage(
+        name,
+        name,
+        name,
+        'single',
+        'swiss',
+        buildDefaultStageOptions(),
+        {},
+      );
+      ids.push(service.reader.stagesByDiscipline(discipline._id)[0]._id);
+    }
+    const label = (id: string) => (id === ids[0] ? 'd1-s' : 'd2-s');
+    const calls: string[] = [];
+    vi.spyOn(service, 'startStages').mockImplementation(async (stageIds, options) => {
+      calls.push(`start ${stageIds.map(label).join(',')} ${JSON.stringify(options)}`);
+    });
+    vi.spyOn(service, 'checkPrerequisitesForNextStage').mockImplementation(
+      (id) => (calls.push(`check ${label(id)}`), true),
+    );
+    vi.spyOn(service, 'finishCheckInForStage').mockImplementation(async (id, navigate) => {
+      calls.push(`finish ${label(id)} ${navigate}`);
+    });
+    await service.startChosenStages('all', { skipGroupCreation: true });
+    expect(calls).toEqual(expected);
+  });
+
   it('makes the snapshot with the application version and sport', async () => {
     await service.newTournament({ id: T });
     expect(service.getDump()).toMatchObject({ tournamentId: T, appVersion: '3.0.0+9', sport: 'table_soccer' });

@@ -295,13 +295,33 @@ export class TournamentService extends TournamentServiceBase {
   /** Starts the latest stage of every discipline whose latest stage is planned or ready. */
   async startAllStages(): Promise<void> {
     this.logger.info('startAllStages');
+    await this.startStages(this.latestStagesToStart());
+  }
+
+  /**
+   * Starts the chosen stages ("all": the latest planned or ready stage of every discipline). In a
+   * tournament run by a series wizard each one goes through the check-in finish after its
+   * prerequisites are checked, so that the wizard's hook decides its mode and rounds; starting
+   * the stages together would never reach the hook.
+   */
+  async startChosenStages(stageIds: StageId[] | 'all', options: { skipGroupCreation?: boolean } = {}): Promise<void> {
+    this.logger.info('startChosenStages', stageIds, options);
+    const ids = stageIds === 'all' ? this.latestStagesToStart() : stageIds;
+    if (!this.reader.tournamentById(this.manager.tournamentId).wizzard) return this.startStages(ids, options);
+    for (const stageId of ids) {
+      this.checkPrerequisitesForNextStage(stageId);
+      await this.finishCheckInForStage(stageId, false);
+    }
+  }
+
+  private latestStagesToStart(): StageId[] {
     const reader = this.reader;
     const stageIds: StageId[] = [];
     for (const discipline of reader.disciplinesByTournament(this.manager.tournamentId)) {
       const latest = reader.latestStageOrNullByDiscipline(discipline._id);
       if (latest && (latest.state === 'planned' || latest.state === 'ready')) stageIds.push(latest._id);
     }
-    await this.startStages(stageIds);
+    return stageIds;
   }
 
   async startStages(stageIds: StageId[], options: { skipGroupCreation?: boolean } = {}): Promise<void> {

@@ -45,4 +45,3 @@ export {
   type ActiveMatchesSettings,
 } from './active/active-matches-settings.component';
 export { readLayout, writeLayout, type ActiveMatchesLayout } from './active/active-matches-layout';
-export { startStagesOfTournament } from './active/start-stages';

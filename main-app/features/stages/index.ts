@@ -15,7 +15,6 @@ export * from './standings/standings-settings-model';
 export * from './standings/standings-table.component';
 export * from './standings/standings-setting-dialog.component';
 export * from './stage-setup.port';
-export * from './start-stages';
 export * from './create-elimination/elimination-forms';
 export * from './create-elimination/tree-config-form.component';
 export * from './create-elimination/create-trees-form.component';

@@ -173,10 +173,10 @@ describe('Start widget', () => {
     await service.manager.updateStage(d.stageId, { state: 'ready' });
     const { find } = await page();
     await until(() => find('start-all').length === 1, 'the Start widget');
-    const startAll = vi.spyOn(service, 'startAllStages');
+    const start = vi.spyOn(service, 'startStages');
     find('start-all')[0].click();
     await until(() => service!.reader.stageById(d.stageId).state === 'running', 'the running stage');
-    expect(startAll).toHaveBeenCalledOnce();
+    expect(start).toHaveBeenCalledExactlyOnceWith([d.stageId], {});
     await until(() => find('start-all').length === 0, 'the widget to go');
     await until(() => find('court-row').length === 2, 'the court rows');
   });

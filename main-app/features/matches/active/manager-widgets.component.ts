@@ -31,7 +31,6 @@ import {
 } from '../../../ui-kit';
 import { courtNames } from './match-row-values';
 import { entryNameInput } from './match-texts';
-import { startStagesOfTournament } from './start-stages';
 
 const bracketed = (names: string[]) => names.map((n) => `[${n}]`).join(',');
 
@@ -112,7 +111,7 @@ export class StartDisciplineWidgetComponent {
   );
 
   start(stageIds: string[] | 'all'): Promise<void> {
-    return startStagesOfTournament(this.tournaments, stageIds);
+    return this.tournaments.startChosenStages(stageIds);
   }
 }
 

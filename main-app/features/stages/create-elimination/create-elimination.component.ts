@@ -25,7 +25,6 @@ import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
 import { SnackBarService, ZelButton, ZelTab, ZelTabs, safeInstant } from '../../../ui-kit';
 import { eliminationBoxHeight, type EliminationTreeOptionsInit } from '../../display';
-import { startNewStages } from '../start-stages';
 import { StageSetupPort } from '../stage-setup.port';
 import { EliminationTreePreviewComponent } from '../tree-preview/elimination-tree-preview.component';
 import { CreateTreesFormComponent } from './create-trees-form.component';
@@ -246,7 +245,7 @@ export class CreateEliminationComponent {
         );
         stageIds.push(stage._id);
       }
-      await startNewStages(this.tournament, stageIds, {});
+      await this.tournament.startChosenStages(stageIds);
       const [first] = stageIds;
       if (first) await this.tournament.navigate.toDisciplineMain(this.forms()[0].disciplineId, first);
     } catch (error) {

@@ -25,7 +25,6 @@ import {
   safeInstant,
 } from '../../../ui-kit';
 import { StageSetupPort } from '../stage-setup.port';
-import { startNewStages } from '../start-stages';
 import {
   drawPoules,
   isValidPoule,
@@ -302,7 +301,7 @@ export class CreatePoulesComponent {
         standings,
         seeds,
       );
-      await startNewStages(this.tournament, [stage._id], { skipGroupCreation: true });
+      await this.tournament.startChosenStages([stage._id], { skipGroupCreation: true });
       await this.tournament.navigate.toDisciplineMain(disciplineId, stage._id);
     } catch (error) {
       this.logger.error('start failed', error);

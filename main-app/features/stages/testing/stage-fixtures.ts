@@ -9,7 +9,7 @@ import { EngineTournament, tournamentServiceOf } from '../../display/testing/tre
 export function stageServiceOf(tournament: EngineTournament) {
   const base = tournamentServiceOf(tournament);
   const manager = tournament.manager;
-  return {
+  const service = {
     ...base,
     manager,
     tournamentId: tournament.tournamentId,
@@ -29,7 +29,12 @@ export function stageServiceOf(tournament: EngineTournament) {
     finishGroupCreation: vi.fn(async (stageId: string) => manager.startStages([stageId])),
     finishDiscipline: vi.fn(async (id: string) => manager.finishDiscipline(id)),
     resumeDiscipline: vi.fn(async (id: string) => manager.resumeDiscipline(id)),
+    /** The storage service's start of chosen stages, for a tournament without a series wizard. */
+    startChosenStages: vi.fn((stageIds: string[], options: { skipGroupCreation?: boolean } = {}) =>
+      service.startStages(stageIds, options),
+    ),
   };
+  return service;
 }
 
 export type StageService = ReturnType<typeof stageServiceOf>;

@@ -534,25 +534,7 @@ export class MainComponent {
   async startStage(value: string): Promise<void> {
     this.log('startStage', value);
     if (value !== 'start-stage' && value !== 'start-all') throw new Error('Unknown start: ' + value);
-    const reader = this.tournament.reader;
-    const wizzard = this.tournamentRecord().wizzard;
-    if (!wizzard) {
-      if (value === 'start-stage') await this.tournament.startStages([this.stageId()]);
-      else await this.tournament.startAllStages();
-      return;
-    }
-    const stageIds =
-      value === 'start-stage'
-        ? [this.stageId()]
-        : reader
-            .disciplinesByTournament(reader.tournamentId())
-            .map((d) => reader.latestStageOrNullByDiscipline(d._id))
-            .filter((s): s is Stage => !!s && (s.state === 'planned' || s.state === 'ready'))
-            .map((s) => s._id);
-    for (const stageId of stageIds) {
-      this.tournament.checkPrerequisitesForNextStage(stageId);
-      await this.tournament.finishCheckInForStage(stageId, false);
-    }
+    await this.tournament.startChosenStages(value === 'start-stage' ? [this.stageId()] : 'all');
   }
 
   async backToEntryInput(): Promise<void> {
