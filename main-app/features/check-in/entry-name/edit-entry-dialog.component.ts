@@ -3,7 +3,14 @@ import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 
 import { AppLogger } from '@zel/engine';
-import { TournamentServiceBase, ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
+import {
+  TournamentServiceBase,
+  ZelButton,
+  ZelDialog,
+  ZelDialogActions,
+  ZelDialogContent,
+  ZelDialogHeader,
+} from '../../../ui-kit';
 import { SearchPlayer, UserSettingsService } from '../../player-db/data';
 import { SearchAutocompleteComponent } from '../search';
 import {
@@ -19,7 +26,15 @@ import type { LiveTournament } from './live-tournament';
 /** Changes the players of an entry (check-in) or of a pre-registration. */
 @Component({
   selector: 'app-edit-entry-dialog',
-  imports: [TranslatePipe, ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader, SearchAutocompleteComponent],
+  imports: [
+    TranslatePipe,
+    ZelButton,
+    ZelDialog,
+    ZelDialogActions,
+    ZelDialogContent,
+    ZelDialogHeader,
+    SearchAutocompleteComponent,
+  ],
   template: `
     <zel-dialog data-testid="edit-entry-dialog">
       <zel-dialog-header title="TOURNAMENT-DIALOG_TITLE-EDIT_ENTRY" (close)="dialogRef.close()" />
@@ -40,8 +55,20 @@ import type { LiveTournament } from './live-tournament';
         }
       </zel-dialog-content>
       <zel-dialog-actions>
-        <zel-button label="COMMON-BTN-RESET" appearance="tertiary" color="tertiary" data-testid="edit-reset" (click)="reset()" />
-        <zel-button label="COMMON-BTN-CANCEL" appearance="tertiary" color="tertiary" data-testid="edit-cancel" (click)="dialogRef.close()" />
+        <zel-button
+          label="COMMON-BTN-RESET"
+          appearance="tertiary"
+          color="tertiary"
+          data-testid="edit-reset"
+          (click)="reset()"
+        />
+        <zel-button
+          label="COMMON-BTN-CANCEL"
+          appearance="tertiary"
+          color="tertiary"
+          data-testid="edit-cancel"
+          (click)="dialogRef.close()"
+        />
         <zel-button
           label="COMMON-BTN-SAVE"
           appearance="primary"

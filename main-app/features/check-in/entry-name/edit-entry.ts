@@ -88,7 +88,8 @@ export async function saveCheckInEdit(
     const replacements: Array<{ oldId: EntryId; entry: Entry }> = [];
     rows.forEach((player, index) => {
       const startingId = starting[index]?._id;
-      if (startingId !== undefined && player._id !== startingId) replacements.push({ oldId: startingId, entry: chosen[index] });
+      if (startingId !== undefined && player._id !== startingId)
+        replacements.push({ oldId: startingId, entry: chosen[index] });
     });
     if (rows.length > 1 && replacements.length > 0) replacements.push({ oldId: data.entryId, entry: teamOf(chosen) });
     for (const { oldId, entry } of replacements) await manager.replaceEntryInDiscipline(disciplineId, oldId, entry);

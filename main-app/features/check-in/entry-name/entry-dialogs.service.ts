@@ -18,7 +18,11 @@ export class EntryDialogs {
   }
 
   openEntryFees(entryIds: EntryId[]): MatDialogRef<ViewEntryFeePaymentsDialogComponent> {
-    return this.dialog.open(ViewEntryFeePaymentsDialogComponent, { data: { entryIds }, width: '750px', maxWidth: '95vw' });
+    return this.dialog.open(ViewEntryFeePaymentsDialogComponent, {
+      data: { entryIds },
+      width: '750px',
+      maxWidth: '95vw',
+    });
   }
 
   openRemoveEntry(entry: NamedEntry): MatDialogRef<RemoveEntryDialogComponent> {

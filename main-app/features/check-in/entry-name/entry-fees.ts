@@ -86,7 +86,11 @@ export function allFeeRows(reader: TournamentReader, players: Entry[]): EntryFee
     for (const registration of registrations)
       if (registration.disciplineId === discipline._id && !seen.has(registration._id)) {
         seen.add(registration._id);
-        rows.push({ state: 'pre-registration', discipline, players: playersOf(reader, undefined, registration.playerIds) });
+        rows.push({
+          state: 'pre-registration',
+          discipline,
+          players: playersOf(reader, undefined, registration.playerIds),
+        });
       }
   }
   return rows;

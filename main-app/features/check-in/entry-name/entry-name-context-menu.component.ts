@@ -34,7 +34,18 @@ export interface EntryNameMenuData {
   preRegistration?: boolean;
 }
 
-type MenuAction = 'fees' | 'clearReannounce' | 'reannounce' | 'pauseSendBack' | 'pause' | 'unpause' | 'unmark' | 'mark' | 'edit' | 'reactivate' | 'remove';
+type MenuAction =
+  | 'fees'
+  | 'clearReannounce'
+  | 'reannounce'
+  | 'pauseSendBack'
+  | 'pause'
+  | 'unpause'
+  | 'unmark'
+  | 'mark'
+  | 'edit'
+  | 'reactivate'
+  | 'remove';
 
 export interface EntryMenuItem {
   action: MenuAction;
@@ -53,14 +64,19 @@ export function entryMenuItems(data: EntryNameMenuData, entry: NamedEntry): Entr
     add('clearReannounce', 'TOURNAMENT-ENTRY_MENU-CLEAR_REANNOUNCE', 'cancel_presentation');
   if (state === 'running') add('reannounce', 'TOURNAMENT-ENTRY_MENU-REANNOUNCE', 'campaign');
   if (!paused && !data.deactivated && !data.checkIn) {
-    if (state === 'running' || state === 'planned') add('pauseSendBack', 'TOURNAMENT-ENTRY_MENU-PAUSE_AND_SET_BACK', 'pause_circle');
+    if (state === 'running' || state === 'planned')
+      add('pauseSendBack', 'TOURNAMENT-ENTRY_MENU-PAUSE_AND_SET_BACK', 'pause_circle');
     else add('pause', 'TOURNAMENT-ENTRY_MENU-PAUSE', 'pause_circle');
   }
   if (paused) add('unpause', 'TOURNAMENT-ENTRY_MENU-UNPAUSE', 'pause_circle');
   if (entry.data.color) add('unmark', 'TOURNAMENT-ENTRY_MENU-UNMARK', 'star_border');
   else add('mark', 'TOURNAMENT-ENTRY_MENU-MARK', 'star_border');
   if (data.discipline)
-    add('edit', entry.data.type === 'team' ? 'TOURNAMENT-ENTRY_MENU-EDIT_PLAYERS' : 'TOURNAMENT-ENTRY_MENU-EDIT_PLAYER', 'edit');
+    add(
+      'edit',
+      entry.data.type === 'team' ? 'TOURNAMENT-ENTRY_MENU-EDIT_PLAYERS' : 'TOURNAMENT-ENTRY_MENU-EDIT_PLAYER',
+      'edit',
+    );
   if (data.deactivated) add('reactivate', 'TOURNAMENT-ENTRY_MENU-REACTIVATE', 'play_circle');
   else add('remove', 'TOURNAMENT-ENTRY_MENU-DEACTIVATE', 'delete');
   return items;
@@ -216,7 +232,9 @@ export class EntryNameContextMenuComponent {
           await manager.markParticipant(id);
           return;
         case 'reactivate':
-          await manager.reactivateEntry(id, [...new Set(this.data.assignments.map((relation) => relation.disciplineId))]);
+          await manager.reactivateEntry(id, [
+            ...new Set(this.data.assignments.map((relation) => relation.disciplineId)),
+          ]);
           return;
       }
     } catch (error) {

@@ -5,7 +5,12 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { type Match, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { ContextMenuService, ENTRY_NAME_COMPONENT, TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
+import {
+  ContextMenuService,
+  ENTRY_NAME_COMPONENT,
+  TournamentServiceBase,
+  ZelEntryNamePlaceholder,
+} from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { CheckInTournament, player, team } from '../testing';
 import { type EntryNameMenuData, entryMenuItems } from './entry-name-context-menu.component';
@@ -45,9 +50,19 @@ describe('entry menu items', () => {
       ['fees', 'clearReannounce', 'reannounce', 'pauseSendBack', 'mark', 'edit', 'remove'],
     ],
     ['a planned match', menuData({ match: planned }), named(), ['pauseSendBack', 'mark', 'remove']],
-    ['a running match without reannouncements', menuData({ match: running, numReannouncements: 0 }), named(), ['reannounce', 'pauseSendBack', 'mark', 'remove']],
+    [
+      'a running match without reannouncements',
+      menuData({ match: running, numReannouncements: 0 }),
+      named(),
+      ['reannounce', 'pauseSendBack', 'mark', 'remove'],
+    ],
     ['a paused, marked entry', menuData(), named({ paused: true, color: 'red' }), ['unpause', 'unmark', 'remove']],
-    ['a deactivated entry', menuData({ deactivated: true, match: running }), named(), ['reannounce', 'mark', 'reactivate']],
+    [
+      'a deactivated entry',
+      menuData({ deactivated: true, match: running }),
+      named(),
+      ['reannounce', 'mark', 'reactivate'],
+    ],
     ['a check-in list', menuData({ checkIn: true, discipline }), named(), ['mark', 'edit', 'remove']],
   ])('%s', (_, data, entry, actions) => {
     expect(entryMenuItems(data, entry).map((item) => item.action)).toEqual(actions);
@@ -57,14 +72,23 @@ describe('entry menu items', () => {
     const teamEntry: NamedEntry = { data: { _id: 't', type: 'team', players: [] }, names: [] };
     const label = (entry: NamedEntry) =>
       entryMenuItems(menuData({ discipline }), entry).find((item) => item.action === 'edit')?.label;
-    expect([label(teamEntry), label(named())]).toEqual(['TOURNAMENT-ENTRY_MENU-EDIT_PLAYERS', 'TOURNAMENT-ENTRY_MENU-EDIT_PLAYER']);
+    expect([label(teamEntry), label(named())]).toEqual([
+      'TOURNAMENT-ENTRY_MENU-EDIT_PLAYERS',
+      'TOURNAMENT-ENTRY_MENU-EDIT_PLAYER',
+    ]);
   });
 });
 
 @Component({
   imports: [EntryNameComponent, ZelEntryNamePlaceholder],
   template: `
-    <app-entry-name class="direct" [entryId]="ids()" [disciplineId]="disciplineId()" [checkIn]="checkIn()" [entryFeeEnabled]="fees()" />
+    <app-entry-name
+      class="direct"
+      [entryId]="ids()"
+      [disciplineId]="disciplineId()"
+      [checkIn]="checkIn()"
+      [entryFeeEnabled]="fees()"
+    />
     <zel-entry-name-placeholder class="through-kit" [entryId]="'a'" />
   `,
 })
@@ -111,9 +135,14 @@ describe('app-entry-name', () => {
     return { fixture, host: fixture.componentInstance, root: fixture.nativeElement as HTMLElement };
   }
   const names = (root: HTMLElement) =>
-    Array.from(root.querySelectorAll('app-entry-name.direct .name')).map((el) => [el.textContent?.trim(), Array.from(el.classList).sort().join(' ')]);
+    Array.from(root.querySelectorAll('app-entry-name.direct .name')).map((el) => [
+      el.textContent?.trim(),
+      Array.from(el.classList).sort().join(' '),
+    ]);
   const menuActions = () =>
-    Array.from(document.querySelectorAll('[data-testid="entry-menu"] [data-action]')).map((el) => el.getAttribute('data-action'));
+    Array.from(document.querySelectorAll('[data-testid="entry-menu"] [data-action]')).map((el) =>
+      el.getAttribute('data-action'),
+    );
 
   it('draws marks and states as classes; the kit placeholder draws the same component', async () => {
     const { fixture, host, root } = await render();
@@ -127,14 +156,20 @@ describe('app-entry-name', () => {
       ['Tom Berg', 'clickable name paused'],
       ['Eva Roth', 'clickable name'],
     ]);
-    expect(root.querySelector('app-entry-name.direct')?.textContent).toContain('Anna Meier / pause_circleTom Berg / Eva Roth');
+    expect(root.querySelector('app-entry-name.direct')?.textContent).toContain(
+      'Anna Meier / pause_circleTom Berg / Eva Roth',
+    );
   });
 
   it('strikes deactivated entries through, marks unpaid players and mutes the no-partner placeholder', async () => {
     await tournament.manager.deactivateEntry('a', [disciplineId]);
     await tournament.manager.markDisciplinesAsPaid('b', [{ disciplineId, paid: true }]);
     await tournament.manager.addPreRegistration(
-      [player('d', 'Ida', 'Wolf'), { _id: NO_PARTNER_ENTRY_ID, type: 'pre-registration-no-partner' }, team('u', ['d', NO_PARTNER_ENTRY_ID])],
+      [
+        player('d', 'Ida', 'Wolf'),
+        { _id: NO_PARTNER_ENTRY_ID, type: 'pre-registration-no-partner' },
+        team('u', ['d', NO_PARTNER_ENTRY_ID]),
+      ],
       disciplineId,
     );
     const { fixture, host, root } = await render();

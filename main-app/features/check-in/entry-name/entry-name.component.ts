@@ -54,7 +54,13 @@ export function nameClasses(
           <zel-icon class="state-icon" icon="pause_circle" />
         }
         @if (entry.data.type === 'team') {
-          <button type="button" class="names-button" [disabled]="!interactive()" (click)="openMenu($event, entry)" (contextmenu)="openMenu($event, entry)">
+          <button
+            type="button"
+            class="names-button"
+            [disabled]="!interactive()"
+            (click)="openMenu($event, entry)"
+            (contextmenu)="openMenu($event, entry)"
+          >
             @for (member of entry.players ?? []; track $index; let memberLast = $last) {
               @if (member && unpaidIds().has(member._id)) {
                 <zel-icon class="unpaid-icon" icon="payments" />
@@ -69,7 +75,13 @@ export function nameClasses(
             }
           </button>
         } @else {
-          <button type="button" class="names-button" [disabled]="!interactive()" (click)="openMenu($event, entry)" (contextmenu)="openMenu($event, entry)">
+          <button
+            type="button"
+            class="names-button"
+            [disabled]="!interactive()"
+            (click)="openMenu($event, entry)"
+            (contextmenu)="openMenu($event, entry)"
+          >
             @if (unpaidIds().has(entry.data._id)) {
               <zel-icon class="unpaid-icon" icon="payments" />
             }

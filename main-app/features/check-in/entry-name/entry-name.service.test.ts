@@ -44,7 +44,11 @@ describe('EntryNameService', () => {
   });
 
   it('names a team member by member, a missing member as an empty name', () => {
-    const members = [player('a', 'Anna', 'Meier'), null, { _id: NO_PARTNER_ENTRY_ID, type: 'pre-registration-no-partner' as const }];
+    const members = [
+      player('a', 'Anna', 'Meier'),
+      null,
+      { _id: NO_PARTNER_ENTRY_ID, type: 'pre-registration-no-partner' as const },
+    ];
     const named = names.toFullEntry(team('t', ['a', 'gone', NO_PARTNER_ENTRY_ID]), members);
     expect(named?.names).toEqual(['Anna Meier', '', 'N.N.']);
     expect(named?.players).toBe(members);
@@ -54,7 +58,9 @@ describe('EntryNameService', () => {
     expect(names.getPlayerName({ _id: 'x' })).toBe('??');
     expect(names.getPlayerName(null)).toBe('');
     expect(names.toFullEntry(null, [])).toBeUndefined();
-    expect(() => names.toFullEntry({ _id: 'x', type: 'robot' } as unknown as Entry, [])).toThrow('Unknown entry type robot');
+    expect(() => names.toFullEntry({ _id: 'x', type: 'robot' } as unknown as Entry, [])).toThrow(
+      'Unknown entry type robot',
+    );
   });
 
   it('joins all names with no-break spaces inside names, following renames of a member', async () => {
@@ -64,7 +70,9 @@ describe('EntryNameService', () => {
       team('t', ['a', 'b']),
     ]);
     expect(doubles._id).toBeTruthy();
-    expect(await firstValueFrom(names.getStringFromIds(['t']))).toBe('Anna\u00a0\u00a0Maria\u00a0Meier / Tom\u00a0Berg');
+    expect(await firstValueFrom(names.getStringFromIds(['t']))).toBe(
+      'Anna\u00a0\u00a0Maria\u00a0Meier / Tom\u00a0Berg',
+    );
     expect(names.getEntryNameString('t')).toBe('Anna  Maria Meier / Tom Berg');
     expect(names.getEntryNameString('missing')).toBe('');
     expect(names.getTeamName([player('a', 'Anna', ''), null, player('b', 'Tom', '')])).toBe('Anna / Tom');
@@ -75,7 +83,12 @@ describe('EntryNameService', () => {
     const first = names.getEntriesSignalsFromIds(['b', 'a']);
     expect(names.getEntriesSignalsFromIds(['a', 'b'])).toBe(first);
     expect(first.entries().map((entry) => entry.names[0])).toEqual(['Tom Berg', 'Anna Meier']);
-    expect(first.assignments().map((relation) => relation.entryId).sort()).toEqual(['a', 'b']);
+    expect(
+      first
+        .assignments()
+        .map((relation) => relation.entryId)
+        .sort(),
+    ).toEqual(['a', 'b']);
 
     await tournament.manager.markParticipant('a', 'red', true, false);
     expect(first.entries()[1].data.color).toBe('red');

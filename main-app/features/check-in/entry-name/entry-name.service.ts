@@ -51,7 +51,9 @@ export class EntryNameService {
   }
 
   /** The names of the ids, followed live; cached under the sorted ids until the tournament closes. */
-  getEntriesSignalsFromIds(ids: EntryId | ReadonlyArray<EntryId | null | undefined> | null | undefined): EntryNameSignals {
+  getEntriesSignalsFromIds(
+    ids: EntryId | ReadonlyArray<EntryId | null | undefined> | null | undefined,
+  ): EntryNameSignals {
     const list = idList(ids);
     const firstId = typeof ids === 'string' ? ids : ids?.[0];
     const key = [...list].sort().join(',');

@@ -1,7 +1,18 @@
 // Entry names, the entry menu and the three entry dialogs.
-export { ENTRY_NAME_SEPARATOR, EntryNameService, type EntryNameSignals, type NamedEntry, type NameSource } from './entry-name.service';
+export {
+  ENTRY_NAME_SEPARATOR,
+  EntryNameService,
+  type EntryNameSignals,
+  type NamedEntry,
+  type NameSource,
+} from './entry-name.service';
 export { EntryNameComponent, nameClasses } from './entry-name.component';
-export { EntryNameContextMenuComponent, entryMenuItems, type EntryMenuItem, type EntryNameMenuData } from './entry-name-context-menu.component';
+export {
+  EntryNameContextMenuComponent,
+  entryMenuItems,
+  type EntryMenuItem,
+  type EntryNameMenuData,
+} from './entry-name-context-menu.component';
 export { ColorSelectorComponent } from './color-selector.component';
 export { HighlightFontDirective } from './highlight-font.directive';
 export { EntryDialogs } from './entry-dialogs.service';

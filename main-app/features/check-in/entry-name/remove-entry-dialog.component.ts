@@ -19,13 +19,24 @@ import { type RemoveEntryRow, removeEntryRows, saveRemoveEntry } from './remove-
 
 /** Asks in which disciplines an entry leaves the tournament. */
 @Component({
-  imports: [ReactiveFormsModule, TranslatePipe, ZelButton, ZelCheckbox, ZelDialog, ZelDialogActions, ZelDialogContent, ZelIcon],
+  imports: [
+    ReactiveFormsModule,
+    TranslatePipe,
+    ZelButton,
+    ZelCheckbox,
+    ZelDialog,
+    ZelDialogActions,
+    ZelDialogContent,
+    ZelIcon,
+  ],
   template: `
     <zel-dialog data-testid="remove-entry-dialog">
       <zel-dialog-content>
         <div class="remove-head">
           <zel-icon icon="warning" class="warning" />
-          <h2 data-testid="remove-headline">{{ 'TOURNAMENT-DIALOG_HEADLINE-REMOVE_ENTRY' | translate: { name: name } }}</h2>
+          <h2 data-testid="remove-headline">
+            {{ 'TOURNAMENT-DIALOG_HEADLINE-REMOVE_ENTRY' | translate: { name: name } }}
+          </h2>
           <p>{{ 'TOURNAMENT-DIALOG_MESSAGE-REMOVE_ENTRY' | translate }}</p>
         </div>
         @for (row of rows; track row.relation._id; let i = $index) {
@@ -37,8 +48,20 @@ import { type RemoveEntryRow, removeEntryRows, saveRemoveEntry } from './remove-
         }
       </zel-dialog-content>
       <zel-dialog-actions>
-        <zel-button label="COMMON-BTN-CANCEL" appearance="tertiary" color="tertiary" data-testid="remove-cancel" (click)="dialogRef.close()" />
-        <zel-button label="COMMON-BTN-REMOVE" appearance="primary" color="error" data-testid="remove-save" (click)="save()" />
+        <zel-button
+          label="COMMON-BTN-CANCEL"
+          appearance="tertiary"
+          color="tertiary"
+          data-testid="remove-cancel"
+          (click)="dialogRef.close()"
+        />
+        <zel-button
+          label="COMMON-BTN-REMOVE"
+          appearance="primary"
+          color="error"
+          data-testid="remove-save"
+          (click)="save()"
+        />
       </zel-dialog-actions>
     </zel-dialog>
   `,

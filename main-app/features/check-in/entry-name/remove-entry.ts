@@ -1,5 +1,12 @@
 // The rows of the remove-entry dialog and how its choices are stored.
-import type { Discipline, DisciplineId, EntryId, EntryRelation, TournamentManager, TournamentReader } from '@zel/engine';
+import type {
+  Discipline,
+  DisciplineId,
+  EntryId,
+  EntryRelation,
+  TournamentManager,
+  TournamentReader,
+} from '@zel/engine';
 
 import type { NamedEntry } from './entry-name.service';
 

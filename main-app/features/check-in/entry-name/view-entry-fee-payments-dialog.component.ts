@@ -83,7 +83,9 @@ interface FeeControl {
           <tbody>
             @for (row of shownRows(); track $index) {
               <tr data-testid="fee-row" [attr.data-state]="row.state">
-                <td><span class="state-tag" [class]="row.state">{{ row.state }}</span></td>
+                <td>
+                  <span class="state-tag" [class]="row.state">{{ row.state }}</span>
+                </td>
                 <td class="discipline">{{ label(row) }}</td>
                 <td class="players">
                   @for (player of row.players; track player._id) {
@@ -104,8 +106,20 @@ interface FeeControl {
         </table>
       </zel-dialog-content>
       <zel-dialog-actions>
-        <zel-button label="COMMON-BTN-CANCEL" appearance="tertiary" color="tertiary" data-testid="fee-cancel" (click)="dialogRef.close()" />
-        <zel-button label="COMMON-BTN-SAVE" appearance="primary" color="primary" data-testid="fee-save" (click)="save()" />
+        <zel-button
+          label="COMMON-BTN-CANCEL"
+          appearance="tertiary"
+          color="tertiary"
+          data-testid="fee-cancel"
+          (click)="dialogRef.close()"
+        />
+        <zel-button
+          label="COMMON-BTN-SAVE"
+          appearance="primary"
+          color="primary"
+          data-testid="fee-save"
+          (click)="save()"
+        />
       </zel-dialog-actions>
     </zel-dialog>
   `,
@@ -147,7 +161,11 @@ export class ViewEntryFeePaymentsDialogComponent {
   private readonly controls = new Map<string, FeeControl>();
 
   /** Counts changes of any checkbox, so the header box follows them. */
-  private readonly changes = toSignal(merge(...this.rowsByTab[0].flatMap((row) => this.rowControls(row).map((c) => c.valueChanges))).pipe(startWith(null)));
+  private readonly changes = toSignal(
+    merge(...this.rowsByTab[0].flatMap((row) => this.rowControls(row).map((c) => c.valueChanges))).pipe(
+      startWith(null),
+    ),
+  );
 
   readonly allPaid = computed(() => {
     this.changes();
@@ -183,7 +201,11 @@ export class ViewEntryFeePaymentsDialogComponent {
   async save(): Promise<void> {
     await saveEntryFees(
       this.tournament.manager,
-      [...this.controls.values()].map(({ playerId, disciplineId, control }) => ({ playerId, disciplineId, paid: control.value })),
+      [...this.controls.values()].map(({ playerId, disciplineId, control }) => ({
+        playerId,
+        disciplineId,
+        paid: control.value,
+      })),
     );
     this.dialogRef.close(true);
   }
