@@ -73,6 +73,10 @@ class StagesTournament extends TournamentServiceBase {
   readonly manager = new TournamentManager(TOURNAMENT, this.persistence);
   readonly reader = this.persistence.reader;
   readonly streams: TournamentStreams = engineTournamentStreams(this.store.handle, this.reader);
+  /** The service's start of chosen stages, for a tournament without a series wizard. */
+  async startChosenStages(stageIds: string[], options: { skipGroupCreation?: boolean } = {}) {
+    await this.startStages(stageIds, options);
+  }
   async startStages(stageIds: string[], options: { skipGroupCreation?: boolean } = {}) {
     await this.manager.startStages(stageIds, { skipGroupCreation: options.skipGroupCreation ?? false });
   }

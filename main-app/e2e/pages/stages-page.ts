@@ -78,6 +78,10 @@ class StagesTournament extends TournamentServiceBase {
       return true;
     },
   };
+  /** The service's start of chosen stages, for a tournament without a series wizard. */
+  async startChosenStages(stageIds: string[], options: { skipGroupCreation?: boolean } = {}) {
+    await this.startStages(stageIds, options);
+  }
   async startStages(stageIds: string[], options: { skipGroupCreation?: boolean } = {}) {
     await this.manager.startStages(stageIds, { skipGroupCreation: options.skipGroupCreation ?? false });
   }

@@ -5,6 +5,7 @@ import { of, switchMap } from 'rxjs';
 
 import { TournamentService } from '../../../storage';
 import { ActiveMatchRowComponent, type ActiveMatchSize } from './active-match-row.component';
+import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 /** Every court of the tournament (deactivated ones too) with the match on it, by court number. */
 @Component({
@@ -30,7 +31,7 @@ import { ActiveMatchRowComponent, type ActiveMatchSize } from './active-match-ro
       />
     }
   `,
-  styleUrl: './match-rows.css',
+  styles: MATCH_ROW_STYLES,
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

@@ -43,6 +43,7 @@ import {
   sideReannouncement,
   type SideReannouncement,
 } from './match-texts';
+import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 export type ActiveMatchSize = 'normal' | 'small' | 'tiny';
 
@@ -170,7 +171,7 @@ const EMPTY_ROW: RowModel = {
       }
     </button>
   `,
-  styleUrl: './match-rows.css',
+  styles: MATCH_ROW_STYLES,
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

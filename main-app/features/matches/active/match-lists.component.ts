@@ -13,6 +13,7 @@ import { ZelMatchResult } from '../results/match-result.component';
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
 import { entryNameInput } from './match-texts';
 import { matchRowTexts } from './match-row-values';
+import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 /** The header row of the next matches. */
 @Component({
@@ -25,7 +26,7 @@ import { matchRowTexts } from './match-row-values';
     <div class="col round">{{ 'TOURNAMENT-TABLE_HEAD-ROUND' | translate }}</div>
     <div class="col match"></div>
   `,
-  styleUrl: './match-rows.css',
+  styles: MATCH_ROW_STYLES,
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

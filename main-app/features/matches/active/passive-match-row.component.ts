@@ -11,6 +11,7 @@ import { ZelButton, ZelDuration, ZelEntryNamePlaceholder, ZelRoundName } from '.
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
 import { entryNameInput } from './match-texts';
 import { matchRowTexts, type MatchRowTexts } from './match-row-values';
+import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 /** A match row without actions on the court: where it is, what it is, and who plays it. */
 @Component({
@@ -64,7 +65,7 @@ import { matchRowTexts, type MatchRowTexts } from './match-row-values';
       }
     }
   `,
-  styleUrl: './match-rows.css',
+  styles: MATCH_ROW_STYLES,
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

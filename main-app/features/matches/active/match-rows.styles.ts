@@ -1,3 +1,5 @@
+// The shared styles of the court rows and the next and previous match rows.
+export const MATCH_ROW_STYLES = `
 /* The column layout every match list shares: court, discipline, round, the match, time. */
 .matches-list {
   --match-row-height: 54px;
@@ -116,3 +118,4 @@
   font-size: 10px;
   text-transform: uppercase;
 }
+`;
