@@ -5,7 +5,6 @@ import { of, switchMap } from 'rxjs';
 
 import { TournamentService } from '../../../storage';
 import { ActiveMatchRowComponent, type ActiveMatchSize } from './active-match-row.component';
-import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 /** Every court of the tournament (deactivated ones too) with the match on it, by court number. */
 @Component({
@@ -31,7 +30,7 @@ import { MATCH_ROW_STYLES } from './match-rows.styles';
       />
     }
   `,
-  styles: MATCH_ROW_STYLES,
+  styleUrl: './match-rows.css',
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

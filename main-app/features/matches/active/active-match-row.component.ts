@@ -43,7 +43,6 @@ import {
   sideReannouncement,
   type SideReannouncement,
 } from './match-texts';
-import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 export type ActiveMatchSize = 'normal' | 'small' | 'tiny';
 
@@ -171,7 +170,7 @@ const EMPTY_ROW: RowModel = {
       }
     </button>
   `,
-  styles: MATCH_ROW_STYLES,
+  styleUrl: './match-rows.css',
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

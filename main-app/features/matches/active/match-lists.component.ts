@@ -13,7 +13,6 @@ import { ZelMatchResult } from '../results/match-result.component';
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
 import { entryNameInput } from './match-texts';
 import { matchRowTexts } from './match-row-values';
-import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 /** The header row of the next matches. */
 @Component({
@@ -26,7 +25,7 @@ import { MATCH_ROW_STYLES } from './match-rows.styles';
     <div class="col round">{{ 'TOURNAMENT-TABLE_HEAD-ROUND' | translate }}</div>
     <div class="col match"></div>
   `,
-  styles: MATCH_ROW_STYLES,
+  styleUrl: './match-rows.css',
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

@@ -11,7 +11,6 @@ import { ZelButton, ZelDuration, ZelEntryNamePlaceholder, ZelRoundName } from '.
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
 import { entryNameInput } from './match-texts';
 import { matchRowTexts, type MatchRowTexts } from './match-row-values';
-import { MATCH_ROW_STYLES } from './match-rows.styles';
 
 /** A match row without actions on the court: where it is, what it is, and who plays it. */
 @Component({
@@ -65,7 +64,7 @@ import { MATCH_ROW_STYLES } from './match-rows.styles';
       }
     }
   `,
-  styles: MATCH_ROW_STYLES,
+  styleUrl: './match-rows.css',
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
