@@ -2,14 +2,38 @@
 // Chromium with the engine's TypeScript face, Angular in production mode and the decorator
 // settings the framework's run-time compiler expects; the global styles and the engine's
 // WebAssembly beside it on request.
-import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { build } from 'esbuild';
 
 const APP = fileURLToPath(new URL('..', import.meta.url));
 const ENGINE_ENTRY = join(APP, 'engine', 'ts', 'src', 'index.ts');
+
+/**
+ * A component's external template and style sheet written into its source, as the CLI's build
+ * does: pages bundled here have no server path from which the framework could fetch them.
+ */
+function inlineResources(text, file) {
+  if (!text.includes('templateUrl') && !text.includes('styleUrl')) return text;
+  const read = (path) => JSON.stringify(readFileSync(resolve(dirname(file), path), 'utf8'));
+  return text
+    .replace(/templateUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `template: ${read(path)}`)
+    .replace(/styleUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `styles: [${read(path)}]`);
+}
+
+/** Sources with external templates or styles, loaded with them written in. */
+const inlineSources = {
+  name: 'inline-resources',
+  setup(b) {
+    b.onLoad({ filter: /\.ts$/ }, (args) => {
+      const text = readFileSync(args.path, 'utf8');
+      const inlined = inlineResources(text, args.path);
+      return inlined === text ? undefined : { contents: inlined, loader: 'ts' };
+    });
+  },
+};
 
 /**
  * The page's own sources compiled by TypeScript with Angular's JIT transform, which turns the
@@ -43,7 +67,7 @@ async function jitSources(entry) {
     setup(b) {
       b.onLoad({ filter: /\.ts$/ }, (args) => {
         const js = emitted.get(args.path.slice(0, -3));
-        return js === undefined ? undefined : { contents: js, loader: 'js' };
+        return js === undefined ? undefined : { contents: inlineResources(js, args.path), loader: 'js' };
       });
     },
   };
@@ -52,12 +76,13 @@ async function jitSources(entry) {
 /**
  * Bundles `entry` into `outfile` (one file: the run-time compiler must be set up before any
  * component module runs). `jit` compiles through the JIT transform (needed by components with
- * signal inputs); `minify` as a production build would; imported style sheets are dropped.
+ * signal inputs); `minify` as a production build would; imported style sheets are dropped, and
+ * components' external templates and styles are written into them.
  */
 export async function bundleTestPage({ entry, outfile, jit = false, minify = false }) {
   await build({
     entryPoints: [entry],
-    plugins: jit ? [await jitSources(entry)] : [],
+    plugins: [jit ? await jitSources(entry) : inlineSources],
     outfile,
     bundle: true,
     format: 'esm',
