@@ -3,52 +3,17 @@
 // standings change to the redrawn frame (target one frame). The page (bench/stages-page.ts) is
 // bundled here with Angular's JIT transform and builds its tournament with the engine.
 // Prints a table of medians; run by `make bench` after `make build`.
-import { constructorParametersDownlevelTransform } from '@angular/compiler-cli/private/tooling';
-import { build } from 'esbuild';
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import ts from 'typescript';
 
 import { startServer } from '../scripts/serve.mjs';
+import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 11);
 const APP = join(import.meta.dirname, '..');
 const entry = join(APP, 'bench', 'stages-page.ts');
-
-/** The page's sources compiled by TypeScript with the JIT transform of signal inputs. */
-function jitSources() {
-  const program = ts.createProgram([entry], {
-    target: ts.ScriptTarget.ES2022,
-    module: ts.ModuleKind.ESNext,
-    moduleResolution: ts.ModuleResolutionKind.Bundler,
-    experimentalDecorators: true,
-    useDefineForClassFields: false,
-    skipLibCheck: true,
-    baseUrl: APP,
-    paths: { '@zel/engine': ['engine/ts/src/index.ts'] },
-  });
-  const emitted = new Map();
-  program.emit(
-    undefined,
-    (name, text) => {
-      if (name.endsWith('.js')) emitted.set(name.slice(0, -3), text);
-    },
-    undefined,
-    false,
-    { before: [constructorParametersDownlevelTransform(program)] },
-  );
-  return {
-    name: 'jit-sources',
-    setup(b) {
-      b.onLoad({ filter: /\.ts$/ }, (args) => {
-        const js = emitted.get(args.path.slice(0, -3));
-        return js === undefined ? undefined : { contents: js, loader: 'js' };
-      });
-    },
-  };
-}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -57,21 +22,8 @@ const profile = mkdtempSync(join(tmpdir(), 'zel-stages-bench-profile-'));
 let server;
 let context;
 try {
-  await build({
-    entryPoints: [entry],
-    plugins: [jitSources()],
-    outfile: join(dir, 'page.js'),
-    bundle: true,
-    format: 'esm',
-    platform: 'browser',
-    target: 'es2022',
-    define: { ngDevMode: 'false', global: 'globalThis' },
-    alias: { '@zel/engine': join(APP, 'engine', 'ts', 'src', 'index.ts') },
-    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-    loader: { '.css': 'empty' },
-    logLevel: 'warning',
-  });
-  copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+  await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true });
+  copyEngineWasm(dir);
   copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
   copyFileSync(join(APP, '..', 'i18n', 'tournament-setup', 'en.json'), join(dir, 'tournament-setup-en.json'));
   writeFileSync(

@@ -1,80 +1,21 @@
-import { constructorParametersDownlevelTransform } from '@angular/compiler-cli/private/tooling';
-import { build, type Plugin } from 'esbuild';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import ts from 'typescript';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
+import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
 import { type E2eSession, openSession } from './browser';
 
 const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 
-/**
- * The page's own sources compiled by TypeScript with Angular's JIT transform, which turns the
- * signal inputs and outputs of the components into metadata the runtime compiler reads.
- */
-function jitSources(entry: string): Plugin {
-  const program = ts.createProgram([entry], {
-    target: ts.ScriptTarget.ES2022,
-    module: ts.ModuleKind.ESNext,
-    moduleResolution: ts.ModuleResolutionKind.Bundler,
-    experimentalDecorators: true,
-    useDefineForClassFields: false,
-    skipLibCheck: true,
-    baseUrl: APP,
-    paths: { '@zel/engine': ['engine/ts/src/index.ts'] },
-  });
-  const emitted = new Map<string, string>();
-  program.emit(
-    undefined,
-    (name, text) => {
-      if (name.endsWith('.js')) emitted.set(name.slice(0, -3), text);
-    },
-    undefined,
-    false,
-    { before: [constructorParametersDownlevelTransform(program)] },
-  );
-  return {
-    name: 'jit-sources',
-    setup(b) {
-      b.onLoad({ filter: /\.ts$/ }, (args) => {
-        const js = emitted.get(args.path.slice(0, -3));
-        return js === undefined ? undefined : { contents: js, loader: 'js' };
-      });
-    },
-  };
-}
-
 /** Bundles the stages page and the global styles into `dir`, with the engine and the texts. */
 async function buildPage(dir: string): Promise<void> {
   const entry = join(APP, 'e2e', 'pages', 'stages-page.ts');
-  await build({
-    entryPoints: [entry],
-    plugins: [jitSources(entry)],
-    outfile: join(dir, 'page.js'),
-    bundle: true,
-    format: 'esm',
-    platform: 'browser',
-    target: 'es2022',
-    define: { ngDevMode: 'false', global: 'globalThis' },
-    alias: { '@zel/engine': join(APP, 'engine', 'ts', 'src', 'index.ts') },
-    tsconfigRaw: { compilerOptions: { experimentalDecorators: true, useDefineForClassFields: false } },
-    loader: { '.css': 'empty' },
-    logLevel: 'warning',
-  });
-  // The global styles: fonts, and the design tokens of both themes (dark under `zel-dark`).
-  await build({
-    entryPoints: [join(APP, 'styles.css')],
-    outfile: join(dir, 'styles.css'),
-    bundle: true,
-    loader: { '.woff2': 'file' },
-    assetNames: 'media/[name]',
-    logLevel: 'warning',
-  });
-  copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+  await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true });
+  await bundleGlobalStyles(dir);
+  copyEngineWasm(dir);
   copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
   copyFileSync(join(APP, '..', 'i18n', 'tournament-setup', 'en.json'), join(dir, 'tournament-setup-en.json'));
   writeFileSync(
