@@ -15,30 +15,7 @@ import { StorageAppConfig, StorageAuth, TournamentDbService, TournamentService }
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { TranslateService, provideTranslateService } from '@ngx-translate/core';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';
-import { AppConfigPort, DateFormatPort, ThemePort } from '../../ui-kit/setup/ports';
-
-class PageTheme extends ThemePort {
-  readonly darkMode$ = new BehaviorSubject(false);
-  setDarkMode(dark: boolean): void {
-    this.darkMode$.next(dark);
-  }
-}
-class PageDates extends DateFormatPort {
-  format(value: Date | number | string | null | undefined): string {
-    return value === null || value === undefined || value === '' ? '' : new Date(value).toISOString();
-  }
-}
-class PageConfig extends AppConfigPort {
-  getModeConfig() {
-    return undefined;
-  }
-  getImage() {
-    return undefined;
-  }
-  getImageUrl(): string {
-    return '';
-  }
-}
+import { pageKitPorts } from './page-kit-ports';
 
 @Component({ selector: 'debug-empty', template: '' })
 class EmptyPage {}
@@ -59,9 +36,7 @@ async function start() {
       provideZelKit(),
       provideTranslateService({ fallbackLang: 'en' }),
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
-      { provide: ThemePort, useClass: PageTheme },
-      { provide: DateFormatPort, useClass: PageDates },
-      { provide: AppConfigPort, useClass: PageConfig },
+      ...pageKitPorts(),
       provideRouter([{ path: '**', component: EmptyPage }]),
       provideHttpClient(),
       {

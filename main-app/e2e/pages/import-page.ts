@@ -32,7 +32,7 @@ import {
 import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService } from '../../storage';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';
-import { AppConfigPort, DateFormatPort, ThemePort } from '../../ui-kit/setup/ports';
+import { pageKitPorts } from './page-kit-ports';
 
 export interface ImportPageInput {
   /** The federation database's players, with their national ids. */
@@ -50,29 +50,6 @@ declare global {
 
 const FED = 'playerdb-table_soccer-ravk';
 const TOURNAMENT = 'zel:import-page';
-
-class PageTheme extends ThemePort {
-  readonly darkMode$ = new BehaviorSubject(false);
-  setDarkMode(dark: boolean): void {
-    this.darkMode$.next(dark);
-  }
-}
-class PageDates extends DateFormatPort {
-  format(value: Date | number | string | null | undefined): string {
-    return value === null || value === undefined || value === '' ? '' : new Date(value).toISOString();
-  }
-}
-class PageConfig extends AppConfigPort {
-  getModeConfig() {
-    return undefined;
-  }
-  getImage() {
-    return undefined;
-  }
-  getImageUrl(): string {
-    return '';
-  }
-}
 
 /** The open tournament as the dialog and the launcher see it. */
 class PageTournament {
@@ -157,9 +134,7 @@ async function start(): Promise<void> {
       }),
       { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
-      { provide: ThemePort, useClass: PageTheme },
-      { provide: DateFormatPort, useClass: PageDates },
-      { provide: AppConfigPort, useClass: PageConfig },
+      ...pageKitPorts(),
       { provide: TournamentService, useValue: tournament },
       { provide: UserSettingsService, useValue: { enabledPlayerDBs: signal([FED]) } },
       {

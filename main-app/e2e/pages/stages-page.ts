@@ -27,37 +27,13 @@ import { AppConfigService, MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService } from '../../storage';
 import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';
-import { AppConfigPort, DateFormatPort, ThemePort } from '../../ui-kit/setup/ports';
+import { pageKitPorts } from './page-kit-ports';
 
 declare global {
   interface Window {
     stagesNavigated?: string[][];
     stagesGroups?: () => string[][];
     __stagesPageError?: string;
-  }
-}
-
-class PageTheme extends ThemePort {
-  readonly darkMode$ = new BehaviorSubject(document.documentElement.classList.contains('zel-dark'));
-  setDarkMode(dark: boolean): void {
-    document.documentElement.classList.toggle('zel-dark', dark);
-    this.darkMode$.next(dark);
-  }
-}
-class PageDates extends DateFormatPort {
-  format(value: Date | number | string | null | undefined): string {
-    return value === null || value === undefined || value === '' ? '' : new Date(value).toISOString();
-  }
-}
-class PageConfig extends AppConfigPort {
-  getModeConfig() {
-    return undefined;
-  }
-  getImage() {
-    return undefined;
-  }
-  getImageUrl(): string {
-    return '';
   }
 }
 
@@ -200,9 +176,7 @@ async function start(): Promise<void> {
       }),
       { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
-      { provide: ThemePort, useClass: PageTheme },
-      { provide: DateFormatPort, useClass: PageDates },
-      { provide: AppConfigPort, useClass: PageConfig },
+      ...pageKitPorts(),
       provideRouter([]),
       provideHttpClient(),
     ],
