@@ -115,7 +115,11 @@ async function seedTransactions(): Promise<Seeded> {
       const match = reader.matchById(a.matchId);
       expect(match.stageId).toBe(eliminationId);
       const court = reader.courtById(a.courtId);
-      return { home: name(match.entries[0]), away: name(match.entries[1]), court: court.name ?? String(court.number) };
+      return {
+        home: name(match.entries[0]),
+        away: name(match.entries[1]),
+        court: court?.name ?? String(court?.number),
+      };
     });
     expect(active).toHaveLength(4);
     return { log, active };
