@@ -1,9 +1,12 @@
 import { TestBed } from '@angular/core/testing';
 import { BehaviorSubject } from 'rxjs';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { Transaction } from '@zel/engine';
+import { buildDefaultStageOptions, type Transaction } from '@zel/engine';
 import { TournamentService } from '../../../storage';
+import { loadTestEngine } from '../../../storage/testing/helpers';
+import { EngineTournament } from '../../display/testing/tree-fixtures';
+import { DebugActionsComponent } from './debug-actions.component';
 import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
 import { DebugDatabaseComponent, snapshotCollections } from './debug-database.component';
 import { COLUMNS_KEY_PREFIX } from './debug-table';
@@ -170,5 +173,73 @@ describe('transactions tab', () => {
     click('.reset');
     await Promise.resolve();
     expect(resets).toEqual([1]);
+  });
+});
+
+describe('actions tab', () => {
+  beforeAll(loadTestEngine);
+  let tournament: EngineTournament | undefined;
+  beforeEach(() => vi.spyOn(console, 'log').mockImplementation(() => undefined));
+  afterEach(() => {
+    vi.restoreAllMocks();
+    tournament?.persistence.destroy();
+    tournament?.store.destroy();
+    tournament = undefined;
+  });
+
+  /** "Open" and "Women" share the swiss stage of "Open"; its four players are in "Open". */
+  async function sharedStage() {
+    tournament = await new EngineTournament('zel:debugMove01').create();
+    const { manager, reader } = tournament;
+    const open = await manager.addDisciplineWithStage(
+      'Open',
+      'O',
+      'Swiss',
+      'single',
+      'swiss',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const players = ['p1', 'p2', 'p3', 'p4'].map((_id) => ({ _id, type: 'player' as const, firstName: _id }));
+    await manager.addEntriesToDiscipline(players, open._id);
+    const women = await manager.addDiscipline('Women', 'W', 'single');
+    const stageId = reader.stagesByDiscipline(open._id)[0]._id;
+    await manager.updateStage(stageId, { disciplineIds: [open._id, women._id] });
+    return { open: open._id, women: women._id, stageId };
+  }
+
+  it('moves an entry into the other discipline of the shared stage; into its own discipline it does nothing', async () => {
+    const { open, women, stageId } = await sharedStage();
+    const move = vi.spyOn(tournament!.manager, 'moveEntryToDiscipline');
+    const service = {
+      reader: tournament!.reader,
+      manager: tournament!.manager,
+      tournamentId: tournament!.tournamentId,
+    };
+    const { fixture, root } = render(DebugActionsComponent, service);
+    const choose = (selector: string, value: string) => {
+      const select = root.querySelector(selector) as HTMLSelectElement;
+      select.value = value;
+      select.dispatchEvent(new Event('change'));
+      fixture.detectChanges();
+    };
+    const clickMove = async () => {
+      (root.querySelector('button.move') as HTMLButtonElement).click();
+      await fixture.whenStable();
+      fixture.detectChanges();
+    };
+    choose('select.entry', 'p1');
+    expect(root.querySelector('.current')!.textContent!.trim()).toBe('Current Discipline: [O] Open');
+    choose('select.discipline', open);
+    await clickMove();
+    expect(move).not.toHaveBeenCalled();
+    expect((root.querySelector('select.entry') as HTMLSelectElement).value).toBe('p1');
+
+    choose('select.discipline', women);
+    await clickMove();
+    expect(move).toHaveBeenCalledExactlyOnceWith('p1', women);
+    expect(tournament!.reader.assignmentByEntryAndStageId('p1', stageId).disciplineId).toBe(women);
+    expect(root.querySelector('.current')).toBeNull();
+    expect((root.querySelector('select.discipline') as HTMLSelectElement).value).toBe('');
   });
 });
