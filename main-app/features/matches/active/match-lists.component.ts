@@ -11,7 +11,7 @@ import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
 import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
-import { combineLatest, of, switchMap } from 'rxjs';
+import { combineLatest, distinctUntilChanged, of, scan, switchMap } from 'rxjs';
 
 import { AppLogger, type Match } from '@zel/engine';
 
@@ -20,7 +20,7 @@ import { ZelEntryNamePlaceholder, ZelIcon, ZelIconButton, ZelLinkButton, ZelRoun
 import { ZelMatchResult } from '../results/match-result.component';
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
 import { entryNameInput } from './match-texts';
-import { matchRowTexts } from './match-row-values';
+import { matchRowTexts, reuseUnchanged, sameTextSources } from './match-row-values';
 
 /** The header row of the next and of the previous matches: court, discipline, round, the match. */
 @Component({
@@ -90,8 +90,11 @@ export class MatchRowCellsComponent {
   private readonly translate = inject(TranslateService);
   readonly match = input.required<Match>();
   readonly courts = input<'active' | 'own'>('active');
+  // A list hands its rows a new copy of every match whenever any match changes; the texts are
+  // followed again only when what they are made of changes.
   readonly texts = toSignal(
     combineLatest([toObservable(this.match), toObservable(this.courts)]).pipe(
+      distinctUntilChanged(([a, courtsA], [b, courtsB]) => courtsA === courtsB && sameTextSources(a, b, courtsA)),
       switchMap(([match, courts]) => matchRowTexts(this.tournaments.streams, this.translate, match, courts)),
     ),
   );
@@ -211,6 +214,7 @@ export class NextMatchesListComponent {
   protected readonly matches = toSignal(
     toObservable(this.tournamentId).pipe(
       switchMap((id) => (id ? this.tournaments.streams.nextMatchesByTournament(id) : of([] as Match[]))),
+      scan(reuseUnchanged, [] as Match[]),
     ),
     { initialValue: [] as Match[] },
   );
@@ -238,6 +242,7 @@ export class PreviousMatchesListComponent {
   protected readonly matches = toSignal(
     toObservable(this.tournamentId).pipe(
       switchMap((id) => (id ? this.tournaments.streams.previousMatchesByTournament(id) : of([] as Match[]))),
+      scan(reuseUnchanged, [] as Match[]),
     ),
     { initialValue: [] as Match[] },
   );
