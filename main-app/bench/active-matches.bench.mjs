@@ -3,7 +3,9 @@
 // row shows its next match (target 50 ms). Measured inside the page: from the Save button's
 // click to the first change of the row's content. Reports the median and the spread.
 // Run after `make build`: node main-app/bench/active-matches.bench.mjs
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+// With BENCH_TRACE=<file> the fourth result is recorded as a Chromium performance trace (open it
+// in the browser's DevTools performance panel) and the main thread's busiest events are printed.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -63,6 +65,33 @@ const median = (values) => {
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
+
+/** A performance trace of the page through its CDP session; `stop` writes it and prints a summary. */
+async function startTrace(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing',
+    transferMode: 'ReportEvents',
+  });
+  return {
+    async stop(file) {
+      const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.end');
+      await complete;
+      writeFileSync(file, JSON.stringify({ traceEvents: events }));
+      const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+      const totals = new Map();
+      for (const e of events)
+        if (main && e.ph === 'X' && e.pid === main.pid && e.tid === main.tid)
+          totals.set(e.name, (totals.get(e.name) ?? 0) + e.dur / 1000);
+      console.log(`trace of one result written to ${file}; main thread, ms per event kind (nested kinds overlap):`);
+      for (const [name, ms] of [...totals].sort((a, b) => b[1] - a[1]).slice(0, 12))
+        console.log(`  ${ms.toFixed(1).padStart(8)}  ${name}`);
+    },
+  };
+}
 
 const log = await seed();
 const server = await startServer(join(APP, 'dist', 'browser'), 0, {
@@ -144,8 +173,10 @@ try {
       court,
     );
     await page.waitForTimeout(0);
+    const trace = process.env.BENCH_TRACE && i === 3 ? await startTrace(context, page) : null;
     await dialog.getByTestId('save').locator('button').click();
     samples.push(await elapsed);
+    if (trace) await trace.stop(process.env.BENCH_TRACE);
     await dialog.waitFor({ state: 'detached' });
   }
   const m = median(samples);

@@ -1,6 +1,7 @@
-// A live swiss tournament on the active-matches page of the built app: started from the Start
-// widget, every match announced and its result entered from its court row until none is left,
-// with a reload once the first result shows.
+// A live swiss tournament on the active-matches page of the built app: its courts made on the
+// courts page, started from the Start widget, every match announced and its result entered from
+// its court row until none is left, with a reload once the first result shows; then the entry
+// search finds a player's matches.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
@@ -24,7 +25,7 @@ const PLAYERS = 32;
 const ROUNDS = 5;
 const COURTS = 8;
 
-/** The tournament's log, made by the engine's manager operations: 32 players in a swiss, ready on 8 courts. */
+/** The tournament's log, made by the engine's manager operations: 32 players checked in to a swiss, no courts yet. */
 async function seedTransactions(): Promise<Transaction[]> {
   await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
   const store = new TournamentRepos(T, false);
@@ -37,7 +38,7 @@ async function seedTransactions(): Promise<Transaction[]> {
   };
   try {
     await step(() => manager.createTournament('table_soccer', { name: 'Court Cup' }));
-    await step(() => manager.prepareForCheckIn(COURTS));
+    await step(() => manager.prepareForCheckIn(0));
     await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'manual' }));
     let disciplineId = '';
     await step(async () => {
@@ -59,9 +60,9 @@ async function seedTransactions(): Promise<Transaction[]> {
       lastName: String(i + 1).padStart(2, '0'),
     }));
     await step(() => manager.addEntriesToDiscipline(players, disciplineId));
-    const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
-    await step(() => manager.updateStage(stageId, { state: 'ready' }));
-    expect(persistence.reader.courtsByTournament(T)).toHaveLength(COURTS);
+    // the stage stays as check-in leaves it: planned
+    expect(persistence.reader.stagesByDiscipline(disciplineId)[0].state).toBe('planned');
+    expect(persistence.reader.courtsByTournament(T)).toHaveLength(0);
     return log;
   } finally {
     persistence.destroy();
@@ -90,6 +91,24 @@ async function storeInApp(page: Page, log: Transaction[]): Promise<void> {
     });
     db.close();
   }, log);
+}
+
+/** How many transactions of the tournament the app has stored. */
+async function storedCount(page: Page): Promise<number> {
+  return page.evaluate(async (tournamentId) => {
+    const open = indexedDB.open('zel-database-anonymous');
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const all = await new Promise<Array<{ tournamentId: string }>>((resolve, reject) => {
+      const request = db.transaction('tournamentTransactions').objectStore('tournamentTransactions').getAll();
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    db.close();
+    return all.filter((row) => row.tournamentId === tournamentId).length;
+  }, T);
 }
 
 /** What the page shows of the courts and the played matches. */
@@ -150,6 +169,13 @@ describe('active matches in Chromium', () => {
     page.on('pageerror', (error) => errors.push(error.message));
     // the page's clock runs on its own but can jump ahead for the long-match view
     await page.clock.install();
+    // the courts are made on the courts page, one by one
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/courts`);
+    const add = page.getByTestId('courts-add').locator('button.main');
+    for (let i = 0; i < COURTS; i++) await add.click();
+    await expect.poll(() => page.getByTestId('court-row').count()).toBe(COURTS);
+    await page.getByTestId('courts-save').locator('button').click();
+    await expect.poll(() => storedCount(page), { timeout: 10_000 }).toBeGreaterThan(log.length);
     await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/active`);
     await page.getByTestId('start-all').click();
     await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
@@ -229,6 +255,31 @@ describe('active matches in Chromium', () => {
     await page.getByTestId('tab-previous').click();
     await expect.poll(() => page.getByTestId('previous-match').count()).toBe((PLAYERS / 2) * ROUNDS);
     expect(errors).toEqual([]);
+  });
+
+  it("finds a player's matches with Ctrl+K", async () => {
+    await page.getByTestId('tab-next').click();
+    await page.keyboard.press('Control+k');
+    const input = page.locator('app-search-entry-dialog .search-field-input');
+    await input.waitFor();
+    await input.pressSequentially('Player 07');
+    await page.locator('.search-field-results').getByText('Player 07').first().waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-search.png') });
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await page.getByTestId('entry-search-details').waitFor();
+    // every round's match of the player, each as a previous-matches row with its result
+    await expect.poll(() => page.getByTestId('entry-search-match').count()).toBe(ROUNDS);
+    expect(await page.locator('app-search-entry-dialog app-previous-matches-row zel-match-result').count()).toBe(
+      ROUNDS,
+    );
+    const rows = await page
+      .getByTestId('entry-search-match')
+      .evaluateAll((found) => found.map((row) => (row.textContent ?? '').replace(/\s+/g, ' ')));
+    for (const row of rows) expect(row).toContain('Player 07');
+    await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-search-details.png') });
+    await page.keyboard.press('Control+k');
+    await page.getByTestId('entry-search-details').waitFor({ state: 'detached' });
   });
 
   it('shows the noheader and tiny layouts', async () => {

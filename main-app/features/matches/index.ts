@@ -31,10 +31,10 @@ export {
 export { ChangeMatchModalComponent, type ChangeMatchData } from './active/change-match-modal.component';
 export { PassiveMatchRowComponent } from './active/passive-match-row.component';
 export {
-  NextMatchesHeaderComponent,
+  MatchesHeaderComponent,
+  MatchRowCellsComponent,
   NextMatchesListComponent,
   NextMatchesRowComponent,
-  PreviousMatchesHeaderComponent,
   PreviousMatchesListComponent,
   PreviousMatchesRowComponent,
 } from './active/match-lists.component';

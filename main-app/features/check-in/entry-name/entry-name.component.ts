@@ -192,9 +192,11 @@ export class EntryNameComponent {
   readonly entries = computed<NamedEntry[]>(() => this.lists().entries());
   private readonly assignments = computed(() => this.lists().assignments());
 
+  // Match lists hand over a new copy of the match on every match change: only its stage counts here.
+  private readonly matchStageId = computed(() => this.match()?.stageId);
   private readonly stageDisciplineIds = toSignal(
-    toObservable(this.match).pipe(
-      switchMap((match) => (match?.stageId ? this.tournament.streams.disciplineIdsByStage(match.stageId) : of([]))),
+    toObservable(this.matchStageId).pipe(
+      switchMap((stageId) => (stageId ? this.tournament.streams.disciplineIdsByStage(stageId) : of([]))),
     ),
     { initialValue: [] as DisciplineId[] },
   );

@@ -27,9 +27,8 @@ import { clampPaneWidth, readLayout, writeLayout, type ActiveMatchesLayout } fro
 import { ActiveMatchesSettingsComponent } from './active-matches-settings.component';
 import { ActiveMatchesManagerComponent } from './manager-widgets.component';
 import {
-  NextMatchesHeaderComponent,
+  MatchesHeaderComponent,
   NextMatchesListComponent,
-  PreviousMatchesHeaderComponent,
   PreviousMatchesListComponent,
 } from './match-lists.component';
 
@@ -55,9 +54,8 @@ const LEFT_MIN = 300;
     CmdKButtonComponent,
     ActiveMatchesManagerComponent,
     ActiveMatchesSettingsComponent,
-    NextMatchesHeaderComponent,
+    MatchesHeaderComponent,
     NextMatchesListComponent,
-    PreviousMatchesHeaderComponent,
     PreviousMatchesListComponent,
     SnackbarTournamentFinishedComponent,
     TournamentOverflowMenuComponent,

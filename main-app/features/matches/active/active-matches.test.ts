@@ -181,6 +181,21 @@ describe('Start widget', () => {
     await until(() => find('court-row').length === 2, 'the court rows');
   });
 
+  it('offers the stage of a checked-in discipline as it stands after check-in (planned) and starts it', async () => {
+    service = await openTestTournament('zel:activePage06', [{ provide: MatDialog, useValue: { open: vi.fn() } }]);
+    await service.manager.prepareForCheckIn(2);
+    await service.manager.updateTournamentSettings({ matchAnnouncement: 'manual' });
+    const d = await addDiscipline(service, 'Singles', 4);
+    expect(service.reader.stageById(d.stageId).state).toBe('planned');
+    const { find } = await page();
+    await until(() => find('start-all').length === 1, 'the Start widget');
+    expect(find('start-all')[0].textContent).toContain('Prelim');
+    find('start-all')[0].click();
+    await until(() => service!.reader.stageById(d.stageId).state === 'running', 'the running stage');
+    await until(() => find('start-all').length === 0, 'the widget to go');
+    await until(() => find('court-row').length === 2, 'the court rows');
+  });
+
   it('starts a wizard tournament stage by stage through check-in', async () => {
     const hook = vi.fn(async () => ({}));
     service = await openTestTournament('zel:activePage04', [

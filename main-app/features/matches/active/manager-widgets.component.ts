@@ -34,7 +34,18 @@ import { entryNameInput } from './match-texts';
 
 const bracketed = (names: string[]) => names.map((n) => `[${n}]`).join(',');
 
-/** The start buttons while some stage is ready. */
+/**
+ * Whether the Start widget offers a stage: a stage waits to be started while it is planned (as a
+ * discipline's stage is from its creation through check-in) or ready.
+ */
+export const waitsForStart = (stage: Stage): boolean => stage.state === 'planned' || stage.state === 'ready';
+
+/** The latest stage of every discipline not finished, planned stages included, in the disciplines' order. */
+function latestStages(tournaments: TournamentService, tournamentId: string): Observable<Stage[]> {
+  return tournaments.streams.activeStages(tournamentId, { includePlanned: true, excludeFinishedDisciplines: true });
+}
+
+/** The start buttons while some stage waits to be started. */
 @Component({
   selector: 'app-start-discipline-widget',
   imports: [TranslatePipe, ZelButton, ZelSidebarAccordion],
@@ -45,7 +56,7 @@ const bracketed = (names: string[]) => names.map((n) => `[${n}]`).join(',');
           <div class="start-row" data-testid="start-row">
             <span class="names">{{ row.names }}</span>
             <span class="stage-name">{{ row.stage.name }}</span>
-            @if (row.stage.state === 'ready') {
+            @if (startable(row.stage)) {
               <button
                 type="button"
                 class="zel-btn appearance-secondary color-secondary size-small"
@@ -89,7 +100,7 @@ export class StartDisciplineWidgetComponent {
 
   protected readonly rows = toSignal(
     toObservable(this.tournamentId).pipe(
-      switchMap((id) => this.tournaments.streams.activeStages(id, { excludeFinishedDisciplines: true })),
+      switchMap((id) => latestStages(this.tournaments, id)),
       switchMap((stages: Stage[]) =>
         stages.length === 0
           ? of([])
@@ -109,6 +120,8 @@ export class StartDisciplineWidgetComponent {
     ),
     { initialValue: [] as Array<{ stage: Stage; names: string }> },
   );
+
+  protected readonly startable = waitsForStart;
 
   start(stageIds: string[] | 'all'): Promise<void> {
     return this.tournaments.startChosenStages(stageIds);
@@ -650,7 +663,7 @@ export class ActiveMatchesManagerComponent {
         }> => {
           const streams = this.tournaments.streams;
           return combineLatest([
-            streams.readyStages(id),
+            latestStages(this.tournaments, id).pipe(map((stages) => stages.filter(waitsForStart))),
             streams.reannoucements(id),
             streams.pausedEntries(id),
             streams.unannouncedActiveMatches(id),

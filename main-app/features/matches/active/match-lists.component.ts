@@ -1,9 +1,17 @@
-import { ChangeDetectionStrategy, Component, ViewEncapsulation, computed, inject, input } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ViewEncapsulation,
+  computed,
+  inject,
+  input,
+  viewChild,
+} from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
 import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
-import { of, switchMap } from 'rxjs';
+import { combineLatest, distinctUntilChanged, of, scan, switchMap } from 'rxjs';
 
 import { AppLogger, type Match } from '@zel/engine';
 
@@ -12,11 +20,11 @@ import { ZelEntryNamePlaceholder, ZelIcon, ZelIconButton, ZelLinkButton, ZelRoun
 import { ZelMatchResult } from '../results/match-result.component';
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
 import { entryNameInput } from './match-texts';
-import { matchRowTexts } from './match-row-values';
+import { matchRowTexts, reuseUnchanged, sameTextSources } from './match-row-values';
 
-/** The header row of the next matches. */
+/** The header row of the next and of the previous matches: court, discipline, round, the match. */
 @Component({
-  selector: 'app-next-matches-header',
+  selector: 'app-next-matches-header, app-previous-matches-header',
   imports: [TranslatePipe],
   host: { class: 'matches-header match-row' },
   template: `
@@ -29,37 +37,26 @@ import { matchRowTexts } from './match-row-values';
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class NextMatchesHeaderComponent {}
+export class MatchesHeaderComponent {}
 
-/** The header row of the previous matches. */
+/**
+ * The cells a next or previous match row shares: its courts, discipline and round, and the two
+ * sides with the row's own centre (projected as `.centre`) between them; whatever else is
+ * projected follows the match. A bye without a second entry shows "Bye" on the right.
+ * `courts` says where the court names come from: the courts the match is on now ("active") or
+ * the courts it was played on ("own").
+ */
 @Component({
-  selector: 'app-previous-matches-header',
-  imports: [TranslatePipe],
-  host: { class: 'matches-header match-row' },
-  template: `
-    <div class="col court">{{ 'TOURNAMENT-TABLE_HEAD-COURT' | translate }}</div>
-    <div class="col discipline">{{ 'TOURNAMENT-TABLE_HEAD-DISCIPLINE' | translate }}</div>
-    <div class="col round">{{ 'TOURNAMENT-TABLE_HEAD-ROUND' | translate }}</div>
-    <div class="col match"></div>
-  `,
-  changeDetection: ChangeDetectionStrategy.OnPush,
-})
-export class PreviousMatchesHeaderComponent {}
-
-/** A waiting or running match: where, what, who, and the result dialog behind "vs". */
-@Component({
-  selector: 'app-next-matches-row',
-  imports: [TranslatePipe, ZelEntryNamePlaceholder, ZelLinkButton, ZelRoundName],
-  host: {
-    class: 'app-next-matches-row match-row',
-    '[class.active]': "match().state === 'running'",
-    '[class.assigned]': '!!texts()?.courts',
-  },
+  selector: 'app-match-row-cells',
+  imports: [TranslatePipe, ZelEntryNamePlaceholder, ZelRoundName],
+  host: { style: 'display: contents' },
   template: `
     @let t = texts();
     <div class="col court">
       @if (t?.courts) {
-        <span class="court-badge assigned">{{ t?.courts }}</span>
+        <span class="court-badge" [class.assigned]="courts() === 'active'" data-testid="court-name">{{
+          t?.courts
+        }}</span>
       }
     </div>
     <div class="col discipline">{{ t?.discipline }}</div>
@@ -74,29 +71,59 @@ export class PreviousMatchesHeaderComponent {}
           <zel-entry-name-placeholder [entryId]="side(left)" align="right" [match]="match()" />
         }
       </div>
-      <button type="button" zelLinkButton class="centre vs" data-testid="next-vs" (click)="enterResult()">
-        {{ 'COMMON-VS' | translate }}
-      </button>
+      <ng-content select=".centre" />
       <div class="side right">
-        @if (match().entries[1]; as right) {
+        @if (match().state === 'bye' && !match().entries[1]) {
+          {{ 'COMMON-BYE' | translate }}
+        } @else if (match().entries[1]; as right) {
           <zel-entry-name-placeholder [entryId]="side(right)" [match]="match()" />
         }
       </div>
     </div>
+    <ng-content />
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class NextMatchesRowComponent {
+export class MatchRowCellsComponent {
   protected readonly side = entryNameInput;
   private readonly tournaments = inject(TournamentService);
   private readonly translate = inject(TranslateService);
-  private readonly dialog = inject(MatDialog);
   readonly match = input.required<Match>();
-  protected readonly texts = toSignal(
-    toObservable(this.match).pipe(
-      switchMap((match) => matchRowTexts(this.tournaments.streams, this.translate, match, 'active')),
+  readonly courts = input<'active' | 'own'>('active');
+  // A list hands its rows a new copy of every match whenever any match changes; the texts are
+  // followed again only when what they are made of changes.
+  readonly texts = toSignal(
+    combineLatest([toObservable(this.match), toObservable(this.courts)]).pipe(
+      distinctUntilChanged(([a, courtsA], [b, courtsB]) => courtsA === courtsB && sameTextSources(a, b, courtsA)),
+      switchMap(([match, courts]) => matchRowTexts(this.tournaments.streams, this.translate, match, courts)),
     ),
   );
+}
+
+/** A waiting or running match: where, what, who, and the result dialog behind "vs". */
+@Component({
+  selector: 'app-next-matches-row',
+  imports: [MatchRowCellsComponent, TranslatePipe, ZelLinkButton],
+  host: {
+    class: 'app-next-matches-row match-row',
+    '[class.active]': "match().state === 'running'",
+    '[class.assigned]': '!!cells()?.texts()?.courts',
+  },
+  template: `
+    <app-match-row-cells [match]="match()" courts="active">
+      <button type="button" zelLinkButton class="centre vs" data-testid="next-vs" (click)="enterResult()">
+        {{ 'COMMON-VS' | translate }}
+      </button>
+    </app-match-row-cells>
+  `,
+  styleUrl: './match-rows.css',
+  encapsulation: ViewEncapsulation.None,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class NextMatchesRowComponent {
+  private readonly dialog = inject(MatDialog);
+  readonly match = input.required<Match>();
+  protected readonly cells = viewChild(MatchRowCellsComponent);
 
   protected enterResult(): void {
     openPointsInputDialog(this.dialog, this.match()._id);
@@ -108,34 +135,16 @@ export class NextMatchesRowComponent {
   selector: 'app-previous-matches-row',
   imports: [
     MatMenuModule,
+    MatchRowCellsComponent,
     TranslatePipe,
-    ZelEntryNamePlaceholder,
     ZelIcon,
     ZelIconButton,
     ZelLinkButton,
     ZelMatchResult,
-    ZelRoundName,
   ],
   host: { class: 'app-previous-matches-row match-row', '[class.bye]': 'isBye()' },
   template: `
-    @let t = texts();
-    <div class="col court">
-      @if (t?.courts) {
-        <span class="court-badge">{{ t?.courts }}</span>
-      }
-    </div>
-    <div class="col discipline">{{ t?.discipline }}</div>
-    <div class="col round">
-      @if (t?.round; as round) {
-        <zel-round-name [round]="round" [short]="true" />
-      }
-    </div>
-    <div class="col match">
-      <div class="side left">
-        @if (match().entries[0]; as left) {
-          <zel-entry-name-placeholder [entryId]="side(left)" align="right" [match]="match()" />
-        }
-      </div>
+    <app-match-row-cells [match]="match()" courts="own">
       <button type="button" zelLinkButton class="centre" data-testid="previous-result" (click)="enterResult()">
         @if (isBye()) {
           -
@@ -143,40 +152,28 @@ export class NextMatchesRowComponent {
           <zel-match-result [encounters]="match().encounters" />
         }
       </button>
-      <div class="side right">
-        @if (isBye() && !match().entries[1]) {
-          {{ 'COMMON-BYE' | translate }}
-        } @else if (match().entries[1]; as right) {
-          <zel-entry-name-placeholder [entryId]="side(right)" [match]="match()" />
+      <div class="col menu">
+        @if (!isBye()) {
+          <zel-icon-button icon="more_vert" size="small" data-testid="previous-menu" [matMenuTriggerFor]="menu" />
+          <mat-menu #menu="matMenu" class="zel-menu">
+            <button mat-menu-item data-testid="reset-match" (click)="reset()">
+              <zel-icon icon="delete" />{{ 'COMMON-BTN-RESET_MATCH' | translate }}
+            </button>
+          </mat-menu>
         }
       </div>
-    </div>
-    <div class="col menu">
-      @if (!isBye()) {
-        <zel-icon-button icon="more_vert" size="small" data-testid="previous-menu" [matMenuTriggerFor]="menu" />
-        <mat-menu #menu="matMenu" class="zel-menu">
-          <button mat-menu-item data-testid="reset-match" (click)="reset()">
-            <zel-icon icon="delete" />{{ 'COMMON-BTN-RESET_MATCH' | translate }}
-          </button>
-        </mat-menu>
-      }
-    </div>
+    </app-match-row-cells>
   `,
+  styleUrl: './match-rows.css',
+  encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class PreviousMatchesRowComponent {
-  protected readonly side = entryNameInput;
   private readonly logger = AppLogger.get('PreviousMatchesRowComponent');
   private readonly tournaments = inject(TournamentService);
-  private readonly translate = inject(TranslateService);
   private readonly dialog = inject(MatDialog);
   readonly match = input.required<Match>();
   protected readonly isBye = computed(() => this.match().state === 'bye');
-  protected readonly texts = toSignal(
-    toObservable(this.match).pipe(
-      switchMap((match) => matchRowTexts(this.tournaments.streams, this.translate, match, 'own')),
-    ),
-  );
 
   protected enterResult(): void {
     openPointsInputDialog(this.dialog, this.match()._id);
@@ -217,6 +214,7 @@ export class NextMatchesListComponent {
   protected readonly matches = toSignal(
     toObservable(this.tournamentId).pipe(
       switchMap((id) => (id ? this.tournaments.streams.nextMatchesByTournament(id) : of([] as Match[]))),
+      scan(reuseUnchanged, [] as Match[]),
     ),
     { initialValue: [] as Match[] },
   );
@@ -244,6 +242,7 @@ export class PreviousMatchesListComponent {
   protected readonly matches = toSignal(
     toObservable(this.tournamentId).pipe(
       switchMap((id) => (id ? this.tournaments.streams.previousMatchesByTournament(id) : of([] as Match[]))),
+      scan(reuseUnchanged, [] as Match[]),
     ),
     { initialValue: [] as Match[] },
   );

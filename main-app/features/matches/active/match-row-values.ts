@@ -17,6 +17,29 @@ export function courtNames(courts: readonly Court[]): string {
   return courts.map((court) => court.name || String(court.number)).join(',');
 }
 
+/**
+ * The new list of matches with the earlier copy of every match that did not change: a list is
+ * answered anew on every match change, and rows handed the same object stay as they are.
+ */
+export function reuseUnchanged(previous: readonly Match[], next: Match[]): Match[] {
+  if (previous.length === 0) return next;
+  const known = new Map(previous.map((match) => [match._id, match]));
+  return next.map((match) => {
+    const earlier = known.get(match._id);
+    return earlier && JSON.stringify(earlier) === JSON.stringify(match) ? earlier : match;
+  });
+}
+
+/** Whether two copies of a match give the same row texts (`courts` as for `matchRowTexts`). */
+export function sameTextSources(a: Match, b: Match, courts: 'active' | 'own' = 'active'): boolean {
+  if (a === b) return true;
+  if (a._id !== b._id || a.roundId !== b.roundId || a.groupId !== b.groupId) return false;
+  if (a.stageId !== b.stageId || a.tournamentId !== b.tournamentId) return false;
+  if (courts === 'active') return true;
+  const own = (m: Match) => m.courts ?? [];
+  return own(a).length === own(b).length && own(a).every((id, i) => id === own(b)[i]);
+}
+
 /** The row texts of `match`; `courts` picks where the court list comes from. */
 export function matchRowTexts(
   streams: TournamentStreams,

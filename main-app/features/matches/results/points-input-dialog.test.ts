@@ -132,6 +132,21 @@ describe('result dialog', () => {
     expect(dialog.workingCopy).toEqual([[[7, 2]]]);
   });
 
+  it('closes unsaved when the match loses a side while it is open', async () => {
+    await open('zel:pointsDialog06');
+    const { match } = await firstMatch(sets({}));
+    const fixture = create(match._id);
+    const dialog = fixture.componentInstance;
+    await until(() => dialog.encounters().length === 1, 'the match');
+    dialog.onSetChanged(0, 0, [7, 2]);
+    const save = vi.spyOn(service.manager, 'saveMatchResult');
+    await service.persistence.writer.updateMatch(match._id, { entries: [match.entries[0], null] });
+    await until(() => close.mock.calls.length === 1, 'the dialog to close');
+    await dialog.save();
+    expect(save).not.toHaveBeenCalled();
+    expect(service.reader.matchById(match._id).encounters ?? []).toEqual(match.encounters ?? []);
+  });
+
   it('shows a change made elsewhere in place of unsaved input', async () => {
     await open('zel:pointsDialog04');
     const { match } = await firstMatch(sets({}));

@@ -82,6 +82,35 @@ describe('SearchEntryDialogComponent', () => {
     expect(element.querySelectorAll('zel-tabs')).toHaveLength(0);
   });
 
+  it("shows the entry's court as a court row and its matches as next, then previous matches rows", async () => {
+    const { teamOf1 } = await teams();
+    const fixture = TestBed.createComponent(SearchEntryDialogComponent);
+    const dialog = fixture.componentInstance;
+    await settle(fixture);
+    dialog.choose({ query: 'P 1', item: { id: 'p1', searchText: 'P 1', renderer: 'player-name', data: {} } });
+    await settle(fixture);
+    const element = fixture.nativeElement as HTMLElement;
+    const [active] = service.reader.activeMatchesByEntry(teamOf1);
+    expect(active).toBeDefined();
+    const courtRows = element.querySelectorAll('app-active-match-row[data-testid="entry-search-active"]');
+    expect(courtRows).toHaveLength(1);
+    const court = service.reader.courtsByTournament(T).find((c) => c._id === active.courtId)!;
+    expect(courtRows[0].querySelector('[data-testid="court-name"]')?.textContent?.trim()).toBe(
+      court.name || String(court.number),
+    );
+    expect(element.querySelectorAll('app-next-matches-row[data-testid="entry-search-match"]')).toHaveLength(1);
+    expect(element.querySelector('app-previous-matches-row')).toBeNull();
+
+    await service.manager.saveMatchResult(active.matchId, [[[7, 3]]], true);
+    await settle(fixture);
+    // played: the court row goes, the match is a previous-matches row with its result
+    expect(element.querySelector('app-active-match-row')).toBeNull();
+    expect(element.querySelector('app-next-matches-row')).toBeNull();
+    const previous = element.querySelectorAll('app-previous-matches-row[data-testid="entry-search-match"]');
+    expect(previous).toHaveLength(1);
+    expect(previous[0].querySelector('zel-match-result')?.textContent?.replace(/\s+/g, '')).toBe('7:3');
+  });
+
   it('lists the assigned entries (here the teams) by name, and opens with no list before typing', async () => {
     await teams();
     const source = tournamentEntriesSearchSource(service.reader, T);

@@ -19,6 +19,8 @@ import type { Discipline, Entry, EntryRelation, Match, Stage, StandingsEntry } f
 
 import { TournamentService } from '../../../storage';
 import { ZelCard, ZelDialogHeader, ZelEntryNamePlaceholder, ZelTab, ZelTabs } from '../../../ui-kit';
+import { ActiveMatchRowComponent, type ActiveMatchSize } from '../active/active-match-row.component';
+import { NextMatchesRowComponent, PreviousMatchesRowComponent } from '../active/match-lists.component';
 import { SearchFieldComponent, SearchModel, type SearchFieldSelection } from '../../check-in/search';
 import {
   entryDisplayName,
@@ -38,7 +40,18 @@ export function followStageIndex(current: number, picked: boolean, count: number
 /** The entry search: a search box over the window, then the chosen entry's matches and standings. */
 @Component({
   selector: 'app-search-entry-dialog',
-  imports: [SearchFieldComponent, TranslatePipe, ZelCard, ZelDialogHeader, ZelEntryNamePlaceholder, ZelTab, ZelTabs],
+  imports: [
+    ActiveMatchRowComponent,
+    NextMatchesRowComponent,
+    PreviousMatchesRowComponent,
+    SearchFieldComponent,
+    TranslatePipe,
+    ZelCard,
+    ZelDialogHeader,
+    ZelEntryNamePlaceholder,
+    ZelTab,
+    ZelTabs,
+  ],
   host: { class: 'app-search-entry-dialog', '[class.details]': "view() === 'search-details'" },
   template: `
     @if (view() === 'search') {
@@ -59,14 +72,18 @@ export function followStageIndex(current: number, picked: boolean, count: number
         }
         @if (activeMatches().length > 0) {
           <zel-card headline="TOURNAMENT-ENTRY_SEARCH_RESULT_DIALOG-ACTIVE_MATCHES_HEADLINE">
-            @for (active of activeMatches(); track active.courtId) {
-              <div class="match-row active" data-testid="entry-search-active">
-                <span class="court">{{ courtName(active.courtId) }}</span>
-                <zel-entry-name-placeholder [entryId]="sideIds(active.matchId, 0)" />
-                <span class="vs">:</span>
-                <zel-entry-name-placeholder [entryId]="sideIds(active.matchId, 1)" align="right" />
-              </div>
-            }
+            <div [class]="listClasses()">
+              @for (active of activeMatches(); track active.courtId; let first = $first, last = $last) {
+                <app-active-match-row
+                  data-testid="entry-search-active"
+                  [tournamentId]="tournamentId"
+                  [courtId]="active.courtId"
+                  [first]="first"
+                  [last]="last"
+                  [size]="rowSize()"
+                />
+              }
+            </div>
           </zel-card>
         }
         <zel-card headline="TOURNAMENT-ENTRY_SEARCH_RESULT_DIALOG-MATCHES_HEADLINE">
@@ -81,13 +98,15 @@ export function followStageIndex(current: number, picked: boolean, count: number
               }
             </zel-tabs>
           }
-          @for (match of sortedMatches(); track match._id) {
-            <div class="match-row" [class.previous]="!isNext(match)" data-testid="entry-search-match">
-              <zel-entry-name-placeholder [entryId]="$any(match.entries[0] ?? '')" [match]="match" />
-              <span class="result">{{ resultText(match) }}</span>
-              <zel-entry-name-placeholder [entryId]="$any(match.entries[1] ?? '')" [match]="match" align="right" />
-            </div>
-          }
+          <div [class]="listClasses()">
+            @for (match of sortedMatches(); track match._id) {
+              @if (isNext(match)) {
+                <app-next-matches-row data-testid="entry-search-match" [match]="match" />
+              } @else {
+                <app-previous-matches-row data-testid="entry-search-match" [match]="match" />
+              }
+            }
+          </div>
         </zel-card>
         <zel-card headline="TOURNAMENT-ENTRY_SEARCH_RESULT_DIALOG-STANDINGS_HEADLINE">
           @if (stages().length > 1) {
@@ -158,19 +177,6 @@ export function followStageIndex(current: number, picked: boolean, count: number
       padding: 16px;
       box-sizing: border-box;
     }
-    .match-row {
-      display: grid;
-      grid-template-columns: 1fr auto 1fr;
-      gap: 12px;
-      align-items: center;
-      min-height: 40px;
-    }
-    .match-row.active {
-      grid-template-columns: auto 1fr auto 1fr;
-    }
-    .match-row.previous {
-      opacity: 0.8;
-    }
     .standings {
       width: 100%;
       border-collapse: collapse;
@@ -194,6 +200,13 @@ export class SearchEntryDialogComponent {
   private readonly fieldElement = viewChild('field', { read: ElementRef });
 
   protected readonly model = new SearchModel({ showPanelWhenEmptyQuery: false });
+  protected readonly tournamentId = this.tournament.tournamentId;
+  private readonly openTournament = toSignal(this.tournament.streams.tournament(this.tournamentId));
+  /** The rows take the size the active-matches page shows them in. */
+  protected readonly rowSize = computed<ActiveMatchSize>(
+    () => this.openTournament()?.options?.activeMatchSize ?? 'normal',
+  );
+  protected readonly listClasses = computed(() => 'matches-list size-' + this.rowSize());
   readonly view = signal<'search' | 'search-details'>('search');
   readonly entry = signal<Entry | undefined>(undefined);
   readonly disciplineIndex = signal(0);
@@ -309,22 +322,6 @@ export class SearchEntryDialogComponent {
 
   protected isNext(match: Match): boolean {
     return NEXT_STATES.has(match.state);
-  }
-
-  protected resultText(match: Match): string {
-    return match.points ? `${match.points[0]} : ${match.points[1]}` : '-';
-  }
-
-  protected courtName(courtId: string): string {
-    const court = this.tournament.reader
-      .courtsByTournament(this.tournament.tournamentId)
-      .find((c) => c._id === courtId);
-    return court?.name ?? String(court?.number ?? '');
-  }
-
-  protected sideIds(matchId: string, side: number): string | string[] {
-    const match = this.tournament.reader.matchById(matchId);
-    return (match?.entries[side] as string | string[] | undefined) ?? '';
   }
 
   private stream<T>(initial: T, make: (entry: Entry) => import('rxjs').Observable<T>) {
