@@ -20,12 +20,7 @@ import type { Discipline, Entry, EntryRelation, Match, Stage, StandingsEntry } f
 import { TournamentService } from '../../../storage';
 import { ZelCard, ZelDialogHeader, ZelEntryNamePlaceholder, ZelTab, ZelTabs } from '../../../ui-kit';
 import { SearchFieldComponent, SearchModel, type SearchFieldSelection } from '../../check-in/search';
-import {
-  entryDisplayName,
-  standingsLine,
-  standingsLineColumns,
-  tournamentEntriesSearchSource,
-} from './tournament-entries-source';
+import { standingsLine, standingsLineColumns, tournamentEntriesSearchSource } from './tournament-entries-source';
 
 const NEXT_STATES = new Set(['running', 'planned', 'open', 'paused', 'incomplete']);
 
@@ -204,7 +199,7 @@ export class SearchEntryDialogComponent {
 
   protected readonly name = computed(() => {
     const entry = this.entry();
-    return entry ? entryDisplayName(this.tournament.reader, entry) : '';
+    return entry ? this.tournament.reader.entryDisplayName(entry) : '';
   });
 
   readonly assignments = this.stream<EntryRelation[]>([], (entry) =>
