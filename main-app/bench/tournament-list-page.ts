@@ -132,6 +132,7 @@ async function run(): Promise<void> {
   const appRef = app.injector.get(ApplicationRef);
   const data = new BehaviorSubject<StoredTournamentMeta[]>([]);
   const query = new BehaviorSubject('');
+  performance.mark('zel-table');
   const host = document.createElement('div');
   document.body.appendChild(host);
   const ref = createComponent(TournamentTableComponent, { environmentInjector: app.injector, hostElement: host });

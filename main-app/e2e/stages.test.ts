@@ -91,6 +91,20 @@ describe('create elimination in Chromium', () => {
         .screenshot({ path: join(SCREENSHOTS, `create-elimination-${theme}.png`) });
     }
 
+    // The trees' match settings summary opens the match settings dialog; cancelling leaves the settings.
+    const summary = page.getByTestId('match-settings-summary').first();
+    const before = await summary.innerText();
+    await summary.click();
+    const dialog = page.locator('app-match-settings-dialog');
+    await dialog.getByTestId('goals').waitFor();
+    for (const theme of ['light', 'dark']) {
+      await page.evaluate((dark) => document.documentElement.classList.toggle('zel-dark', dark), theme === 'dark');
+      await dialog.screenshot({ path: join(SCREENSHOTS, `match-settings-dialog-${theme}.png`) });
+    }
+    await dialog.getByTestId('cancel').click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await summary.innerText()).toBe(before);
+
     await page.getByTestId('start-elimination').locator('button').click();
     await expect.poll(() => page.evaluate(() => window.stagesNavigated?.length ?? 0)).toBe(1);
     expect(await page.evaluate(() => window.stagesGroups!())).toEqual([

@@ -22,7 +22,8 @@ import {
   type TournamentStreams,
 } from '@zel/engine';
 import { engineModuleFactory } from '../../engine/ts/src/module';
-import { CreateEliminationComponent } from '../../features/stages';
+import { CreateEliminationComponent, StageSetupPort } from '../../features/stages';
+import { MatchSettingsSummaryComponent } from '../../features/tournament-list/match-settings/match-settings-summary.component';
 import { AppConfigService, MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService } from '../../storage';
 import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
@@ -105,9 +106,10 @@ const STANDINGS = {
     { provide: TournamentServiceBase, useFactory: () => tournament },
     { provide: TournamentService, useFactory: () => tournament },
     { provide: ENTRY_NAME_COMPONENT, useValue: StagesEntryName },
+    // As on the discipline page: the trees' match settings summary opens the match settings dialog.
     {
-      provide: AppConfigService,
-      useValue: { getStandingsConfig: () => structuredClone(STANDINGS), getFeatureFlags: () => ({}) },
+      provide: StageSetupPort,
+      useValue: { matchSettingsSummary: MatchSettingsSummaryComponent, getBeforeEliminationHook: () => undefined },
     },
   ],
   template: `
@@ -177,6 +179,11 @@ async function start(): Promise<void> {
       { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
       ...pageKitPorts(),
+      // In the root injector, as in the app: dialogs are created there.
+      {
+        provide: AppConfigService,
+        useValue: { getStandingsConfig: () => structuredClone(STANDINGS), getFeatureFlags: () => ({}) },
+      },
       provideRouter([]),
       provideHttpClient(),
     ],

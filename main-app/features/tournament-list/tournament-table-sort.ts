@@ -49,13 +49,15 @@ function comparable(key: unknown): number | string {
   return text;
 }
 
-export function compareKeys(a: unknown, b: unknown): number {
-  const x = comparable(a);
-  const y = comparable(b);
+function compareComparable(x: number | string, y: number | string): number {
   if (typeof x === 'number' && typeof y === 'number') return x - y;
   const left = String(x);
   const right = String(y);
   return left < right ? -1 : left > right ? 1 : 0;
+}
+
+export function compareKeys(a: unknown, b: unknown): number {
+  return compareComparable(comparable(a), comparable(b));
 }
 
 /** The next sort after a click on a column header: a sorted column toggles, never to unsorted. */
@@ -73,7 +75,8 @@ export function sortAndFilterRows(
   const needle = query.toLowerCase();
   const kept = needle ? rows.filter((row) => (row.name ?? '').toLowerCase().includes(needle)) : [...rows];
   const sign = sort.direction === 'asc' ? 1 : -1;
-  const keyed = kept.map((row) => ({ row, key: sortKey(row, sort.column) }));
-  keyed.sort((a, b) => sign * compareKeys(a.key, b.key));
+  // Each key is made comparable once, not in every comparison.
+  const keyed = kept.map((row) => ({ row, key: comparable(sortKey(row, sort.column)) }));
+  keyed.sort((a, b) => sign * compareComparable(a.key, b.key));
   return keyed.map((k) => k.row);
 }

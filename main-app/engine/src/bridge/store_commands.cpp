@@ -25,6 +25,7 @@
 #include "bridge/handles.hpp"
 #include "bridge/registry.hpp"
 #include "bridge/store.hpp"
+#include "core/entries.hpp"
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
@@ -645,6 +646,12 @@ const std::vector<CommandSpec>& storeCommands() {
              [](const TournamentReader& x, const Args& a) -> Json { return x.convertEntryToSimple(a.optValue("entry")); }),
       reader("convertPlayerToSimple", "entry?: record", "SimpleEntry",
              [](const TournamentReader& x, const Args& a) -> Json { return x.convertPlayerToSimple(a.optValue("entry")); }),
+      // No entry gives an empty text; a team is named by its members in this store.
+      reader("entryDisplayName", "entry?: record", "string",
+             [](const TournamentReader& x, const Args& a) -> Json {
+               const Json& entry = a.optValue("entry");
+               return entryDisplayName(entry.is_object() ? &entry : nullptr, x.store());
+             }),
       reader("isEntryCheckedIn", "tournamentId: text, entryId: text, disciplineId?: text", "boolean",
              [](const TournamentReader& x, const Args& a) -> Json { return x.isEntryCheckedIn(a.text("tournamentId"), a.text("entryId"), a.optText("disciplineId")); }),
       reader("isPlayerCheckedIn", "tournamentId: text, playerId: text, disciplineId?: text", "boolean",

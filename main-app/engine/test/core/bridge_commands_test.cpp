@@ -101,6 +101,45 @@ TEST_F(BridgeCore, SnapshotRoundTripThroughHandles) {
   EXPECT_EQ(call("repos.destroy", withStore(copy, Json::object()))["ok"], false);
 }
 
+TEST_F(BridgeCore, NamesEntriesForDisplay) {
+  call("writer.addTournament", withStore(store, J(R"({"tournament":{"_id":"t1","sport":"x"}})")));
+  Json added = call("writer.addEntries", withStore(store, J(R"({"entries":[
+    {"_id":"ann","type":"player","firstName":"Ann","lastName":"Berg"},
+    {"_id":"bo","type":"player","firstName":"Bo","lastName":""},
+    {"_id":"cy","type":"player","firstName":"","lastName":"Cole"},
+    {"_id":"tn","type":"team_name","name":"Kickers"}]})")));
+  ASSERT_TRUE(added.contains("ok")) << added.dump();
+  struct Case {
+    const char* what;
+    const char* entry;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"a player", R"({"_id":"ann","type":"player","firstName":"Ann","lastName":"Berg"})", "Ann Berg"},
+      {"a player without last name", R"({"_id":"bo","type":"player","firstName":"Bo","lastName":""})", "Bo"},
+      {"a player without first name", R"({"_id":"cy","type":"player","lastName":"Cole"})", "Cole"},
+      {"a player without names", R"({"_id":"x","type":"player"})", ""},
+      {"a typed player name", R"({"_id":"pn","type":"player_name","name":"Dee Dunn"})", "Dee Dunn"},
+      {"a team name", R"({"_id":"tn","type":"team_name","name":"Kickers"})", "Kickers"},
+      {"the no-partner placeholder", R"({"_id":"<zel-no-partner>","type":"pre-registration-no-partner"})", "N.N."},
+      {"a team of players", R"({"_id":"ann_bo","type":"team","players":["ann","bo"]})", "Ann Berg / Bo"},
+      {"a team with a missing member and an empty slot",
+       R"({"_id":"t","type":"team","players":["ann",null,"gone","cy"]})", "Ann Berg / Cole"},
+      {"a team of a team name and a player", R"({"_id":"t2","type":"team","players":["tn","bo"]})", "Kickers / Bo"},
+      {"a team without present members", R"({"_id":"t3","type":"team","players":["gone"]})", ""},
+      {"no entry", "null", ""},
+  };
+  for (const auto& c : cases) {
+    Json args = Json::object();
+    args["entry"] = J(c.entry);
+    Json answer = call("reader.entryDisplayName", withStore(store, args));
+    EXPECT_EQ(answer["ok"], c.name) << c.what << ": " << answer.dump();
+  }
+  EXPECT_EQ(call("reader.entryDisplayName", withStore(store, Json::object()))["ok"], "");
+  EXPECT_EQ(call("reader.entryDisplayName", withStore(store, J(R"({"entry":"ann"})")))["error"]["message"],
+            "Argument must be an object: entry");
+}
+
 TEST_F(BridgeCore, ChainValidationCommand) {
   Json a = call("chain.validateTransactionChain",
                 J(R"({"transactions":[{"tournamentId":"t1","number":1,"basedOn":"x","internalId":"y","_id":"i1"}]})"));

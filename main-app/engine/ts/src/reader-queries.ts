@@ -170,6 +170,8 @@ export interface TournamentReaderQueries {
   simpleEntryById(id?: EntryId | null): SimpleEntry | null;
   convertEntryToSimple(entry: Entry): SimpleEntry;
   convertPlayerToSimple(entry: Entry): SimpleEntry;
+  /** The entry's name as one text: a team names its present members, joined with " / "; no entry gives "". */
+  entryDisplayName(entry?: Entry | null): string;
   isEntryCheckedIn(tournamentId: TournamentId, entryId: EntryId, disciplineId?: DisciplineId): boolean;
   isPlayerCheckedIn(tournamentId: TournamentId, playerId: EntryId, disciplineId?: DisciplineId): boolean;
   isEntryAssignedToDiscipline(tournamentId: TournamentId, entryId: EntryId, disciplineId: DisciplineId): boolean;

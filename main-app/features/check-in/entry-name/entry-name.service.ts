@@ -137,14 +137,16 @@ export class EntryNameService {
     }
   }
 
-  /** One display name of an entry or member. */
+  /** One display name of an entry or member: entries are named by the engine, blank names shown as "(No name)". */
   getPlayerName(entry: NameSource | null | undefined): string {
     if (!entry) return '';
     if (entry.type === 'pre-registration-no-partner') return this.translate.instant('COMMON-NO_PARTNER') as string;
-    if (entry.type === 'player' || 'firstName' in entry || 'lastName' in entry)
+    if (entry.type === 'player' || entry.type === 'player_name' || entry.type === 'team_name')
+      return this.nameOrPlaceholder(this.tournament.reader.entryDisplayName(entry as Entry));
+    // Values that are no entry (search results, simple player records) carry only name fields.
+    if ('firstName' in entry || 'lastName' in entry)
       return this.nameOrPlaceholder([entry.firstName, entry.lastName].filter((part) => part).join(' '));
-    if (entry.type === 'player_name' || entry.type === 'team_name' || 'name' in entry)
-      return this.nameOrPlaceholder(entry.name);
+    if ('name' in entry) return this.nameOrPlaceholder(entry.name);
     return '??';
   }
 

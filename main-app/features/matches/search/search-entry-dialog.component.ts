@@ -22,12 +22,7 @@ import { ZelCard, ZelDialogHeader, ZelEntryNamePlaceholder, ZelTab, ZelTabs } fr
 import { ActiveMatchRowComponent, type ActiveMatchSize } from '../active/active-match-row.component';
 import { NextMatchesRowComponent, PreviousMatchesRowComponent } from '../active/match-lists.component';
 import { SearchFieldComponent, SearchModel, type SearchFieldSelection } from '../../check-in/search';
-import {
-  entryDisplayName,
-  standingsLine,
-  standingsLineColumns,
-  tournamentEntriesSearchSource,
-} from './tournament-entries-source';
+import { standingsLine, standingsLineColumns, tournamentEntriesSearchSource } from './tournament-entries-source';
 
 const NEXT_STATES = new Set(['running', 'planned', 'open', 'paused', 'incomplete']);
 
@@ -217,7 +212,7 @@ export class SearchEntryDialogComponent {
 
   protected readonly name = computed(() => {
     const entry = this.entry();
-    return entry ? entryDisplayName(this.tournament.reader, entry) : '';
+    return entry ? this.tournament.reader.entryDisplayName(entry) : '';
   });
 
   readonly assignments = this.stream<EntryRelation[]>([], (entry) =>

@@ -4,24 +4,6 @@ import { PlayerNameSearchItem, createSearchSource, type SearchItem, type SearchS
 
 export const TOURNAMENT_ENTRIES_SOURCE_ID = 'tournament-entries';
 
-/** An entry's name as the search shows it; a team joins its players' names with " / ". */
-export function entryDisplayName(reader: TournamentReader, entry: Entry): string {
-  switch (entry.type) {
-    case 'player':
-      return `${entry.firstName ?? ''} ${entry.lastName ?? ''}`.trim();
-    case 'player_name':
-    case 'team_name':
-      return entry.name ?? '';
-    case 'team':
-      return reader
-        .entriesByIds((entry.players ?? []).filter((id): id is string => !!id))
-        .map((player) => entryDisplayName(reader, player))
-        .join(' / ');
-    default:
-      return '';
-  }
-}
-
 function itemOf(reader: TournamentReader, entry: Entry): SearchItem | undefined {
   switch (entry.type) {
     case 'player':
@@ -31,7 +13,7 @@ function itemOf(reader: TournamentReader, entry: Entry): SearchItem | undefined 
     case 'team_name':
       return PlayerNameSearchItem.fromTeamName(entry, false);
     case 'team':
-      return PlayerNameSearchItem.fromIdAndName(entry._id, entryDisplayName(reader, entry), 'team', false);
+      return PlayerNameSearchItem.fromIdAndName(entry._id, reader.entryDisplayName(entry), 'team', false);
     default:
       return undefined;
   }

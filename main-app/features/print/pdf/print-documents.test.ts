@@ -253,10 +253,7 @@ describe('printed documents of real tournaments', () => {
     ];
     fixture = await startedStage('Team Cup', 'swiss', teams, 1, { entryType: 'team_name' });
     const { service, source, last } = printService(fixture);
-    expect(namesFromReader(fixture.reader, ['t1', 'missing'], (k) => k)).toEqual([
-      { names: ['Anna Berg / Tom Lee'] },
-      undefined,
-    ]);
+    expect(namesFromReader(fixture.reader, ['t1', 'missing'])).toEqual([{ names: ['Anna Berg / Tom Lee'] }, undefined]);
     const [round] = printRounds(source, fixture.reader.stageById(fixture.stageId));
     expect(round.matches.map((m) => [m.homeName, m.awayName].sort())).toEqual([
       ['Anna Berg / Tom Lee', 'Jean-Luc Roy'],

@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, ElementRef, inject, input, output, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, ElementRef, inject, input, linkedSignal, output } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelButton, ZelIcon, ZelIconButton } from '../../../ui-kit';
@@ -79,10 +79,15 @@ export type TournamentExportFormat = 'SportXML' | 'Export' | 'Dump';
 export class ListItemActionsComponent {
   readonly tournamentName = input('');
   readonly isPublic = input(false);
+  /** The row's tournament: the table reuses row views for other tournaments, and an open panel must not follow. */
+  readonly tournamentId = input<string | undefined>(undefined);
   readonly deleteTournament = output<void>();
   readonly exportTournament = output<TournamentExportFormat>();
 
-  protected readonly panel = signal<'delete' | 'export' | null>(null);
+  protected readonly panel = linkedSignal<string | undefined, 'delete' | 'export' | null>({
+    source: this.tournamentId,
+    computation: () => null,
+  });
   protected readonly exportOptions: Array<{ format: TournamentExportFormat; label: string }> = [
     { format: 'SportXML', label: 'TOURNAMENT_LIST-BTN-EXPORT_SPORT_XML' },
     { format: 'Export', label: 'TOURNAMENT_LIST-BTN-EXPORT' },

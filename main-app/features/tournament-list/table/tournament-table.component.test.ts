@@ -113,6 +113,18 @@ describe('app-tournament-table', () => {
     expect(host.exported()).toEqual(['Dump', 'zel:New']);
     expect(first().querySelector('[data-testid="export-panel"]')).toBeNull();
   });
+
+  it('closes an open panel when its row view is reused for another tournament', async () => {
+    const { element, click, host, fixture } = await render(rows);
+    const second = () => element.querySelectorAll('[data-testid="tournament-row"]')[1] as HTMLElement;
+    await click('[data-testid="delete"] button, [data-testid="delete"]', second());
+    expect(second().querySelector('[data-testid="delete-panel"]')?.textContent).toContain('Remove <b>Mid</b>?');
+    // Mid is replaced by Other at the same place: Mid's freed row view is taken for Other.
+    host.rows.next([rows[0], rows[1], row({ name: 'Other', startTime: '2024-06-01T00:00:00Z' })]);
+    await fixture.whenStable();
+    expect(second().querySelector('[data-testid="row-name"]')?.textContent).toBe('Other');
+    expect(second().querySelector('[data-testid="delete-panel"]')).toBeNull();
+  });
 });
 
 describe('app-tournament-sync-progress', () => {

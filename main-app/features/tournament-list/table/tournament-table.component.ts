@@ -41,6 +41,9 @@ const COLUMNS: Column[] = [
 ];
 
 const ROW_HEIGHT = 48;
+/** Rows rendered beyond the viewport on each side: at least two, up to four. */
+const MIN_BUFFER_ROWS = 2;
+const MAX_BUFFER_ROWS = 4;
 
 /** The stored tournaments, sortable by every column but the actions, never unsorted. */
 @Component({
@@ -58,7 +61,7 @@ const ROW_HEIGHT = 48;
     NumEntitiesComponent,
   ],
   template: `
-    <table class="tournament-table head">
+    <table class="tournament-table head" role="table">
       <colgroup>
         @for (column of columns; track column.id) {
           <col [class]="'col-' + column.id" />
@@ -83,42 +86,48 @@ const ROW_HEIGHT = 48;
         </tr>
       </thead>
     </table>
-    <!-- Only the rows in view (and a buffer around them) are rendered. -->
-    <cdk-virtual-scroll-viewport class="viewport" [itemSize]="rowHeight" minBufferPx="480" maxBufferPx="960">
-      <table class="tournament-table body">
-        <colgroup>
-          @for (column of columns; track column.id) {
-            <col [class]="'col-' + column.id" />
+    <!--
+      Only the rows in view and two to four rows around them are rendered. Every row is a grid of
+      the header's column widths with a fixed height, laid out on its own; row views are reused
+      for other rows when the list is re-sorted or filtered.
+    -->
+    <cdk-virtual-scroll-viewport
+      class="viewport"
+      [itemSize]="rowHeight"
+      [minBufferPx]="minBufferPx"
+      [maxBufferPx]="maxBufferPx"
+    >
+      <div
+        *cdkVirtualFor="let row of view(); trackBy: trackById; templateCacheSize: viewCacheSize"
+        class="row"
+        role="row"
+        data-testid="tournament-row"
+        (click)="tournamentClicked.emit(row)"
+      >
+        <div class="cell" role="cell"><zel-state-tag [state]="row.state" /></div>
+        <div class="cell name" role="cell">
+          <span data-testid="row-name">{{ row.name }}</span>
+          @if (row.syncError) {
+            <zel-icon icon="sync_problem" data-testid="sync-problem" />
           }
-        </colgroup>
-        <tbody>
-          <tr
-            *cdkVirtualFor="let row of view(); trackBy: trackById"
-            data-testid="tournament-row"
-            [style.height.px]="rowHeight"
-            (click)="tournamentClicked.emit(row)"
-          >
-            <td><zel-state-tag [state]="row.state" /></td>
-            <td class="name">
-              <span data-testid="row-name">{{ row.name }}</span>
-              @if (row.syncError) {
-                <zel-icon icon="sync_problem" data-testid="sync-problem" />
-              }
-            </td>
-            <td>{{ row.startTime | zelDate }}</td>
-            <td><zel-discipline-summary [disciplines]="row.disciplines" [seriesFormat]="row.seriesFormat" /></td>
-            <td [class.muted]="!row.numPlayers && !row.numTeams"><zel-num-entities [meta]="row" /></td>
-            <td>
-              <app-list-item-actions
-                [tournamentName]="row.name ?? ''"
-                [isPublic]="!!row.shareOnResultPage"
-                (deleteTournament)="deleteTournament.emit(row)"
-                (exportTournament)="exportTournament.emit({ format: $event, meta: row })"
-              />
-            </td>
-          </tr>
-        </tbody>
-      </table>
+        </div>
+        <div class="cell" role="cell">{{ row.startTime | zelDate }}</div>
+        <div class="cell" role="cell">
+          <zel-discipline-summary [disciplines]="row.disciplines" [seriesFormat]="row.seriesFormat" />
+        </div>
+        <div class="cell" role="cell" [class.muted]="!row.numPlayers && !row.numTeams">
+          <zel-num-entities [meta]="row" />
+        </div>
+        <div class="cell" role="cell">
+          <app-list-item-actions
+            [tournamentId]="row._id"
+            [tournamentName]="row.name ?? ''"
+            [isPublic]="!!row.shareOnResultPage"
+            (deleteTournament)="deleteTournament.emit(row)"
+            (exportTournament)="exportTournament.emit({ format: $event, meta: row })"
+          />
+        </div>
+      </div>
     </cdk-virtual-scroll-viewport>
   `,
   styles: `
@@ -170,11 +179,24 @@ const ROW_HEIGHT = 48;
       font: inherit;
       cursor: pointer;
     }
-    tbody tr {
+    /* The columns of the header's col elements. */
+    .row {
+      display: grid;
+      grid-template-columns: 13% 24% 12% 19% 14% 18%;
+      align-items: center;
+      height: 48px;
       cursor: pointer;
+      position: relative;
+      /* A row's size never depends on its content: changing one row lays out only that row. */
+      contain: size layout style;
     }
-    td {
+    /* An open delete or export panel reaches below its row and stays above the rows after it. */
+    :host ::ng-deep .row:has(.panel) {
+      z-index: 1;
+    }
+    .cell {
       padding: 0 8px;
+      min-width: 0;
     }
     .name {
       font-weight: 500;
@@ -198,6 +220,10 @@ export class TournamentTableComponent {
   protected readonly columns = COLUMNS;
   /** Every row has this height, so that only the rows in view need rendering. */
   protected readonly rowHeight = ROW_HEIGHT;
+  protected readonly minBufferPx = MIN_BUFFER_ROWS * ROW_HEIGHT;
+  protected readonly maxBufferPx = MAX_BUFFER_ROWS * ROW_HEIGHT;
+  /** Row views kept for reuse: enough for a full viewport of rows with their buffer. */
+  protected readonly viewCacheSize = 40;
   protected readonly trackById = (_: number, row: StoredTournamentMeta) => row._id;
   protected readonly sort = signal<TournamentSort>(INITIAL_SORT);
   private readonly rows = signal<StoredTournamentMeta[]>([]);
