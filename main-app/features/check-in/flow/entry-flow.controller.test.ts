@@ -12,6 +12,7 @@ import {
   type Discipline,
 } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
+import type { SearchPlayer } from '../../player-db/data';
 import { CheckInTournament, player, team } from '../testing';
 import { configureFlowTestBed, startFlow, type FlowHarness } from './testing/flow-harness';
 
@@ -286,6 +287,73 @@ describe('EntryFlowController', () => {
       await box.enter();
       const members = [typedId('Anna Meier'), typedId('Tom Berg')];
       expect(tournament.reader.entryIdsByDiscipline(doubles._id)).toEqual([teamId(members)]);
+      expect(box.flow.state()).toBe('player-search');
+    });
+  });
+
+  describe('a database player checked in', () => {
+    const eva: SearchPlayer = {
+      _id: 'db-eva',
+      firstName: 'Eva',
+      lastName: 'Lind',
+      categories: [],
+      type: 'player',
+      source: 'local',
+    };
+
+    async function checkInEva(): Promise<void> {
+      box.type('eva');
+      await box.choose((item) => item.id === eva._id);
+    }
+
+    it('is offered the removal from the only discipline, which is stored at once', async () => {
+      const singles = await tournament.discipline('Singles', 'single');
+      box = startFlow();
+      box.flow.setPlayerDbs([eva]);
+      expect(box.model.panelEnabled()).toBe(true);
+      await checkInEva();
+      expect(tournament.reader.entryIdsByDiscipline(singles._id)).toEqual([eva._id]);
+
+      await checkInEva();
+      expect(box.flow.state()).toBe('player-options');
+      expect(box.model.header()).toBe('Eva Lind');
+      expect(box.itemRows().map((row) => row.item.searchText)).toEqual(['Remove from Discipline']);
+      await box.enter();
+
+      expect(tournament.callsOf('removeEntryFromDiscipline')).toEqual([
+        { name: 'removeEntryFromDiscipline', args: [eva._id, singles._id] },
+      ]);
+      expect(tournament.reader.entryIdsByDiscipline(singles._id)).toEqual([]);
+      expect(box.flow.state()).toBe('player-search');
+    });
+
+    it('in single-discipline mode shows its discipline chosen and can be removed from the tournament', async () => {
+      const first = await tournament.discipline('First', 'single');
+      const second = await tournament.discipline('Second', 'single');
+      box = startFlow();
+      box.flow.setPlayerDbs([eva]);
+      expect(box.flow.config().sdc).toBe(true);
+      await checkInEva();
+      expect(box.flow.state()).toBe('select-discipline');
+      await box.choose((item) => item.id === first._id);
+      expect(tournament.reader.entryIdsByDiscipline(first._id)).toEqual([eva._id]);
+
+      await checkInEva();
+      expect(box.flow.state()).toBe('select-discipline');
+      expect(box.headers()).toEqual(['Change Discipline']);
+      const disciplines = box.itemRows().filter((row) => row.item.renderer === 'discipline');
+      expect(disciplines.map((row) => [row.item.data, row.item.disabled])).toEqual([
+        [expect.objectContaining({ _id: first._id, label: 'Eva Lind', selected: true }), false],
+        [expect.objectContaining({ _id: second._id, label: 'Second', selected: false }), false],
+      ]);
+      expect(box.model.selectedItem()?.data).toMatchObject({ _id: first._id });
+      expect(box.flow.selectedPlayers().map((p) => p._id)).toEqual([eva._id]);
+
+      await box.choose(isCommand('remove-from-tournament'));
+      expect(tournament.callsOf('removeEntryFromDiscipline')).toEqual([
+        { name: 'removeEntryFromDiscipline', args: [eva._id, first._id] },
+      ]);
+      expect(tournament.reader.entryIdsByDiscipline(first._id)).toEqual([]);
       expect(box.flow.state()).toBe('player-search');
     });
   });
