@@ -12,6 +12,7 @@ import { CheckInTournament } from '../../testing';
 import { createEntryFlow, type EntryFlowController } from '../entry-flow.controller';
 import type { EntryFlowMode } from '../entry-strategies';
 
+const BUCKET_CATEGORY_KEY = 'COMMON-BUCKET_CATEGORIES-';
 const checkInTexts = JSON.parse(readFileSync('../i18n/check-in/en.json', 'utf8')) as Record<string, string>;
 
 export interface FlowHarness {
@@ -34,9 +35,11 @@ export function configureFlowTestBed(tournament: CheckInTournament): void {
   TestBed.configureTestingModule({
     providers: [...provideKitTesting(), { provide: TournamentServiceBase, useValue: tournament.windowService() }],
   });
-  useKitTexts({
-    en: { ...checkInTexts, 'COMMON-BUCKET_CATEGORIES-level': 'Level', 'COMMON-BUCKET_CATEGORIES-age': 'Age' },
-  });
+  // The bucket categories of the tests' stages, named as a stage's own categories are.
+  const categoryNames = Object.fromEntries(
+    Object.entries({ level: 'Level', age: 'Age' }).map(([id, name]) => [BUCKET_CATEGORY_KEY + id, name]),
+  );
+  useKitTexts({ en: { ...checkInTexts, ...categoryNames } });
 }
 
 export function startFlow(mode: EntryFlowMode = 'check-in', afterCheckIn?: () => void): FlowHarness {
