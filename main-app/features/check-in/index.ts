@@ -1,4 +1,5 @@
-// Check-in: the search framework, name splitting, entry names and their dialogs.
+// Check-in: the search framework, name splitting, entry names and their dialogs, and the entry flow.
 export * from './name-split';
 export * from './search';
 export * from './entry-name';
+export * from './flow';
