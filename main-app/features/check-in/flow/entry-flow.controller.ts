@@ -576,7 +576,7 @@ export class EntryFlowController {
     );
 
     const preItems = this.preRegistrationEntries.map((entry) =>
-      PreRegistrationEntrySearchItem.fromEntry(this.deps.names.getStringFromEntryInstant(entry), entry),
+      PreRegistrationEntrySearchItem.fromEntry(this.reader.entryDisplayName(entry), entry),
     );
     this.preRegistrationBaseSize = preItems.length;
     this.preRegistrationBase = excludeSearchItems(
