@@ -141,8 +141,10 @@ export class EntryNameService {
   getPlayerName(entry: NameSource | null | undefined): string {
     if (!entry) return '';
     if (entry.type === 'pre-registration-no-partner') return this.translate.instant('COMMON-NO_PARTNER') as string;
-    if (entry.type === 'player' || entry.type === 'player_name' || entry.type === 'team_name')
-      return this.nameOrPlaceholder(this.tournament.reader.entryDisplayName(entry as Entry));
+    // Search rows of typed names carry the name in `firstName`: they are no entries.
+    const isEntry =
+      entry.type === 'player' || ((entry.type === 'player_name' || entry.type === 'team_name') && 'name' in entry);
+    if (isEntry) return this.nameOrPlaceholder(this.tournament.reader.entryDisplayName(entry as Entry));
     // Values that are no entry (search results, simple player records) carry only name fields.
     if ('firstName' in entry || 'lastName' in entry)
       return this.nameOrPlaceholder([entry.firstName, entry.lastName].filter((part) => part).join(' '));
