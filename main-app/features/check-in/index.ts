@@ -1,4 +1,7 @@
-// Check-in: the search framework, name splitting, entry names and their dialogs.
+// Check-in: the search framework, name splitting, entry names and their dialogs, the entry list
+// import and the entries page.
 export * from './name-split';
 export * from './search';
 export * from './entry-name';
+export * from './import';
+export * from './entries';
