@@ -179,3 +179,12 @@ export const BucketSearchItem = {
     return item.renderer === 'bucket';
   },
 };
+
+/** The command rows of the check-in flow. */
+export const ENTRY_FLOW_COMMANDS = {
+  remove: 'remove',
+  back: 'back',
+  saveAssignments: 'save-assignments',
+  removeFromTournament: 'remove-from-tournament',
+  noDatabase: 'no-database',
+} as const;
