@@ -107,7 +107,7 @@ type Assignment = EntryRelation | PreRegistration;
             <zel-button
               label="COMMON-BTN-DELETE"
               icon="delete"
-              color="warn"
+              color="error"
               appearance="primary"
               data-testid="remove-confirm"
               (click)="closeMenu(confirmTrigger); remove.emit(entryId())"

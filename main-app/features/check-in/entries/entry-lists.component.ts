@@ -4,7 +4,7 @@ import { CdkDrag, type CdkDragDrop, CdkDropList, moveItemInArray } from '@angula
 import {
   ChangeDetectionStrategy,
   Component,
-  Directive,
+  ElementRef,
   computed,
   inject,
   input,
@@ -62,96 +62,135 @@ export function orderAfterDrop(shown: readonly EntryId[], previousIndex: number,
   return rows.reverse();
 }
 
-const LIST_TEMPLATE = `
-  @let tabList = tabs();
-  <div class="list-header">
-    <zel-counter-headline [headline]="headline()" [count]="counter()" [counterVisible]="counterVisible()" />
-  </div>
-  @if (tabList.length > 1) {
-    <zel-tabs class="list-tabs" [selectedIndex]="selectedIndex()" (selectedIndexChange)="selectedIndex.set($event)">
-      @for (tab of tabList; track tab.key; let i = $index) {
-        <zel-tab [attr.data-testid]="'list-tab-' + tab.key">
-          {{ tab.discipline ? tab.label : (tab.label | translate) }}
-          <zel-counter-badge [value]="tabCounts()[i] ?? 0" />
-        </zel-tab>
+@Component({
+  selector: 'app-check-in-entry-list, app-pre-registration-entry-list',
+  imports: [
+    CdkDrag,
+    CdkDropList,
+    CheckInBucketLegendComponent,
+    CheckInEntryListItemComponent,
+    TranslatePipe,
+    ZelCounterBadge,
+    ZelCounterHeadline,
+    ZelTab,
+    ZelTabs,
+  ],
+  host: {
+    '[class.app-pre-registration-entry-list]': 'preRegistration',
+    '[class.app-check-in-entry-list]': '!preRegistration',
+  },
+  template: `
+    @let tabList = tabs();
+    <div class="list-header">
+      <zel-counter-headline [headline]="headline()" [count]="counter()" [counterVisible]="counterVisible()" />
+    </div>
+    @if (tabList.length > 1) {
+      <zel-tabs class="list-tabs" [selectedIndex]="selectedIndex()" (selectedIndexChange)="selectedIndex.set($event)">
+        @for (tab of tabList; track tab.key; let i = $index) {
+          <zel-tab [attr.data-testid]="'list-tab-' + tab.key">
+            {{ tab.discipline ? tab.label : (tab.label | translate) }}
+            <zel-counter-badge [value]="tabCounts()[i] ?? 0" />
+          </zel-tab>
+        }
+      </zel-tabs>
+    }
+    <div
+      class="rows"
+      cdkDropList
+      data-testid="entry-rows"
+      [cdkDropListDisabled]="!disciplineId()"
+      (cdkDropListDropped)="drop($event)"
+    >
+      @for (entryId of rows(); track entryId; let i = $index) {
+        <app-check-in-entry-list-item
+          cdkDrag
+          [cdkDragDisabled]="!disciplineId()"
+          [entryId]="entryId"
+          [disciplineId]="disciplineId()"
+          [stage]="stage()"
+          [index]="rows().length - i - 1"
+          [preRegistration]="isPreRegistration()"
+          [preRegistrationLimit]="limit()"
+          [entryFeeEnabled]="entryFeeEnabled()"
+          (remove)="emitRemove($event)"
+          (removeFromDiscipline)="emitDisciplineRemove($event)"
+        />
       }
-    </zel-tabs>
-  }
-  <div
-    class="rows"
-    cdkDropList
-    data-testid="entry-rows"
-    [cdkDropListDisabled]="!disciplineId()"
-    (cdkDropListDropped)="drop($event)"
-  >
-    @for (entryId of rows(); track entryId; let i = $index) {
-      <app-check-in-entry-list-item
-        cdkDrag
-        [cdkDragDisabled]="!disciplineId()"
-        [entryId]="entryId"
-        [disciplineId]="disciplineId()"
+    </div>
+    @if (disciplineId() && hasBuckets()) {
+      <app-check-in-bucket-legend
+        [disciplineId]="disciplineId()!"
         [stage]="stage()"
-        [index]="rows().length - i - 1"
-        [preRegistration]="isPreRegistration()"
-        [preRegistrationLimit]="limit()"
-        [entryFeeEnabled]="entryFeeEnabled()"
-        (remove)="emitRemove($event)"
-        (removeFromDiscipline)="emitDisciplineRemove($event)"
+        [isPreRegistration]="isPreRegistration()"
       />
     }
-  </div>
-  @if (disciplineId() && hasBuckets()) {
-    <app-check-in-bucket-legend [disciplineId]="disciplineId()!" [stage]="stage()" [isPreRegistration]="isPreRegistration()" />
-  }
-`;
-
-const LIST_STYLES = `
-  :host {
-    display: flex;
-    flex-direction: column;
-    gap: 8px;
-    min-height: 0;
-  }
-  .rows {
-    display: flex;
-    flex-direction: column;
-    overflow-y: auto;
-    min-height: 0;
-  }
-  .cdk-drag-preview {
-    box-shadow: 0 4px 12px rgba(0, 0, 0, 0.3);
-  }
-  .cdk-drag-placeholder {
-    opacity: 0.3;
-  }
-`;
-
-const LIST_IMPORTS = [
-  CdkDrag,
-  CdkDropList,
-  CheckInBucketLegendComponent,
-  CheckInEntryListItemComponent,
-  TranslatePipe,
-  ZelCounterBadge,
-  ZelCounterHeadline,
-  ZelTab,
-  ZelTabs,
-];
-
-@Directive()
-abstract class EntryListBase {
-  protected readonly logger = AppLogger.get(this.constructor.name);
+  `,
+  styles: `
+    :host {
+      display: flex;
+      flex-direction: column;
+      gap: 8px;
+      min-height: 0;
+    }
+    .rows {
+      display: flex;
+      flex-direction: column;
+      overflow-y: auto;
+      min-height: 0;
+    }
+    .cdk-drag-preview {
+      box-shadow: 0 4px 12px rgba(0, 0, 0, 0.3);
+    }
+    .cdk-drag-placeholder {
+      opacity: 0.3;
+    }
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class CheckInEntryListComponent {
+  private readonly logger = AppLogger.get('EntryList');
+  /** The pre-registration list is the same component under its own element name. */
+  protected readonly preRegistration =
+    inject<ElementRef<HTMLElement>>(ElementRef).nativeElement.tagName.toLowerCase() ===
+    'app-pre-registration-entry-list';
   protected readonly tournament = inject(TournamentServiceBase) as LiveTournament;
 
   readonly entryFeeEnabled = input(false);
   readonly removeEntry = output<EntryRemoval>();
 
-  protected abstract isPreRegistration(): boolean;
-  protected abstract allCount(tournamentId: TournamentId): Observable<number>;
-  protected abstract disciplineCount(disciplineId: DisciplineId): Observable<number>;
-  protected abstract allIds(tournamentId: TournamentId): Observable<EntryId[]>;
-  protected abstract disciplineIds(disciplineId: DisciplineId): Observable<EntryId[]>;
-  protected abstract saveOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void>;
+  protected isPreRegistration(): boolean {
+    return this.preRegistration;
+  }
+  private allCount(tournamentId: TournamentId): Observable<number> {
+    const streams = this.tournament.streams;
+    return this.preRegistration
+      ? streams.simplePreregisteredPlayerCount(tournamentId)
+      : streams.checkedInPlayerCount(tournamentId);
+  }
+  private disciplineCount(disciplineId: DisciplineId): Observable<number> {
+    const streams = this.tournament.streams;
+    return this.preRegistration
+      ? streams.preRegisteredEntryCountByDiscipline(disciplineId)
+      : streams.entryCountInFirstStage(disciplineId);
+  }
+  private allIds(tournamentId: TournamentId): Observable<EntryId[]> {
+    const streams = this.tournament.streams;
+    return this.preRegistration
+      ? streams.allPreRegisteredPlayerIds(tournamentId)
+      : streams.allCheckedInPlayers(tournamentId);
+  }
+  private disciplineIds(disciplineId: DisciplineId): Observable<EntryId[]> {
+    const streams = this.tournament.streams;
+    return this.preRegistration
+      ? streams.preRegisteredEntriesByDiscipline(disciplineId)
+      : streams.entriesOfFirstStage(disciplineId, { includeDeactivated: true });
+  }
+  private saveOrder(entryIds: EntryId[], disciplineId: DisciplineId): Promise<void> {
+    const manager = this.tournament.manager;
+    return this.preRegistration
+      ? manager.savePreRegistrationOrder(entryIds, disciplineId)
+      : manager.saveCheckInOrder(entryIds, disciplineId);
+  }
 
   private readonly disciplines = toSignal(
     tournamentStream<Discipline[]>(this.tournament, (id) => this.tournament.streams.disciplines(id), []),
@@ -218,9 +257,17 @@ abstract class EntryListBase {
     this.isPreRegistration() ? (this.discipline()?.preRegistrationLimit ?? NO_LIMIT) : NO_LIMIT,
   );
 
-  protected abstract headline(): string;
-  protected abstract counter(): number | string;
-  protected abstract counterVisible(): boolean;
+  protected readonly headline = computed(() =>
+    this.preRegistration ? 'CHECK_IN-HEADER-PRE_REGISTERED_PARTICIPANTS' : 'CHECK_IN-HEADER-REGISTERED_PARTICIPANTS',
+  );
+  /** Pre-registration: a text with the waiting list; check-in: the row count. */
+  protected readonly counter = computed<number | string>(() =>
+    this.preRegistration
+      ? preRegistrationCounter(this.rows().length, this.discipline()?.preRegistrationLimit)
+      : this.rows().length,
+  );
+  /** The check-in count only stands on the headline with at most one discipline. */
+  protected readonly counterVisible = computed(() => this.preRegistration || this.tabs().length <= 1);
 
   /** The shown discipline's rows after a drop; stored oldest first. */
   async drop(event: Pick<CdkDragDrop<unknown>, 'previousIndex' | 'currentIndex'>): Promise<void> {
@@ -245,78 +292,5 @@ abstract class EntryListBase {
   }
 }
 
-@Component({
-  selector: 'app-check-in-entry-list',
-  imports: LIST_IMPORTS,
-  host: { class: 'app-check-in-entry-list' },
-  template: LIST_TEMPLATE,
-  styles: LIST_STYLES,
-  changeDetection: ChangeDetectionStrategy.OnPush,
-})
-export class CheckInEntryListComponent extends EntryListBase {
-  protected isPreRegistration(): boolean {
-    return false;
-  }
-  protected allCount(tournamentId: TournamentId) {
-    return this.tournament.streams.checkedInPlayerCount(tournamentId);
-  }
-  protected disciplineCount(disciplineId: DisciplineId) {
-    return this.tournament.streams.entryCountInFirstStage(disciplineId);
-  }
-  protected allIds(tournamentId: TournamentId) {
-    return this.tournament.streams.allCheckedInPlayers(tournamentId);
-  }
-  protected disciplineIds(disciplineId: DisciplineId) {
-    return this.tournament.streams.entriesOfFirstStage(disciplineId, { includeDeactivated: true });
-  }
-  protected saveOrder(entryIds: EntryId[], disciplineId: DisciplineId) {
-    return this.tournament.manager.saveCheckInOrder(entryIds, disciplineId);
-  }
-  protected headline() {
-    return 'CHECK_IN-HEADER-REGISTERED_PARTICIPANTS';
-  }
-  protected counter() {
-    return this.rows().length;
-  }
-  protected counterVisible() {
-    return this.tabs().length <= 1;
-  }
-}
-
-@Component({
-  selector: 'app-pre-registration-entry-list',
-  imports: LIST_IMPORTS,
-  host: { class: 'app-pre-registration-entry-list' },
-  template: LIST_TEMPLATE,
-  styles: LIST_STYLES,
-  changeDetection: ChangeDetectionStrategy.OnPush,
-})
-export class PreRegistrationEntryListComponent extends EntryListBase {
-  protected isPreRegistration(): boolean {
-    return true;
-  }
-  protected allCount(tournamentId: TournamentId) {
-    return this.tournament.streams.simplePreregisteredPlayerCount(tournamentId);
-  }
-  protected disciplineCount(disciplineId: DisciplineId) {
-    return this.tournament.streams.preRegisteredEntryCountByDiscipline(disciplineId);
-  }
-  protected allIds(tournamentId: TournamentId) {
-    return this.tournament.streams.allPreRegisteredPlayerIds(tournamentId);
-  }
-  protected disciplineIds(disciplineId: DisciplineId) {
-    return this.tournament.streams.preRegisteredEntriesByDiscipline(disciplineId);
-  }
-  protected saveOrder(entryIds: EntryId[], disciplineId: DisciplineId) {
-    return this.tournament.manager.savePreRegistrationOrder(entryIds, disciplineId);
-  }
-  protected headline() {
-    return 'CHECK_IN-HEADER-PRE_REGISTERED_PARTICIPANTS';
-  }
-  protected counter() {
-    return preRegistrationCounter(this.rows().length, this.discipline()?.preRegistrationLimit);
-  }
-  protected counterVisible() {
-    return true;
-  }
-}
+/** The pre-registration list: the same component under `app-pre-registration-entry-list`. */
+export const PreRegistrationEntryListComponent = CheckInEntryListComponent;

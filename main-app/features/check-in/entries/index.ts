@@ -41,3 +41,4 @@ export {
   legendColumns,
 } from './bucket-badges.component';
 export { SelectedCheckinDbPlayerComponent, SelectedCheckinPlayersComponent } from './selected-players.component';
+export { CheckInComponent, entryOptions } from './add-entries.component';
