@@ -11,12 +11,11 @@ import {
   signal,
   untracked,
 } from '@angular/core';
-import { toSignal } from '@angular/core/rxjs-interop';
+import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { FormControl, ReactiveFormsModule } from '@angular/forms';
 import { MatDialog } from '@angular/material/dialog';
 import { ActivatedRoute } from '@angular/router';
 import { Subscription, combineLatest, firstValueFrom, map, merge } from 'rxjs';
-import { toObservable } from '@angular/core/rxjs-interop';
 
 import { AppLogger, type DisciplineId, type EntryId, type Tournament } from '@zel/engine';
 
