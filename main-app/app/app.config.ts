@@ -32,6 +32,7 @@ import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
 import { provideConflictBindings } from './conflict-bindings';
+import { provideEntriesBindings } from './entries-bindings';
 import { provideDebugBindings } from './debug-bindings';
 import { provideMatchBindings } from './match-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
@@ -58,6 +59,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideCheckInBindings(),
       provideDebugBindings(),
       provideConflictBindings(),
+      provideEntriesBindings(),
       provideMatchBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },

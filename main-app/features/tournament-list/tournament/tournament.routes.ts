@@ -14,9 +14,12 @@ export const TOURNAMENT_ROUTES: Routes = [
     children: [
       {
         path: 'entries',
+        loadComponent: () => import('../../check-in').then((m) => m.EntriesComponent),
         children: [
-          { path: 'check-in', ...page('check-in') },
-          { path: 'pre-registration', ...page('pre-registration') },
+          // The bare address: the page goes on to the view of the tournament's state.
+          { path: '', pathMatch: 'full', children: [] },
+          { path: 'pre-registration', loadComponent: () => import('../../check-in').then((m) => m.CheckInComponent) },
+          { path: 'check-in', loadComponent: () => import('../../check-in').then((m) => m.CheckInComponent) },
         ],
       },
       {
