@@ -16,6 +16,7 @@ import {
   type Transaction,
 } from '../engine/ts/src/index';
 import { engineModuleFactory } from '../engine/ts/src/module';
+import { shownCourtsAndResults, storeLogInApp, storedLog } from './app-log';
 import { openSession, type E2eSession } from './browser';
 
 const APP = join(import.meta.dirname, '..');
@@ -70,66 +71,6 @@ async function seedTransactions(): Promise<Transaction[]> {
   }
 }
 
-/** Stores the log in the app's database, as the app stores its own transactions. */
-async function storeInApp(page: Page, log: Transaction[]): Promise<void> {
-  await page.evaluate(async (rows) => {
-    const open = indexedDB.open('zel-database-anonymous');
-    const db = await new Promise<IDBDatabase>((resolve, reject) => {
-      open.onsuccess = () => resolve(open.result);
-      open.onerror = () => reject(open.error);
-    });
-    const tx = db.transaction('tournamentTransactions', 'readwrite');
-    for (const row of rows)
-      tx.objectStore('tournamentTransactions').put({
-        ...row,
-        _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
-        sync: { timestamp: Date.now(), deleted: 0, userId: 'anonymous', machineId: '' },
-      });
-    await new Promise<void>((resolve, reject) => {
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-  }, log);
-}
-
-/** How many transactions of the tournament the app has stored. */
-async function storedCount(page: Page): Promise<number> {
-  return page.evaluate(async (tournamentId) => {
-    const open = indexedDB.open('zel-database-anonymous');
-    const db = await new Promise<IDBDatabase>((resolve, reject) => {
-      open.onsuccess = () => resolve(open.result);
-      open.onerror = () => reject(open.error);
-    });
-    const all = await new Promise<Array<{ tournamentId: string }>>((resolve, reject) => {
-      const request = db.transaction('tournamentTransactions').objectStore('tournamentTransactions').getAll();
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    db.close();
-    return all.filter((row) => row.tournamentId === tournamentId).length;
-  }, T);
-}
-
-/** What the page shows of the courts and the played matches. */
-async function pageState(page: Page): Promise<{ courts: string[]; previous: string[] }> {
-  // the elapsed times go on: a row is compared without its time cell
-  const courts = await page.getByTestId('court-row').evaluateAll((rows) =>
-    rows.map((row) =>
-      Array.from(row.children)
-        .filter((cell) => cell.getAttribute('data-testid') !== 'time')
-        .map((cell) => (cell.textContent ?? '').replace(/\s+/g, ' ').trim())
-        .join(' '),
-    ),
-  );
-  await page.getByTestId('tab-previous').click();
-  const previous = await page
-    .getByTestId('previous-match')
-    .evaluateAll((rows) => rows.map((row) => (row.textContent ?? '').replace(/\s+/g, ' ').trim()));
-  await page.getByTestId('tab-next').click();
-  return { courts, previous };
-}
-
 /** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
 async function enterResult(page: Page, row: Locator): Promise<void> {
   await row.getByTestId('enter-result').locator('button').click();
@@ -158,7 +99,7 @@ describe('active matches in Chromium', () => {
     await page.setViewportSize({ width: 1400, height: 900 });
     await page.goto(session.baseUrl + '/');
     await page.getByTestId('new-tournament').waitFor();
-    await storeInApp(page, log);
+    await storeLogInApp(page, 'zel-database-anonymous', log);
   });
   afterAll(async () => {
     await session?.close();
@@ -175,7 +116,9 @@ describe('active matches in Chromium', () => {
     for (let i = 0; i < COURTS; i++) await add.click();
     await expect.poll(() => page.getByTestId('court-row').count()).toBe(COURTS);
     await page.getByTestId('courts-save').locator('button').click();
-    await expect.poll(() => storedCount(page), { timeout: 10_000 }).toBeGreaterThan(log.length);
+    await expect
+      .poll(() => storedLog(page, 'zel-database-anonymous', T, true).then((rows) => rows.length), { timeout: 10_000 })
+      .toBeGreaterThan(log.length);
     await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/active`);
     await page.getByTestId('start-all').click();
     await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
@@ -240,14 +183,14 @@ describe('active matches in Chromium', () => {
         .not.toBe(before);
       if (!reloaded) {
         reloaded = true;
-        const shown = await pageState(page);
+        const shown = await shownCourtsAndResults(page);
         expect(shown.previous).toHaveLength(1);
         await page.reload();
         await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
         await expect
-          .poll(async () => (await pageState(page)).courts.join('|'), { timeout: 10_000 })
+          .poll(async () => (await shownCourtsAndResults(page)).courts.join('|'), { timeout: 10_000 })
           .toBe(shown.courts.join('|'));
-        expect((await pageState(page)).previous).toEqual(shown.previous);
+        expect((await shownCourtsAndResults(page)).previous).toEqual(shown.previous);
       }
     }
 

@@ -21,6 +21,7 @@ import {
   type Transaction,
 } from '../engine/ts/src/index';
 import { engineModuleFactory } from '../engine/ts/src/module';
+import { shownCourtsAndResults, storeLogInApp, storedLog } from './app-log';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
 
@@ -138,77 +139,6 @@ async function userDatabase(page: Page): Promise<string> {
   return (await found.jsonValue()) as string;
 }
 
-/** Stores the log in the app's database as the app stores its own transactions. */
-async function storeInApp(page: Page, database: string, log: Transaction[]): Promise<void> {
-  await page.evaluate(
-    async ({ database, rows }) => {
-      const open = indexedDB.open(database);
-      const db = await new Promise<IDBDatabase>((resolve, reject) => {
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      const tx = db.transaction('tournamentTransactions', 'readwrite');
-      const userId = database.slice('zel-database-'.length);
-      for (const row of rows)
-        tx.objectStore('tournamentTransactions').put({
-          ...row,
-          _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
-          sync: { timestamp: Date.now(), deleted: 0, userId, machineId: '' },
-        });
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      db.close();
-    },
-    { database, rows: log },
-  );
-}
-
-/** The tournament's stored transactions in number order: those not flagged deleted, or all of them. */
-async function storedLog(page: Page, database: string, includeDeleted = false): Promise<Transaction[]> {
-  return page.evaluate(
-    async ({ database, id, includeDeleted }) => {
-      const open = indexedDB.open(database);
-      const db = await new Promise<IDBDatabase>((resolve, reject) => {
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      const all = await new Promise<Array<Transaction & { _rev: string; sync: { deleted: number } }>>(
-        (resolve, reject) => {
-          const request = db.transaction('tournamentTransactions').objectStore('tournamentTransactions').getAll();
-          request.onsuccess = () => resolve(request.result);
-          request.onerror = () => reject(request.error);
-        },
-      );
-      db.close();
-      return all
-        .filter((t) => t.tournamentId === id && (includeDeleted || !t.sync.deleted))
-        .sort((a, b) => a.number - b.number)
-        .map(({ sync: _sync, _rev, ...t }) => t as Transaction);
-    },
-    { database, id: T, includeDeleted },
-  );
-}
-
-/** The played matches the active-matches page lists, and the rows on its courts (without their clocks). */
-async function shownResults(page: Page): Promise<{ courts: string[]; previous: string[] }> {
-  const courts = await page.getByTestId('court-row').evaluateAll((rows) =>
-    rows.map((row) =>
-      Array.from(row.children)
-        .filter((cell) => cell.getAttribute('data-testid') !== 'time')
-        .map((cell) => (cell.textContent ?? '').replace(/\s+/g, ' ').trim())
-        .join(' '),
-    ),
-  );
-  await page.getByTestId('tab-previous').click();
-  const previous = await page
-    .getByTestId('previous-match')
-    .evaluateAll((rows) => rows.map((row) => (row.textContent ?? '').replace(/\s+/g, ' ').trim()));
-  await page.getByTestId('tab-next').click();
-  return { courts, previous };
-}
-
 /** The final places of the elimination as the engine computes them from the stored log: [place, name]. */
 async function engineRanking(log: Transaction[]): Promise<Array<[number, string]>> {
   const store = new TournamentRepos(T, false);
@@ -257,7 +187,7 @@ describe('printing and the debug tools on the app pages', () => {
     await page.locator('zel-button.main-action button').click();
     await page.getByTestId('new-tournament').waitFor();
     database = await userDatabase(page);
-    await storeInApp(page, database, seeded.log);
+    await storeLogInApp(page, database, seeded.log);
   }, 120_000);
   afterAll(async () => {
     await session?.close();
@@ -306,12 +236,12 @@ describe('printing and the debug tools on the app pages', () => {
   /** The stored log once it has grown beyond `before` transactions and then stayed unchanged for a second. */
   async function settledLog(before: number): Promise<Transaction[]> {
     await expect
-      .poll(async () => (await storedLog(page, database)).length, { timeout: 10_000 })
+      .poll(async () => (await storedLog(page, database, T)).length, { timeout: 10_000 })
       .toBeGreaterThan(before);
-    let log = await storedLog(page, database);
+    let log = await storedLog(page, database, T);
     for (;;) {
       await page.waitForTimeout(1000);
-      const now = await storedLog(page, database);
+      const now = await storedLog(page, database, T);
       if (now.length === log.length) return now;
       log = now;
     }
@@ -363,7 +293,7 @@ describe('printing and the debug tools on the app pages', () => {
     await openDebugTab('Actions');
     let reloaded = false;
     for (let guard = 0; guard < 40; guard++) {
-      const before = (await storedLog(page, database)).length;
+      const before = (await storedLog(page, database, T)).length;
       await debugDialog().locator('button.play').click();
       // Every save is stored; the click is done once the log stops growing.
       const log = await settledLog(before);
@@ -371,15 +301,15 @@ describe('printing and the debug tools on the app pages', () => {
       if (!reloaded && played > 0) {
         reloaded = true;
         await closeDebugDialog();
-        await expect.poll(async () => (await storedLog(page, database)).length).toBe(log.length);
-        const shown = await shownResults(page);
+        await expect.poll(async () => (await storedLog(page, database, T)).length).toBe(log.length);
+        const shown = await shownCourtsAndResults(page);
         await page.reload();
         await page.getByTestId('tab-next').waitFor({ timeout: 20_000 });
         await expect
-          .poll(async () => (await shownResults(page)).previous.join('|'), { timeout: 10_000 })
+          .poll(async () => (await shownCourtsAndResults(page)).previous.join('|'), { timeout: 10_000 })
           .toBe(shown.previous.join('|'));
-        expect((await shownResults(page)).courts).toEqual(shown.courts);
-        expect(await storedLog(page, database)).toEqual(log);
+        expect((await shownCourtsAndResults(page)).courts).toEqual(shown.courts);
+        expect(await storedLog(page, database, T)).toEqual(log);
         await openDebugTab('Actions');
       }
       if (!(await occupiedCourts()) && (await page.getByTestId('next-match').count()) === 0) break;
@@ -387,14 +317,14 @@ describe('printing and the debug tools on the app pages', () => {
     expect(reloaded).toBe(true);
     await closeDebugDialog();
     expect(await occupiedCourts()).toBe(0);
-    const ranking = await engineRanking(await storedLog(page, database));
+    const ranking = await engineRanking(await storedLog(page, database, T));
     expect(ranking).toHaveLength(8);
     expect(ranking[0][0]).toBe(1);
     expect(ranking[1][0]).toBe(2);
   });
 
   it('prints the final ranking of the elimination, place and name line by line', async () => {
-    const expected = await engineRanking(await storedLog(page, database));
+    const expected = await engineRanking(await storedLog(page, database, T));
     const dialog = await printDialog(2);
     const pdf = await generate(dialog, 'print-path-final-ranking');
     await dialog.getByTestId('print-cancel').locator('button').click();
@@ -417,10 +347,10 @@ describe('printing and the debug tools on the app pages', () => {
       .locator('.transaction', { hasText: `[${startNumber}] ` })
       .click();
     await debugDialog().locator('button.reset').click();
-    await expect.poll(async () => (await storedLog(page, database)).length).toBe(seeded.log.length);
+    await expect.poll(async () => (await storedLog(page, database, T)).length).toBe(seeded.log.length);
     await page.reload();
     await expect.poll(occupiedCourts, { timeout: 20_000 }).toBe(4);
-    expect(await storedLog(page, database)).toEqual(seeded.log);
+    expect(await storedLog(page, database, T)).toEqual(seeded.log);
     await page.getByTestId('tab-previous').click();
     await expect.poll(() => page.getByTestId('previous-match').count()).toBe((PLAYERS / 2) * ROUNDS);
     await page.getByTestId('tab-next').click();
@@ -438,12 +368,12 @@ describe('printing and the debug tools on the app pages', () => {
       .filter({ has: page.getByTestId('row-name').getByText(NAME, { exact: true }) });
     await row.waitFor();
     // the versions the reset left behind are kept flagged deleted; restoring brings back every one
-    const everything = await storedLog(page, database, true);
+    const everything = await storedLog(page, database, T, true);
     expect(everything.length).toBeGreaterThan(seeded.log.length);
     await row.getByTestId('delete').click();
     await row.getByTestId('confirm-delete').click();
     await row.waitFor({ state: 'detached' });
-    expect(await storedLog(page, database)).toEqual([]);
+    expect(await storedLog(page, database, T)).toEqual([]);
 
     await page.keyboard.press('Alt+Shift+KeyD');
     const list = page.locator('app-tournament-list-debug-dialog');
@@ -453,13 +383,13 @@ describe('printing and the debug tools on the app pages', () => {
     await list.locator('button.restore').click();
     await page.waitForTimeout(300);
     expect(await list.locator('select.removed option').count()).toBe(2);
-    expect(await storedLog(page, database)).toEqual([]);
+    expect(await storedLog(page, database, T)).toEqual([]);
     await list.locator('select.removed').selectOption(T);
     await list.locator('button.restore').click();
     await expect.poll(() => list.locator('select.removed option').count()).toBe(1);
     await list.locator('button.cancel').click();
     await row.waitFor();
-    expect(await storedLog(page, database)).toEqual(everything);
+    expect(await storedLog(page, database, T)).toEqual(everything);
     expect(errors).toEqual([]);
   });
 });
