@@ -256,9 +256,13 @@ describe('poule and group pages', () => {
 
     const clear = root.querySelector<HTMLElement>('[data-testid="clear-groups"] button');
     expect(clear?.hasAttribute('disabled')).toBe(false);
+    // Clearing keeps the discipline's entry order as the drags and the distribution left it.
+    const order = tournament.reader.entryIdsByDiscipline(disciplineId);
+    expect([...order].sort()).toEqual(ids);
+    expect(order).not.toEqual(ids);
     await page.clear();
     await fixture.whenStable();
-    expect(participants()).toEqual(ids);
+    expect(participants()).toEqual(order);
     expect(tournament.reader.allGroupsEmpty(disciplineId)).toBe(true);
     expect(root.querySelector('[data-testid="clear-groups"] button')?.hasAttribute('disabled')).toBe(true);
 
