@@ -15,7 +15,6 @@ import {
 } from '../engine/ts/src/index';
 import { engineModuleFactory } from '../engine/ts/src/module';
 import { type E2eSession, openSession } from './browser';
-import { localServiceRewrites, withLocalService } from './local-service';
 
 const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
@@ -111,15 +110,14 @@ describe('create elimination in Chromium', () => {
   });
 });
 
-// The stage flow of the built app, signed in against the local service: a finished 32-player
+// The stage flow of the built app, signed out: a finished 32-player
 // swiss turned into two knock-out trees ("Profi" places 1-8, "Amateur" 9-16) on the
 // create-elimination page, both trees played from the tree view through the result dialog with
-// a reload halfway, and the standings columns changed in the standings settings dialog.
+// a reload halfway, the standings columns changed in the standings settings dialog, and the
+// tournament ended.
 const T = 'zel:stagesE2eCup01';
 const PLAYERS = 32;
 const ROUNDS = 3;
-
-const field = (p: Page, name: string) => p.locator(`zel-text-field[formcontrolname="${name}"] input`);
 
 /** The tournament's log: 32 players in a swiss whose three rounds are all played. */
 async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: string; stageId: string }> {
@@ -165,7 +163,7 @@ async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: s
   }
 }
 
-/** Stores the log in the signed-in user's database, as the app stores its own transactions. */
+/** Stores the log in the app's database `db`, as the app stores its own transactions. */
 async function storeInApp(page: Page, db: string, log: Transaction[]): Promise<void> {
   await page.evaluate(
     async ({ db, rows }) => {
@@ -222,7 +220,6 @@ const playable =
 const played = '[data-testid="tree-view"] zel-elimination-tree-box[data-state="played"]';
 
 describe('the stage flow of the built app', () => {
-  const service = withLocalService();
   let session: E2eSession;
   let page: Page;
   let seeded: Awaited<ReturnType<typeof seedTransactions>>;
@@ -231,20 +228,14 @@ describe('the stage flow of the built app', () => {
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
     seeded = await seedTransactions();
-    session = await openSession({ configRewrites: localServiceRewrites(service.url) });
-    const user = await service.control<{ sub: string }>('users', {
-      email: 'stages@example.org',
-      password: 'Stages-pass-1',
-    });
+    // Signed out: the seeded log is the app's own, with no service whose chain it would contradict.
+    session = await openSession({ configRewrites: { '"forcedLogin": true': '"forcedLogin": false' } });
     page = await session.context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewportSize({ width: 1600, height: 1000 });
-    await page.goto(session.baseUrl + '/login');
-    await field(page, 'username').fill('stages@example.org');
-    await field(page, 'password').fill('Stages-pass-1');
-    await page.locator('zel-button.main-action button').click();
+    await page.goto(session.baseUrl + '/');
     await page.getByTestId('new-tournament').waitFor();
-    await storeInApp(page, `zel-database-${user.sub}`, seeded.log);
+    await storeInApp(page, 'zel-database-anonymous', seeded.log);
   }, 120_000);
   afterAll(async () => {
     await session?.close();
@@ -331,6 +322,18 @@ describe('the stage flow of the built app', () => {
       await dialog.getByTestId('standings-save').locator('button').click();
       await dialog.waitFor({ state: 'detached' });
       await expect.poll(header).not.toBe(before);
+
+      // both trees played: the tournament ends from the overflow menu, stays ended after a reload,
+      // and the menu no longer offers to end it
+      await page.getByTestId('overflow-trigger').first().locator('button').click();
+      await page.getByTestId('menu-end').click();
+      await page.locator('app-snackbar-tournament-finished').waitFor();
+      await page.reload();
+      await page.locator('app-snackbar-tournament-finished').waitFor({ timeout: 30_000 });
+      await page.getByTestId('overflow-trigger').first().locator('button').click();
+      await page.getByTestId('menu-fullscreen').waitFor();
+      expect(await page.getByTestId('menu-end').count()).toBe(0);
+      await page.keyboard.press('Escape');
       expect(errors).toEqual([]);
     },
   );
