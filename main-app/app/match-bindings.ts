@@ -1,9 +1,10 @@
-// Binds the stage pages' result hand-off to the result-entry dialog of the match pages.
+// Binds the stage pages' result hand-off to the result-entry dialog of the match pages, and their
+// played rows to the match pages' result badge.
 import { Injectable, inject, type Provider } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 
-import { openPointsInputDialog } from '../features/matches';
-import { MatchResultDialogPort } from '../features/stages';
+import { ZelMatchResult, openPointsInputDialog } from '../features/matches';
+import { MatchResultDialogPort, MatchResultViewPort } from '../features/stages';
 
 @Injectable({ providedIn: 'root' })
 export class PointsInputDialogOpener extends MatchResultDialogPort {
@@ -15,5 +16,8 @@ export class PointsInputDialogOpener extends MatchResultDialogPort {
 }
 
 export function provideMatchBindings(): Provider[] {
-  return [{ provide: MatchResultDialogPort, useExisting: PointsInputDialogOpener }];
+  return [
+    { provide: MatchResultDialogPort, useExisting: PointsInputDialogOpener },
+    { provide: MatchResultViewPort, useValue: { component: ZelMatchResult } },
+  ];
 }

@@ -1,10 +1,19 @@
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+import {
+  PersistenceService,
+  TournamentManager,
+  TournamentRepos,
+  buildDefaultStageOptions,
+  loadEngine,
+  type Transaction,
+} from '../engine/ts/src/index';
+import { engineModuleFactory } from '../engine/ts/src/module';
 import { type E2eSession, openSession } from './browser';
 
 const APP = join(import.meta.dirname, '..');
@@ -113,4 +122,233 @@ describe('create elimination in Chromium', () => {
     ]);
     expect(errors).toEqual([]);
   });
+});
+
+// The stage flow of the built app, signed out: a finished 32-player
+// swiss turned into two knock-out trees ("Profi" places 1-8, "Amateur" 9-16) on the
+// create-elimination page, both trees played from the tree view through the result dialog with
+// a reload halfway, the standings columns changed in the standings settings dialog, and the
+// tournament ended.
+const T = 'zel:stagesE2eCup01';
+const PLAYERS = 32;
+const ROUNDS = 3;
+
+/** The tournament's log: 32 players in a swiss whose three rounds are all played. */
+async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: string; stageId: string }> {
+  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
+  const store = new TournamentRepos(T, false);
+  const persistence = new PersistenceService(store, { manualMode: true });
+  const manager = new TournamentManager(T, persistence);
+  const reader = persistence.reader;
+  const log: Transaction[] = [];
+  const step = async (operation: () => Promise<unknown>) => {
+    await operation();
+    log.push(...persistence.createTransaction());
+  };
+  try {
+    await step(() => manager.createTournament('table_soccer', { name: 'Stage Cup' }));
+    await step(() => manager.prepareForCheckIn(8));
+    let disciplineId = '';
+    await step(async () => {
+      const options = { ...buildDefaultStageOptions(), numRoundsPlanned: ROUNDS };
+      disciplineId = (await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', options, {}))._id;
+    });
+    const players = Array.from({ length: PLAYERS }, (_, i) => ({
+      _id: `p${i + 1}`,
+      type: 'player' as const,
+      firstName: 'Player',
+      lastName: String(i + 1).padStart(2, '0'),
+    }));
+    await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+    const stageId = reader.stagesByDiscipline(disciplineId)[0]._id;
+    await step(() => manager.startStages([stageId]));
+    const groupId = reader.groupsByStage(stageId)[0]._id;
+    for (let round = 0; round < ROUNDS; round++) {
+      if (round > 0) await step(() => manager.newRound(stageId));
+      const roundIds = reader.roundIdsByGroup(groupId);
+      for (const match of reader.matchesByRound(roundIds[roundIds.length - 1]))
+        if (match.entries.length === 2)
+          await step(() => manager.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true));
+    }
+    return { log, disciplineId, stageId };
+  } finally {
+    persistence.destroy();
+    store.destroy();
+  }
+}
+
+/** Stores the log in the app's database `db`, as the app stores its own transactions. */
+async function storeInApp(page: Page, db: string, log: Transaction[]): Promise<void> {
+  await page.evaluate(
+    async ({ db, rows }) => {
+      const open = indexedDB.open(db);
+      const database = await new Promise<IDBDatabase>((resolve, reject) => {
+        open.onsuccess = () => resolve(open.result);
+        open.onerror = () => reject(open.error);
+      });
+      const tx = database.transaction('tournamentTransactions', 'readwrite');
+      for (const row of rows)
+        tx.objectStore('tournamentTransactions').put({
+          ...row,
+          _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
+          sync: { timestamp: Date.now(), deleted: 0, userId: db.slice('zel-database-'.length), machineId: '' },
+        });
+      await new Promise<void>((resolve, reject) => {
+        tx.oncomplete = () => resolve();
+        tx.onerror = () => reject(tx.error);
+      });
+      database.close();
+    },
+    { db, rows: log },
+  );
+}
+
+/** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
+async function enterResult(page: Page): Promise<void> {
+  const dialog = page.locator('app-points-input-dialog');
+  await dialog.waitFor();
+  const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
+  for (let i = 0; i < (await left.count()); i++) {
+    await left.nth(i).focus();
+    await page.keyboard.press('Enter');
+  }
+  await expect.poll(() => dialog.getByTestId('running-result').innerText()).not.toContain('-');
+  await dialog.getByTestId('save').locator('button').click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+/** Light and dark pictures of one element. */
+async function screenshots(page: Page, selector: string, name: string): Promise<void> {
+  for (const dark of [false, true]) {
+    await page.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
+    await page
+      .locator(selector)
+      .first()
+      .screenshot({ path: join(SCREENSHOTS, `${name}-${dark ? 'dark' : 'light'}.png`) });
+  }
+  await page.evaluate(() => document.documentElement.classList.remove('zel-dark'));
+}
+
+const playable =
+  '[data-testid="tree-view"] zel-elimination-tree-box.clickable:not([data-state="played"]):not([data-state="bye"])';
+const played = '[data-testid="tree-view"] zel-elimination-tree-box[data-state="played"]';
+
+describe('the stage flow of the built app', () => {
+  let session: E2eSession;
+  let page: Page;
+  let seeded: Awaited<ReturnType<typeof seedTransactions>>;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    seeded = await seedTransactions();
+    // Signed out: the seeded log is the app's own, with no service whose chain it would contradict.
+    session = await openSession({ configRewrites: { '"forcedLogin": true': '"forcedLogin": false' } });
+    page = await session.context.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.setViewportSize({ width: 1600, height: 1000 });
+    await page.goto(session.baseUrl + '/');
+    await page.getByTestId('new-tournament').waitFor();
+    await storeInApp(page, 'zel-database-anonymous', seeded.log);
+  }, 120_000);
+  afterAll(async () => {
+    await session?.close();
+  });
+
+  /** Opens a number select of the create-elimination page and picks the option with this text. */
+  async function choose(testId: string, index: number, option: string) {
+    await page.getByTestId(testId).nth(index).locator('mat-select').click();
+    await page
+      .locator('mat-option')
+      .filter({ hasText: new RegExp(`^\\s*${option}\\s*$`) })
+      .click();
+  }
+
+  it(
+    'creates Profi 1-8 and Amateur 9-16, plays both trees with a reload halfway and changes the standings columns',
+    { timeout: 300_000 },
+    async () => {
+      const { disciplineId, stageId } = seeded;
+      await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/${disciplineId}/${stageId}/main`);
+      await page.getByTestId('create-elimination').locator('button').click();
+      await page.waitForURL(/\/create-elimination$/);
+
+      await choose('num-trees', 0, '2 trees');
+      await expect.poll(() => page.getByTestId('tree-name').count()).toBe(2);
+      await choose('tree-to', 0, '8');
+      await expect.poll(() => page.getByTestId('tree-from').nth(1).innerText()).toBe('9 to');
+      await choose('tree-to', 1, '16');
+      const previewTabs = page.getByTestId('preview-tree-tabs').locator('zel-tab');
+      await expect.poll(() => previewTabs.allInnerTexts()).toEqual(['Profi', 'Amateur']);
+      await expect.poll(() => page.locator('app-elimination-tree-box-preview').count()).toBe(7);
+      await page.getByTestId('start-elimination').locator('button').click();
+
+      // the new stage's main view, its groups as tabs
+      await page.waitForURL((url) => url.pathname.endsWith('/main') && !url.pathname.includes(stageId));
+      const groupTabs = page.getByTestId('group-tabs').locator('zel-tab');
+      await expect.poll(() => groupTabs.allInnerTexts()).toEqual(['Profi', 'Amateur']);
+      if ((await page.locator('app-main').getAttribute('data-view')) !== 'tree')
+        await page.getByTestId('view-switcher').locator('button').first().click();
+      await page.getByTestId('tree-view').locator('zel-elimination-tree-box').first().waitFor();
+
+      let reloaded = false;
+      for (const [index, name] of ['Profi', 'Amateur'].entries()) {
+        await groupTabs.nth(index).click();
+        await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
+        if (index === 0) await screenshots(page, '[data-testid="tree-view"]', 'stage-tree-single');
+        // 8 entries: 7 matches, the final last
+        for (let count = 0; count < 7; count++) {
+          await page.locator(playable).first().waitFor({ timeout: 10_000 });
+          await page.locator(playable).first().click();
+          await enterResult(page);
+          await expect.poll(() => page.locator(played).count()).toBe(count + 1);
+          if (index === 1 && count === 3 && !reloaded) {
+            reloaded = true;
+            const url = page.url();
+            await page.reload();
+            await page.locator(played).nth(3).waitFor({ timeout: 30_000 });
+            expect(page.url()).toBe(url);
+            expect(await page.locator('app-main').getAttribute('data-view')).toBe('tree');
+            await expect
+              .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
+              .toBe(name);
+            expect(await page.locator(played).count()).toBe(4);
+          }
+        }
+        await expect.poll(() => page.locator(playable).count()).toBe(0);
+      }
+      expect(reloaded).toBe(true);
+      await groupTabs.nth(0).click();
+      await expect.poll(() => page.locator(played).count()).toBe(7);
+
+      // the standings of the finished stage, with one more column
+      await page.getByTestId('view-switcher').locator('button').nth(1).click();
+      await page.getByTestId('list-view').waitFor();
+      const header = () => page.locator('app-standings-table').first().locator('thead, .header').first().innerText();
+      const before = await header();
+      await page.getByTestId('standings-settings').locator('button').click();
+      const dialog = page.locator('app-standings-setting-dialog');
+      await dialog.waitFor();
+      const rows = dialog.getByTestId('column-row');
+      const count = await rows.count();
+      await dialog.getByTestId('column-delete').first().locator('button').click();
+      await expect.poll(() => rows.count()).toBe(count - 1);
+      await dialog.getByTestId('standings-save').locator('button').click();
+      await dialog.waitFor({ state: 'detached' });
+      await expect.poll(header).not.toBe(before);
+
+      // both trees played: the tournament ends from the overflow menu, stays ended after a reload,
+      // and the menu no longer offers to end it
+      await page.getByTestId('overflow-trigger').first().locator('button').click();
+      await page.getByTestId('menu-end').click();
+      await page.locator('app-snackbar-tournament-finished').waitFor();
+      await page.reload();
+      await page.locator('app-snackbar-tournament-finished').waitFor({ timeout: 30_000 });
+      await page.getByTestId('overflow-trigger').first().locator('button').click();
+      await page.getByTestId('menu-fullscreen').waitFor();
+      expect(await page.getByTestId('menu-end').count()).toBe(0);
+      await page.keyboard.press('Escape');
+      expect(errors).toEqual([]);
+    },
+  );
 });

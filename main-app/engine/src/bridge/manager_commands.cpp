@@ -289,9 +289,9 @@ const std::vector<CommandSpec>& managerCommands() {
                   m.removeAllPreRegistrationsForEntry(a.text("entryId"));
                   return done();
                 }),
-      operation("assignEntriesToGroup", "entryIds?: ids, stageId: text, groupId: text", "void",
+      operation("assignEntriesToGroup", "entryIds?: ids, stageId: text, groupId?: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.assignEntriesToGroup(a.ids("entryIds"), a.text("stageId"), a.text("groupId"));
+                  m.assignEntriesToGroup(a.ids("entryIds"), a.text("stageId"), a.optText("groupId"));
                   return done();
                 }),
       operation("markDisciplinesAsPaid", "playerId: text, flags?: list", "void",

@@ -870,10 +870,15 @@ void TournamentManager::removeAllPreRegistrationsForEntry(const std::string& ent
 }
 
 void TournamentManager::assignEntriesToGroup(const std::vector<std::string>& entryIds, const std::string& stageId,
-                                             const std::string& groupId) {
-  auto scope = begin("assignEntriesToGroup", "ASSIGN_ENTRIES_TO_GROUP", {idList(entryIds), stageId, groupId});
-  Json group = p_.reader.groupById(groupId);
-  if (str(group, "stageId") != stageId) throw EngineError("Group not found: " + groupId);
+                                             const std::optional<std::string>& groupId) {
+  auto scope = begin("assignEntriesToGroup", "ASSIGN_ENTRIES_TO_GROUP", {idList(entryIds), stageId, optJson(groupId)});
+  if (groupId) {
+    Json group = p_.reader.groupById(*groupId);
+    if (str(group, "stageId") != stageId) throw EngineError("Group not found: " + *groupId);
+  } else {
+    // Without a group the entries go back to the stage's entries without a group, in this order.
+    p_.reader.stageById(stageId);
+  }
   if (entryIds.empty()) return;
   p_.writer.updateEntryAssignments(entryIds, stageId, groupId, true);
 }

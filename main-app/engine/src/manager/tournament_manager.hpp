@@ -114,7 +114,7 @@ class TournamentManager {
   void removeEntryFromTournament(const std::string& entryId);
   void removeAllPreRegistrationsForEntry(const std::string& entryId);
   void assignEntriesToGroup(const std::vector<std::string>& entryIds, const std::string& stageId,
-                            const std::string& groupId);
+                            const std::optional<std::string>& groupId = std::nullopt);
   void markDisciplinesAsPaid(const std::string& playerId, const Json& flags);
   void markParticipant(const std::string& entryId, const Json& color, const Json& isPublic, const Json& glow);
   void pauseEntry(const std::string& entryId, bool removeFromCourts = false);

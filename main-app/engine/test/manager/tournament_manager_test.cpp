@@ -647,6 +647,7 @@ TEST_F(ManagerTest, BadInputFailsWithItsTextBeforeAnythingIsWritten) {
       {"C", [&] { m.removeEntryFromTournament("nope"); }, text("Entry not found: nope"), "Error"},
       {"C", [&] { m.removeAllPreRegistrationsForEntry("nope"); }, text("Entry not found: nope"), "Error"},
       {"R", [&] { m.assignEntriesToGroup({"p1"}, s, "nope"); }, text("Group not found: nope"), "Error"},
+      {"R", [&] { m.assignEntriesToGroup({"p1"}, "nope"); }, text("Stage not found: nope"), "Error"},
       {"C",
        [&] {
          m.startStages({s, "nope"});
@@ -994,6 +995,23 @@ TEST_F(ManagerTest, OptionsOfADisciplineOrStageAreLaidOverEachGroup) {
   EXPECT_EQ(p.reader.groupById(g)["options"], Json({{"pointsForWin", 3}, {"maxLostMatches", 1}}));
   EXPECT_FALSE(p.reader.stageById(s)["options"].contains("maxLostMatches") &&
                p.reader.stageById(s)["options"]["maxLostMatches"] == 1);
+}
+
+TEST_F(ManagerTest, AssigningWithoutAGroupTakesEntriesOutOfTheirGroupsInTheGivenOrder) {
+  checkIn(6, "swiss");
+  std::string a = str(m.addGroup(d, s, "A", Json::object(), "swiss"), "_id");
+  m.assignEntriesToGroup({"p1", "p2", "p3", "p4"}, s, a);
+  ASSERT_EQ(p.reader.entriesWithoutGroup({d}), Json({"p5", "p6"}));
+
+  // The list without a group as the group page saves it after a drag out of group A.
+  m.assignEntriesToGroup({"p6", "p3", "p5"}, s);
+  EXPECT_EQ(p.reader.entriesWithoutGroup({d}), Json({"p6", "p3", "p5"}));
+  EXPECT_EQ(p.reader.entryIdsByGroup(a), Json({"p1", "p2", "p4"}));
+
+  // Clearing: every entry back without a group.
+  m.assignEntriesToGroup({"p1", "p2", "p3", "p4", "p5", "p6"}, s);
+  EXPECT_EQ(p.reader.entriesWithoutGroup({d}), Json({"p1", "p2", "p3", "p4", "p5", "p6"}));
+  EXPECT_EQ(p.reader.entryIdsByGroup(a), Json::array());
 }
 
 TEST_F(ManagerTest, RemovingAPouleRenamesTheOthersByPosition) {

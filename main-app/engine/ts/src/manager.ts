@@ -250,7 +250,8 @@ export interface TournamentManagerOperations {
   removePreRegistration(entryId: EntryId, disciplineId: DisciplineId): Promise<void>;
   removeEntryFromTournament(entryId: EntryId): Promise<void>;
   removeAllPreRegistrationsForEntry(entryId: EntryId): Promise<void>;
-  assignEntriesToGroup(entryIds: EntryId[], stageId: StageId, groupId: GroupId): Promise<void>;
+  /** Without a group the entries become the stage's entries without a group, in the given order. */
+  assignEntriesToGroup(entryIds: EntryId[], stageId: StageId, groupId?: GroupId): Promise<void>;
   markDisciplinesAsPaid(playerId: EntryId, flags: { disciplineId: DisciplineId; paid: boolean }[]): Promise<void>;
   markParticipant(entryId: EntryId, color?: string, isPublic?: boolean, glow?: boolean): Promise<void>;
   pauseEntry(entryId: EntryId, removeFromCourts?: boolean): Promise<void>;

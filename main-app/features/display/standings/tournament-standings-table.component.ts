@@ -180,10 +180,13 @@ export class TournamentStandingsTableComponent {
     toObservable(this.inputs).pipe(
       switchMap(({ groupId, stageId, config, max, parts, sort }) => {
         const streams = this.tournament.streams;
-        const stage$ = streams.stageById(stageId);
-        const config$ = config ?? stage$.pipe(map((stage) => stage.standingsConfig ?? null));
-        return combineLatest([stage$, config$, streams.standingsByGroup(groupId)]).pipe(
-          map(([stage, standingsConfig, rows]) => this.build(stage, standingsConfig ?? null, rows, max, parts, sort)),
+        // Without a configuration of its own the table reads the stage's: one stage stream, so a
+        // change of the stage builds the table once and not once per derived stream.
+        const stage$: Observable<[Stage, StandingsConfig | null | undefined]> = config
+          ? combineLatest([streams.stageById(stageId), config])
+          : streams.stageById(stageId).pipe(map((stage) => [stage, stage.standingsConfig] as [Stage, StandingsConfig]));
+        return combineLatest([stage$, streams.standingsByGroup(groupId)]).pipe(
+          map(([[stage, standingsConfig], rows]) => this.build(stage, standingsConfig ?? null, rows, max, parts, sort)),
           catchError((error: unknown) => {
             console.error(error);
             return of<TableState>({ columns: [], parts: [] });

@@ -152,16 +152,16 @@ describe('poule and group pages', () => {
     expect(service.navigate.toDisciplineMain).toHaveBeenCalledWith(swiss.disciplineId, stages[1]._id);
   });
 
-  async function pouleStage(count: number, groupNames: string[]) {
+  async function pouleStage(count: number, groupNames: string[], mode: 'poules' | 'round_robin' = 'poules') {
     const m = tournament.manager;
-    const d = await m.addDisciplineWithStage('P', 'P', 'Poules', 'single', 'poules', buildDefaultStageOptions(), {});
+    const d = await m.addDisciplineWithStage('P', 'P', 'Poules', 'single', mode, buildDefaultStageOptions(), {});
     const ids = Array.from({ length: count }, (_, i) => `e${i + 1}`);
     await m.addEntriesToDiscipline(
       ids.map((id) => ({ _id: id, type: 'player' as const, firstName: 'P', lastName: id })),
       d._id,
     );
     const stageId = tournament.reader.stagesByDiscipline(d._id)[0]._id;
-    for (const name of groupNames) await m.addGroup(d._id, stageId, name, buildDefaultStageOptions(), 'poules');
+    for (const name of groupNames) await m.addGroup(d._id, stageId, name, buildDefaultStageOptions(), mode);
     return { disciplineId: d._id, stageId, ids };
   }
 
@@ -208,5 +208,71 @@ describe('poule and group pages', () => {
     } as never);
     expect(assign.mock.calls.map((c) => c[2])).toEqual([groups[0]._id, groups[1]._id]);
     expect(tournament.reader.entryIdsByGroup(groups[1]._id)[0]).toBe(lists[0][0]);
+  });
+
+  it('drags an entry back to the participants, reorders them, distributes what is left and clears the groups', async () => {
+    tournament = await new EngineTournament('zel:edit-groups-back', true).create();
+    const { disciplineId, stageId, ids } = await pouleStage(6, ['A', 'B'], 'round_robin');
+    const [a, b] = tournament.reader.groupsByStage(stageId).map((g) => g._id);
+    await tournament.manager.assignEntriesToGroup(['e1', 'e2', 'e3'], stageId, a);
+    const { fixture, page, root } = await renderGroups(disciplineId, stageId);
+    const participants = () => page.substitutes();
+    expect(participants()).toEqual(['e4', 'e5', 'e6']);
+
+    // Group A's second entry dropped at the top of the participants: group A is saved first.
+    const assign = vi.spyOn(service.manager, 'assignEntriesToGroup');
+    await page.drop({
+      previousContainer: { data: { source: a, list: ['e1', 'e2', 'e3'] } },
+      container: { data: { source: 'substitutes', list: participants() } },
+      previousIndex: 1,
+      currentIndex: 0,
+    } as never);
+    expect(assign.mock.calls).toEqual([
+      [['e1', 'e3'], stageId, a],
+      [['e2', 'e4', 'e5', 'e6'], stageId],
+    ]);
+    await fixture.whenStable();
+    expect(participants()).toEqual(['e2', 'e4', 'e5', 'e6']);
+    expect(tournament.reader.entryIdsByGroup(a)).toEqual(['e1', 'e3']);
+
+    // Within the participants only their order changes.
+    assign.mockClear();
+    await page.drop({
+      previousContainer: { data: { source: 'substitutes', list: participants() } },
+      container: { data: { source: 'substitutes', list: participants() } },
+      previousIndex: 3,
+      currentIndex: 0,
+    } as never);
+    expect(assign).toHaveBeenCalledTimes(1);
+    await fixture.whenStable();
+    expect(participants()).toEqual(['e6', 'e2', 'e4', 'e5']);
+
+    // Distribution fills the smaller group first, in the participants' order.
+    await page.distribute();
+    await fixture.whenStable();
+    expect(participants()).toEqual([]);
+    expect(tournament.reader.entryIdsByGroup(b).length + tournament.reader.entryIdsByGroup(a).length).toBe(6);
+    expect(tournament.reader.entryIdsByGroup(b)[0]).toBe('e6');
+
+    const clear = root.querySelector<HTMLElement>('[data-testid="clear-groups"] button');
+    expect(clear?.hasAttribute('disabled')).toBe(false);
+    // Clearing keeps the discipline's entry order as the drags and the distribution left it.
+    const order = tournament.reader.entryIdsByDiscipline(disciplineId);
+    expect([...order].sort()).toEqual(ids);
+    expect(order).not.toEqual(ids);
+    await page.clear();
+    await fixture.whenStable();
+    expect(participants()).toEqual(order);
+    expect(tournament.reader.allGroupsEmpty(disciplineId)).toBe(true);
+    expect(root.querySelector('[data-testid="clear-groups"] button')?.hasAttribute('disabled')).toBe(true);
+
+    // in a series wizard's tournament the start goes through the service's start of chosen stages
+    await page.distribute();
+    await tournament.manager.updateTournament({ wizzard: 'ravk-challenger' });
+    await page.start();
+    expect(page.error()).toBe('');
+    expect(service.startChosenStages).toHaveBeenCalledWith([stageId]);
+    expect(service.finishGroupCreation).not.toHaveBeenCalled();
+    expect(service.navigate.toDisciplineMain).toHaveBeenCalledWith(disciplineId, stageId);
   });
 });

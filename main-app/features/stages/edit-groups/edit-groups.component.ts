@@ -97,6 +97,12 @@ const SUBSTITUTES = 'substitutes';
               (click)="shuffle()"
             />
           }
+          <zel-button
+            label="TOURNAMENT_SETUP-BUTTON-GROUPS_CLEAR_ENTRIES"
+            data-testid="clear-groups"
+            [disabled]="allGroupsEmpty()"
+            (click)="clear()"
+          />
         </div>
         <div class="group-list">
           @for (group of groups(); track group._id) {
@@ -226,9 +232,7 @@ export class EditGroupsComponent {
   protected readonly allGroupsEmpty = computed(() => {
     this.groups();
     this.substitutes();
-    return this.groups().every(
-      (g) => this.tournament.reader.entryIdsByGroup(g._id, { includeDeactivated: true }).length === 0,
-    );
+    return this.tournament.reader.allGroupsEmpty(this.disciplineId());
   });
 
   protected onScroll(event: Event): void {
@@ -280,6 +284,16 @@ export class EditGroupsComponent {
     for (const [i, group] of groups.entries()) await this.save({ source: group._id, list: lists[i] });
   }
 
+  /** Takes every active entry of the discipline out of its group, back to the participants. */
+  async clear(): Promise<void> {
+    try {
+      const entries = this.tournament.reader.entryIdsByDiscipline(this.disciplineId());
+      await this.tournament.manager.assignEntriesToGroup(entries, this.stageId());
+    } catch (error) {
+      this.logger.error('clear failed', error);
+    }
+  }
+
   async drop(event: CdkDragDrop<DropListData>): Promise<void> {
     const lists = listsToSave({
       previous: event.previousContainer.data,
@@ -295,8 +309,9 @@ export class EditGroupsComponent {
     const wizzard = reader.tournamentById(reader.tournamentId()).wizzard;
     try {
       if (wizzard) {
-        this.tournament.checkPrerequisitesForNextStage(this.stageId());
-        await this.tournament.finishCheckInForStage(this.stageId());
+        // a series wizard's stages start through the service's own start of chosen stages
+        await this.tournament.startChosenStages([this.stageId()]);
+        await this.tournament.navigate.toDisciplineMain(this.disciplineId(), this.stageId());
       } else {
         await this.tournament.finishGroupCreation(this.stageId());
       }
@@ -307,11 +322,14 @@ export class EditGroupsComponent {
   }
 
   /**
-   * Saves one list: a group's list becomes that group's entries in this order. The entries
-   * without a group cannot be stored as a list of their own (the manager only assigns to a group).
+   * Saves one list in its displayed order: the participants' list as the stage's entries without
+   * a group, a group's list as that group's entries.
    */
   private async save(data: DropListData): Promise<void> {
-    if (data.source === SUBSTITUTES) return;
+    if (data.source === SUBSTITUTES) {
+      await this.tournament.manager.assignEntriesToGroup(data.list, this.stageId());
+      return;
+    }
     const group = this.tournament.reader.groupById(data.source);
     await this.tournament.manager.assignEntriesToGroup(data.list, group.stageId, group._id);
   }
@@ -322,10 +340,13 @@ export class EditGroupsComponent {
 
   private async distributeGroups(): Promise<void> {
     const groups = this.groups();
+    // The distribution consumes the list it is given: what stays in it remains without a group.
+    const remaining = [...this.substitutes()];
     const lists = GroupDistribution.addOrderedTeamsToGroups(
-      [...this.substitutes()],
+      remaining,
       groups.map((g) => this.groupList(g._id)),
     );
+    await this.save({ source: SUBSTITUTES, list: remaining });
     for (const [i, group] of groups.entries()) await this.save({ source: group._id, list: lists[i] });
   }
 

@@ -9,6 +9,7 @@ import {
   viewChild,
 } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
+import { NgComponentOutlet } from '@angular/common';
 import { TranslatePipe } from '@ngx-translate/core';
 import { catchError, map, of, switchMap } from 'rxjs';
 
@@ -18,6 +19,7 @@ import { TournamentService } from '../../../storage';
 import { ZelEntryNamePlaceholder, ZelIcon, ZelIconButton } from '../../../ui-kit';
 import { isResultEditable } from '../../display';
 import { MatchResultDialogPort } from './match-result-dialog.port';
+import { MatchResultViewPort } from './match-result-view.port';
 
 /** How long the settings menu takes to slide in or out. */
 export const MENU_SLIDE_MS = 250;
@@ -59,7 +61,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
 /** One match of a round card: court, both sides, the result, and a sliding settings menu. */
 @Component({
   selector: 'app-match-row',
-  imports: [TranslatePipe, ZelEntryNamePlaceholder, ZelIcon, ZelIconButton],
+  imports: [NgComponentOutlet, TranslatePipe, ZelEntryNamePlaceholder, ZelIcon, ZelIconButton],
   host: { '[class]': 'rowClass()', '[class.last-row]': 'lastRow()', '[attr.data-match-id]': 'matchId()' },
   template: `
     @if (match(); as m) {
@@ -79,7 +81,11 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
         <button type="button" class="centre" data-testid="match-centre" [disabled]="!editable()" (click)="openResult()">
           @switch (centre()) {
             @case ('result') {
-              <span class="result" data-testid="match-result">{{ resultText() }}</span>
+              @if (resultView; as view) {
+                <ng-container *ngComponentOutlet="view; inputs: { encounters: m.encounters }" />
+              } @else {
+                <span class="result" data-testid="match-result">{{ resultText() }}</span>
+              }
             }
             @case ('enter-result') {
               {{ 'COMMON-BTN-ENTER_RESULT' | translate }}
@@ -204,6 +210,7 @@ export class MatchRowComponent {
   private readonly logger = AppLogger.get('MatchRowComponent');
   private readonly tournament = inject(TournamentService);
   private readonly resultDialog = inject(MatchResultDialogPort);
+  protected readonly resultView = inject(MatchResultViewPort).component;
   private readonly menuElement = viewChild<ElementRef<HTMLElement>>('menu');
 
   private readonly match$ = toObservable(this.matchId).pipe(

@@ -215,6 +215,20 @@ describe('stage main page', () => {
     await expect(main.startStage('other')).rejects.toThrow();
   });
 
+  it('shows the finished bar once the tournament ends while the page is open, and hides it on resume', async () => {
+    tournament = await new EngineTournament('zel:main-end', true).create();
+    const swiss = await playedSwiss(tournament, 8, 1);
+    const { fixture, main, root } = await render(swiss.disciplineId, swiss.stageId);
+    expect(main.notice()).toBeNull();
+    await tournament.manager.endTournament();
+    await fixture.whenStable();
+    expect(main.notice()).toEqual({ kind: 'tournament-finished' });
+    expect(root.querySelector('app-snackbar-tournament-finished')).not.toBeNull();
+    await tournament.manager.resumeTournament();
+    await fixture.whenStable();
+    expect(root.querySelector('app-snackbar-tournament-finished')).toBeNull();
+  });
+
   it('goes back to the qualification after confirming that poules and knock-out are deleted', async () => {
     tournament = await new EngineTournament('zel:main-force', true).create();
     const swiss = await playedSwiss(tournament, 8, 1);

@@ -369,10 +369,15 @@ export class MainComponent {
     { initialValue: { tick: -1, stage: null, groups: [] } as MainData },
   );
 
-  private readonly reader = computed(() => {
-    this.data();
-    return this.tournament.reader;
-  });
+  // The reader is one object whose answers change with every transaction: each emission of the
+  // page's streams counts as a new value, so what is read through it is read again.
+  private readonly reader = computed(
+    () => {
+      this.data();
+      return this.tournament.reader;
+    },
+    { equal: () => false },
+  );
   protected readonly groups = computed(() => this.data().groups);
   private readonly stage = computed(() => this.data().stage);
   readonly kind = computed(() => stageKind(this.stage()));
