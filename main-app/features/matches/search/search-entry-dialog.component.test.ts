@@ -108,7 +108,9 @@ describe('SearchEntryDialogComponent', () => {
     expect(element.querySelector('app-next-matches-row')).toBeNull();
     const previous = element.querySelectorAll('app-previous-matches-row[data-testid="entry-search-match"]');
     expect(previous).toHaveLength(1);
-    expect(previous[0].querySelector('zel-match-result')?.textContent?.replace(/\s+/g, '')).toBe('7:3');
+    // the chosen entry's side is on the left: a win at home reads 7:3, the same result away 3:7
+    const home = service.reader.matchById(active.matchId)!.entryIds?.[0] === teamOf1;
+    expect(previous[0].querySelector('zel-match-result')?.textContent?.replace(/\s+/g, '')).toBe(home ? '7:3' : '3:7');
   });
 
   it('lists the assigned entries (here the teams) by name, and opens with no list before typing', async () => {
