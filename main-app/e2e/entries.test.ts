@@ -331,4 +331,68 @@ describe('the entries page in Chromium with the local service', () => {
       expect(errors).toEqual([]);
     },
   );
+
+  it('checks doubles teams in by keyboard partner search and stores each team', { timeout: 120_000 }, async () => {
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(DOUBLES)}/entries`);
+    await page.waitForURL(/\/entries\/check-in$/, { timeout: 20_000 });
+    const input = searchInput(page);
+    await input.waitFor();
+    expect(await input.getAttribute('placeholder')).toBe('Type name of player…');
+    const teams = async () =>
+      withReader(DOUBLES, await storedLog(page, database, DOUBLES), (reader) => {
+        const discipline = reader.disciplinesByTournament(DOUBLES)[0];
+        return reader
+          .entriesByDiscipline(discipline._id)
+          .map((team) => ({
+            type: team.type,
+            players: (team.players ?? []).map((id) => reader.entryDisplayName(reader.entryById(id))),
+          }));
+      });
+
+    // single-discipline mode (the default here): first player, partner, then the discipline is confirmed
+    await input.pressSequentially('Lena Vogt');
+    await input.press('Enter');
+    await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of partner…');
+    expect(await page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt']);
+    expect(await page.getByTestId('player-slot').innerText()).toContain('Add player 2');
+    await input.pressSequentially('Mia Sand');
+    await input.press('Enter');
+    await expect.poll(() => input.getAttribute('placeholder')).toBe('Choose disciplines…');
+    // the team is complete: its discipline is the one offered
+    await expect.poll(() => activeRow(page).innerText()).toBe('[OD] Open Doubles');
+    expect(await page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt', 'Mia Sand']);
+    await input.press('Enter');
+    await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
+    await expect.poll(teams, { timeout: 10_000 }).toEqual([{ type: 'team', players: ['Lena Vogt', 'Mia Sand'] }]);
+    await expect.poll(() => rowNames(listRows(page, 'check-in'))).toEqual(['Lena Vogt / Mia Sand']);
+
+    // without single-discipline mode the team is stored on the partner's Enter
+    // the settings stand open below the box
+    const sdc = page.getByTestId('single-discipline-mode');
+    await sdc.waitFor();
+    expect(await sdc.locator('input').isChecked()).toBe(true);
+    await sdc.locator('.zel-checkbox-label').click();
+    await expect.poll(() => sdc.locator('input').isChecked()).toBe(false);
+    await expect
+      .poll(async () =>
+        withReader(DOUBLES, await storedLog(page, database, DOUBLES), (r) => r.tournamentById(DOUBLES).options),
+      )
+      .toMatchObject({ disableSingleDisciplineCheckInMode: true });
+    await input.pressSequentially('Ole Brandt');
+    await input.press('Enter');
+    await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of partner…');
+    await input.pressSequentially('Pia Kern');
+    await input.press('Enter');
+    await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
+    await expect
+      .poll(teams, { timeout: 10_000 })
+      .toEqual([
+        { type: 'team', players: ['Lena Vogt', 'Mia Sand'] },
+        { type: 'team', players: ['Ole Brandt', 'Pia Kern'] },
+      ]);
+    await expect
+      .poll(() => rowNames(listRows(page, 'check-in')))
+      .toEqual(['Ole Brandt / Pia Kern', 'Lena Vogt / Mia Sand']);
+    expect(errors).toEqual([]);
+  });
 });
