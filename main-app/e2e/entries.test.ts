@@ -17,6 +17,7 @@ import {
   type TournamentReader,
   type Transaction,
 } from '../engine/ts/src/index';
+import { teamId } from '../engine/ts/src/ids';
 import { engineModuleFactory } from '../engine/ts/src/module';
 import { openSession, type E2eSession } from './browser';
 // @ts-expect-error plain ES module without types
@@ -27,6 +28,7 @@ const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 const SINGLES = 'zel:entriesE2eCup1';
 const DOUBLES = 'zel:entriesE2eDyp1';
+const MENU = 'zel:entriesE2eMenu1';
 const USER = { email: 'checkin@example.org', password: 'Checkin-pass-1' };
 const PLAYERS = 64;
 
@@ -42,6 +44,7 @@ async function seedTournament(
   name: string,
   state: 'pre-registration' | 'check-in',
   discipline: { name: string; shortName: string; entryType: 'single' | 'byp'; playersPerTeam?: number },
+  teams: Array<[string, string]> = [],
 ): Promise<Transaction[]> {
   const store = new TournamentRepos(id, false);
   const persistence = new PersistenceService(store, { manualMode: true });
@@ -57,8 +60,9 @@ async function seedTournament(
     );
     await step(() => manager.prepareForCheckIn(4));
     if (state === 'pre-registration') await step(() => manager.switchToPreRegistration());
-    await step(() =>
-      manager.addDisciplineWithStage(
+    let disciplineId = '';
+    await step(async () => {
+      const added = await manager.addDisciplineWithStage(
         discipline.name,
         discipline.shortName,
         'Swiss',
@@ -70,8 +74,21 @@ async function seedTournament(
           ...(discipline.playersPerTeam ? { numPlayersPerTeam: discipline.playersPerTeam } : {}),
         },
         {},
-      ),
-    );
+      );
+      disciplineId = added._id;
+    });
+    for (const [k, names] of teams.entries()) {
+      const players = names.map((name, i) => {
+        const [firstName, lastName] = name.split(' ');
+        return { _id: `t${k}p${i}`, type: 'player' as const, firstName, lastName };
+      });
+      const team = {
+        _id: teamId(players.map((p) => p._id)),
+        type: 'team' as const,
+        players: players.map((p) => p._id),
+      };
+      await step(() => manager.addEntriesToDiscipline([...players, team], disciplineId));
+    }
     expect(persistence.reader.tournamentById(id).state).toBe(state);
     return log;
   } finally {
@@ -162,14 +179,24 @@ const listRows = (page: Page, list: 'check-in' | 'pre-registration') =>
 const listCount = (page: Page, list: 'check-in' | 'pre-registration') =>
   page.locator(`app-${list}-entry-list zel-counter-headline zel-counter-badge`).innerText();
 const rowNames = (rows: Locator) =>
-  rows.locator('.entry-name').evaluateAll((names) => names.map((n) => (n.textContent ?? '').replace(/\s+/g, ' ').trim()));
+  rows
+    .locator('.entry-name')
+    .evaluateAll((names) => names.map((n) => (n.textContent ?? '').replace(/\s+/g, ' ').trim()));
 
 /** Types into the entry search and confirms with Enter once `expected` is the selected row. */
 async function typeAndEnter(page: Page, text: string, expected: string | RegExp): Promise<void> {
   const input = searchInput(page);
   await input.fill('');
   await input.pressSequentially(text);
-  await expect.poll(() => activeRow(page).innerText().catch(() => ''), { timeout: 10_000 }).toMatch(expected);
+  await expect
+    .poll(
+      () =>
+        activeRow(page)
+          .innerText()
+          .catch(() => ''),
+      { timeout: 10_000 },
+    )
+    .toMatch(expected);
   await input.press('Enter');
 }
 
@@ -202,6 +229,16 @@ describe('the entries page in Chromium with the local service', () => {
       entryType: 'byp',
       playersPerTeam: 2,
     });
+    const menu = await seedTournament(
+      MENU,
+      'Menu Cup',
+      'check-in',
+      { name: 'Open Doubles', shortName: 'OD', entryType: 'byp', playersPerTeam: 2 },
+      [
+        ['Ute Falk', 'Vera Haas'],
+        ['Jan Roth', 'Kai Wendt'],
+      ],
+    );
     session = await openSession({ configRewrites: localServiceRewrites(service.url) });
     await service.control('users', { ...USER, groups: ['ravk'] });
     page = await session.context.newPage();
@@ -213,7 +250,7 @@ describe('the entries page in Chromium with the local service', () => {
     await page.locator('zel-button.main-action button').click();
     await page.getByTestId('new-tournament').waitFor();
     database = await userDatabase(page);
-    await storeInApp(page, database, [...singles, ...doubles]);
+    await storeInApp(page, database, [...singles, ...doubles, ...menu]);
   }, 120_000);
   afterAll(async () => {
     await session?.close();
@@ -316,9 +353,7 @@ describe('the entries page in Chromium with the local service', () => {
       const before = started(await storedLog(page, database, SINGLES));
       expect(before.state).toBe('running');
       expect(before.entries).toBe(PLAYERS);
-      expect(before.names).toEqual(
-        [...players.slice(0, PLAYERS - 1).map((p) => p.name), 'Walter Neuling'].sort(),
-      );
+      expect(before.names).toEqual([...players.slice(0, PLAYERS - 1).map((p) => p.name), 'Walter Neuling'].sort());
 
       // the discipline's page shows the 32 matches of the first round, before and after a reload
       const matchRows = page.getByTestId('match-centre');
@@ -341,12 +376,10 @@ describe('the entries page in Chromium with the local service', () => {
     const teams = async () =>
       withReader(DOUBLES, await storedLog(page, database, DOUBLES), (reader) => {
         const discipline = reader.disciplinesByTournament(DOUBLES)[0];
-        return reader
-          .entriesByDiscipline(discipline._id)
-          .map((team) => ({
-            type: team.type,
-            players: (team.players ?? []).map((id) => reader.entryDisplayName(reader.entryById(id))),
-          }));
+        return reader.entriesByDiscipline(discipline._id).map((team) => ({
+          type: team.type,
+          players: (team.players ?? []).map((id) => reader.entryDisplayName(reader.entryById(id))),
+        }));
       });
 
     // single-discipline mode (the default here): first player, partner, then the discipline is confirmed
@@ -384,15 +417,90 @@ describe('the entries page in Chromium with the local service', () => {
     await input.pressSequentially('Pia Kern');
     await input.press('Enter');
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
-    await expect
-      .poll(teams, { timeout: 10_000 })
-      .toEqual([
-        { type: 'team', players: ['Lena Vogt', 'Mia Sand'] },
-        { type: 'team', players: ['Ole Brandt', 'Pia Kern'] },
-      ]);
+    await expect.poll(teams, { timeout: 10_000 }).toEqual([
+      { type: 'team', players: ['Lena Vogt', 'Mia Sand'] },
+      { type: 'team', players: ['Ole Brandt', 'Pia Kern'] },
+    ]);
     await expect
       .poll(() => rowNames(listRows(page, 'check-in')))
       .toEqual(['Ole Brandt / Pia Kern', 'Lena Vogt / Mia Sand']);
+    expect(errors).toEqual([]);
+  });
+
+  it("marks, edits and removes an entry from its name's menu on a list row", { timeout: 120_000 }, async () => {
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(MENU)}/entries/check-in`);
+    const rows = listRows(page, 'check-in');
+    await expect
+      .poll(() => rowNames(rows), { timeout: 20_000 })
+      .toEqual(['Jan Roth / Kai Wendt', 'Ute Falk / Vera Haas']);
+    const stored = async () =>
+      withReader(MENU, await storedLog(page, database, MENU), (reader) => {
+        const discipline = reader.disciplinesByTournament(MENU)[0];
+        return reader.entriesByDiscipline(discipline._id).map((team) => ({
+          color: team.color,
+          players: (team.players ?? []).map((id) => reader.entryDisplayName(reader.entryById(id))),
+        }));
+      });
+    const ute = rows.filter({ hasText: 'Ute Falk' });
+    const menu = page.getByTestId('entry-menu');
+    const openMenu = async () => {
+      await ute.locator('.names-button').click({ button: 'right' });
+      await menu.waitFor();
+      expect(await menu.getByTestId('entry-menu-title').innerText()).toBe(
+        (await ute.locator('.entry-name').innerText()).replace(/\s+/g, ' ').trim(),
+      );
+    };
+
+    // mark with a colour
+    await openMenu();
+    await menu.locator('[data-action="mark"]').click();
+    const colors = menu.locator('app-color-selector .color-dot');
+    await expect.poll(() => colors.count()).toBe(9);
+    await screenshots(page, 'entry-menu-colors');
+    const color = (await colors.nth(2).getAttribute('data-color'))!;
+    await colors.nth(2).click();
+    await expect
+      .poll(async () => (await stored()).find((t) => t.players[0] === 'Ute Falk')?.color, { timeout: 10_000 })
+      .toBe(color);
+    await menu.getByTestId('entry-menu-close').locator('button').click();
+    await menu.waitFor({ state: 'detached' });
+
+    // edit: the second player becomes another name
+    await openMenu();
+    expect(await menu.getByTestId('current-color').count()).toBe(1);
+    await menu.locator('[data-action="edit"]').click();
+    const dialog = page.getByTestId('edit-entry-dialog');
+    await dialog.waitFor();
+    const second = dialog.locator('[data-row="1"] .autocomplete-input');
+    expect(await second.inputValue()).toBe('Vera Haas');
+    await second.fill('');
+    await second.pressSequentially('Wanda Ilg');
+    await second.press('Enter');
+    await dialog.getByTestId('edit-save').locator('button').click();
+    await dialog.waitFor({ state: 'detached' });
+    await expect
+      .poll(async () => (await stored()).map((t) => t.players), { timeout: 10_000 })
+      .toContainEqual(['Ute Falk', 'Wanda Ilg']);
+    await expect.poll(() => rowNames(rows)).toEqual(['Jan Roth / Kai Wendt', 'Ute Falk / Wanda Ilg']);
+
+    // remove: the dialog's discipline row ticked, the entry is taken out of play (deactivated)
+    await openMenu();
+    await menu.locator('[data-action="remove"]').click();
+    const remove = page.getByTestId('remove-entry-dialog');
+    await remove.waitFor();
+    expect(await remove.getByTestId('remove-row').count()).toBe(1);
+    await remove.getByTestId('remove-row').locator('input[type="checkbox"]').check({ force: true });
+    await remove.getByTestId('remove-save').locator('button').click();
+    await remove.waitFor({ state: 'detached' });
+    const deactivated = async () =>
+      withReader(MENU, await storedLog(page, database, MENU), (reader) => {
+        const discipline = reader.disciplinesByTournament(MENU)[0];
+        return reader
+          .deactivatedEntryIdsByDiscipline([discipline._id])
+          .map((id) => reader.entryDisplayName(reader.entryById(id)));
+      });
+    await expect.poll(deactivated, { timeout: 10_000 }).toEqual(['Ute Falk / Wanda Ilg']);
+    await expect.poll(() => ute.locator('.state-icon').count(), { timeout: 10_000 }).toBe(1);
     expect(errors).toEqual([]);
   });
 });
