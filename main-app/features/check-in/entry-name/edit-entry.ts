@@ -92,6 +92,11 @@ export async function saveCheckInEdit(
         replacements.push({ oldId: startingId, entry: chosen[index] });
     });
     if (rows.length > 1 && replacements.length > 0) replacements.push({ oldId: data.entryId, entry: teamOf(chosen) });
-    for (const { oldId, entry } of replacements) await manager.replaceEntryInDiscipline(disciplineId, oldId, entry);
+    for (const { oldId, entry } of replacements) {
+      // Replacing a member already rebuilds the teams holding it: the old team is then gone.
+      if (oldId === data.entryId && rows.length > 1 && !reader.entryIdsByDiscipline(disciplineId).includes(oldId))
+        continue;
+      await manager.replaceEntryInDiscipline(disciplineId, oldId, entry);
+    }
   }
 }
