@@ -77,11 +77,13 @@ async function enterResult(page: Page, row: Locator): Promise<void> {
   const dialog = page.locator('app-points-input-dialog');
   await dialog.waitFor();
   const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
+  // the point buttons are drawn after the dialog itself: count them once they are there
+  await left.first().waitFor();
   for (let i = 0; i < (await left.count()); i++) {
     await left.nth(i).focus();
     await page.keyboard.press('Enter');
   }
-  await expect.poll(() => dialog.getByTestId('running-result').innerText()).not.toContain('-');
+  await expect.poll(() => dialog.getByTestId('running-result').innerText(), { timeout: 10_000 }).not.toContain('-');
   await dialog.getByTestId('save').locator('button').click();
   await dialog.waitFor({ state: 'detached' });
 }
