@@ -6,7 +6,7 @@ import { buildDefaultStageOptions, loadEngine, teamId } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { SearchPlayer } from '../../player-db/data';
 import { CheckInTournament, player, team } from '../testing';
-import { saveCheckInEdit, startingPlayers } from './edit-entry';
+import { saveCheckInEdit, savePreRegistrationEdit, startingPlayers } from './edit-entry';
 
 beforeAll(async () => {
   await loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') });
@@ -44,5 +44,33 @@ describe('saveCheckInEdit', () => {
       'Wanda Ilg',
     ]);
     expect(reader.entryIdsByDiscipline(doubles._id)).not.toContain(oldTeam);
+  });
+});
+
+describe('savePreRegistrationEdit', () => {
+  it('keeps the bucket assignments of the pre-registration it replaces', async () => {
+    const tournament = await new CheckInTournament().create();
+    const singles = await tournament.manager.addDisciplineWithStage(
+      'Singles',
+      'S',
+      'Qualification',
+      'single',
+      'swiss',
+      buildDefaultStageOptions(),
+      {},
+    );
+    await tournament.manager.switchToPreRegistration();
+    const buckets = [{ categoryId: 'snake_draw_bucket', bucketId: 'b2' }];
+    await tournament.manager.addPreRegistration([player('ute', 'Ute', 'Falk')], singles._id, {
+      bucketAssignments: buckets,
+    });
+    const reader = tournament.reader;
+    const data = { entryId: 'ute', disciplineIds: [singles._id], preRegistration: true };
+
+    await savePreRegistrationEdit(reader, tournament.manager, data, [SearchPlayer.fromString('Ute Falk-Berg')]);
+
+    const [replacement] = reader.preRegistrationsByDiscipline(singles._id);
+    expect(reader.entryDisplayName(reader.entryById(replacement.entryId))).toBe('Ute Falk-Berg');
+    expect(replacement.entryMeta?.bucketAssignments).toEqual(buckets);
   });
 });
