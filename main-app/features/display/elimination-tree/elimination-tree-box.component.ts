@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
-import { catchError, of, switchMap } from 'rxjs';
+import { catchError, distinctUntilChanged, of, switchMap } from 'rxjs';
 
 import type { Court, Match, MatchSide } from '@zel/engine';
 import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
@@ -78,7 +78,16 @@ export function boxColumn(
   }
 }
 
-/** A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". */
+/** Whether the right column of a box in this state names the match's courts. */
+export function showsCourts(match: Match | null | undefined, showUnannouncedCourts: boolean): boolean {
+  if (!match?.courts?.length) return false;
+  return match.state === 'running' || (match.state === 'planned' && showUnannouncedCourts);
+}
+
+/**
+ * A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". The
+ * match comes from the tree's rounds (already live); the box looks up only the courts it names.
+ */
 @Component({
   selector: 'zel-elimination-tree-box',
   imports: [TranslatePipe, ZelEntryNamePlaceholder],
@@ -91,7 +100,7 @@ export function boxColumn(
     '[style.left.px]': 'left()',
     '[style.width.px]': 'width()',
     '[style.height.px]': 'height()',
-    '[attr.data-match-id]': 'matchId()',
+    '[attr.data-match-id]': 'match()._id',
     '[attr.data-state]': 'match()?.state',
   },
   template: `
@@ -235,7 +244,7 @@ export function boxColumn(
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class EliminationTreeBoxComponent {
-  readonly matchId = input.required<string>();
+  readonly match = input.required<Match>();
   readonly quickEntry = input(false);
   readonly top = input(0);
   readonly left = input(0);
@@ -249,15 +258,18 @@ export class EliminationTreeBoxComponent {
 
   private readonly tournament = inject(TournamentServiceBase);
 
-  protected readonly match = toSignal(
-    toObservable(this.matchId).pipe(
-      switchMap((id) => this.tournament.streams.matchById(id).pipe(catchError(() => of(null)))),
-    ),
-    { initialValue: null },
+  /** The id of a match whose courts the box names, or null while it names none. */
+  private readonly courtsOf = computed(() =>
+    showsCourts(this.match(), this.showUnannouncedCourts()) ? this.match()._id : null,
   );
   private readonly courts = toSignal(
-    toObservable(this.matchId).pipe(
-      switchMap((id) => this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[])))),
+    toObservable(this.courtsOf).pipe(
+      distinctUntilChanged(),
+      switchMap((id) =>
+        id === null
+          ? of([] as Court[])
+          : this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[]))),
+      ),
     ),
     { initialValue: [] as Court[] },
   );

@@ -8,7 +8,7 @@ import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
-import { boxColumn, boxSides } from './elimination-tree-box.component';
+import { boxColumn, boxSides, showsCourts } from './elimination-tree-box.component';
 import { EliminationTreeComponent } from './elimination-tree.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
@@ -69,6 +69,16 @@ describe('match box content', () => {
     const sides = boxSides(m, quickEntry);
     expect(sides.map((s) => s.score)).toEqual(scores);
     expect(sides.map((s) => s.result)).toEqual(results);
+  });
+
+  it.each([
+    ['running on a court', match({ state: 'running', courts: ['c1'] }), false, true],
+    ['running without a court', match({ state: 'running' }), true, false],
+    ['planned on a court, courts shown', match({ state: 'planned', courts: ['c1'] }), true, true],
+    ['planned on a court, courts not shown', match({ state: 'planned', courts: ['c1'] }), false, false],
+    ['played on a court', match({ state: 'played', courts: ['c1'] }), true, false],
+  ])('looks up the courts of a match %s only when it names them', (_, m, showCourts, looksUp) => {
+    expect(showsCourts(m, showCourts)).toBe(looksUp);
   });
 
   it('marks the empty side of a bye, and only of a bye', () => {
@@ -204,6 +214,26 @@ describe('zel-elimination-tree', () => {
     expect(fixture.componentInstance.clicked).toEqual([rounds[0][1]._id]);
     expect(fixture.componentInstance.outerClicks()).toBe(0);
     expect(box(rounds[0][0]._id).textContent).toContain('Bye');
+  });
+
+  it('shows the rounds it is given: a new result once the rounds hold it, without reading the match again', async () => {
+    tournament = await new EngineTournament('zel:tree4', true).create();
+    const group = await tournament.startDiscipline('Singles', 'elimination', 4);
+    const { fixture, root } = await render(tournament.rounds(group.groupId), { boxWidth: 100, boxHeight: 94 });
+    const [first, second] = tournament.rounds(group.groupId)[0];
+    const box = (id: string) => root.querySelector<HTMLElement>(`zel-elimination-tree-box[data-match-id="${id}"]`)!;
+    const scores = (id: string) => Array.from(box(id).querySelectorAll('.score')).map((s) => s.textContent?.trim());
+
+    await tournament.manager.saveMatchResult(first._id, [[[7, 4]]], true);
+    await fixture.whenStable();
+    // the stored match changed, the tree's rounds did not: the box shows what it was given
+    expect(box(first._id).dataset['state']).toBe('running');
+    fixture.componentInstance.matches.set(tournament.rounds(group.groupId));
+    await fixture.whenStable();
+    expect(box(first._id).dataset['state']).toBe('played');
+    expect(scores(first._id)).toEqual(['7', '4']);
+    expect(box(first._id).querySelector('.side.winner')?.textContent).toContain('Player 1');
+    expect(box(second._id).dataset['state']).toBe('running');
   });
 
   it('labels direct playoffs with their places', async () => {

@@ -12,10 +12,11 @@ import {
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { EliminationTreeBoxComponent } from './elimination-tree-box.component';
-import { type TreeBox, type TreeLayout, type TreeMatchLike, layoutEliminationTree } from './tree-layouts';
+import type { Match } from '@zel/engine';
+import { type TreeBox, type TreeLayout, layoutEliminationTree } from './tree-layouts';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
-function emptyTree(): TreeLayout {
+function emptyTree(): TreeLayout<Match> {
   return { kind: 'single', boxes: [], labels: [], linePaths: [], width: 0, height: 0, baseRoundPosition: 0 };
 }
 
@@ -66,7 +67,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
       }
       @for (box of layout().boxes; track $index) {
         <zel-elimination-tree-box
-          [matchId]="box.match._id"
+          [match]="box.match"
           [quickEntry]="quickEntry()"
           [top]="box.y"
           [left]="box.x"
@@ -116,13 +117,13 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class EliminationTreeComponent {
-  readonly matches = input<TreeMatchLike[][]>([]);
+  readonly matches = input<Match[][]>([]);
   readonly quickEntry = input(false);
   readonly options = input<EliminationTreeOptions | EliminationTreeOptionsInit>(new EliminationTreeOptions());
   readonly matchClicked = output<string>();
 
   protected readonly treeOptions = computed(() => toTreeOptions(this.options()));
-  readonly layout = computed<TreeLayout>(() => {
+  readonly layout = computed<TreeLayout<Match>>(() => {
     const rounds = this.matches() ?? [];
     if (!rounds.length) return emptyTree();
     return layoutEliminationTree(rounds, this.treeOptions());
@@ -141,7 +142,7 @@ export class EliminationTreeComponent {
     });
   }
 
-  protected boxClicked(event: Event, box: TreeBox): void {
+  protected boxClicked(event: Event, box: TreeBox<Match>): void {
     event.stopPropagation();
     if (box.clickable) this.matchClicked.emit(box.match._id);
   }

@@ -65,6 +65,15 @@ interface TableState {
   parts: StandingsEntry[][];
 }
 
+interface TableSource {
+  stage: Stage;
+  config: StandingsConfig | null;
+  rows: StandingsEntry[];
+  max: number;
+  parts: number;
+  sort: boolean;
+}
+
 /** The standings of one group as card columns in the kit's scroll container. */
 @Component({
   selector: 'zel-tournament-standings-table',
@@ -176,26 +185,46 @@ export class TournamentStandingsTableComponent {
     sort: this.sort(),
   }));
 
-  protected readonly state = toSignal(
+  /** What the table is built from; a change that touches stage and standings sets it twice in a row. */
+  private readonly source = toSignal(
     toObservable(this.inputs).pipe(
       switchMap(({ groupId, stageId, config, max, parts, sort }) => {
         const streams = this.tournament.streams;
         // Without a configuration of its own the table reads the stage's: one stage stream, so a
-        // change of the stage builds the table once and not once per derived stream.
+        // change of the stage sets the source once and not once per derived stream.
         const stage$: Observable<[Stage, StandingsConfig | null | undefined]> = config
           ? combineLatest([streams.stageById(stageId), config])
           : streams.stageById(stageId).pipe(map((stage) => [stage, stage.standingsConfig] as [Stage, StandingsConfig]));
         return combineLatest([stage$, streams.standingsByGroup(groupId)]).pipe(
-          map(([[stage, standingsConfig], rows]) => this.build(stage, standingsConfig ?? null, rows, max, parts, sort)),
+          map(([[stage, standingsConfig], rows]): TableSource => ({
+            stage,
+            config: standingsConfig ?? null,
+            rows,
+            max,
+            parts,
+            sort,
+          })),
           catchError((error: unknown) => {
             console.error(error);
-            return of<TableState>({ columns: [], parts: [] });
+            return of(null);
           }),
         );
       }),
     ),
-    { initialValue: { columns: [], parts: [] } as TableState },
+    { initialValue: null },
   );
+
+  /** The table, built when it is drawn: once for the stage and standings that arrived since the last frame. */
+  protected readonly state = computed<TableState>(() => {
+    const source = this.source();
+    if (!source) return { columns: [], parts: [] };
+    try {
+      return this.build(source.stage, source.config, source.rows, source.max, source.parts, source.sort);
+    } catch (error: unknown) {
+      console.error(error);
+      return { columns: [], parts: [] };
+    }
+  });
 
   private build(
     stage: Stage,

@@ -1,11 +1,11 @@
 import { ChangeDetectionStrategy, Component, computed, input, output } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
+import type { Match } from '@zel/engine';
 import { EliminationTreeBoxComponent } from '../../display';
 import {
   type PouleBracketBox,
   type PouleBracketOptions,
-  type PouleMatchLike,
   defaultPouleBracketOptions,
   layoutPouleBracket,
 } from './poule-bracket-layout';
@@ -42,7 +42,7 @@ import {
         }
         @for (box of layout().boxes; track box.match._id) {
           <zel-elimination-tree-box
-            [matchId]="box.match._id"
+            [match]="box.match"
             [quickEntry]="quickEntry()"
             [top]="box.y"
             [left]="box.x"
@@ -91,7 +91,7 @@ import {
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class PouleBracketComponent {
-  readonly matches = input<PouleMatchLike[][]>([]);
+  readonly matches = input<Match[][]>([]);
   readonly quickEntry = input(false);
   readonly options = input<Partial<PouleBracketOptions>>(defaultPouleBracketOptions);
   readonly matchClicked = output<string>();
@@ -99,7 +99,7 @@ export class PouleBracketComponent {
   protected readonly resolved = computed(() => ({ ...defaultPouleBracketOptions, ...this.options() }));
   readonly layout = computed(() => layoutPouleBracket(this.matches() ?? [], this.resolved()));
 
-  protected boxClicked(event: Event, box: PouleBracketBox): void {
+  protected boxClicked(event: Event, box: PouleBracketBox<Match>): void {
     event.stopPropagation();
     if (box.clickable) this.matchClicked.emit(box.match._id);
   }

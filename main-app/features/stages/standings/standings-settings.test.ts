@@ -4,7 +4,7 @@ import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
-import { loadEngine, type StandingsConfig } from '@zel/engine';
+import { StandingsCalculator, loadEngine, type StandingsConfig } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { AppConfigService } from '../../../shell';
 import { TournamentService } from '../../../storage';
@@ -213,5 +213,48 @@ describe('standings card', () => {
     fixture.componentRef.setInput('stageId', poules.stageId);
     await fixture.whenStable();
     expect(Array.from(root.querySelectorAll('zel-tab')).map((t) => t.textContent?.trim())).toEqual(['1', '2']);
+  });
+
+  it('builds the table once for a standings change that also recalculates the standings', async () => {
+    tournament = await new EngineTournament('zel:standings-once', true).create();
+    const stage = await tournament.startDiscipline('Singles', 'swiss', 4);
+    const [first, second] = tournament.rounds(stage.groupId)[0];
+    await tournament.manager.saveMatchResult(first._id, [[[7, 3]]], true);
+    await tournament.manager.saveMatchResult(second._id, [[[7, 5]]], true);
+    tournament.persistence.createTransaction();
+    service = stageServiceOf(tournament);
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        { provide: TournamentServiceBase, useValue: service },
+        { provide: TournamentService, useValue: service },
+        { provide: ENTRY_NAME_COMPONENT, useValue: TestEntryName },
+      ],
+    });
+    useKitTexts();
+    const fixture = TestBed.createComponent(StandingsTableComponent);
+    fixture.componentRef.setInput('stageId', stage.stageId);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const header = () => root.querySelector('zel-tournament-standings-table')?.textContent ?? '';
+    const before = header();
+    const builds = vi.spyOn(StandingsCalculator, 'getSelectedColumns');
+    try {
+      await tournament.manager.updateStandingsConfig(stage.stageId, {
+        columns: [
+          { _id: 'matchesLost', visible: true, sort: true },
+          { _id: 'points', visible: true, sort: true },
+        ],
+        direction: 'ltr',
+        hidePaused: false,
+        hideRemoved: true,
+      });
+      tournament.persistence.createTransaction();
+      await fixture.whenStable();
+      expect(header()).not.toBe(before);
+      expect(builds).toHaveBeenCalledTimes(1);
+    } finally {
+      builds.mockRestore();
+    }
   });
 });
