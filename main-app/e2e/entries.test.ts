@@ -19,6 +19,7 @@ import {
 } from '../engine/ts/src/index';
 import { teamId } from '../engine/ts/src/ids';
 import { engineModuleFactory } from '../engine/ts/src/module';
+import { storeLogInApp, storedLog } from './app-log';
 import { openSession, type E2eSession } from './browser';
 // @ts-expect-error plain ES module without types
 import { makeEntryCsv } from './fixtures/make-entry-csv.mjs';
@@ -119,59 +120,6 @@ async function userDatabase(page: Page): Promise<string> {
   return (await found.jsonValue()) as string;
 }
 
-/** Stores a log in the app's database as the app stores its own transactions. */
-async function storeInApp(page: Page, database: string, log: Transaction[]): Promise<void> {
-  await page.evaluate(
-    async ({ database, rows }) => {
-      const open = indexedDB.open(database);
-      const db = await new Promise<IDBDatabase>((resolve, reject) => {
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      const tx = db.transaction('tournamentTransactions', 'readwrite');
-      const userId = database.slice('zel-database-'.length);
-      for (const row of rows)
-        tx.objectStore('tournamentTransactions').put({
-          ...row,
-          _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
-          sync: { timestamp: Date.now(), deleted: 0, userId, machineId: '' },
-        });
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      db.close();
-    },
-    { database, rows: log },
-  );
-}
-
-/** A tournament's stored transactions (not flagged deleted) in number order. */
-async function storedLog(page: Page, database: string, id: string): Promise<Transaction[]> {
-  return page.evaluate(
-    async ({ database, id }) => {
-      const open = indexedDB.open(database);
-      const db = await new Promise<IDBDatabase>((resolve, reject) => {
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      const all = await new Promise<Array<Transaction & { _rev: string; sync: { deleted: number } }>>(
-        (resolve, reject) => {
-          const request = db.transaction('tournamentTransactions').objectStore('tournamentTransactions').getAll();
-          request.onsuccess = () => resolve(request.result);
-          request.onerror = () => reject(request.error);
-        },
-      );
-      db.close();
-      return all
-        .filter((t) => t.tournamentId === id && !t.sync.deleted)
-        .sort((a, b) => a.number - b.number)
-        .map(({ sync: _sync, _rev, ...t }) => t as Transaction);
-    },
-    { database, id },
-  );
-}
-
 const searchInput = (page: Page) => page.locator('app-add-entries .search-field-input');
 const activeRow = (page: Page) => page.locator('app-add-entries .search-list-row.active');
 const listRows = (page: Page, list: 'check-in' | 'pre-registration') =>
@@ -250,7 +198,7 @@ describe('the entries page in Chromium with the local service', () => {
     await page.locator('zel-button.main-action button').click();
     await page.getByTestId('new-tournament').waitFor();
     database = await userDatabase(page);
-    await storeInApp(page, database, [...singles, ...doubles, ...menu]);
+    await storeLogInApp(page, database, [...singles, ...doubles, ...menu]);
   }, 120_000);
   afterAll(async () => {
     await session?.close();

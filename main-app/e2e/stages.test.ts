@@ -14,6 +14,7 @@ import {
   type Transaction,
 } from '../engine/ts/src/index';
 import { engineModuleFactory } from '../engine/ts/src/module';
+import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
 
 const APP = join(import.meta.dirname, '..');
@@ -177,32 +178,6 @@ async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: s
   }
 }
 
-/** Stores the log in the app's database `db`, as the app stores its own transactions. */
-async function storeInApp(page: Page, db: string, log: Transaction[]): Promise<void> {
-  await page.evaluate(
-    async ({ db, rows }) => {
-      const open = indexedDB.open(db);
-      const database = await new Promise<IDBDatabase>((resolve, reject) => {
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      const tx = database.transaction('tournamentTransactions', 'readwrite');
-      for (const row of rows)
-        tx.objectStore('tournamentTransactions').put({
-          ...row,
-          _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
-          sync: { timestamp: Date.now(), deleted: 0, userId: db.slice('zel-database-'.length), machineId: '' },
-        });
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      database.close();
-    },
-    { db, rows: log },
-  );
-}
-
 /** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
 async function enterResult(page: Page): Promise<void> {
   const dialog = page.locator('app-points-input-dialog');
@@ -249,7 +224,7 @@ describe('the stage flow of the built app', () => {
     await page.setViewportSize({ width: 1600, height: 1000 });
     await page.goto(session.baseUrl + '/');
     await page.getByTestId('new-tournament').waitFor();
-    await storeInApp(page, 'zel-database-anonymous', seeded.log);
+    await storeLogInApp(page, 'zel-database-anonymous', seeded.log);
   }, 120_000);
   afterAll(async () => {
     await session?.close();
