@@ -192,7 +192,10 @@ describe('active matches in Chromium', () => {
         await expect
           .poll(async () => (await shownCourtsAndResults(page)).courts.join('|'), { timeout: 10_000 })
           .toBe(shown.courts.join('|'));
-        expect((await shownCourtsAndResults(page)).previous).toEqual(shown.previous);
+        // the played matches are listed once the reloaded page has read them
+        await expect
+          .poll(async () => (await shownCourtsAndResults(page)).previous, { timeout: 10_000 })
+          .toEqual(shown.previous);
       }
     }
 
