@@ -185,8 +185,9 @@ describe('active matches in Chromium', () => {
         .not.toBe(before);
       if (!reloaded) {
         reloaded = true;
+        // the court row may show its next match before the played list has taken the result
+        await expect.poll(async () => (await shownCourtsAndResults(page)).previous.length, { timeout: 10_000 }).toBe(1);
         const shown = await shownCourtsAndResults(page);
-        expect(shown.previous).toHaveLength(1);
         await page.reload();
         await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
         await expect
