@@ -113,7 +113,8 @@ describe('debug dialogs in Chromium', () => {
     await shot(page, 'debug-swiss-graph');
 
     await tab(page, 'Statistics');
-    expect(await dialog(page).locator('tbody tr').count()).toBe(8);
+    // the matrix is drawn after the tab opens
+    await expect.poll(() => dialog(page).locator('tbody tr').count(), { timeout: 10_000 }).toBe(8);
     await shot(page, 'debug-statistics');
 
     await tab(page, 'Transactions');
