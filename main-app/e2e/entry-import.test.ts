@@ -105,9 +105,9 @@ describe('entry list import in Chromium', () => {
 
     // Including the blocking team line keeps Import disabled.
     await rows().nth(1).getByTestId('review-include').check();
-    expect(await next().isDisabled()).toBe(true);
+    await expect.poll(() => next().isDisabled()).toBe(true);
     await rows().nth(1).getByTestId('review-include').uncheck();
-    expect(await next().isDisabled()).toBe(false);
+    await expect.poll(() => next().isDisabled()).toBe(false);
     await next().click();
     await page.waitForFunction(() => window.__importStored !== undefined);
     expect(await page.evaluate(() => window.__importStored)).toBe(true);
