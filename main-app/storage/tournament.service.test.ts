@@ -479,11 +479,16 @@ describe('TournamentService: compound operations', () => {
   it.each([
     ['without a wizard: the chosen stages start together', undefined, ['start d1-s,d2-s {"skipGroupCreation":true}']],
     [
-      'with a wizard: each stage is checked, then started through the check-in finish',
+      'with a wizard: every stage is checked, then each started through the check-in finish',
       'ravk-challenger',
-      ['check d1-s', 'finish d1-s false', 'check d2-s', 'finish d2-s false'],
+      ['check d1-s', 'check d2-s', 'finish d1-s false', 'finish d2-s false'],
     ],
-  ])('starts all latest planned stages %s', async (_, wizzard, expected) => {
+    [
+      'with a wizard, the second discipline short of entries: none starts',
+      'ravk-challenger',
+      ['check d1-s', 'check d2-s', 'error Not enough entries'],
+    ],
+  ])('starts all latest planned stages %s', async (title, wizzard, expected) => {
     await service.newTournament({ id: T, wizzard });
     const m = service.manager;
     const ids: string[] = [];
@@ -504,13 +509,18 @@ describe('TournamentService: compound operations', () => {
     vi.spyOn(service, 'startStages').mockImplementation(async (stageIds, options) => {
       calls.push(`start ${stageIds.map(label).join(',')} ${JSON.stringify(options)}`);
     });
-    vi.spyOn(service, 'checkPrerequisitesForNextStage').mockImplementation(
-      (id) => (calls.push(`check ${label(id)}`), true),
-    );
+    const short = title.includes('short of entries') ? ids[1] : undefined;
+    vi.spyOn(service, 'checkPrerequisitesForNextStage').mockImplementation((id) => {
+      calls.push(`check ${label(id)}`);
+      if (id === short) throw new Error('Not enough entries');
+      return true;
+    });
     vi.spyOn(service, 'finishCheckInForStage').mockImplementation(async (id, navigate) => {
       calls.push(`finish ${label(id)} ${navigate}`);
     });
-    await service.startChosenStages('all', { skipGroupCreation: true });
+    await service
+      .startChosenStages('all', { skipGroupCreation: true })
+      .catch((e: Error) => calls.push(`error ${e.message}`));
     expect(calls).toEqual(expected);
   });
 

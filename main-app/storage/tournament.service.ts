@@ -302,16 +302,15 @@ export class TournamentService extends TournamentServiceBase {
    * Starts the chosen stages ("all": the latest planned or ready stage of every discipline). In a
    * tournament run by a series wizard each one goes through the check-in finish after its
    * prerequisites are checked, so that the wizard's hook decides its mode and rounds; starting
-   * the stages together would never reach the hook.
+   * the stages together would never reach the hook. Every stage is checked before the first one
+   * starts, so that a discipline short of entries starts none of them rather than some.
    */
   async startChosenStages(stageIds: StageId[] | 'all', options: { skipGroupCreation?: boolean } = {}): Promise<void> {
     this.logger.info('startChosenStages', stageIds, options);
     const ids = stageIds === 'all' ? this.latestStagesToStart() : stageIds;
     if (!this.reader.tournamentById(this.manager.tournamentId).wizzard) return this.startStages(ids, options);
-    for (const stageId of ids) {
-      this.checkPrerequisitesForNextStage(stageId);
-      await this.finishCheckInForStage(stageId, false);
-    }
+    for (const stageId of ids) this.checkPrerequisitesForNextStage(stageId);
+    for (const stageId of ids) await this.finishCheckInForStage(stageId, false);
   }
 
   private latestStagesToStart(): StageId[] {

@@ -1,5 +1,5 @@
 // A discipline chip of an entry row, and the list of them with its "+N" overflow.
-import { ChangeDetectionStrategy, Component, computed, inject, input, output } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, output, type Signal } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe } from '@ngx-translate/core';
@@ -25,6 +25,32 @@ export interface DisciplineRemoval {
 export function visibleTags<T>(assignments: readonly T[], maxVisible: number): { shown: T[]; hidden: number } {
   if (assignments.length <= maxVisible + 1) return { shown: [...assignments], hidden: 0 };
   return { shown: assignments.slice(0, maxVisible), hidden: assignments.length - maxVisible };
+}
+
+/**
+ * The discipline of an assignment as it stands, its short label, and its players' names ("" for
+ * none). Call it in a component's field initialiser: it injects the window's tournament.
+ */
+function followAssignment(assignment: Signal<DisciplineAssignment>): {
+  discipline: Signal<Discipline | null>;
+  label: Signal<string>;
+  names: Signal<string>;
+} {
+  const tournament = inject(TournamentServiceBase);
+  const entryNames = inject(EntryNameService);
+  const discipline = toSignal(
+    toObservable(assignment).pipe(
+      switchMap((a) => safeStream<Discipline | null>(() => tournament.streams.disciplineById(a.disciplineId), null)),
+    ),
+    { initialValue: null },
+  );
+  const names = toSignal(
+    toObservable(assignment).pipe(
+      switchMap((a) => (a.playerIds.length ? entryNames.getStringFromIds(a.playerIds) : of(''))),
+    ),
+    { initialValue: '' },
+  );
+  return { discipline, label: computed(() => shortLabel(discipline())), names };
 }
 
 @Component({
@@ -70,29 +96,14 @@ export function visibleTags<T>(assignments: readonly T[], maxVisible: number): {
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class DisciplineTagComponent {
-  private readonly tournament = inject(TournamentServiceBase);
-  private readonly entryNames = inject(EntryNameService);
-
   readonly assignment = input.required<DisciplineAssignment>();
   readonly removeEnabled = input(false);
   readonly remove = output<DisciplineRemoval>();
 
-  private readonly discipline = toSignal(
-    toObservable(this.assignment).pipe(
-      switchMap((a) =>
-        safeStream<Discipline | null>(() => this.tournament.streams.disciplineById(a.disciplineId), null),
-      ),
-    ),
-    { initialValue: null },
-  );
-  protected readonly shortName = computed(() => this.discipline()?.shortName ?? '');
-  protected readonly label = computed(() => shortLabel(this.discipline()));
-  protected readonly names = toSignal(
-    toObservable(this.assignment).pipe(
-      switchMap((a) => (a.playerIds.length ? this.entryNames.getStringFromIds(a.playerIds) : of(''))),
-    ),
-    { initialValue: '' },
-  );
+  private readonly live = followAssignment(this.assignment);
+  protected readonly shortName = computed(() => this.live.discipline()?.shortName ?? '');
+  protected readonly label = this.live.label;
+  protected readonly names = this.live.names;
 
   protected emitRemove(): void {
     const a = this.assignment();
@@ -144,26 +155,14 @@ export class DisciplineTagComponent {
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class DisciplineTagLineComponent {
-  private readonly tournament = inject(TournamentServiceBase);
-  private readonly entryNames = inject(EntryNameService);
-
   readonly assignment = input.required<DisciplineAssignment>();
   readonly removeEnabled = input(false);
   readonly remove = output<DisciplineRemoval>();
 
-  protected readonly discipline = toSignal(
-    toObservable(this.assignment).pipe(
-      switchMap((a) =>
-        safeStream<Discipline | null>(() => this.tournament.streams.disciplineById(a.disciplineId), null),
-      ),
-    ),
-    { initialValue: null },
-  );
-  protected readonly label = computed(() => shortLabel(this.discipline()));
-  protected readonly names = toSignal(
-    toObservable(this.assignment).pipe(switchMap((a) => this.entryNames.getStringFromIds(a.playerIds))),
-    { initialValue: '' },
-  );
+  private readonly live = followAssignment(this.assignment);
+  protected readonly discipline = this.live.discipline;
+  protected readonly label = this.live.label;
+  protected readonly names = this.live.names;
 }
 
 @Component({

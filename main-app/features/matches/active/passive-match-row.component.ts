@@ -12,7 +12,10 @@ import { openPointsInputDialog } from '../results/points-input-dialog.component'
 import { entryNameInput } from './match-texts';
 import { matchRowTexts, type MatchRowTexts } from './match-row-values';
 
-/** A match row without actions on the court: where it is, what it is, and who plays it. */
+/**
+ * A match row without actions on the court: where it is, what it is, and who plays it. With
+ * `nonInteractive` the names are inert: their menus open neither by pointer nor by keyboard.
+ */
 @Component({
   selector: 'app-passive-match-row',
   imports: [TranslatePipe, ZelButton, ZelDuration, ZelEntryNamePlaceholder, ZelRoundName],
@@ -31,7 +34,7 @@ import { matchRowTexts, type MatchRowTexts } from './match-row-values';
         }
       </div>
       <div class="col match">
-        <div class="side left">
+        <div class="side left" [attr.inert]="nonInteractive() ? '' : null">
           @if (v.match.entries[0]; as left) {
             <zel-entry-name-placeholder [entryId]="side(left)" align="right" [match]="v.match" />
           }
@@ -49,7 +52,7 @@ import { matchRowTexts, type MatchRowTexts } from './match-row-values';
             <span class="vs">{{ 'COMMON-VS' | translate }}</span>
           }
         </div>
-        <div class="side right">
+        <div class="side right" [attr.inert]="nonInteractive() ? '' : null">
           @if (v.match.entries[1]; as right) {
             <zel-entry-name-placeholder [entryId]="side(right)" [match]="v.match" />
           }
