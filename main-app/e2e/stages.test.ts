@@ -1,24 +1,17 @@
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
-import {
-  PersistenceService,
-  TournamentManager,
-  TournamentRepos,
-  buildDefaultStageOptions,
-  loadEngine,
-  type Transaction,
-} from '../engine/ts/src/index';
-import { engineModuleFactory } from '../engine/ts/src/module';
+import { buildDefaultStageOptions } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
+import { numberedPlayers, seedLog } from './seed-log';
+import { SCREENSHOTS, enterResult, screenshots } from './stage-pages';
 
 const APP = join(import.meta.dirname, '..');
-const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 
 /** Bundles the stages page and the global styles into `dir`, with the engine and the texts. */
 async function buildPage(dir: string): Promise<void> {
@@ -135,18 +128,8 @@ const PLAYERS = 32;
 const ROUNDS = 3;
 
 /** The tournament's log: 32 players in a swiss whose three rounds are all played. */
-async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: string; stageId: string }> {
-  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
-  const store = new TournamentRepos(T, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(T, persistence);
-  const reader = persistence.reader;
-  const log: Transaction[] = [];
-  const step = async (operation: () => Promise<unknown>) => {
-    await operation();
-    log.push(...persistence.createTransaction());
-  };
-  try {
+async function seedTransactions() {
+  const { log, result } = await seedLog(T, async ({ manager, reader, step }) => {
     await step(() => manager.createTournament('table_soccer', { name: 'Stage Cup' }));
     await step(() => manager.prepareForCheckIn(8));
     let disciplineId = '';
@@ -154,13 +137,7 @@ async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: s
       const options = { ...buildDefaultStageOptions(), numRoundsPlanned: ROUNDS };
       disciplineId = (await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', options, {}))._id;
     });
-    const players = Array.from({ length: PLAYERS }, (_, i) => ({
-      _id: `p${i + 1}`,
-      type: 'player' as const,
-      firstName: 'Player',
-      lastName: String(i + 1).padStart(2, '0'),
-    }));
-    await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+    await step(() => manager.addEntriesToDiscipline(numberedPlayers(PLAYERS), disciplineId));
     const stageId = reader.stagesByDiscipline(disciplineId)[0]._id;
     await step(() => manager.startStages([stageId]));
     const groupId = reader.groupsByStage(stageId)[0]._id;
@@ -171,37 +148,9 @@ async function seedTransactions(): Promise<{ log: Transaction[]; disciplineId: s
         if (match.entries.length === 2)
           await step(() => manager.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true));
     }
-    return { log, disciplineId, stageId };
-  } finally {
-    persistence.destroy();
-    store.destroy();
-  }
-}
-
-/** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
-async function enterResult(page: Page): Promise<void> {
-  const dialog = page.locator('app-points-input-dialog');
-  await dialog.waitFor();
-  const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
-  for (let i = 0; i < (await left.count()); i++) {
-    await left.nth(i).focus();
-    await page.keyboard.press('Enter');
-  }
-  await expect.poll(() => dialog.getByTestId('running-result').innerText()).not.toContain('-');
-  await dialog.getByTestId('save').locator('button').click();
-  await dialog.waitFor({ state: 'detached' });
-}
-
-/** Light and dark pictures of one element. */
-async function screenshots(page: Page, selector: string, name: string): Promise<void> {
-  for (const dark of [false, true]) {
-    await page.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
-    await page
-      .locator(selector)
-      .first()
-      .screenshot({ path: join(SCREENSHOTS, `${name}-${dark ? 'dark' : 'light'}.png`) });
-  }
-  await page.evaluate(() => document.documentElement.classList.remove('zel-dark'));
+    return { disciplineId, stageId };
+  });
+  return { log, ...result };
 }
 
 const playable =

@@ -226,7 +226,9 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
       justify-content: center;
       font-size: 12px;
       background: var(--accent-secondary);
-      color: var(--accent-on-dark);
+      /* white in both themes, as on the kit's other accent pills: an edition's accent for dark
+         grounds can be its secondary colour itself */
+      color: var(--foreground-fg-emphasis);
     }
     :host(.mirrored) .badge {
       left: 100%;

@@ -1,0 +1,55 @@
+// Tournament logs for the browser tests, made in Node by the real engine through the manager's
+// own operations, one transaction set per operation, as the app would have written them.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import {
+  PersistenceService,
+  TournamentManager,
+  TournamentRepos,
+  loadEngine,
+  type Transaction,
+} from '../engine/ts/src/index';
+import { engineModuleFactory } from '../engine/ts/src/module';
+
+const APP = join(import.meta.dirname, '..');
+
+export interface LogSeeding {
+  manager: TournamentManager;
+  reader: PersistenceService['reader'];
+  /** Runs one manager operation and appends the transactions it made to the log. */
+  step(operation: () => Promise<unknown>): Promise<void>;
+}
+
+/** The log of tournament `tournamentId` after `build` has run its steps, and what `build` returned. */
+export async function seedLog<T>(
+  tournamentId: string,
+  build: (seeding: LogSeeding) => Promise<T>,
+): Promise<{ log: Transaction[]; result: T }> {
+  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
+  const store = new TournamentRepos(tournamentId, false);
+  const persistence = new PersistenceService(store, { manualMode: true });
+  const manager = new TournamentManager(tournamentId, persistence);
+  const log: Transaction[] = [];
+  const step = async (operation: () => Promise<unknown>) => {
+    await operation();
+    log.push(...persistence.createTransaction());
+  };
+  try {
+    const result = await build({ manager, reader: persistence.reader, step });
+    return { log, result };
+  } finally {
+    persistence.destroy();
+    store.destroy();
+  }
+}
+
+/** Players "Player 01", "Player 02", ... with the ids p1, p2, ... */
+export function numberedPlayers(count: number) {
+  return Array.from({ length: count }, (_, i) => ({
+    _id: `p${i + 1}`,
+    type: 'player' as const,
+    firstName: 'Player',
+    lastName: String(i + 1).padStart(2, '0'),
+  }));
+}
