@@ -7,7 +7,7 @@ import { of, switchMap } from 'rxjs';
 
 import type { Discipline, DisciplineId, EntryId, EntryRelation, PreRegistration } from '@zel/engine';
 
-import { TournamentServiceBase, ZelIcon, ZelIconButton } from '../../../ui-kit';
+import { TournamentServiceBase, ZelIconButton } from '../../../ui-kit';
 import { EntryNameService } from '../entry-name';
 import { safeStream, shortLabel } from './live';
 
@@ -167,7 +167,7 @@ export class DisciplineTagLineComponent {
 
 @Component({
   selector: 'app-discipline-tag-list',
-  imports: [DisciplineTagComponent, DisciplineTagLineComponent, MatMenuModule, TranslatePipe, ZelIcon],
+  imports: [DisciplineTagComponent, DisciplineTagLineComponent, MatMenuModule, TranslatePipe],
   host: { class: 'app-discipline-tag-list' },
   template: `
     @let v = visible();

@@ -101,34 +101,8 @@ function hasNoEntry(seed: GroupSeed): boolean {
       </section>
     </div>
   `,
+  styleUrl: '../stage-page.css',
   styles: `
-    :host {
-      display: flex;
-      flex-direction: column;
-      height: 100%;
-      min-height: 0;
-    }
-    .page-header {
-      display: flex;
-      align-items: center;
-      gap: 16px;
-      height: 56px;
-      padding: 0 16px;
-      border-bottom: 1px solid var(--foreground-fg-lines-darker, #ccc);
-      background: var(--background-bg-header);
-    }
-    .page-header h1 {
-      flex: 1;
-      font-size: 20px;
-      margin: 0;
-    }
-    .back {
-      border: none;
-      background: none;
-      font-size: 24px;
-      cursor: pointer;
-      color: inherit;
-    }
     .body {
       display: flex;
       flex: 1;
