@@ -104,7 +104,8 @@ async function startTrace(context, page, pageUrl) {
 }
 
 const log = await seed();
-const server = await startServer(join(APP, 'dist', 'browser'), 0, {
+// BENCH_DIST: another build of the app (to compare two builds under the same load)
+const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
   configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
 });
 const base = `http://127.0.0.1:${server.address().port}`;
