@@ -882,7 +882,10 @@ export class TournamentStreams {
    * notifications delivered together, once at its end however many passed.
    */
   private query<T>(repos: RepoName[], evaluate: () => T, pass?: Pass): Observable<T> {
-    return this.trigger(repos, pass).pipe(this.oncePerGroup(), map(() => evaluate()));
+    return this.trigger(repos, pass).pipe(
+      this.oncePerGroup(),
+      map(() => evaluate()),
+    );
   }
 
   /**

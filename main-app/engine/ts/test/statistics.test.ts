@@ -105,7 +105,14 @@ describe('TournamentStatistics', () => {
     // two matches changed by one command: one new report, counting both
     await p.writer.updateMatches([
       { _id: 'm2', endTime: '2025-10-09T09:24:00.000Z' },
-      { _id: 'm3', state: 'played', points: [2, 0], winner: 0, startTime: '2025-10-09T09:30:00.000Z', endTime: '2025-10-09T09:40:00.000Z' },
+      {
+        _id: 'm3',
+        state: 'played',
+        points: [2, 0],
+        winner: 0,
+        startTime: '2025-10-09T09:30:00.000Z',
+        endTime: '2025-10-09T09:40:00.000Z',
+      },
     ]);
     expect(seen).toHaveLength(count + 1);
     expect(seen.at(-1)!.numMatchesFinished).toBe(3);

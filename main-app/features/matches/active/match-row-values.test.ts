@@ -32,7 +32,19 @@ describe('reuseUnchanged', () => {
     ['the same values in new objects', {}, {}, true],
     ['the same values in another key order', { points: [2, 0], winner: 0 }, { winner: 0, points: [2, 0] }, true],
     ['a point deep in the result', { encounters: [[[7, 3]]] }, { encounters: [[[7, 4]]] }, false],
-    ['one more set', { encounters: [[[7, 3]]] }, { encounters: [[[7, 3], [5, 7]]] }, false],
+    [
+      'one more set',
+      { encounters: [[[7, 3]]] },
+      {
+        encounters: [
+          [
+            [7, 3],
+            [5, 7],
+          ],
+        ],
+      },
+      false,
+    ],
     ['a field added', {}, { isLiveResult: true }, false],
     ['a field removed', { startTime: '2026-01-01T10:00:00Z' }, {}, false],
     ['a list in place of a record', { points: [2, 0] }, { points: { 0: 2, 1: 0 } }, false],
