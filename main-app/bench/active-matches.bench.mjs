@@ -1,10 +1,13 @@
 // Result entry benchmark in headless Chromium against the built app: a 256-entry swiss round on
 // 16 courts; per result, the time from activating Save in the result dialog until the court's
-// row shows its next match (target 50 ms). Measured inside the page: from the Save button's
-// click to the first change of the row's content. Reports the median and the spread.
+// row shows its next match on screen (target 50 ms). Measured inside the page: from the click
+// event's time stamp to the frame painted after the row first holds both entries of another
+// match (the frame is taken as done when a task posted from its animation-frame callback runs).
+// The time until the row's content alone holds the next match is printed beside it.
 // Run after `make build`: node main-app/bench/active-matches.bench.mjs
 // With BENCH_TRACE=<file> the fourth result is recorded as a Chromium performance trace (open it
-// in the browser's DevTools performance panel) and the main thread's busiest events are printed.
+// in the browser's DevTools performance panel) and the busiest events of the page's main thread
+// are printed.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -67,7 +70,7 @@ const median = (values) => {
 };
 
 /** A performance trace of the page through its CDP session; `stop` writes it and prints a summary. */
-async function startTrace(context, page) {
+async function startTrace(context, page, pageUrl) {
   const cdp = await context.newCDPSession(page);
   const events = [];
   cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
@@ -81,7 +84,14 @@ async function startTrace(context, page) {
       await cdp.send('Tracing.end');
       await complete;
       writeFileSync(file, JSON.stringify({ traceEvents: events }));
-      const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+      // The page's renderer is the process of the page's main frame (other renderer processes,
+      // such as a spare one, have a main thread of the same name).
+      const started = events.find((e) => e.name === 'TracingStartedInBrowser');
+      const frame = started?.args?.data?.frames?.find((f) => !f.parent && f.url?.startsWith(pageUrl));
+      const main = events.find(
+        (e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain' && e.pid === frame?.processId,
+      );
+      if (!main) throw new Error('No main thread of the page in the trace');
       const totals = new Map();
       for (const e of events)
         if (main && e.ph === 'X' && e.pid === main.pid && e.tid === main.tid)
@@ -94,7 +104,8 @@ async function startTrace(context, page) {
 }
 
 const log = await seed();
-const server = await startServer(join(APP, 'dist', 'browser'), 0, {
+// BENCH_DIST: another build of the app (to compare two builds under the same load)
+const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
   configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
 });
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -142,6 +153,7 @@ try {
   await rows.nth(COURTS - 1).waitFor({ timeout: 30_000 });
 
   const samples = [];
+  const contentSamples = [];
   for (let i = 0; i < SAMPLES; i++) {
     const row = rows.filter({ has: page.getByTestId('enter-result') }).first();
     await row.waitFor({ timeout: 30_000 });
@@ -154,36 +166,39 @@ try {
       .filter({ hasText: /^\s*3\s*$/ })
       .first()
       .click();
-    const elapsed = page.evaluate(
-      (courtNumber) =>
-        new Promise((resolve) => {
-          const target = document.querySelector(`[data-testid="court-row"][data-court="${courtNumber}"]`);
-          const before = target.textContent;
-          let start = 0;
-          const save = document.querySelector('app-points-input-dialog [data-testid="save"] button');
-          save.addEventListener('click', () => (start = performance.now()), { capture: true, once: true });
-          const observer = new MutationObserver(() => {
-            if (start && target.textContent !== before) {
-              observer.disconnect();
-              resolve(performance.now() - start);
-            }
-          });
-          observer.observe(target, { subtree: true, childList: true, characterData: true });
-        }),
-      court,
-    );
-    await page.waitForTimeout(0);
-    const trace = process.env.BENCH_TRACE && i === 3 ? await startTrace(context, page) : null;
+    // Armed before the click: the row's entries now, and the wait for both entries of another match.
+    await page.evaluate((courtNumber) => {
+      const target = document.querySelector(`[data-testid="court-row"][data-court="${courtNumber}"]`);
+      const sides = () =>
+        ['left', 'right'].map((side) => target.querySelector(`.col.match .side.${side}`)?.textContent.trim() ?? '');
+      const before = sides();
+      let start = 0;
+      // capturing on the window: before any handler of the app sees the click
+      window.addEventListener('click', (event) => (start = event.timeStamp), { capture: true, once: true });
+      window.__benchShown = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          const now = sides();
+          if (!start || now.some((name) => !name) || now.some((name) => before.includes(name))) return;
+          observer.disconnect();
+          const content = performance.now() - start;
+          requestAnimationFrame(() => setTimeout(() => resolve({ content, shown: performance.now() - start })));
+        });
+        observer.observe(target, { subtree: true, childList: true, characterData: true });
+      });
+    }, court);
+    const trace = process.env.BENCH_TRACE && i === 3 ? await startTrace(context, page, base) : null;
     await dialog.getByTestId('save').locator('button').click();
-    samples.push(await elapsed);
+    const { content, shown } = await page.evaluate(() => window.__benchShown);
+    samples.push(shown);
+    contentSamples.push(content);
     if (trace) await trace.stop(process.env.BENCH_TRACE);
     await dialog.waitFor({ state: 'detached' });
   }
   const m = median(samples);
-  console.log('| benchmark | median ms | min ms | max ms | target ms |');
-  console.log('| --- | --- | --- | --- | --- |');
+  console.log('| benchmark | median ms | min ms | max ms | target ms | median ms until the row content holds it |');
+  console.log('| --- | --- | --- | --- | --- | --- |');
   console.log(
-    `| active matches: Save to next match on the court (${ENTRIES} entries, ${COURTS} courts, ${SAMPLES} results) | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${TARGET_MS} |`,
+    `| active matches: Save to next match shown on the court (${ENTRIES} entries, ${COURTS} courts, ${SAMPLES} results) | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${TARGET_MS} | ${median(contentSamples).toFixed(1)} |`,
   );
 } finally {
   await context.close();

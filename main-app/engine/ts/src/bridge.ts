@@ -51,6 +51,7 @@ type ErrorFactory = (info: EngineErrorInfo) => Error;
 
 const errorFactories = new Map<string, ErrorFactory>();
 const eventListeners = new Set<(event: unknown) => void>();
+const batchListeners = new Set<(events: readonly unknown[]) => void>();
 const logListeners = new Set<(line: EngineLogLine) => void>();
 
 let engine: EngineModule | undefined;
@@ -130,7 +131,11 @@ export function callEngineModule<T = unknown>(module: EngineModule, name: string
   }
   const envelope = JSON.parse(text) as Envelope;
   for (const line of envelope.logs) for (const listener of logListeners) listener(line);
-  for (const event of envelope.events) for (const listener of eventListeners) listener(event);
+  try {
+    for (const event of envelope.events) for (const listener of eventListeners) listener(event);
+  } finally {
+    if (envelope.events.length) for (const listener of batchListeners) listener(envelope.events);
+  }
   if (envelope.error) {
     const factory = errorFactories.get(envelope.error.name);
     if (factory) throw factory(envelope.error);
@@ -218,6 +223,15 @@ export function engineCommandList(): EngineCommandInfo[] {
 export function onEngineEvent(listener: (event: unknown) => void): () => void {
   eventListeners.add(listener);
   return () => eventListeners.delete(listener);
+}
+
+/**
+ * Subscribes to the events of each engine command at once, after every `onEngineEvent`
+ * listener has heard them one by one: a command's notifications come as one list.
+ */
+export function onEngineEvents(listener: (events: readonly unknown[]) => void): () => void {
+  batchListeners.add(listener);
+  return () => batchListeners.delete(listener);
 }
 
 /** Subscribes to the engine's own log lines. */

@@ -76,7 +76,10 @@ export class TournamentStatistics {
   private readonly subscription: Subscription;
   private destroyed = false;
 
-  /** Starts empty, is computed at once and again on every match, stage or group change. */
+  /**
+   * Starts empty, is computed at once and again on every match, stage or group change (once for
+   * the changes of one engine command).
+   */
   readonly statistics$: Observable<TournamentStatisticsSnapshot | undefined> = this.subject.asObservable();
 
   constructor(
@@ -85,9 +88,9 @@ export class TournamentStatistics {
     private readonly options: TournamentStatisticsOptions = {},
   ) {
     this.refresh();
-    this.subscription = merge(streams.anyMatchTrigger, streams.anyStageTrigger, streams.anyGroupTrigger).subscribe(() =>
-      this.refresh(),
-    );
+    this.subscription = streams
+      .oncePerChangeGroup(merge(streams.anyMatchTrigger, streams.anyStageTrigger, streams.anyGroupTrigger))
+      .subscribe(() => this.refresh());
   }
 
   /** The report of the tournament now. */

@@ -1,7 +1,7 @@
 // The streams of a tournament store that lives in the engine module: the
 // queries are those of the store's TournamentReader, notifications and
 // transactions arrive as engine events.
-import { onEngineEvent } from './bridge';
+import { onEngineEvent, onEngineEvents } from './bridge';
 import { TournamentReader, type Transaction } from './core';
 import { REPO_NAMES, TournamentStreams, type ReaderLike, type RepoChange } from './streams';
 
@@ -36,6 +36,11 @@ export function engineStreamsReader(
         listener({ repo: event.repo, kind: event.kind, payload: event.payload ?? null } as RepoChange);
       });
     },
+    onChangesDelivered(listener: () => void): () => void {
+      return onEngineEvents((events) => {
+        if (events.some((event) => isStoreEvent(event, 'repoChange', store))) listener();
+      });
+    },
     onTransaction(listener: (transaction: Transaction) => void): () => void {
       return onEngineEvent((event) => {
         if (isStoreEvent(event, 'transaction', store)) listener(event.transaction as Transaction);
@@ -45,7 +50,7 @@ export function engineStreamsReader(
   // The queries stay the reader's own methods (called on it); only the notifications are added.
   return new Proxy(reader, {
     get(target, key) {
-      if (key === 'onRepoChange' || key === 'onTransaction') return notifications[key];
+      if (key === 'onRepoChange' || key === 'onChangesDelivered' || key === 'onTransaction') return notifications[key];
       const value = Reflect.get(target, key);
       return typeof value === 'function' ? value.bind(target) : value;
     },

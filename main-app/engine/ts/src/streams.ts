@@ -182,6 +182,12 @@ export type StreamQueries = Pick<
 export interface ReaderLike extends StreamQueries {
   /** Calls `listener` for every notification of the store; gives the function that stops it. */
   onRepoChange(listener: (change: RepoChange) => void): () => void;
+  /**
+   * Calls `listener` after the store has sent a group of notifications that belong together (all
+   * those of one engine command). With it, a stream answers once per group instead of once per
+   * notification; without it, every notification is answered at once.
+   */
+  onChangesDelivered?(listener: () => void): () => void;
   /** Where the store's change handler publishes its transactions, when it lives elsewhere. */
   onTransaction?(listener: (transaction: Transaction) => void): () => void;
 }
@@ -220,6 +226,14 @@ export class TournamentStreams {
   readonly anyMatchTrigger: Observable<unknown> = this.subjects.matches.asObservable();
 
   /**
+   * `source` (for example raw triggers), of which the values a group of notifications sets off
+   * come once, at the group's end (the last of them); other values pass at once.
+   */
+  oncePerChangeGroup<T>(source: Observable<T>): Observable<T> {
+    return source.pipe(this.oncePerGroup());
+  }
+
+  /**
    * Every entry of the store, shared among simultaneous subscribers without replay: a subscriber
    * joining others hears only later changes; after the last has left, the next starts afresh.
    */
@@ -227,11 +241,20 @@ export class TournamentStreams {
 
   private readonly stopListening: () => void;
 
+  /** While a group of notifications is being delivered: the answers that wait for its end. */
+  private held: Array<() => void> | null = null;
+
   constructor(private readonly reader: ReaderLike) {
-    const stopChanges = reader.onRepoChange((change) => this.subjects[change.repo]?.next(change.payload));
+    const grouped = !!reader.onChangesDelivered;
+    const stopChanges = reader.onRepoChange((change) => {
+      if (grouped) this.held ??= [];
+      this.subjects[change.repo]?.next(change.payload);
+    });
+    const stopGroups = reader.onChangesDelivered?.(() => this.release());
     const stopTransactions = reader.onTransaction?.((transaction) => this.transactionStream.next(transaction));
     this.stopListening = () => {
       stopChanges();
+      stopGroups?.();
       stopTransactions?.();
     };
     this.entries$ = this.query(['entries'], () => reader.allPlayersAndTeams()).pipe(share());
@@ -854,9 +877,48 @@ export class TournamentStreams {
     );
   }
 
-  /** Evaluates `evaluate` at subscription and on every notification that passes. */
+  /**
+   * Evaluates `evaluate` at subscription and on every notification that passes; of a group of
+   * notifications delivered together, once at its end however many passed.
+   */
   private query<T>(repos: RepoName[], evaluate: () => T, pass?: Pass): Observable<T> {
-    return this.trigger(repos, pass).pipe(map(() => evaluate()));
+    return this.trigger(repos, pass).pipe(
+      this.oncePerGroup(),
+      map(() => evaluate()),
+    );
+  }
+
+  /**
+   * Passes values at once, but those arriving during a group of notifications only once, at its
+   * end; the initial value always passes at once (a stream subscribed meanwhile answers at once).
+   */
+  private oncePerGroup<T>(): (source: Observable<T>) => Observable<T> {
+    return (source) =>
+      new Observable<T>((subscriber) => {
+        let waiting = false;
+        let latest: T;
+        return source.subscribe({
+          next: (value) => {
+            latest = value;
+            if (!this.held || value === INITIAL) return subscriber.next(value);
+            if (waiting) return;
+            waiting = true;
+            this.held.push(() => {
+              waiting = false;
+              subscriber.next(latest);
+            });
+          },
+          error: (error) => subscriber.error(error),
+          complete: () => subscriber.complete(),
+        });
+      });
+  }
+
+  /** Ends the group being delivered: every stream it concerned answers now, in the order it was told. */
+  private release(): void {
+    const held = this.held;
+    this.held = null;
+    for (const answer of held ?? []) answer();
   }
 
   /** As `query`, with the filter also seeing the subscription's last answer. */

@@ -76,7 +76,7 @@ describe('TournamentStatistics', () => {
     expect('expectedEndTime' in s).toBe(false);
   });
 
-  it('statistics$ gives the report at once, follows match changes and completes on destroy', () => {
+  it('statistics$ gives the report at once, follows match changes and completes on destroy', async () => {
     const p = cup();
     const s = statisticsOf(p);
     const seen: Array<TournamentStatisticsSnapshot | undefined> = [];
@@ -102,9 +102,24 @@ describe('TournamentStatistics', () => {
     p.writer.addCourts([{ _id: 'c9', number: 9, name: '9' }]);
     expect(seen).toHaveLength(count);
 
+    // two matches changed by one command: one new report, counting both
+    await p.writer.updateMatches([
+      { _id: 'm2', endTime: '2025-10-09T09:24:00.000Z' },
+      {
+        _id: 'm3',
+        state: 'played',
+        points: [2, 0],
+        winner: 0,
+        startTime: '2025-10-09T09:30:00.000Z',
+        endTime: '2025-10-09T09:40:00.000Z',
+      },
+    ]);
+    expect(seen).toHaveLength(count + 1);
+    expect(seen.at(-1)!.numMatchesFinished).toBe(3);
+
     s.destroy();
     expect(completed).toBe(true);
     p.writer.updateMatch('m3', { state: 'running' });
-    expect(seen).toHaveLength(count);
+    expect(seen).toHaveLength(count + 1);
   });
 });

@@ -113,6 +113,23 @@ describe('TournamentStreams over the engine store', () => {
     expect(byId.state.error).toBeUndefined();
   });
 
+  it('answer once per engine command, however many records the command changed', () => {
+    const fixture = tournamentStore();
+    const [m1] = twoMatchesOnACourt(fixture);
+    const round = collect<StreamRecord[]>(fixture.streams.matchesByRound(m1['roundId'] as string));
+    const raw = collect(fixture.streams.anyMatchTrigger);
+    fixture.write('addMatches', {
+      tournamentId: T,
+      stageId: m1['stageId'],
+      groupId: m1['groupId'],
+      roundId: m1['roundId'],
+      roundOrder: 0,
+      matches: [{ entries: ['p4', 'p5'] }, { entries: ['p6', 'p7'] }, { entries: ['p8', 'p9'] }],
+    });
+    expect(raw.values).toHaveLength(3);
+    expect(round.values.map((matches) => matches.length)).toEqual([2, 5]);
+  });
+
   it('gives an entry again only when that entry changes', () => {
     const { streams, write } = tournamentStore();
     write('addEntries', {

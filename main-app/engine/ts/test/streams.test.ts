@@ -14,10 +14,12 @@ type Answer = (...args: any[]) => unknown;
 
 /**
  * A stand-in reader: every query answers from `answers` (an unknown query fails),
- * calls are recorded, and `notify` plays a repository notification.
+ * calls are recorded, and `notify` plays a repository notification. With `grouped` it also
+ * tells when a group of notifications is complete (`deliver` plays a whole group).
  */
-function fakeReader(answers: Record<string, Answer> = {}) {
+function fakeReader(answers: Record<string, Answer> = {}, { grouped = false } = {}) {
   const listeners = new Set<(change: RepoChange) => void>();
+  const groupListeners = new Set<() => void>();
   const transactionListeners = new Set<(transaction: Transaction) => void>();
   const calls: [string, unknown[]][] = [];
   const reader = new Proxy(
@@ -34,6 +36,13 @@ function fakeReader(answers: Record<string, Answer> = {}) {
             listeners.add(listener);
             return () => listeners.delete(listener);
           };
+        if (name === 'onChangesDelivered')
+          return grouped
+            ? (listener: () => void) => {
+                groupListeners.add(listener);
+                return () => groupListeners.delete(listener);
+              }
+            : undefined;
         return (...args: unknown[]) => {
           calls.push([name, args]);
           const answer = answers[name];
@@ -49,7 +58,13 @@ function fakeReader(answers: Record<string, Answer> = {}) {
   const publish = (transaction: Transaction) => {
     for (const listener of [...transactionListeners]) listener(transaction);
   };
-  return { reader, answers, calls, notify, publish, listeners, transactionListeners };
+  /** Plays `changes` as one group: each notification, then the end of the group. */
+  const deliver = (changes: [RepoName, unknown][], during?: () => void) => {
+    for (const [repo, payload] of changes) notify(repo, payload);
+    during?.();
+    for (const listener of [...groupListeners]) listener();
+  };
+  return { reader, answers, calls, notify, publish, deliver, listeners, transactionListeners };
 }
 
 /** Subscribes and collects what the stream gives. */
@@ -448,6 +463,67 @@ describe('TournamentStreams over the reader', () => {
     });
     const seen = collect(new TournamentStreams(fake.reader).latestStageByDiscipline('d1'));
     expect((seen.state.error as Error).message).toBe('No stage found for discipline d1');
+  });
+});
+
+describe('groups of notifications delivered together', () => {
+  const saved: [RepoName, unknown][] = [
+    ['matches', 'm1'],
+    ['activeMatches', { courtId: 'c1', matchId: 'm1' }],
+    ['activeMatches', { courtId: 'c1', matchId: 'm2' }],
+    ['matches', 'm2'],
+  ];
+
+  it('answer once, at the end of the group, with the answer of that moment', () => {
+    let n = 0;
+    const fake = fakeReader({ allNextMatches: () => ['answer', ++n], courtById: () => 'court' }, { grouped: true });
+    const streams = new TournamentStreams(fake.reader);
+    const next = collect(streams.nextMatchesByTournament(T));
+    const court = collect(streams.courtById('c1'));
+    const raw = collect(streams.anyMatchTrigger);
+
+    let inTheGroup: unknown[] = [];
+    fake.deliver(saved, () => (inTheGroup = [...next.values]));
+    expect(inTheGroup).toEqual([['answer', 1]]);
+    expect(next.values).toEqual([
+      ['answer', 1],
+      ['answer', 2],
+    ]);
+    // a stream the group does not concern is not asked; raw triggers still hear every notification
+    expect(court.values).toEqual(['court']);
+    expect(fake.calls.filter(([query]) => query === 'courtById')).toHaveLength(1);
+    expect(raw.values).toEqual(['m1', 'm2']);
+
+    fake.deliver([['matches', 'm3']]);
+    expect(next.values.at(-1)).toEqual(['answer', 3]);
+    expect(next.state.error).toBeUndefined();
+  });
+
+  it('give a stream subscribed during the group its answer at once, and its next at the end', () => {
+    let n = 0;
+    const fake = fakeReader({ matchOrNullById: () => ({ _id: 'm2', n: ++n }) }, { grouped: true });
+    const streams = new TournamentStreams(fake.reader);
+    let match: ReturnType<typeof collect> | undefined;
+    let atSubscription: unknown[] = [];
+    fake.deliver(saved.slice(0, 2), () => {
+      match = collect(streams.matchById('m2'));
+      atSubscription = [...match.values];
+      fake.notify('matches', 'm2');
+    });
+    expect(atSubscription).toEqual([{ _id: 'm2', n: 1 }]);
+    expect(match?.values).toEqual([
+      { _id: 'm2', n: 1 },
+      { _id: 'm2', n: 2 },
+    ]);
+  });
+
+  it('end with the streams: an answer held at destroy is not given', () => {
+    const fake = fakeReader({ allNextMatches: () => [] }, { grouped: true });
+    const streams = new TournamentStreams(fake.reader);
+    const next = collect(streams.nextMatchesByTournament(T));
+    fake.deliver(saved, () => streams.destroy());
+    expect(next.values).toEqual([[]]);
+    expect(next.state.completed).toBe(true);
   });
 });
 

@@ -28,6 +28,34 @@ describe('reuseUnchanged', () => {
     expect(list[2]).toBe(next[2]);
   });
 
+  it.each([
+    ['the same values in new objects', {}, {}, true],
+    ['the same values in another key order', { points: [2, 0], winner: 0 }, { winner: 0, points: [2, 0] }, true],
+    ['a point deep in the result', { encounters: [[[7, 3]]] }, { encounters: [[[7, 4]]] }, false],
+    [
+      'one more set',
+      { encounters: [[[7, 3]]] },
+      {
+        encounters: [
+          [
+            [7, 3],
+            [5, 7],
+          ],
+        ],
+      },
+      false,
+    ],
+    ['a field added', {}, { isLiveResult: true }, false],
+    ['a field removed', { startTime: '2026-01-01T10:00:00Z' }, {}, false],
+    ['a list in place of a record', { points: [2, 0] }, { points: { 0: 2, 1: 0 } }, false],
+    ['null in place of a number', { winner: 0 }, { winner: null }, false],
+    ['another court', { courts: ['zel:c1'] }, { courts: ['zel:c2'] }, false],
+  ] as const)('compares %s', (_name, before, after, same) => {
+    const earlier = [match('m1', before as Partial<Match>)];
+    const next = [match('m1', after as Partial<Match>)];
+    expect(reuseUnchanged(earlier, next)[0]).toBe(same ? earlier[0] : next[0]);
+  });
+
   it('takes the new list as it is when there was none before', () => {
     const next = [match('m1')];
     expect(reuseUnchanged([], next)).toBe(next);

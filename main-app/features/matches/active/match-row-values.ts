@@ -26,8 +26,27 @@ export function reuseUnchanged(previous: readonly Match[], next: Match[]): Match
   const known = new Map(previous.map((match) => [match._id, match]));
   return next.map((match) => {
     const earlier = known.get(match._id);
-    return earlier && JSON.stringify(earlier) === JSON.stringify(match) ? earlier : match;
+    return earlier && sameRecord(earlier, match) ? earlier : match;
   });
+}
+
+/** Whether two plain records (as read from the engine: objects, arrays, texts, numbers...) hold the same values. */
+function sameRecord(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameRecord(a[i], b[i])) return false;
+    return true;
+  }
+  if (Array.isArray(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  for (const key of keys) {
+    if (!Object.hasOwn(b, key)) return false;
+    if (!sameRecord((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key])) return false;
+  }
+  return true;
 }
 
 /** Whether two copies of a match give the same row texts (`courts` as for `matchRowTexts`). */
