@@ -57,6 +57,21 @@ try {
     tree.push(await page.evaluate(() => window.benchTree()));
     standings.push(await page.evaluate(() => window.benchStandings()));
   }
+  // BENCH_CPU_PROFILE=prefix writes a CPU profile of a few more runs of each case, for DevTools.
+  if (process.env.BENCH_CPU_PROFILE) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    for (const [name, run] of [
+      ['tree', () => window.benchTree()],
+      ['standings', () => window.benchStandings()],
+    ]) {
+      await cdp.send('Profiler.start');
+      for (let i = 0; i < 5; i++) await page.evaluate(run);
+      const { profile: cpu } = await cdp.send('Profiler.stop');
+      writeFileSync(`${process.env.BENCH_CPU_PROFILE}-${name}.cpuprofile`, JSON.stringify(cpu));
+    }
+  }
   console.log(
     `Stage views in Chromium, medians of ${RUNS} runs (${cpus().length} cores, load ${loadavg()[0].toFixed(2)})`,
   );
