@@ -72,6 +72,27 @@ try {
       writeFileSync(`${process.env.BENCH_CPU_PROFILE}-${name}.cpuprofile`, JSON.stringify(cpu));
     }
   }
+  // BENCH_TRACE=prefix writes a performance trace of a few more runs of each case, for DevTools.
+  if (process.env.BENCH_TRACE) {
+    const cdp = await context.newCDPSession(page);
+    for (const [name, run] of [
+      ['tree', () => window.benchTree()],
+      ['standings', () => window.benchStandings()],
+    ]) {
+      const events = [];
+      cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+      const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.start', {
+        categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing',
+        transferMode: 'ReportEvents',
+      });
+      for (let i = 0; i < 5; i++) await page.evaluate(run);
+      await cdp.send('Tracing.end');
+      await done;
+      cdp.removeAllListeners('Tracing.dataCollected');
+      writeFileSync(`${process.env.BENCH_TRACE}-${name}.json`, JSON.stringify({ traceEvents: events }));
+    }
+  }
   console.log(
     `Stage views in Chromium, medians of ${RUNS} runs (${cpus().length} cores, load ${loadavg()[0].toFixed(2)})`,
   );
