@@ -94,7 +94,7 @@ interface TableSource {
             <tr>
               <th class="position">#</th>
               <th class="name">Team</th>
-              @for (column of state().columns; track column._id) {
+              @for (column of state().columns; track $index) {
                 <th class="value" [class.main]="column.main">{{ 'STANDINGS-TABLE_HEAD_' + column._id | translate }}</th>
               }
             </tr>
@@ -104,7 +104,7 @@ interface TableSource {
               <tr [attr.data-entry-id]="row.entryId">
                 <td class="position">{{ row.result > 0 ? row.result : '-' }}</td>
                 <td class="name"><zel-entry-name-placeholder [entryId]="row.entryId" /></td>
-                @for (column of state().columns; track column._id) {
+                @for (column of state().columns; track $index) {
                   <td class="value" [class.main]="column.main">
                     @if (column.renderer === 'lms-lives') {
                       <zel-lms-lives [lives]="row.lives" />
