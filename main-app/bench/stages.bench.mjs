@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
-import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 11);
 const APP = join(import.meta.dirname, '..');
@@ -23,12 +23,13 @@ let server;
 let context;
 try {
   await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true });
+  await bundleGlobalStyles(dir);
   copyEngineWasm(dir);
   copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
   copyFileSync(join(APP, '..', 'i18n', 'tournament-setup', 'en.json'), join(dir, 'tournament-setup-en.json'));
   writeFileSync(
     join(dir, 'index.html'),
-    '<!doctype html><html><head><meta charset="utf-8"></head><body><zel-stages-page></zel-stages-page><script type="module" src="/page.js"></script></body></html>',
+    '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"></head><body><zel-stages-page></zel-stages-page><script type="module" src="/page.js"></script></body></html>',
   );
   server = await startServer(dir, 0);
   context = await chromium.launchPersistentContext(profile, {
