@@ -146,6 +146,27 @@ interface TableSource {
     tbody tr + tr td {
       border-top: 1px solid var(--foreground-fg-lines);
     }
+    /* Without the card's border the rows' lines are drawn as shadows on separate cells: a change of
+       one cell then lays out its row, where collapsed borders lay out the whole table again. The
+       extra half pixels above and below a line are the halves a collapsed line takes from each cell. */
+    :host(.no-border) .card {
+      border-collapse: separate;
+      border-spacing: 0;
+    }
+    :host(.no-border) tbody tr + tr td {
+      border-top: none;
+      box-shadow: inset 0 1px 0 var(--foreground-fg-lines);
+      padding-top: 1.5px;
+    }
+    :host(.no-border) tbody tr:not(:last-child) td {
+      padding-bottom: 1.5px;
+    }
+    :host(.no-border) tbody tr + tr td.position {
+      padding-top: 0.5px;
+    }
+    :host(.no-border) tbody tr:not(:last-child) td.position {
+      padding-bottom: 0.5px;
+    }
     .position {
       width: 1.154em;
       text-align: center;
