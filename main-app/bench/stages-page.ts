@@ -1,10 +1,11 @@
 // Benchmark page of the stage views: a 128-entry knock-out tree shown after selecting its group,
 // and a 256-row standings table redrawn after a standings change, over a tournament built in the
-// page with the engine. Bundled by bench/stages.bench.mjs; `window.benchTree` and
-// `window.benchStandings` give one timing each in milliseconds.
+// page with the engine and drawn with the window's own entry names. Bundled by
+// bench/stages.bench.mjs; `window.benchTree` and `window.benchStandings` give one timing each in
+// milliseconds, from the change to the painted frame that shows all of its result.
 import '@angular/compiler';
 import { provideHttpClient } from '@angular/common/http';
-import { ChangeDetectionStrategy, Component, input, provideZonelessChangeDetection, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, provideZonelessChangeDetection, signal } from '@angular/core';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { createApplication } from '@angular/platform-browser';
 import { provideRouter } from '@angular/router';
@@ -22,10 +23,11 @@ import {
   type TournamentStreams,
 } from '@zel/engine';
 import { engineModuleFactory } from '../engine/ts/src/module';
+import { provideEntryNames } from '../features/check-in';
 import { EliminationViewComponent, StandingsTableComponent } from '../features/stages';
 import { MESSAGE_FORMAT_OPTIONS } from '../shell';
 import { TournamentService } from '../storage';
-import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../ui-kit';
+import { TournamentServiceBase } from '../ui-kit';
 import { provideZelKit } from '../ui-kit/setup/provide-kit';
 import { pageKitPorts } from '../e2e/pages/page-kit-ports';
 
@@ -67,33 +69,9 @@ class StagesTournament extends TournamentServiceBase {
 /** Made once the engine is loaded. */
 let tournament: StagesTournament;
 
-/** The entry's name as text. */
-@Component({ selector: 'zel-stages-entry-name', template: '{{ name() }}' })
-class StagesEntryName {
-  readonly entryId = input<string | string[]>();
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
-  protected name(): string {
-    const id = this.entryId();
-    const ids = Array.isArray(id) ? id : id ? [id] : [];
-    return ids
-      .map((one) => tournament.reader.entryOrNullById(one))
-      .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
-      .join(' / ');
-  }
-}
-
 @Component({
   selector: 'zel-stages-page',
   imports: [EliminationViewComponent, StandingsTableComponent],
-  providers: [
-    { provide: TournamentServiceBase, useFactory: () => tournament },
-    { provide: TournamentService, useFactory: () => tournament },
-    { provide: ENTRY_NAME_COMPONENT, useValue: StagesEntryName },
-  ],
   template: `
     @if (treeGroup()) {
       <app-elimination [groupId]="treeGroup()" />
@@ -123,35 +101,57 @@ class StagesBenchPage {
       if (match.entries.length === 2) await m.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true);
     tournament.persistence.createTransaction();
     const treeGroup = tournament.reader.groupsByStage(knockOut)[0]._id;
-    let sortByWins = false;
+    // What each view shows once it has settled, recorded before the timed runs: a run ends on the
+    // first painted frame that shows all of it (every box, name and label; every row and cell).
+    const treeText = () => document.querySelector('app-elimination')?.textContent ?? '';
+    const treeBoxes = () => document.querySelectorAll('app-elimination zel-elimination-tree-box').length;
+    this.treeGroup.set(treeGroup);
+    await until(() => treeBoxes() >= 64);
+    const tree = await settled(() => `${treeBoxes()}|${treeText()}`);
     window.benchTree = async () => {
       this.treeGroup.set('');
-      await frame();
+      await until(() => treeBoxes() === 0);
       const t0 = performance.now();
       this.treeGroup.set(treeGroup);
-      await until(() => document.querySelectorAll('zel-elimination-tree-box').length >= 64);
+      await until(() => `${treeBoxes()}|${treeText()}` === tree);
       return performance.now() - t0;
     };
-    this.standingsStage.set(swiss);
-    await until(() => document.querySelectorAll('app-standings-table zel-entry-name-placeholder').length >= 256);
-    window.benchStandings = async () => {
-      sortByWins = !sortByWins;
-      const columns = sortByWins
-        ? [
-            { _id: 'matchesWon' as const, visible: true, sort: true },
-            { _id: 'points' as const, visible: true, sort: true },
-          ]
-        : [
-            { _id: 'points' as const, visible: true, sort: true },
-            { _id: 'matchesLost' as const, visible: true, sort: true },
-          ];
-      const first = () =>
-        document.querySelector('app-standings-table thead, app-standings-table .header')?.textContent ?? '';
-      const before = first();
-      const t0 = performance.now();
-      await m.updateStandingsConfig(swiss, { columns, direction: 'ltr', hidePaused: false, hideRemoved: true });
+
+    const configs = [
+      [
+        { _id: 'matchesWon' as const, visible: true, sort: true },
+        { _id: 'points' as const, visible: true, sort: true },
+      ],
+      [
+        { _id: 'points' as const, visible: true, sort: true },
+        { _id: 'matchesLost' as const, visible: true, sort: true },
+      ],
+    ];
+    const standingsText = () => document.querySelector('app-standings-table')?.textContent ?? '';
+    const change = async (index: number) => {
+      await m.updateStandingsConfig(swiss, {
+        columns: configs[index],
+        direction: 'ltr',
+        hidePaused: false,
+        hideRemoved: true,
+      });
       tournament.persistence.createTransaction();
-      await until(() => first() !== before);
+    };
+    this.standingsStage.set(swiss);
+    const shown: string[] = [];
+    for (const index of [0, 1]) {
+      const before = standingsText();
+      await change(index);
+      await until(() => standingsText() !== before);
+      shown.push(await settled(standingsText));
+    }
+    if (shown[0] === shown[1]) throw new Error('The two standings configurations look the same');
+    let current = 1;
+    window.benchStandings = async () => {
+      current = 1 - current;
+      const t0 = performance.now();
+      await change(current);
+      await until(() => standingsText() === shown[current]);
       return performance.now() - t0;
     };
     window.benchReady = true;
@@ -178,11 +178,28 @@ class StagesBenchPage {
   }
 }
 
+/** After the next painted frame: a timeout queued in the frame's callback runs once the frame is drawn. */
 const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
 
-/** Resolves on the first painted frame in which the condition holds. */
+/** Resolves after the first painted frame in which the condition holds. */
 async function until(condition: () => boolean): Promise<void> {
-  for (let i = 0; i < 2000 && !condition(); i++) await frame();
+  for (let i = 0; !condition(); i++) {
+    if (i === 2000) throw new Error('The page never showed what the bench waits for');
+    await frame();
+  }
+}
+
+/** The reading once it has stayed the same for ten painted frames. */
+async function settled(read: () => string): Promise<string> {
+  let last = read();
+  for (let same = 0, i = 0; same < 10; i++) {
+    if (i === 2000) throw new Error('The page never settled');
+    await frame();
+    const now = read();
+    same = now === last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
 }
 
 async function start(): Promise<void> {
@@ -200,6 +217,10 @@ async function start(): Promise<void> {
       { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
       ...pageKitPorts(),
+      // The window's own entry names, as the organiser's window draws them.
+      { provide: TournamentServiceBase, useFactory: () => tournament },
+      { provide: TournamentService, useFactory: () => tournament },
+      ...provideEntryNames(),
       provideRouter([]),
       provideHttpClient(),
     ],

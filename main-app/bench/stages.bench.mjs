@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
-import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 11);
 const APP = join(import.meta.dirname, '..');
@@ -23,12 +23,13 @@ let server;
 let context;
 try {
   await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true });
+  await bundleGlobalStyles(dir);
   copyEngineWasm(dir);
   copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
   copyFileSync(join(APP, '..', 'i18n', 'tournament-setup', 'en.json'), join(dir, 'tournament-setup-en.json'));
   writeFileSync(
     join(dir, 'index.html'),
-    '<!doctype html><html><head><meta charset="utf-8"></head><body><zel-stages-page></zel-stages-page><script type="module" src="/page.js"></script></body></html>',
+    '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"></head><body><zel-stages-page></zel-stages-page><script type="module" src="/page.js"></script></body></html>',
   );
   server = await startServer(dir, 0);
   context = await chromium.launchPersistentContext(profile, {
@@ -56,6 +57,42 @@ try {
   for (let i = 0; i < RUNS; i++) {
     tree.push(await page.evaluate(() => window.benchTree()));
     standings.push(await page.evaluate(() => window.benchStandings()));
+  }
+  // BENCH_CPU_PROFILE=prefix writes a CPU profile of a few more runs of each case, for DevTools.
+  if (process.env.BENCH_CPU_PROFILE) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    for (const [name, run] of [
+      ['tree', () => window.benchTree()],
+      ['standings', () => window.benchStandings()],
+    ]) {
+      await cdp.send('Profiler.start');
+      for (let i = 0; i < 5; i++) await page.evaluate(run);
+      const { profile: cpu } = await cdp.send('Profiler.stop');
+      writeFileSync(`${process.env.BENCH_CPU_PROFILE}-${name}.cpuprofile`, JSON.stringify(cpu));
+    }
+  }
+  // BENCH_TRACE=prefix writes a performance trace of a few more runs of each case, for DevTools.
+  if (process.env.BENCH_TRACE) {
+    const cdp = await context.newCDPSession(page);
+    for (const [name, run] of [
+      ['tree', () => window.benchTree()],
+      ['standings', () => window.benchStandings()],
+    ]) {
+      const events = [];
+      cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+      const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.start', {
+        categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing',
+        transferMode: 'ReportEvents',
+      });
+      for (let i = 0; i < 5; i++) await page.evaluate(run);
+      await cdp.send('Tracing.end');
+      await done;
+      cdp.removeAllListeners('Tracing.dataCollected');
+      writeFileSync(`${process.env.BENCH_TRACE}-${name}.json`, JSON.stringify({ traceEvents: events }));
+    }
   }
   console.log(
     `Stage views in Chromium, medians of ${RUNS} runs (${cpus().length} cores, load ${loadavg()[0].toFixed(2)})`,

@@ -7,9 +7,10 @@ import {
   Type,
   ViewContainerRef,
   computed,
-  effect,
   inject,
   input,
+  inputBinding,
+  reflectComponentType,
 } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslateService } from '@ngx-translate/core';
@@ -84,6 +85,17 @@ export const ENTRY_NAME_COMPONENT = 'EntryNameComponent';
 /** The entry-name component's inputs, handed on unchanged. */
 const ENTRY_NAME_INPUTS = ['entryId', 'vertical', 'align', 'entryFeeEnabled', 'disciplineId', 'match'] as const;
 
+/** The names of the inputs a component declares, read once per component. */
+const declaredInputs = new WeakMap<Type<unknown>, ReadonlySet<string>>();
+function inputsOf(component: Type<unknown>): ReadonlySet<string> {
+  let names = declaredInputs.get(component);
+  if (!names) {
+    names = new Set(reflectComponentType(component)?.inputs.map((one) => one.templateName) ?? []);
+    declaredInputs.set(component, names);
+  }
+  return names;
+}
+
 /** Draws the entry-name component this window provides, without depending on it. */
 @Component({
   selector: 'zel-entry-name-placeholder',
@@ -103,9 +115,11 @@ export class ZelEntryNamePlaceholder {
     const injector = inject(Injector);
     const component = injector.get(ENTRY_NAME_COMPONENT as unknown as Type<unknown>, null) as Type<unknown> | null;
     if (!component) return;
-    const ref: ComponentRef<unknown> = inject(ViewContainerRef).createComponent(component);
-    effect(() => {
-      for (const name of ENTRY_NAME_INPUTS) ref.setInput(name, this[name]());
+    // Bound at creation, the inputs follow this placeholder's in the same change detection pass:
+    // no effect per name (a tree or a table draws hundreds).
+    const declared = inputsOf(component);
+    const ref: ComponentRef<unknown> = inject(ViewContainerRef).createComponent(component, {
+      bindings: ENTRY_NAME_INPUTS.filter((name) => declared.has(name)).map((name) => inputBinding(name, this[name])),
     });
     inject(DestroyRef).onDestroy(() => ref.destroy());
   }

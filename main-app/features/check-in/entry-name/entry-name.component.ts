@@ -1,6 +1,4 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input, linkedSignal } from '@angular/core';
-import { toObservable, toSignal } from '@angular/core/rxjs-interop';
-import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { DisciplineId, Entry, EntryId, Match } from '@zel/engine';
 import { ContextMenuService, TournamentServiceBase, ZelIcon } from '../../../ui-kit';
@@ -15,6 +13,8 @@ function toIds(value: EntryIdInput): EntryId[] {
 }
 
 const sameIds = (a: EntryId[], b: EntryId[]) => a.length === b.length && a.every((id, i) => id === b[i]);
+
+const NONE_UNPAID: ReadonlySet<EntryId> = new Set();
 
 /** The classes of one drawn name. */
 export function nameClasses(
@@ -194,12 +194,10 @@ export class EntryNameComponent {
 
   // Match lists hand over a new copy of the match on every match change: only its stage counts here.
   private readonly matchStageId = computed(() => this.match()?.stageId);
-  private readonly stageDisciplineIds = toSignal(
-    toObservable(this.matchStageId).pipe(
-      switchMap((stageId) => (stageId ? this.tournament.streams.disciplineIdsByStage(stageId) : of([]))),
-    ),
-    { initialValue: [] as DisciplineId[] },
-  );
+  private readonly stageDisciplineIds = computed(() => {
+    const stageId = this.matchStageId();
+    return stageId ? this.names.stageDisciplineIds(stageId)() : [];
+  });
   /** The disciplines the names stand in. */
   readonly disciplineIds = computed<DisciplineId[]>(() => {
     const id = this.disciplineId();
@@ -226,33 +224,16 @@ export class EntryNameComponent {
           : [entry.data._id],
     ),
   );
-  private readonly paymentQuery = computed(() => ({
-    enabled: this.entryFeeEnabled(),
-    disciplineId: this.disciplineId(),
-    playerIds: this.shownPlayerIds(),
-  }));
-  /** The shown players with an unpaid entry fee (missing entries count as paid). */
-  readonly unpaidIds = toSignal(
-    toObservable(this.paymentQuery).pipe(
-      switchMap(({ enabled, disciplineId, playerIds }) => {
-        if (!enabled || playerIds.length === 0) return of(new Set<EntryId>());
-        return this.tournament.currentTournamentId$.pipe(
-          switchMap((tournamentId) =>
-            combineLatest(
-              playerIds.map((playerId) =>
-                (disciplineId
-                  ? this.tournament.streams.isDisciplineUnpaid(playerId, disciplineId)
-                  : this.tournament.streams.hasUnPaidDisciplines(tournamentId, playerId)
-                ).pipe(map((unpaid) => (unpaid ? playerId : null))),
-              ),
-            ),
-          ),
-          map((ids) => new Set(ids.filter((id): id is EntryId => id !== null))),
-        );
-      }),
-    ),
-    { initialValue: new Set<EntryId>() },
+  private readonly paymentQuery = computed(
+    () => ({ enabled: this.entryFeeEnabled(), disciplineId: this.disciplineId(), playerIds: this.shownPlayerIds() }),
+    { equal: (a, b) => a.enabled === b.enabled && a.disciplineId === b.disciplineId && sameIds(a.playerIds, b.playerIds) },
   );
+  /** The shown players with an unpaid entry fee (missing entries count as paid). */
+  readonly unpaidIds = computed<ReadonlySet<EntryId>>(() => {
+    const { enabled, disciplineId, playerIds } = this.paymentQuery();
+    if (!enabled || playerIds.length === 0) return NONE_UNPAID;
+    return this.names.unpaidPlayerIds(playerIds, disciplineId)();
+  });
 
   protected classesOf(entry: NamedEntry, member: Entry | null | undefined): string {
     return nameClasses(entry.data, member, {

@@ -3,7 +3,7 @@ import { DestroyRef, Injectable, Signal, WritableSignal, inject, signal, untrack
 import { TranslateService } from '@ngx-translate/core';
 import { Observable, Subscription, combineLatest, map, of, switchMap } from 'rxjs';
 
-import type { Entry, EntryId, EntryRelation, TournamentId } from '@zel/engine';
+import type { DisciplineId, Entry, EntryId, EntryRelation, StageId, TournamentId } from '@zel/engine';
 import { TournamentServiceBase } from '../../../ui-kit';
 
 /** One entry with its display names: one for a single entry, one per member for a team. */
@@ -30,6 +30,11 @@ interface CachedNames extends EntryNameSignals {
   subscription: Subscription;
 }
 
+interface Cached<T> {
+  value: Signal<T>;
+  subscription: Subscription;
+}
+
 function idList(ids: EntryId | ReadonlyArray<EntryId | null | undefined> | null | undefined): EntryId[] {
   if (ids === null || ids === undefined) return [];
   return (typeof ids === 'string' ? [ids] : [...ids]).filter((id): id is EntryId => !!id);
@@ -41,6 +46,8 @@ export class EntryNameService {
   private readonly tournament = inject(TournamentServiceBase);
   private readonly translate = inject(TranslateService);
   private readonly cache = new Map<string, CachedNames>();
+  private readonly stageDisciplines = new Map<string, Cached<DisciplineId[]>>();
+  private readonly unpaid = new Map<string, Cached<ReadonlySet<EntryId>>>();
 
   constructor() {
     const destroyed = this.tournament.tournamentDestroyed$.subscribe(() => this.destroy());
@@ -81,6 +88,45 @@ export class EntryNameService {
     const created: CachedNames = { entries: entries.asReadonly(), assignments: assignments.asReadonly(), subscription };
     this.cache.set(key, created);
     return created;
+  }
+
+  /** The disciplines of a stage, followed live; shared by every name of the stage's matches. */
+  stageDisciplineIds(stageId: StageId): Signal<DisciplineId[]> {
+    return this.shared(this.stageDisciplines, stageId, [], () => this.tournament.streams.disciplineIdsByStage(stageId));
+  }
+
+  /**
+   * The players of the list with an unpaid entry fee, in the discipline or else in any discipline
+   * of the open tournament; followed live and shared by every name showing the same players.
+   */
+  unpaidPlayerIds(playerIds: readonly EntryId[], disciplineId: DisciplineId | undefined): Signal<ReadonlySet<EntryId>> {
+    const key = `${disciplineId ?? ''}|${playerIds.join(',')}`;
+    return this.shared(this.unpaid, key, new Set<EntryId>(), () =>
+      this.tournament.currentTournamentId$.pipe(
+        switchMap((tournamentId) =>
+          combineLatest(
+            playerIds.map((playerId) =>
+              (disciplineId
+                ? this.tournament.streams.isDisciplineUnpaid(playerId, disciplineId)
+                : this.tournament.streams.hasUnPaidDisciplines(tournamentId, playerId)
+              ).pipe(map((unpaid) => (unpaid ? playerId : null))),
+            ),
+          ),
+        ),
+        map((ids) => new Set(ids.filter((id): id is EntryId => id !== null))),
+      ),
+    );
+  }
+
+  /** A stream's last value as a signal, subscribed once per key until the tournament closes. */
+  private shared<T>(cache: Map<string, Cached<T>>, key: string, initial: T, source: () => Observable<T>): Signal<T> {
+    const cached = cache.get(key);
+    if (cached) return cached.value;
+    const value = signal(initial);
+    // Subscribing may answer at once: keep the caller's reactive context out of it.
+    const subscription = untracked(() => source().subscribe((next) => value.set(next)));
+    cache.set(key, { value: value.asReadonly(), subscription });
+    return value.asReadonly();
   }
 
   /** The named entries of the ids, following the entries and, for teams, their members. Missing entries are left out. */
@@ -197,7 +243,10 @@ export class EntryNameService {
 
   /** Drops every cached name list. */
   destroy(): void {
-    for (const cached of this.cache.values()) cached.subscription.unsubscribe();
+    for (const cached of [...this.cache.values(), ...this.stageDisciplines.values(), ...this.unpaid.values()])
+      cached.subscription.unsubscribe();
     this.cache.clear();
+    this.stageDisciplines.clear();
+    this.unpaid.clear();
   }
 }

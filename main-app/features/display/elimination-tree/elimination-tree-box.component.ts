@@ -150,6 +150,11 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
       color: var(--foreground-fg-default);
       border: 1px solid var(--foreground-fg-lines);
     }
+    /* A box has its own size: one out of sight is neither styled, laid out nor painted inside.
+       Badges stand out over the box's edge, so badged boxes are always drawn. */
+    :host(:not(.badged)) {
+      content-visibility: auto;
+    }
     :host(.mirrored) {
       flex-direction: row-reverse;
     }

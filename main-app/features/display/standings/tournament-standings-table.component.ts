@@ -94,7 +94,7 @@ interface TableSource {
             <tr>
               <th class="position">#</th>
               <th class="name">Team</th>
-              @for (column of state().columns; track column._id) {
+              @for (column of state().columns; track $index) {
                 <th class="value" [class.main]="column.main">{{ 'STANDINGS-TABLE_HEAD_' + column._id | translate }}</th>
               }
             </tr>
@@ -104,7 +104,7 @@ interface TableSource {
               <tr [attr.data-entry-id]="row.entryId">
                 <td class="position">{{ row.result > 0 ? row.result : '-' }}</td>
                 <td class="name"><zel-entry-name-placeholder [entryId]="row.entryId" /></td>
-                @for (column of state().columns; track column._id) {
+                @for (column of state().columns; track $index) {
                   <td class="value" [class.main]="column.main">
                     @if (column.renderer === 'lms-lives') {
                       <zel-lms-lives [lives]="row.lives" />
@@ -145,6 +145,27 @@ interface TableSource {
     }
     tbody tr + tr td {
       border-top: 1px solid var(--foreground-fg-lines);
+    }
+    /* Without the card's border the rows' lines are drawn as shadows on separate cells: a change of
+       one cell then lays out its row, where collapsed borders lay out the whole table again. The
+       extra half pixels above and below a line are the halves a collapsed line takes from each cell. */
+    :host(.no-border) .card {
+      border-collapse: separate;
+      border-spacing: 0;
+    }
+    :host(.no-border) tbody tr + tr td {
+      border-top: none;
+      box-shadow: inset 0 1px 0 var(--foreground-fg-lines);
+      padding-top: 1.5px;
+    }
+    :host(.no-border) tbody tr:not(:last-child) td {
+      padding-bottom: 1.5px;
+    }
+    :host(.no-border) tbody tr + tr td.position {
+      padding-top: 0.5px;
+    }
+    :host(.no-border) tbody tr:not(:last-child) td.position {
+      padding-bottom: 0.5px;
     }
     .position {
       width: 1.154em;
