@@ -2,25 +2,17 @@
 // courts page, started from the Start widget, every match announced and its result entered from
 // its court row until none is left, with a reload once the first result shows; then the entry
 // search finds a player's matches.
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Locator, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import {
-  PersistenceService,
-  TournamentManager,
-  TournamentRepos,
-  buildDefaultStageOptions,
-  loadEngine,
-  type Transaction,
-} from '../engine/ts/src/index';
-import { engineModuleFactory } from '../engine/ts/src/module';
+import { buildDefaultStageOptions, type Transaction } from '../engine/ts/src/index';
 import { shownCourtsAndResults, storeLogInApp, storedLog } from './app-log';
+import { SCREENSHOTS, enterResult } from './app-pages';
 import { openSession, type E2eSession } from './browser';
+import { numberedPlayers, seedLog } from './seed-log';
 
-const APP = join(import.meta.dirname, '..');
-const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 const T = 'zel:activeE2eCup01';
 const PLAYERS = 32;
 const ROUNDS = 5;
@@ -28,16 +20,7 @@ const COURTS = 8;
 
 /** The tournament's log, made by the engine's manager operations: 32 players checked in to a swiss, no courts yet. */
 async function seedTransactions(): Promise<Transaction[]> {
-  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
-  const store = new TournamentRepos(T, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(T, persistence);
-  const log: Transaction[] = [];
-  const step = async (operation: () => Promise<unknown>) => {
-    await operation();
-    log.push(...persistence.createTransaction());
-  };
-  try {
+  const { log } = await seedLog(T, async ({ manager, reader, step }) => {
     await step(() => manager.createTournament('table_soccer', { name: 'Court Cup' }));
     await step(() => manager.prepareForCheckIn(0));
     await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'manual' }));
@@ -54,38 +37,12 @@ async function seedTransactions(): Promise<Transaction[]> {
       );
       disciplineId = discipline._id;
     });
-    const players = Array.from({ length: PLAYERS }, (_, i) => ({
-      _id: `p${i + 1}`,
-      type: 'player' as const,
-      firstName: 'Player',
-      lastName: String(i + 1).padStart(2, '0'),
-    }));
-    await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+    await step(() => manager.addEntriesToDiscipline(numberedPlayers(PLAYERS), disciplineId));
     // the stage stays as check-in leaves it: planned
-    expect(persistence.reader.stagesByDiscipline(disciplineId)[0].state).toBe('planned');
-    expect(persistence.reader.courtsByTournament(T)).toHaveLength(0);
-    return log;
-  } finally {
-    persistence.destroy();
-    store.destroy();
-  }
-}
-
-/** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
-async function enterResult(page: Page, row: Locator): Promise<void> {
-  await row.getByTestId('enter-result').locator('button').click();
-  const dialog = page.locator('app-points-input-dialog');
-  await dialog.waitFor();
-  const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
-  // the point buttons are drawn after the dialog itself: count them once they are there
-  await left.first().waitFor();
-  for (let i = 0; i < (await left.count()); i++) {
-    await left.nth(i).focus();
-    await page.keyboard.press('Enter');
-  }
-  await expect.poll(() => dialog.getByTestId('running-result').innerText(), { timeout: 10_000 }).not.toContain('-');
-  await dialog.getByTestId('save').locator('button').click();
-  await dialog.waitFor({ state: 'detached' });
+    expect(reader.stagesByDiscipline(disciplineId)[0].state).toBe('planned');
+    expect(reader.courtsByTournament(T)).toHaveLength(0);
+  });
+  return log;
 }
 
 describe('active matches in Chromium', () => {
@@ -178,7 +135,8 @@ describe('active matches in Chromium', () => {
           .toBe('0.4');
         await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-long-match.png') });
       }
-      await enterResult(page, enter);
+      await enter.getByTestId('enter-result').locator('button').click();
+      await enterResult(page);
       played++;
       await expect
         .poll(() => page.locator(`[data-testid="court-row"][data-court="${court}"]`).innerText())

@@ -3,30 +3,21 @@
 // dialog, then check-in by keyboard (a reload halfway), a walk-in and a no-show, and the start of
 // the discipline; a doubles discipline takes a team by keyboard partner search; and a list row's
 // name menu marks, edits and removes the entry.
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import {
-  PersistenceService,
-  TournamentManager,
-  TournamentRepos,
-  buildDefaultStageOptions,
-  loadEngine,
-  type TournamentReader,
-  type Transaction,
-} from '../engine/ts/src/index';
+import { buildDefaultStageOptions, type Transaction } from '../engine/ts/src/index';
 import { teamId } from '../engine/ts/src/ids';
-import { engineModuleFactory } from '../engine/ts/src/module';
 import { storeLogInApp, storedLog } from './app-log';
+import { SCREENSHOTS } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 // @ts-expect-error plain ES module without types
 import { makeEntryCsv } from './fixtures/make-entry-csv.mjs';
 import { localServiceRewrites, withLocalService } from './local-service';
+import { readLog, seedLog } from './seed-log';
 
-const APP = join(import.meta.dirname, '..');
-const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 const SINGLES = 'zel:entriesE2eCup1';
 const DOUBLES = 'zel:entriesE2eDyp1';
 const MENU = 'zel:entriesE2eMenu1';
@@ -47,15 +38,7 @@ async function seedTournament(
   discipline: { name: string; shortName: string; entryType: 'single' | 'byp'; playersPerTeam?: number },
   teams: Array<[string, string]> = [],
 ): Promise<Transaction[]> {
-  const store = new TournamentRepos(id, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(id, persistence);
-  const log: Transaction[] = [];
-  const step = async (operation: () => Promise<unknown>) => {
-    await operation();
-    log.push(...persistence.createTransaction());
-  };
-  try {
+  const { log } = await seedLog(id, async ({ manager, reader, step }) => {
     await step(() =>
       manager.createTournament('table_soccer', { name }, state === 'pre-registration' ? { preRegistration: true } : {}),
     );
@@ -90,25 +73,9 @@ async function seedTournament(
       };
       await step(() => manager.addEntriesToDiscipline([...players, team], disciplineId));
     }
-    expect(persistence.reader.tournamentById(id).state).toBe(state);
-    return log;
-  } finally {
-    persistence.destroy();
-    store.destroy();
-  }
-}
-
-/** Reads a log with the engine and hands its reader to `read`. */
-function withReader<T>(id: string, log: Transaction[], read: (reader: TournamentReader) => T): T {
-  const store = new TournamentRepos(id, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  try {
-    persistence.loadTournament(log);
-    return read(persistence.reader);
-  } finally {
-    persistence.destroy();
-    store.destroy();
-  }
+    expect(reader.tournamentById(id).state).toBe(state);
+  });
+  return log;
 }
 
 /** The name of the signed-in user's tournament database, once the app has made it. */
@@ -165,7 +132,6 @@ describe('the entries page in Chromium with the local service', () => {
 
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
-    await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
     const singles = await seedTournament(SINGLES, 'Keyboard Open', 'pre-registration', {
       name: 'Singles',
       shortName: 'S',
@@ -282,7 +248,7 @@ describe('the entries page in Chromium with the local service', () => {
       await page.waitForURL((url) => !url.pathname.includes('/entries'), { timeout: 30_000 });
 
       const started = (log: Transaction[]) =>
-        withReader(SINGLES, log, (reader) => {
+        readLog(SINGLES, log, (reader) => {
           const discipline = reader.disciplinesByTournament(SINGLES)[0];
           const stage = reader.stagesByDiscipline(discipline._id)[0];
           return {
@@ -322,7 +288,7 @@ describe('the entries page in Chromium with the local service', () => {
     await input.waitFor();
     expect(await input.getAttribute('placeholder')).toBe('Type name of player…');
     const teams = async () =>
-      withReader(DOUBLES, await storedLog(page, database, DOUBLES), (reader) => {
+      readLog(DOUBLES, await storedLog(page, database, DOUBLES), (reader) => {
         const discipline = reader.disciplinesByTournament(DOUBLES)[0];
         return reader.entriesByDiscipline(discipline._id).map((team) => ({
           type: team.type,
@@ -356,7 +322,7 @@ describe('the entries page in Chromium with the local service', () => {
     await expect.poll(() => sdc.locator('input').isChecked()).toBe(false);
     await expect
       .poll(async () =>
-        withReader(DOUBLES, await storedLog(page, database, DOUBLES), (r) => r.tournamentById(DOUBLES).options),
+        readLog(DOUBLES, await storedLog(page, database, DOUBLES), (r) => r.tournamentById(DOUBLES).options),
       )
       .toMatchObject({ disableSingleDisciplineCheckInMode: true });
     await input.pressSequentially('Ole Brandt');
@@ -382,7 +348,7 @@ describe('the entries page in Chromium with the local service', () => {
       .poll(() => rowNames(rows), { timeout: 20_000 })
       .toEqual(['Jan Roth / Kai Wendt', 'Ute Falk / Vera Haas']);
     const stored = async () =>
-      withReader(MENU, await storedLog(page, database, MENU), (reader) => {
+      readLog(MENU, await storedLog(page, database, MENU), (reader) => {
         const discipline = reader.disciplinesByTournament(MENU)[0];
         return reader.entriesByDiscipline(discipline._id).map((team) => ({
           color: team.color,
@@ -441,7 +407,7 @@ describe('the entries page in Chromium with the local service', () => {
     await remove.getByTestId('remove-save').locator('button').click();
     await remove.waitFor({ state: 'detached' });
     const deactivated = async () =>
-      withReader(MENU, await storedLog(page, database, MENU), (reader) => {
+      readLog(MENU, await storedLog(page, database, MENU), (reader) => {
         const discipline = reader.disciplinesByTournament(MENU)[0];
         return reader
           .deactivatedEntryIdsByDiscipline([discipline._id])

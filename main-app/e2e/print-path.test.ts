@@ -4,29 +4,19 @@
 // the debug dialog plays the elimination to its end (a reload halfway keeps log and results),
 // resets it to an earlier version, and the list's debug dialog restores the deleted tournament.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import {
-  PersistenceService,
-  QualificationSeeder,
-  TournamentManager,
-  TournamentRepos,
-  buildDefaultStageOptions,
-  loadEngine,
-  type Match,
-  type Transaction,
-} from '../engine/ts/src/index';
-import { engineModuleFactory } from '../engine/ts/src/module';
+import { QualificationSeeder, buildDefaultStageOptions, type Match, type Transaction } from '../engine/ts/src/index';
 import { shownCourtsAndResults, storeLogInApp, storedLog } from './app-log';
+import { SCREENSHOTS } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
+import { numberedPlayers, readLog, seedLog } from './seed-log';
 
-const APP = join(import.meta.dirname, '..');
-const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 const T = 'zel:printPathCup01';
 const NAME = 'Print Path Open';
 const STAGE = 'Top 8';
@@ -50,16 +40,7 @@ const playable = (match: Match) =>
 
 /** The log made by the engine's manager operations: the swiss played out, its best 8 started in an elimination. */
 async function seedTransactions(): Promise<Seeded> {
-  const store = new TournamentRepos(T, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(T, persistence);
-  const reader = persistence.reader;
-  const log: Transaction[] = [];
-  const step = async (operation: () => Promise<unknown>) => {
-    await operation();
-    log.push(...persistence.createTransaction());
-  };
-  try {
+  const { log, result: active } = await seedLog(T, async ({ manager, reader, step }) => {
     await step(() => manager.createTournament('table_soccer', { name: NAME }));
     await step(() => manager.prepareForCheckIn(COURTS));
     let disciplineId = '';
@@ -75,13 +56,7 @@ async function seedTransactions(): Promise<Seeded> {
       );
       disciplineId = discipline._id;
     });
-    const players = Array.from({ length: PLAYERS }, (_, i) => ({
-      _id: `p${i + 1}`,
-      type: 'player' as const,
-      firstName: 'Player',
-      lastName: String(i + 1).padStart(2, '0'),
-    }));
-    await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+    await step(() => manager.addEntriesToDiscipline(numberedPlayers(PLAYERS), disciplineId));
     const swissId = reader.stagesByDiscipline(disciplineId)[0]._id;
     await step(() => manager.startStages([swissId], { skipGroupCreation: true }));
     for (let round = 0; round < ROUNDS; round++) {
@@ -123,11 +98,9 @@ async function seedTransactions(): Promise<Seeded> {
       };
     });
     expect(active).toHaveLength(4);
-    return { log, active };
-  } finally {
-    persistence.destroy();
-    store.destroy();
-  }
+    return active;
+  });
+  return { log, active };
 }
 
 /** The name of the signed-in user's tournament database, once the app has made it. */
@@ -141,11 +114,7 @@ async function userDatabase(page: Page): Promise<string> {
 
 /** The final places of the elimination as the engine computes them from the stored log: [place, name]. */
 async function engineRanking(log: Transaction[]): Promise<Array<[number, string]>> {
-  const store = new TournamentRepos(T, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  try {
-    persistence.loadTournament(log);
-    const reader = persistence.reader;
+  return readLog(T, log, (reader) => {
     const stage = reader.stagesByTournament(T).find((s) => s.name === STAGE)!;
     return reader
       .groupsByStage(stage._id)
@@ -153,10 +122,7 @@ async function engineRanking(log: Transaction[]): Promise<Array<[number, string]
       .filter((row) => row.finalResult)
       .sort((a, b) => a.result - b.result || a.order - b.order)
       .map((row) => [row.result, playerName(Number(String(row.entryId).slice(1)) - 1)] as [number, string]);
-  } finally {
-    persistence.destroy();
-    store.destroy();
-  }
+  });
 }
 
 describe('printing and the debug tools on the app pages', () => {
@@ -173,7 +139,6 @@ describe('printing and the debug tools on the app pages', () => {
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
     work = mkdtempSync(join(tmpdir(), 'zel-e2e-print-path-'));
-    await loadEngine(engineModuleFactory, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
     seeded = await seedTransactions();
     startNumber = seeded.log.at(-1)!.number;
     session = await openSession({ configRewrites: localServiceRewrites(service.url) });

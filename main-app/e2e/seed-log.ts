@@ -1,5 +1,6 @@
 // Tournament logs for the browser tests, made in Node by the real engine through the manager's
-// own operations, one transaction set per operation, as the app would have written them.
+// own operations, one transaction set per operation, as the app would have written them; and
+// stored logs read back by the same engine.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -8,6 +9,7 @@ import {
   TournamentManager,
   TournamentRepos,
   loadEngine,
+  type TournamentReader,
   type Transaction,
 } from '../engine/ts/src/index';
 import { engineModuleFactory } from '../engine/ts/src/module';
@@ -38,6 +40,19 @@ export async function seedLog<T>(
   try {
     const result = await build({ manager, reader: persistence.reader, step });
     return { log, result };
+  } finally {
+    persistence.destroy();
+    store.destroy();
+  }
+}
+
+/** Reads the log of tournament `tournamentId` with the engine (loaded by `seedLog`) and hands its reader to `read`. */
+export function readLog<T>(tournamentId: string, log: Transaction[], read: (reader: TournamentReader) => T): T {
+  const store = new TournamentRepos(tournamentId, false);
+  const persistence = new PersistenceService(store, { manualMode: true });
+  try {
+    persistence.loadTournament(log);
+    return read(persistence.reader);
   } finally {
     persistence.destroy();
     store.destroy();

@@ -10,7 +10,7 @@ import { buildDefaultStageOptions } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
 import { numberedPlayers, seedLog } from './seed-log';
-import { SCREENSHOTS, enterResult, screenshots } from './stage-pages';
+import { SCREENSHOTS, contrast, enterResult, screenshots } from './app-pages';
 
 const SIGNED_OUT = { '"forcedLogin": true': '"forcedLogin": false' };
 
@@ -28,21 +28,6 @@ async function drag(page: Page, source: Locator, target: Locator): Promise<void>
 
 const texts = (locator: Locator) =>
   locator.evaluateAll((nodes) => nodes.map((n) => (n.textContent ?? '').replace(/\s+/g, ' ').trim()));
-
-/** The contrast ratio (as WCAG reckons it) between an element's text colour and its own background colour. */
-const contrast = (locator: Locator) =>
-  locator.evaluate((el) => {
-    const style = getComputedStyle(el);
-    const luminance = (css: string) => {
-      const [r, g, b] = (css.match(/[\d.]+/g) ?? []).slice(0, 3).map((v) => {
-        const c = Number(v) / 255;
-        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-      });
-      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    };
-    const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a);
-    return (light + 0.05) / (dark + 0.05);
-  });
 
 /** The entry ids of the elements under `locator` that carry one, in document order. */
 const entryIds = (locator: Locator) =>

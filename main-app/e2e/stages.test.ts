@@ -9,7 +9,7 @@ import { buildDefaultStageOptions } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
 import { numberedPlayers, seedLog } from './seed-log';
-import { SCREENSHOTS, enterResult, screenshots } from './stage-pages';
+import { SCREENSHOTS, enterResult, screenshots } from './app-pages';
 
 const APP = join(import.meta.dirname, '..');
 

@@ -4,11 +4,13 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
+import petanque from '../../shared-assets/0/app-configurations/petanque/app-config';
+import tableSoccer from '../../shared-assets/0/app-configurations/table_soccer/app-config';
 import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+import { SCREENSHOTS, contrast } from './app-pages';
 import { type E2eSession, openSession } from './browser';
 
 const APP = join(import.meta.dirname, '..');
-const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
 
 /** Bundles the trees page and the global styles into `dir`, with the engine and the texts. */
 async function buildPage(dir: string): Promise<void> {
@@ -27,6 +29,7 @@ async function buildPage(dir: string): Promise<void> {
 declare global {
   interface Window {
     treesClicked?: string[];
+    treesColors?: (colors: typeof tableSoccer.theme.colors) => void;
     __treesPageError?: string;
   }
 }
@@ -103,5 +106,29 @@ describe('knock-out trees in Chromium', () => {
       await section(id).screenshot({ path: join(SCREENSHOTS, `trees-${id}-${theme}.png`) });
     }
     expect(errors).toEqual([]);
+  });
+
+  // White on the primary colour, as on the kit's primary buttons: 3 : 1 where the edition's
+  // primary allows it; the table soccer green caps white text at 2.2 : 1. The accent for dark
+  // grounds drew the court name at 1 : 1 there (the same green) and at 2 : 1 in petanque.
+  it.each([
+    { edition: 'table soccer', colors: tableSoccer.theme.colors, theme: 'light', least: 2 },
+    { edition: 'table soccer', colors: tableSoccer.theme.colors, theme: 'dark', least: 2 },
+    { edition: 'petanque', colors: petanque.theme.colors, theme: 'light', least: 3 },
+    { edition: 'petanque', colors: petanque.theme.colors, theme: 'dark', least: 3 },
+  ])("names a running match's court readably in the $edition colours, $theme", async ({ colors, theme, least }) => {
+    await page.evaluate(
+      ({ c, dark }) => {
+        window.treesColors!(c);
+        document.documentElement.classList.toggle('zel-dark', dark);
+      },
+      { c: colors, dark: theme === 'dark' },
+    );
+    const court = section('single').locator('zel-elimination-tree-box[data-state="running"] .right.primary').first();
+    await expect.poll(() => court.innerText()).toMatch(/^\s*\S+\s*$/);
+    await expect
+      .poll(() => court.evaluate((el) => getComputedStyle(el).backgroundColor))
+      .toBe(`rgb(${[1, 3, 5].map((i) => parseInt(colors.primary.slice(i, i + 2), 16)).join(', ')})`);
+    await expect.poll(() => contrast(court)).toBeGreaterThanOrEqual(least);
   });
 });

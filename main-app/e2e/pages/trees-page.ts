@@ -1,6 +1,7 @@
 // Test page of the knock-out trees: knock-out trees and a poule bracket of a tournament built
 // in the page over the engine, drawn with the kit's providers. Bundled by the browser test (no
-// CLI build); `window.treesClicked` collects the matches clicked.
+// CLI build); `window.treesClicked` collects the matches clicked, `window.treesColors` paints the
+// page in an edition's colours as the app's theme does.
 import '@angular/compiler';
 import {
   ChangeDetectionStrategy,
@@ -33,7 +34,7 @@ import {
 import { engineModuleFactory } from '../../engine/ts/src/module';
 import { EliminationTreeComponent, EliminationTreeOptions } from '../../features/display';
 import { EliminationViewComponent, PouleViewComponent } from '../../features/stages';
-import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
+import { MESSAGE_FORMAT_OPTIONS, ThemeService, type AppThemeColors } from '../../shell';
 import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
@@ -41,6 +42,7 @@ import { pageKitPorts } from './page-kit-ports';
 declare global {
   interface Window {
     treesClicked?: string[];
+    treesColors?: (colors: AppThemeColors) => void;
     __treesPageError?: string;
   }
 }
@@ -238,6 +240,8 @@ async function start(): Promise<void> {
   const translate = app.injector.get(TranslateService);
   translate.setTranslation('en', await (await fetch('/shared-en.json')).json());
   translate.use('en');
+  const theme = app.injector.get(ThemeService);
+  window.treesColors = (colors) => theme.setPrimaryColors(colors);
   app.bootstrap(TreesPage);
 }
 

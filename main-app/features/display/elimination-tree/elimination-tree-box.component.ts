@@ -50,7 +50,7 @@ export function boxSides(match: Match | null | undefined, quickEntry: boolean): 
   });
 }
 
-/** The right column of a box by the match's state. */
+/** The right column of a box by the match's state; `courtNames` is empty while the match is on no court. */
 export function boxColumn(
   match: Match | null | undefined,
   quickEntry: boolean,
@@ -61,11 +61,9 @@ export function boxColumn(
     case 'played':
       return { kind: 'sides' };
     case 'running':
-      return match.courts?.length
-        ? { kind: 'text', text: courtNames, translate: false, primary: true }
-        : { kind: 'text', text: '', translate: false, primary: true };
+      return { kind: 'text', text: courtNames, translate: false, primary: true };
     case 'planned':
-      return showUnannouncedCourts && match.courts?.length
+      return showUnannouncedCourts && courtNames
         ? { kind: 'text', text: courtNames, translate: false, primary: false }
         : { kind: 'text', text: 'COMMON-VS', translate: true, primary: false };
     case 'bye':
@@ -78,10 +76,12 @@ export function boxColumn(
   }
 }
 
-/** Whether the right column of a box in this state names the match's courts. */
+/**
+ * Whether the right column of a box in this state names the match's courts. A match is on its
+ * courts through the active matches: the match record keeps its courts only once played.
+ */
 export function showsCourts(match: Match | null | undefined, showUnannouncedCourts: boolean): boolean {
-  if (!match?.courts?.length) return false;
-  return match.state === 'running' || (match.state === 'planned' && showUnannouncedCourts);
+  return match?.state === 'running' || (match?.state === 'planned' && showUnannouncedCourts);
 }
 
 /**
@@ -207,7 +207,9 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
     }
     .right.primary {
       background: var(--accent-primary);
-      color: var(--accent-on-dark);
+      /* white in both themes, as on the kit's primary buttons: an edition's accent for dark
+         grounds can be its primary colour itself */
+      color: var(--foreground-fg-emphasis);
       border-radius: 0 7px 7px 0;
     }
     :host(.mirrored) .right.primary {

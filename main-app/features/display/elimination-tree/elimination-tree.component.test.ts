@@ -72,12 +72,12 @@ describe('match box content', () => {
   });
 
   it.each([
-    ['running on a court', match({ state: 'running', courts: ['c1'] }), false, true],
-    ['running without a court', match({ state: 'running' }), true, false],
-    ['planned on a court, courts shown', match({ state: 'planned', courts: ['c1'] }), true, true],
-    ['planned on a court, courts not shown', match({ state: 'planned', courts: ['c1'] }), false, false],
+    ['running', match({ state: 'running' }), false, true],
+    ['planned, courts shown', match({ state: 'planned' }), true, true],
+    ['planned, courts not shown', match({ state: 'planned' }), false, false],
     ['played on a court', match({ state: 'played', courts: ['c1'] }), true, false],
-  ])('looks up the courts of a match %s only when it names them', (_, m, showCourts, looksUp) => {
+    ['open', match({ state: 'open' }), true, false],
+  ])('looks up the courts of a %s match only when it names them', (_, m, showCourts, looksUp) => {
     expect(showsCourts(m, showCourts)).toBe(looksUp);
   });
 
@@ -87,37 +87,48 @@ describe('match box content', () => {
   });
 
   it.each([
-    ['played', match({ state: 'played' }), false, { kind: 'sides' }],
+    ['played', match({ state: 'played' }), false, '1,2', { kind: 'sides' }],
     [
       'running on courts',
-      match({ state: 'running', courts: ['c1'] }),
+      match({ state: 'running' }),
       false,
+      '1,2',
       { kind: 'text', text: '1,2', translate: false, primary: true },
     ],
     [
       'running without courts',
       match({ state: 'running' }),
       false,
+      '',
       { kind: 'text', text: '', translate: false, primary: true },
     ],
     [
-      'planned, courts shown',
-      match({ state: 'planned', courts: ['c1'] }),
+      'planned on courts, courts shown',
+      match({ state: 'planned' }),
       true,
+      '1,2',
       { kind: 'text', text: '1,2', translate: false, primary: false },
     ],
     [
-      'planned, courts not shown',
-      match({ state: 'planned', courts: ['c1'] }),
-      false,
+      'planned without courts, courts shown',
+      match({ state: 'planned' }),
+      true,
+      '',
       { kind: 'text', text: 'COMMON-VS', translate: true, primary: false },
     ],
-    ['bye', match({ state: 'bye' }), false, { kind: 'empty' }],
-    ['skipped', match({ state: 'skipped' }), false, { kind: 'empty' }],
-    ['incomplete', match({ state: 'incomplete' }), false, { kind: 'empty' }],
-    ['open', match({ state: 'open' }), false, { kind: 'text', text: 'vs', translate: false, primary: false }],
-  ])('right column of a %s match', (_, m, showCourts, column) => {
-    expect(boxColumn(m, false, '1,2', showCourts)).toEqual(column);
+    [
+      'planned on courts, courts not shown',
+      match({ state: 'planned' }),
+      false,
+      '1,2',
+      { kind: 'text', text: 'COMMON-VS', translate: true, primary: false },
+    ],
+    ['bye', match({ state: 'bye' }), false, '', { kind: 'empty' }],
+    ['skipped', match({ state: 'skipped' }), false, '', { kind: 'empty' }],
+    ['incomplete', match({ state: 'incomplete' }), false, '', { kind: 'empty' }],
+    ['open', match({ state: 'open' }), false, '', { kind: 'text', text: 'vs', translate: false, primary: false }],
+  ])('right column of a %s match', (_, m, showCourts, courtNames, column) => {
+    expect(boxColumn(m, false, courtNames, showCourts)).toEqual(column);
   });
 });
 

@@ -1,7 +1,7 @@
-// What the browser tests of the stage pages share: entering a result in the result dialog by
-// keyboard, and light and dark pictures of a part of the page.
+// What the browser tests of the app's pages share: entering a result in the result dialog by
+// keyboard, light and dark pictures of a part of the page, and the contrast of a text on its ground.
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { expect } from 'vitest';
 
 /** The folder every browser test saves its pictures in. */
@@ -11,17 +11,19 @@ export const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'scree
 export async function enterResult(page: Page): Promise<void> {
   const dialog = page.locator('app-points-input-dialog');
   await dialog.waitFor();
+  const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
+  // the point buttons are drawn after the dialog itself: count them once they are there
+  await left.first().waitFor();
   // The dialog takes the focus once it has opened: a value focused before that loses it, and
   // Enter lands on the dialog's first button instead.
   await expect
     .poll(() => dialog.evaluate((el) => !!el.closest('mat-dialog-container')?.contains(document.activeElement)))
     .toBe(true);
-  const left = dialog.locator('app-set-points-input .side.left .zel-points-value').filter({ hasText: /^\s*3\s*$/ });
   for (let i = 0; i < (await left.count()); i++) {
     await left.nth(i).focus();
     await page.keyboard.press('Enter');
   }
-  await expect.poll(() => dialog.getByTestId('running-result').innerText()).not.toContain('-');
+  await expect.poll(() => dialog.getByTestId('running-result').innerText(), { timeout: 10_000 }).not.toContain('-');
   await dialog.getByTestId('save').locator('button').click();
   await dialog.waitFor({ state: 'detached' });
 }
@@ -37,3 +39,18 @@ export async function screenshots(page: Page, selector: string, name: string): P
   }
   await page.evaluate(() => document.documentElement.classList.remove('zel-dark'));
 }
+
+/** The contrast ratio (as WCAG reckons it) between an element's text colour and its own background colour. */
+export const contrast = (locator: Locator) =>
+  locator.evaluate((el) => {
+    const style = getComputedStyle(el);
+    const luminance = (css: string) => {
+      const [r, g, b] = (css.match(/[\d.]+/g) ?? []).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a);
+    return (light + 0.05) / (dark + 0.05);
+  });
