@@ -101,25 +101,7 @@ function hasNoEntry(seed: GroupSeed): boolean {
       </section>
     </div>
   `,
-  styleUrl: '../stage-page.css',
-  styles: `
-    .body {
-      display: flex;
-      flex: 1;
-      min-height: 0;
-      gap: 24px;
-      padding: 16px;
-    }
-    .forms {
-      flex: 0 0 420px;
-      overflow: auto;
-    }
-    .preview {
-      flex: 1;
-      min-width: 0;
-      overflow: auto;
-    }
-  `,
+  styleUrls: ['../stage-page.css', './create-elimination.component.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class CreateEliminationComponent {

@@ -134,53 +134,7 @@ type EncounterGroup = FormGroup<{
       </section>
     </div>
   `,
-  styleUrl: '../stage-page.css',
-  styles: `
-    .body {
-      display: flex;
-      gap: 24px;
-      padding: 16px;
-      flex: 1;
-      min-height: 0;
-      overflow: auto;
-    }
-    .settings {
-      flex: 0 0 360px;
-    }
-    .preview {
-      flex: 1;
-    }
-    .preview-header {
-      display: flex;
-      align-items: center;
-      justify-content: space-between;
-    }
-    .poules {
-      display: grid;
-      grid-template-columns: repeat(auto-fill, minmax(220px, 1fr));
-      gap: 16px;
-    }
-    .poule {
-      border: 1px solid var(--foreground-fg-lines, #ddd);
-      border-radius: 8px;
-      padding: 8px;
-    }
-    .poule.invalid {
-      border-color: var(--color-error, #c00);
-    }
-    .entries {
-      min-height: 40px;
-    }
-    .entry {
-      display: flex;
-      justify-content: space-between;
-      padding: 6px 4px;
-      cursor: grab;
-    }
-    .rank {
-      opacity: 0.6;
-    }
-  `,
+  styleUrls: ['../stage-page.css', './create-poules.component.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class CreatePoulesComponent {

@@ -119,47 +119,7 @@ const SUBSTITUTES = 'substitutes';
       </section>
     </div>
   `,
-  styleUrl: '../stage-page.css',
-  styles: `
-    .body {
-      display: flex;
-      flex: 1;
-      min-height: 0;
-      gap: 24px;
-      padding: 16px;
-    }
-    .participants {
-      flex: 0 0 320px;
-      overflow: auto;
-    }
-    .groups {
-      flex: 1;
-      overflow: auto;
-    }
-    .section-header {
-      position: sticky;
-      top: 0;
-      display: flex;
-      align-items: center;
-      gap: 8px;
-      background: var(--background-bg-primary, #fff);
-      z-index: 1;
-    }
-    .section-header h2 {
-      flex: 1;
-    }
-    .section-header.shadow {
-      box-shadow: 0 4px 6px -4px rgba(0, 0, 0, 0.3);
-    }
-    .group-list {
-      display: grid;
-      grid-template-columns: repeat(auto-fill, minmax(240px, 1fr));
-      gap: 16px;
-    }
-    .entries {
-      min-height: 40px;
-    }
-  `,
+  styleUrls: ['../stage-page.css', './edit-groups.component.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class EditGroupsComponent {
