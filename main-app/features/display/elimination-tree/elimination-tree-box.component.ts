@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
-import { catchError, distinctUntilChanged, of, switchMap } from 'rxjs';
+import { catchError, distinctUntilChanged, map, of, switchMap } from 'rxjs';
 
 import type { Court, Match, MatchSide } from '@zel/engine';
 import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
@@ -85,12 +85,34 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
 }
 
 /**
+ * The names of the courts a match is on, followed live. Only boxes that name courts draw one, so
+ * a tree of open matches follows no courts at all.
+ */
+@Component({
+  selector: 'zel-match-court-names',
+  template: '{{ names() }}',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class MatchCourtNamesComponent {
+  readonly matchId = input.required<string>();
+  private readonly tournament = inject(TournamentServiceBase);
+  protected readonly names = toSignal(
+    toObservable(this.matchId).pipe(
+      distinctUntilChanged(),
+      switchMap((id) => this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[])))),
+      map((courts) => courts.map((court) => court.name ?? String(court.number)).join(',')),
+    ),
+    { initialValue: '' },
+  );
+}
+
+/**
  * A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". The
  * match comes from the tree's rounds (already live); the box looks up only the courts it names.
  */
 @Component({
   selector: 'zel-elimination-tree-box',
-  imports: [TranslatePipe, ZelEntryNamePlaceholder],
+  imports: [MatchCourtNamesComponent, TranslatePipe, ZelEntryNamePlaceholder],
   host: {
     class: 'zel-elimination-tree-box',
     '[class.mirrored]': 'mirrored()',
@@ -123,7 +145,9 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
           }
         }
         @case ('text') {
-          @if ($any(column()).translate) {
+          @if (courtsOf(); as matchId) {
+            <span class="text"><zel-match-court-names [matchId]="matchId" /></span>
+          } @else if ($any(column()).translate) {
             <span class="text">{{ $any(column()).text | translate }}</span>
           } @else {
             <span class="text">{{ $any(column()).text }}</span>
@@ -263,33 +287,14 @@ export class EliminationTreeBoxComponent {
   readonly numberBadge = input<string | undefined>(undefined);
   readonly sourceBadges = input<readonly [string, string] | undefined>(undefined);
 
-  private readonly tournament = inject(TournamentServiceBase);
-
   /** The id of a match whose courts the box names, or null while it names none. */
-  private readonly courtsOf = computed(() =>
+  protected readonly courtsOf = computed(() =>
     showsCourts(this.match(), this.showUnannouncedCourts()) ? this.match()._id : null,
   );
-  private readonly courts = toSignal(
-    toObservable(this.courtsOf).pipe(
-      distinctUntilChanged(),
-      switchMap((id) =>
-        id === null
-          ? of([] as Court[])
-          : this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[]))),
-      ),
-    ),
-    { initialValue: [] as Court[] },
-  );
   protected readonly sides = computed(() => boxSides(this.match(), this.quickEntry()));
+  /** The column without the court names: those are drawn by the court names component. */
   protected readonly column = computed(() =>
-    boxColumn(
-      this.match(),
-      this.quickEntry(),
-      this.courts()
-        .map((court) => court.name ?? String(court.number))
-        .join(','),
-      this.showUnannouncedCourts(),
-    ),
+    boxColumn(this.match(), this.quickEntry(), '', this.showUnannouncedCourts()),
   );
   protected readonly badged = computed(() => !!this.numberBadge() || !!this.sourceBadges());
 }

@@ -216,6 +216,32 @@ describe('zel-elimination-tree', () => {
     expect(box(rounds[0][0]._id).textContent).toContain('Bye');
   });
 
+  it('names the courts of a running match that lists them, as the engine has them', async () => {
+    tournament = await new EngineTournament('zel:tree-courts', true).create();
+    const group = await tournament.startDiscipline('Singles', 'elimination', 8);
+    const reader = tournament.reader;
+    const courtIds = (id: string) => reader.activeMatchByMatchId(id).map((active) => active.courtId as string);
+    // the engine's first round runs on its four courts; the first two matches list theirs
+    const rounds = tournament.rounds(group.groupId);
+    rounds[0] = rounds[0].map((m, i) => (i < 2 ? { ...m, courts: courtIds(m._id) } : m));
+    const { root } = await render(rounds, { boxWidth: 100, boxHeight: 94 });
+    const right = (id: string) =>
+      root.querySelector(`zel-elimination-tree-box[data-match-id="${id}"] .right`)?.textContent?.trim();
+    const names = (id: string) =>
+      reader
+        .courtsByIds(courtIds(id))
+        .map((court) => court.name ?? String(court.number))
+        .join(',');
+    await expect.poll(() => rounds[0].map((m) => right(m._id))).toEqual([
+      names(rounds[0][0]._id),
+      names(rounds[0][1]._id),
+      '',
+      '',
+    ]);
+    expect(names(rounds[0][0]._id)).not.toBe(names(rounds[0][1]._id));
+    expect(names(rounds[0][0]._id)).not.toBe('');
+  });
+
   it('shows the rounds it is given: a new result once the rounds hold it, without reading the match again', async () => {
     tournament = await new EngineTournament('zel:tree4', true).create();
     const group = await tournament.startDiscipline('Singles', 'elimination', 4);
