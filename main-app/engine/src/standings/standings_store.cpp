@@ -1,8 +1,11 @@
 #include "standings/standings_store.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <unordered_map>
 
+#include "core/changes.hpp"
 #include "core/record.hpp"
 #include "modes/mode.hpp"
 #include "standings/row_hash.hpp"
@@ -214,12 +217,98 @@ void StandingsCalculator::recalculateTournament(const TournamentReader& reader, 
   for (const Json& group : reader.groupsByTournament(tournamentId)) recalculateGroup(reader, writer, str(group, "_id"));
 }
 
+namespace {
+
+bool sharesDiscipline(const Json& a, const Json& b) {
+  const std::vector<std::string> theirs = strings(b, "disciplineIds");
+  for (const auto& d : strings(a, "disciplineIds"))
+    if (std::find(theirs.begin(), theirs.end(), d) != theirs.end()) return true;
+  return false;
+}
+
+// The stages whose standings the transaction can change, or nullopt when that
+// may be any stage. Only results, new matches and stage settings name their
+// stage; any other change that triggers a recalculation (entries, relations,
+// a removed round), or that may change what the computation reads, counts for
+// the whole tournament. A stage's standings feed the stages after it in its
+// disciplines (their entries' previous results), so those count too.
+std::optional<std::set<std::string>> stagesChangedBy(const TournamentReader& reader, const Json& changes) {
+  static const std::set<std::string> unread = {change::ADD_ACTIVE_MATCHES,
+                                               change::REMOVE_ACTIVE_MATCHES,
+                                               change::REMOVE_ACTIVE_MATCHES_FROM_DISCIPLINE,
+                                               change::ADD_COURTS,
+                                               change::REMOVE_COURTS,
+                                               change::SAVE_COURTS,
+                                               change::SAVE_COURT_ASSIGNMENTS,
+                                               change::ADD_REANNOUNCEMENT,
+                                               change::CLEAR_REANNOUNCEMENTS,
+                                               change::UPDATE_STANDINGS,
+                                               change::REMOVE_STANDINGS};
+  const TournamentRepos& store = reader.store();
+  std::set<std::string> stages;
+  for (const Json& c : changes) {
+    const std::string type = str(c, "change");
+    if (unread.count(type)) continue;
+    if (type == change::UPDATE_STAGE) {
+      // A stage moved or given other disciplines changes which stage comes before which.
+      const Json* patch = field(c, "stage");
+      if (!patch || !patch->is_object() || patch->contains("order") || patch->contains("disciplineIds") ||
+          patch->contains("disciplineId"))
+        return std::nullopt;
+      const std::string stageId = str(c, "stageId");
+      if (stageId.empty()) return std::nullopt;
+      stages.insert(stageId);
+    } else if (type == change::UPDATE_MATCH) {
+      const Json* match = store.matches.get(str(c, "matchId"));
+      if (!match || str(*match, "stageId").empty()) return std::nullopt;
+      stages.insert(str(*match, "stageId"));
+    } else if (type == change::ADD_MATCHES) {
+      const Json* added = field(c, "matches");
+      if (!added || !added->is_array()) return std::nullopt;
+      for (const Json& match : *added) {
+        if (str(match, "stageId").empty()) return std::nullopt;
+        stages.insert(str(match, "stageId"));
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  for (const auto& id : stages)
+    if (!store.stages.get(id)) return std::nullopt;
+  // The stages after a changed one in a shared discipline, until none is added.
+  for (bool added = true; added;) {
+    added = false;
+    for (const Json* later : store.stages.all()) {
+      const std::string id = str(*later, "_id");
+      if (stages.count(id)) continue;
+      for (const auto& changedId : stages) {
+        const Json& changed = *store.stages.get(changedId);
+        if (number(*later, "order") > number(changed, "order") && sharesDiscipline(*later, changed)) {
+          stages.insert(id);
+          added = true;
+          break;
+        }
+      }
+    }
+  }
+  return stages;
+}
+
+}  // namespace
+
 void StandingsCalculator::recalculateFromTransaction(const TournamentReader& reader, TournamentWriter& writer,
                                                      const Json& transaction) {
   if (!transactionAffectsStandings(transaction)) return;
   std::string tournamentId = str(transaction, "tournamentId");
   if (tournamentId.empty()) tournamentId = reader.tournamentId();
-  recalculateTournament(reader, writer, tournamentId);
+  const std::optional<std::set<std::string>> stages = stagesChangedBy(reader, transaction["changes"]);
+  if (!stages) {
+    recalculateTournament(reader, writer, tournamentId);
+    return;
+  }
+  // The other groups' standings were computed from records the transaction left as they were.
+  for (const Json& group : reader.groupsByTournament(tournamentId))
+    if (stages->count(str(group, "stageId"))) recalculateGroup(reader, writer, str(group, "_id"));
 }
 
 void StandingsCalculator::recalculateFromTransaction(PersistenceService& p, const Json& transaction) {

@@ -26,7 +26,10 @@ bool transactionAffectsStandings(const Json& transaction);
 GroupStandingsInput groupStandingsInput(const TournamentReader& reader, const std::string& groupId);
 
 struct StandingsCalculator {
-  // Recomputes the whole tournament when the transaction holds a trigger type.
+  // Recomputes the standings when the transaction holds a trigger type: the
+  // groups of the stages it changed and of the stages after them in their
+  // disciplines when each change names its stage (results, new matches, stage
+  // settings), else every group of the tournament.
   static void recalculateFromTransaction(const TournamentReader& reader, TournamentWriter& writer,
                                          const Json& transaction);
   // Every group of the tournament, one after the other.

@@ -181,6 +181,82 @@ TEST(StandingsStore, FromTransactionOnlyForTriggerTypes) {
   EXPECT_EQ(s.reader.standingsByGroup("g").size(), 3u);
 }
 
+// The fixture with a later stage of its discipline (group g2) and a stage of
+// another discipline (group g3), one entry in each, no standings computed yet.
+struct ThreeStages : Store {
+  void stage(const char* id, const char* discipline, int order, const char* group, const char* entry) {
+    apply("ADD_STAGE", Json{{"stage",
+                             {{"_id", id},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {discipline}},
+                              {"order", order},
+                              {"state", "running"},
+                              {"tournamentMode", "swiss"},
+                              {"options", store.stages.get("s")->at("options")},
+                              {"standingsConfig", store.stages.get("s")->at("standingsConfig")}}}});
+    apply("ADD_GROUP", Json{{"group",
+                             {{"_id", group},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {discipline}},
+                              {"stageId", id},
+                              {"order", 0},
+                              {"options", Json::object()},
+                              {"state", "running"}}}});
+    apply("ASSIGN_ENTRIES", Json{{"entryIds", {entry}},
+                                 {"tournamentId", "t"},
+                                 {"disciplineId", discipline},
+                                 {"stageId", id},
+                                 {"groupId", group},
+                                 {"replaceOrder", true}});
+  }
+  ThreeStages() {
+    apply("ADD_DISCIPLINE", Json{{"discipline",
+                                  {{"_id", "e"},
+                                   {"tournamentId", "t"},
+                                   {"order", 1},
+                                   {"name", "D"},
+                                   {"shortName", "D"},
+                                   {"entryType", "single"}}}});
+    apply("ADD_ENTRIES", Json{{"entries", Json::array({{{"_id", "x"}, {"type", "player_name"}, {"name", "x"}}})}});
+    stage("s2", "d", 1, "g2", "a");
+    stage("s3", "e", 0, "g3", "x");
+    handler.createTransaction();
+  }
+};
+
+TEST(StandingsStore, FromTransactionOnlyTheStagesItChangesAndTheirLaterStages) {
+  const Json config = Json{{"standingsConfig", {{"hidePaused", true}}}};
+  struct Case {
+    const char* name;
+    Json change;
+    std::vector<std::string> recomputed;
+  };
+  const std::vector<Case> cases = {
+      {"a result", Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}}, {"g", "g2"}},
+      {"a later stage's settings", Json{{"change", "UPDATE_STAGE"}, {"stageId", "s2"}, {"stage", config}}, {"g2"}},
+      {"another discipline's stage", Json{{"change", "UPDATE_STAGE"}, {"stageId", "s3"}, {"stage", config}}, {"g3"}},
+      {"new matches",
+       Json{{"change", "ADD_MATCHES"}, {"matches", Json::array({{{"_id", "n"}, {"stageId", "s3"}}})}},
+       {"g3"}},
+      {"a stage moved", Json{{"change", "UPDATE_STAGE"}, {"stageId", "s3"}, {"stage", {{"order", 2}}}},
+       {"g", "g2", "g3"}},
+      {"a match not stored", Json{{"change", "UPDATE_MATCH"}, {"matchId", "nope"}, {"match", Json::object()}},
+       {"g", "g2", "g3"}},
+      {"a paused entry", Json{{"change", "PAUSE_ENTRY"}, {"entryId", "x"}}, {"g", "g2", "g3"}},
+  };
+  for (const Case& c : cases) {
+    ThreeStages s;
+    // Court and active-match changes beside it read nothing the standings use.
+    const Json changes = Json::array({Json{{"change", "ADD_COURTS"}}, c.change});
+    StandingsCalculator::recalculateFromTransaction(s.reader, s.writer,
+                                                    Json{{"tournamentId", "t"}, {"changes", changes}});
+    std::vector<std::string> recomputed;
+    for (const char* g : {"g", "g2", "g3"})
+      if (!s.reader.standingsByGroup(g).empty()) recomputed.push_back(g);
+    EXPECT_EQ(recomputed, c.recomputed) << c.name;
+  }
+}
+
 TEST(StandingsStore, DeactivatedEntryKeepsItsRow) {
   Store s;
   s.apply("DEACTIVATE_ENTRY", Json{{"entryId", "b"}, {"disciplineId", "d"}});
