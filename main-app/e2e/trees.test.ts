@@ -125,6 +125,8 @@ describe('knock-out trees in Chromium', () => {
       { c: colors, dark: theme === 'dark' },
     );
     const court = section('single').locator('zel-elimination-tree-box[data-state="running"] .right.primary').first();
+    // Boxes out of sight are not drawn inside: the box is read where the organiser sees it.
+    await court.scrollIntoViewIfNeeded();
     await expect.poll(() => court.innerText()).toMatch(/^\s*\S+\s*$/);
     await expect
       .poll(() => court.evaluate((el) => getComputedStyle(el).backgroundColor))

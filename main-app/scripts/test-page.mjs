@@ -12,7 +12,7 @@ const APP = fileURLToPath(new URL('..', import.meta.url));
 const ENGINE_ENTRY = join(APP, 'engine', 'ts', 'src', 'index.ts');
 
 /**
- * A component's external template and style sheet written into its source, as the CLI's build
+ * A component's external template and style sheets written into its source, as the CLI's build
  * does: pages bundled here have no server path from which the framework could fetch them.
  */
 function inlineResources(text, file) {
@@ -20,7 +20,11 @@ function inlineResources(text, file) {
   const read = (path) => JSON.stringify(readFileSync(resolve(dirname(file), path), 'utf8'));
   return text
     .replace(/templateUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `template: ${read(path)}`)
-    .replace(/styleUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `styles: [${read(path)}]`);
+    .replace(/styleUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `styles: [${read(path)}]`)
+    .replace(/styleUrls:\s*\[([^\]]*)\]/g, (_, list) => {
+      const paths = [...list.matchAll(/(['"])([^'"]+)\1/g)].map((match) => match[2]);
+      return `styles: [${paths.map(read).join(', ')}]`;
+    });
 }
 
 /** Sources with external templates or styles, loaded with them written in. */

@@ -226,7 +226,10 @@ export class EntryNameComponent {
   );
   private readonly paymentQuery = computed(
     () => ({ enabled: this.entryFeeEnabled(), disciplineId: this.disciplineId(), playerIds: this.shownPlayerIds() }),
-    { equal: (a, b) => a.enabled === b.enabled && a.disciplineId === b.disciplineId && sameIds(a.playerIds, b.playerIds) },
+    {
+      equal: (a, b) =>
+        a.enabled === b.enabled && a.disciplineId === b.disciplineId && sameIds(a.playerIds, b.playerIds),
+    },
   );
   /** The shown players with an unpaid entry fee (missing entries count as paid). */
   readonly unpaidIds = computed<ReadonlySet<EntryId>>(() => {
