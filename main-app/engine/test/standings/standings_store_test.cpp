@@ -238,9 +238,11 @@ TEST(StandingsStore, FromTransactionOnlyTheStagesItChangesAndTheirLaterStages) {
       {"new matches",
        Json{{"change", "ADD_MATCHES"}, {"matches", Json::array({{{"_id", "n"}, {"stageId", "s3"}}})}},
        {"g3"}},
-      {"a stage moved", Json{{"change", "UPDATE_STAGE"}, {"stageId", "s3"}, {"stage", {{"order", 2}}}},
+      {"a stage moved",
+       Json{{"change", "UPDATE_STAGE"}, {"stageId", "s3"}, {"stage", {{"order", 2}}}},
        {"g", "g2", "g3"}},
-      {"a match not stored", Json{{"change", "UPDATE_MATCH"}, {"matchId", "nope"}, {"match", Json::object()}},
+      {"a match not stored",
+       Json{{"change", "UPDATE_MATCH"}, {"matchId", "nope"}, {"match", Json::object()}},
        {"g", "g2", "g3"}},
       {"a paused entry", Json{{"change", "PAUSE_ENTRY"}, {"entryId", "x"}}, {"g", "g2", "g3"}},
   };
