@@ -8,6 +8,7 @@ import {
   PersistenceService,
   TournamentManager,
   TournamentRepos,
+  buildDefaultStageOptions,
   loadEngine,
   type TournamentReader,
   type Transaction,
@@ -67,4 +68,37 @@ export function numberedPlayers(count: number) {
     firstName: 'Player',
     lastName: String(i + 1).padStart(2, '0'),
   }));
+}
+
+/**
+ * A tournament of one discipline "Open" whose swiss stage has all `rounds` rounds played: the
+ * left side wins each match 7 to (match order mod 6) + 1.
+ */
+export async function seedPlayedSwiss(
+  tournamentId: string,
+  options: { sport: 'table_soccer' | 'petanque'; name: string; courts: number; players: number; rounds: number },
+): Promise<{ log: Transaction[]; disciplineId: string; stageId: string }> {
+  const { log, result } = await seedLog(tournamentId, async ({ manager, reader, step }) => {
+    await step(() => manager.createTournament(options.sport, { name: options.name }));
+    await step(() => manager.prepareForCheckIn(options.courts));
+    let disciplineId = '';
+    await step(async () => {
+      const stageOptions = { ...buildDefaultStageOptions(), numRoundsPlanned: options.rounds };
+      disciplineId = (await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', stageOptions, {}))
+        ._id;
+    });
+    await step(() => manager.addEntriesToDiscipline(numberedPlayers(options.players), disciplineId));
+    const stageId = reader.stagesByDiscipline(disciplineId)[0]._id;
+    await step(() => manager.startStages([stageId]));
+    const groupId = reader.groupsByStage(stageId)[0]._id;
+    for (let round = 0; round < options.rounds; round++) {
+      if (round > 0) await step(() => manager.newRound(stageId));
+      const roundIds = reader.roundIdsByGroup(groupId);
+      for (const match of reader.matchesByRound(roundIds[roundIds.length - 1]))
+        if (match.entries.length === 2)
+          await step(() => manager.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true));
+    }
+    return { disciplineId, stageId };
+  });
+  return { log, ...result };
 }

@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildDefaultStageOptions } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
-import { numberedPlayers, seedLog } from './seed-log';
+import { numberedPlayers, seedLog, seedPlayedSwiss } from './seed-log';
 import { SCREENSHOTS, contrast, enterResult, screenshots } from './app-pages';
 
 const SIGNED_OUT = { '"forcedLogin": true': '"forcedLogin": false' };
@@ -39,30 +39,14 @@ const POULE_PLAYERS = 14;
 const SWISS_ROUNDS = 2;
 
 /** A petanque tournament: 14 players in a swiss whose two rounds are played. */
-async function seedSwiss() {
-  const { log, result } = await seedLog(POULES_T, async ({ manager, reader, step }) => {
-    await step(() => manager.createTournament('petanque', { name: 'Poule Cup' }));
-    await step(() => manager.prepareForCheckIn(4));
-    let disciplineId = '';
-    await step(async () => {
-      const options = { ...buildDefaultStageOptions(), numRoundsPlanned: SWISS_ROUNDS };
-      disciplineId = (await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', options, {}))._id;
-    });
-    await step(() => manager.addEntriesToDiscipline(numberedPlayers(POULE_PLAYERS), disciplineId));
-    const stageId = reader.stagesByDiscipline(disciplineId)[0]._id;
-    await step(() => manager.startStages([stageId]));
-    const groupId = reader.groupsByStage(stageId)[0]._id;
-    for (let round = 0; round < SWISS_ROUNDS; round++) {
-      if (round > 0) await step(() => manager.newRound(stageId));
-      const roundIds = reader.roundIdsByGroup(groupId);
-      for (const match of reader.matchesByRound(roundIds[roundIds.length - 1]))
-        if (match.entries.length === 2)
-          await step(() => manager.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true));
-    }
-    return { disciplineId, stageId };
+const seedSwiss = () =>
+  seedPlayedSwiss(POULES_T, {
+    sport: 'petanque',
+    name: 'Poule Cup',
+    courts: 4,
+    players: POULE_PLAYERS,
+    rounds: SWISS_ROUNDS,
   });
-  return { log, ...result };
-}
 
 const bracketBoxes = '[data-testid="tree-view"] zel-poule-bracket zel-elimination-tree-box';
 const playableBox = `${bracketBoxes}.clickable:not([data-state="played"]):not([data-state="bye"])`;

@@ -5,10 +5,9 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
-import { buildDefaultStageOptions } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
-import { numberedPlayers, seedLog } from './seed-log';
+import { seedPlayedSwiss } from './seed-log';
 import { SCREENSHOTS, enterResult, screenshots } from './app-pages';
 
 const APP = join(import.meta.dirname, '..');
@@ -128,30 +127,8 @@ const PLAYERS = 32;
 const ROUNDS = 3;
 
 /** The tournament's log: 32 players in a swiss whose three rounds are all played. */
-async function seedTransactions() {
-  const { log, result } = await seedLog(T, async ({ manager, reader, step }) => {
-    await step(() => manager.createTournament('table_soccer', { name: 'Stage Cup' }));
-    await step(() => manager.prepareForCheckIn(8));
-    let disciplineId = '';
-    await step(async () => {
-      const options = { ...buildDefaultStageOptions(), numRoundsPlanned: ROUNDS };
-      disciplineId = (await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', options, {}))._id;
-    });
-    await step(() => manager.addEntriesToDiscipline(numberedPlayers(PLAYERS), disciplineId));
-    const stageId = reader.stagesByDiscipline(disciplineId)[0]._id;
-    await step(() => manager.startStages([stageId]));
-    const groupId = reader.groupsByStage(stageId)[0]._id;
-    for (let round = 0; round < ROUNDS; round++) {
-      if (round > 0) await step(() => manager.newRound(stageId));
-      const roundIds = reader.roundIdsByGroup(groupId);
-      for (const match of reader.matchesByRound(roundIds[roundIds.length - 1]))
-        if (match.entries.length === 2)
-          await step(() => manager.saveMatchResult(match._id, [[[7, (match.order % 6) + 1]]], true));
-    }
-    return { disciplineId, stageId };
-  });
-  return { log, ...result };
-}
+const seedTransactions = () =>
+  seedPlayedSwiss(T, { sport: 'table_soccer', name: 'Stage Cup', courts: 8, players: PLAYERS, rounds: ROUNDS });
 
 const playable =
   '[data-testid="tree-view"] zel-elimination-tree-box.clickable:not([data-state="played"]):not([data-state="bye"])';
