@@ -177,9 +177,9 @@ describe('active matches in Chromium', () => {
     await page.getByTestId('entry-search-details').waitFor();
     // every round's match of the player, each as a previous-matches row with its result
     await expect.poll(() => page.getByTestId('entry-search-match').count()).toBe(ROUNDS);
-    expect(await page.locator('app-search-entry-dialog app-previous-matches-row zel-match-result').count()).toBe(
-      ROUNDS,
-    );
+    await expect
+      .poll(() => page.locator('app-search-entry-dialog app-previous-matches-row zel-match-result').count())
+      .toBe(ROUNDS);
     const rows = await page
       .getByTestId('entry-search-match')
       .evaluateAll((found) => found.map((row) => (row.textContent ?? '').replace(/\s+/g, ' ')));

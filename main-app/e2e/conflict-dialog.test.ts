@@ -96,7 +96,7 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     await expect.poll(() => courtRows().count(), { timeout: 10_000 }).toBe(initialCourts + 8);
     const numbers = await page.locator('[data-testid="court-row"] .number').allInnerTexts();
     expect(numbers.map(Number)).toEqual(Array.from({ length: initialCourts + 8 }, (_, i) => i + 1));
-    expect(await storedRows()).toBeGreaterThan(before);
+    await expect.poll(() => storedRows()).toBeGreaterThan(before);
   });
 
   it("opens the conflict dialog for a forked log and keeps the other machine's branch", async () => {
@@ -139,10 +139,11 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     const dialog = page.locator('app-conflict-resulution-dialog');
     await dialog.waitFor();
     const resolve = dialog.getByTestId('conflict-resolve').locator('button');
-    expect(await resolve.isDisabled()).toBe(true);
-    const tags = await dialog.getByTestId('timeline-branch-tag').allInnerTexts();
+    await expect.poll(() => resolve.isDisabled()).toBe(true);
     // Which of the two equal-numbered ends draws first follows their ids: compare as a set.
-    expect(tags.sort()).toEqual(['Computer 1', 'This Computer']);
+    await expect
+      .poll(async () => (await dialog.getByTestId('timeline-branch-tag').allInnerTexts()).sort())
+      .toEqual(['Computer 1', 'This Computer']);
     await dialog.locator(`g.node[data-internal-id="${FORK_ID}"] circle`).click();
     await expect.poll(() => dialog.locator('g.node.selected').count()).toBeGreaterThan(1);
     await page.mouse.move(5, 5);

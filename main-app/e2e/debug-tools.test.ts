@@ -94,7 +94,7 @@ describe('debug dialogs in Chromium', () => {
     // Database: the collections of the store, the entries' columns.
     await expect.poll(() => dialog(page).locator('.collection').count()).toBeGreaterThan(5);
     await dialog(page).locator('.collection', { hasText: 'entries' }).click();
-    expect(await dialog(page).locator('.row-count').innerText()).toBe('8 / 8');
+    await expect.poll(() => dialog(page).locator('.row-count').innerText()).toBe('8 / 8');
     await shot(page, 'debug-database');
 
     await tab(page, 'Actions');
@@ -119,10 +119,12 @@ describe('debug dialogs in Chromium', () => {
 
     await tab(page, 'Transactions');
     const first = dialog(page).locator('.transaction .title').first();
-    expect(await first.innerText()).toMatch(new RegExp(`^\\[${played.lastNumber}\\] `));
+    await expect.poll(() => first.innerText()).toMatch(new RegExp(`^\\[${played.lastNumber}\\] `));
     await shot(page, 'debug-transactions');
     // Only the selected tab exists.
-    expect(await dialog(page).locator('app-debug-swiss, app-debug-actions, app-debug-statistics').count()).toBe(0);
+    await expect
+      .poll(() => dialog(page).locator('app-debug-swiss, app-debug-actions, app-debug-statistics').count())
+      .toBe(0);
 
     await dialog(page)
       .locator('.transaction', { hasText: `[${seeded.lastNumber}] ` })
@@ -132,7 +134,7 @@ describe('debug dialogs in Chromium', () => {
     await page.reload();
     await page.waitForFunction(() => window.__debugPage);
     await page.evaluate((id) => window.__debugPage!.open(id), T);
-    expect(await state(page)).toEqual(seeded);
+    await expect.poll(() => state(page)).toEqual(seeded);
     await page.close();
   });
 
@@ -141,7 +143,7 @@ describe('debug dialogs in Chromium', () => {
     await page.evaluate((id) => window.__debugPage!.seedSwiss(id, 4, 2), OTHER);
     const stored = await page.evaluate((id) => window.__debugPage!.storedCount(id), OTHER);
     await page.evaluate((id) => window.__debugPage!.deleteTournament(id), OTHER);
-    expect(await page.evaluate(() => window.__debugPage!.removed())).toEqual([OTHER]);
+    await expect.poll(() => page.evaluate(() => window.__debugPage!.removed())).toEqual([OTHER]);
     await page.evaluate(() => window.__debugPage!.openListDialog());
     const list = page.locator('app-tournament-list-debug-dialog');
     await list.waitFor();

@@ -88,15 +88,17 @@ describe('editions in Chromium', () => {
       const { page } = opened;
       await page.waitForFunction(() => document.getElementById('zel-splash-logo')?.getAttribute('src'));
       const logoFolder = id === 'ravk' ? 'table_soccer' : id;
-      expect(await head(page)).toEqual({
-        title,
-        favicon: `/shared-assets/9/app-configurations/${id}/img/${favicon}`,
-        faviconType: 'image/png',
-        touchIcon: `/shared-assets/9/app-configurations/${id}/img/favicon/apple-touch-icon.png`,
-        maskColor: primary,
-        splashSrc: `/shared-assets/9/app-configurations/${logoFolder}/img/logo-dark_bg.svg`,
-        splashAlt: title,
-      });
+      await expect
+        .poll(() => head(page))
+        .toEqual({
+          title,
+          favicon: `/shared-assets/9/app-configurations/${id}/img/${favicon}`,
+          faviconType: 'image/png',
+          touchIcon: `/shared-assets/9/app-configurations/${id}/img/favicon/apple-touch-icon.png`,
+          maskColor: primary,
+          splashSrc: `/shared-assets/9/app-configurations/${logoFolder}/img/logo-dark_bg.svg`,
+          splashAlt: title,
+        });
       const logoLoaded = await page
         .locator('#zel-splash-logo')
         .evaluate((img: HTMLImageElement) => img.decode().then(() => img.naturalWidth));
@@ -107,7 +109,7 @@ describe('editions in Chromium', () => {
 
       opened.release();
       await page.waitForSelector('#startscreen', { state: 'detached' });
-      expect(await accent(page)).toBe(rgb);
+      await expect.poll(() => accent(page)).toBe(rgb);
 
       // One language load: the eleven files in order, requested without the backend's token.
       const i18n = opened.requests.filter((r) => r.url().includes('/i18n/'));
@@ -123,10 +125,10 @@ describe('editions in Chromium', () => {
   it('stays on the splash screen for a display-only id', async () => {
     const { page, console } = await openEdition(session, 'tulmar');
     await expect.poll(() => console.some((line) => line.includes('Error loading config for tulmar'))).toBe(true);
-    expect(await page.locator('#startscreen').isVisible()).toBe(true);
+    await expect.poll(() => page.locator('#startscreen').isVisible()).toBe(true);
     expect((await head(page)).splashSrc).toBeNull();
-    expect(await page.locator('app-root').innerHTML()).toBe('');
-    expect(await page.title()).toBe('Sarvello');
+    await expect.poll(() => page.locator('app-root').innerHTML()).toBe('');
+    await expect.poll(() => page.title()).toBe('Sarvello');
     await page.close();
   });
 
@@ -145,7 +147,7 @@ describe('editions in Chromium', () => {
       '404 /shared-assets/9/app-configurations/table_soccer/zel-app-config.json',
       '200 /shared-assets/0/app-configurations/table_soccer/zel-app-config.json',
     ]);
-    expect(await page.title()).toBe('Morvalen 3');
+    await expect.poll(() => page.title()).toBe('Morvalen 3');
     expect((await head(page)).favicon).toBe('/shared-assets/9/app-configurations/table_soccer/img/favicon/favicon.png');
     await page.close();
   });
@@ -158,7 +160,7 @@ describe('editions in Chromium', () => {
     expect((await page.locator('body').innerText()).trim()).toBe(
       'Please enable JavaScript to continue using this application.',
     );
-    expect(await page.locator('#startscreen').isVisible()).toBe(false);
+    await expect.poll(() => page.locator('#startscreen').isVisible()).toBe(false);
     await page.close();
   });
 

@@ -190,17 +190,17 @@ describe('the entries page in Chromium with the local service', () => {
         .getByTestId('import-file-input')
         .setInputFiles({ name: 'entries.csv', mimeType: 'text/csv', buffer: file.bytes });
       await dialog.locator('app-csv-column-mapping').waitFor();
-      expect(await dialog.getByTestId('mapping-header').isChecked()).toBe(true);
-      expect(await dialog.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
-      expect(await dialog.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
+      await expect.poll(() => dialog.getByTestId('mapping-header').isChecked()).toBe(true);
+      await expect.poll(() => dialog.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
+      await expect.poll(() => dialog.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
       const next = dialog.locator('[data-testid="import-next"] button');
       await next.click();
       await expect.poll(() => dialog.locator('app-import-review-table .import-row').count()).toBe(PLAYERS);
-      expect(await dialog.locator('app-import-review-table .issue-text').count()).toBe(0);
+      await expect.poll(() => dialog.locator('app-import-review-table .issue-text').count()).toBe(0);
       await next.click();
       await dialog.waitFor({ state: 'detached' });
       await expect.poll(() => listRows(page, 'pre-registration').count(), { timeout: 20_000 }).toBe(PLAYERS);
-      expect(await listCount(page, 'pre-registration')).toBe(`${PLAYERS} + 0`);
+      await expect.poll(() => listCount(page, 'pre-registration')).toBe(`${PLAYERS} + 0`);
       // the names follow the rows as the entries arrive
       await expect
         .poll(async () => [...(await rowNames(listRows(page, 'pre-registration')))].sort())
@@ -210,7 +210,7 @@ describe('the entries page in Chromium with the local service', () => {
       await page.getByTestId('pre-registration-bar').getByRole('button', { name: 'Start Check-In' }).click();
       await page.waitForURL(/\/entries\/check-in$/, { timeout: 20_000 });
       await searchInput(page).waitFor();
-      expect(await listRows(page, 'check-in').count()).toBe(0);
+      await expect.poll(() => listRows(page, 'check-in').count()).toBe(0);
 
       // 63 of them by keyboard: the first name and the start of the last name, then Enter; the last is a no-show
       const noShow = players[PLAYERS - 1];
@@ -243,7 +243,7 @@ describe('the entries page in Chromium with the local service', () => {
 
       // one planned stage: the start button starts it at once
       const start = page.getByTestId('start-disciplines');
-      expect(await start.innerText()).toContain('Start Discipline');
+      await expect.poll(() => start.innerText()).toContain('Start Discipline');
       await start.locator('button').click();
       await page.waitForURL((url) => !url.pathname.includes('/entries'), { timeout: 30_000 });
 
@@ -286,7 +286,7 @@ describe('the entries page in Chromium with the local service', () => {
     await page.waitForURL(/\/entries\/check-in$/, { timeout: 20_000 });
     const input = searchInput(page);
     await input.waitFor();
-    expect(await input.getAttribute('placeholder')).toBe('Type name of player…');
+    await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
     const teams = async () =>
       readLog(DOUBLES, await storedLog(page, database, DOUBLES), (reader) => {
         const discipline = reader.disciplinesByTournament(DOUBLES)[0];
@@ -300,14 +300,14 @@ describe('the entries page in Chromium with the local service', () => {
     await input.pressSequentially('Lena Vogt');
     await input.press('Enter');
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of partner…');
-    expect(await page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt']);
-    expect(await page.getByTestId('player-slot').innerText()).toContain('Add player 2');
+    await expect.poll(() => page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt']);
+    await expect.poll(() => page.getByTestId('player-slot').innerText()).toContain('Add player 2');
     await input.pressSequentially('Mia Sand');
     await input.press('Enter');
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Choose disciplines…');
     // the team is complete: its discipline is the one offered
     await expect.poll(() => activeRow(page).innerText()).toBe('[OD] Open Doubles');
-    expect(await page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt', 'Mia Sand']);
+    await expect.poll(() => page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt', 'Mia Sand']);
     await input.press('Enter');
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
     await expect.poll(teams, { timeout: 10_000 }).toEqual([{ type: 'team', players: ['Lena Vogt', 'Mia Sand'] }]);
@@ -317,7 +317,7 @@ describe('the entries page in Chromium with the local service', () => {
     // the settings stand open below the box
     const sdc = page.getByTestId('single-discipline-mode');
     await sdc.waitFor();
-    expect(await sdc.locator('input').isChecked()).toBe(true);
+    await expect.poll(() => sdc.locator('input').isChecked()).toBe(true);
     await sdc.locator('.zel-checkbox-label').click();
     await expect.poll(() => sdc.locator('input').isChecked()).toBe(false);
     await expect
@@ -360,9 +360,9 @@ describe('the entries page in Chromium with the local service', () => {
     const openMenu = async () => {
       await ute.locator('.names-button').click({ button: 'right' });
       await menu.waitFor();
-      expect(await menu.getByTestId('entry-menu-title').innerText()).toBe(
-        (await ute.locator('.entry-name').innerText()).replace(/\s+/g, ' ').trim(),
-      );
+      await expect
+        .poll(() => menu.getByTestId('entry-menu-title').innerText())
+        .toBe((await ute.locator('.entry-name').innerText()).replace(/\s+/g, ' ').trim());
     };
 
     // mark with a colour
@@ -381,12 +381,12 @@ describe('the entries page in Chromium with the local service', () => {
 
     // edit: the second player becomes another name
     await openMenu();
-    expect(await menu.getByTestId('current-color').count()).toBe(1);
+    await expect.poll(() => menu.getByTestId('current-color').count()).toBe(1);
     await menu.locator('[data-action="edit"]').click();
     const dialog = page.getByTestId('edit-entry-dialog');
     await dialog.waitFor();
     const second = dialog.locator('[data-row="1"] .autocomplete-input');
-    expect(await second.inputValue()).toBe('Vera Haas');
+    await expect.poll(() => second.inputValue()).toBe('Vera Haas');
     await second.fill('');
     await second.pressSequentially('Wanda Ilg');
     await second.press('Enter');
@@ -402,7 +402,7 @@ describe('the entries page in Chromium with the local service', () => {
     await menu.locator('[data-action="remove"]').click();
     const remove = page.getByTestId('remove-entry-dialog');
     await remove.waitFor();
-    expect(await remove.getByTestId('remove-row').count()).toBe(1);
+    await expect.poll(() => remove.getByTestId('remove-row').count()).toBe(1);
     await remove.getByTestId('remove-row').locator('input[type="checkbox"]').check({ force: true });
     await remove.getByTestId('remove-save').locator('button').click();
     await remove.waitFor({ state: 'detached' });

@@ -78,29 +78,25 @@ describe('entry list import in Chromium', () => {
       );
     await next().click();
     await expect.poll(() => rows().count()).toBe(6);
-    expect(await rows().locator('[data-testid="review-player"] .name').allInnerTexts()).toEqual([
-      'Anna Mümümü',
-      'Jürgen Mümümü',
-      'Chloé Mümümü',
-      'Björn Mümümü',
-      'Anna Mümümü',
-      '<img src=x onerror=alert(1)> Eva Lind',
-      'Renée Mümümü',
-    ]);
-    expect(await page.locator('app-import-review-table img').count()).toBe(0);
-    expect(await rows().locator('.issue-text').allInnerTexts()).toEqual([
-      'Teams are not allowed in this discipline',
-      'Please resolve the database link first',
-      'Duplicate',
-    ]);
-    expect(await page.getByTestId('link-id-not-found').innerText()).toBe('ID "D-9999" not found');
-    expect(await rows().locator('.db-id').allInnerTexts()).toEqual([
-      '(D-1000)',
-      '(D-1001)',
-      '(D-1002)',
-      '(D-1000)',
-      '(D-1004)',
-    ]);
+    await expect
+      .poll(() => rows().locator('[data-testid="review-player"] .name').allInnerTexts())
+      .toEqual([
+        'Anna Mümümü',
+        'Jürgen Mümümü',
+        'Chloé Mümümü',
+        'Björn Mümümü',
+        'Anna Mümümü',
+        '<img src=x onerror=alert(1)> Eva Lind',
+        'Renée Mümümü',
+      ]);
+    await expect.poll(() => page.locator('app-import-review-table img').count()).toBe(0);
+    await expect
+      .poll(() => rows().locator('.issue-text').allInnerTexts())
+      .toEqual(['Teams are not allowed in this discipline', 'Please resolve the database link first', 'Duplicate']);
+    await expect.poll(() => page.getByTestId('link-id-not-found').innerText()).toBe('ID "D-9999" not found');
+    await expect
+      .poll(() => rows().locator('.db-id').allInnerTexts())
+      .toEqual(['(D-1000)', '(D-1001)', '(D-1002)', '(D-1000)', '(D-1004)']);
     await page.locator('.cdk-overlay-pane').screenshot({ path: join(SCREENSHOTS, 'import-review.png') });
 
     // Including the blocking team line keeps Import disabled.
@@ -110,12 +106,10 @@ describe('entry list import in Chromium', () => {
     await expect.poll(() => next().isDisabled()).toBe(false);
     await next().click();
     await page.waitForFunction(() => window.__importStored !== undefined);
-    expect(await page.evaluate(() => window.__importStored)).toBe(true);
-    expect(await page.locator('[data-testid="listed-entries"] li').allInnerTexts()).toEqual([
-      'Anna Mümümü',
-      '<img src=x onerror=alert(1)> Eva Lind',
-      'Renée Mümümü',
-    ]);
+    await expect.poll(() => page.evaluate(() => window.__importStored)).toBe(true);
+    await expect
+      .poll(() => page.locator('[data-testid="listed-entries"] li').allInnerTexts())
+      .toEqual(['Anna Mümümü', '<img src=x onerror=alert(1)> Eva Lind', 'Renée Mümümü']);
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -128,16 +122,17 @@ describe('entry list import in Chromium', () => {
       .getByTestId('import-file-input')
       .setInputFiles({ name: 'entries.csv', mimeType: 'text/csv', buffer: file.bytes });
     await page.locator('app-csv-column-mapping').waitFor();
-    expect(await page.getByTestId('mapping-header').isChecked()).toBe(true);
-    expect(await page.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
-    expect(await page.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
+    await expect.poll(() => page.getByTestId('mapping-header').isChecked()).toBe(true);
+    await expect.poll(() => page.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
+    await expect.poll(() => page.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
     await next().click();
     await expect.poll(() => rows().count()).toBe(64);
-    expect(await rows().locator('.issue-text').count()).toBe(0);
+    await expect.poll(() => rows().locator('.issue-text').count()).toBe(0);
     await next().click();
     await page.waitForFunction(() => window.__importStored !== undefined);
-    const listed = await page.locator('[data-testid="listed-entries"] li').allInnerTexts();
-    expect([...listed].sort()).toEqual((file.players as FixturePlayer[]).map((p) => p.name).sort());
+    await expect
+      .poll(async () => (await page.locator('[data-testid="listed-entries"] li').allInnerTexts()).sort())
+      .toEqual((file.players as FixturePlayer[]).map((p) => p.name).sort());
     expect(errors).toEqual([]);
     await page.close();
   });

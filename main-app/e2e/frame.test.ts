@@ -99,7 +99,7 @@ describe('frame and boot with sign-in required', () => {
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.goto(session.baseUrl + '/list');
     await page.waitForSelector('#startscreen', { state: 'detached', timeout: 20_000 });
-    expect(await page.locator('app-login').count()).toBe(0);
+    await expect.poll(() => page.locator('app-login').count()).toBe(0);
   });
 
   it('shows the not-main-tab page in a second tab', async () => {
@@ -147,8 +147,8 @@ describe('frame and boot with sign-in required', () => {
     await signIn(page, session, 'frame@example.org', 'Frame-pass-1');
     await page.goto(session.baseUrl + '/account');
     await page.locator('app-sidebar zel-gravatar-icon img').waitFor();
-    expect(await page.locator('app-sidebar .login-item').count()).toBe(0);
-    expect(await page.locator('app-sidebar mv-logo').count()).toBe(1);
+    await expect.poll(() => page.locator('app-sidebar .login-item').count()).toBe(0);
+    await expect.poll(() => page.locator('app-sidebar mv-logo').count()).toBe(1);
     await page.waitForSelector('#startscreen', { state: 'detached' });
     await screenshots(page, 'frame');
     await page.locator('app-sidebar .avatar-button').click();
@@ -157,7 +157,7 @@ describe('frame and boot with sign-in required', () => {
     expect((await logout.innerText()).trim()).toContain('Sign out');
     await logout.click();
     await page.waitForURL('**/login');
-    expect(await page.evaluate(() => localStorage.getItem('zel_user'))).toBeNull();
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('zel_user'))).toBeNull();
   });
 
   it("opens the changelog with the service's versions; the version mark goes once it was opened", async () => {
@@ -169,7 +169,9 @@ describe('frame and boot with sign-in required', () => {
     await page.locator('zel-changelog-link button').click();
     const dialog = page.locator('zel-changelog-modal');
     await dialog.locator('.version').first().waitFor();
-    expect(await dialog.locator('.version-name').allInnerTexts()).toEqual(['Version 0.2.0', 'Version 0.1.0']);
+    await expect
+      .poll(() => dialog.locator('.version-name').allInnerTexts())
+      .toEqual(['Version 0.2.0', 'Version 0.1.0']);
     const first = dialog.locator('.version').first();
     const headings = (await first.locator('.block h4').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
     expect(headings).toEqual([
@@ -178,18 +180,18 @@ describe('frame and boot with sign-in required', () => {
       'keyboard_double_arrow_upImprovements',
       'bug_reportBug Fixes',
     ]);
-    expect(await first.locator('.newFeatures strong').innerText()).toBe('Synchronisation');
-    expect(await dialog.locator('.version').nth(1).locator('.block').count()).toBe(1);
-    expect(await dialog.locator('img.empty-state').getAttribute('alt')).toBe('Morvalen Alpha');
+    await expect.poll(() => first.locator('.newFeatures strong').innerText()).toBe('Synchronisation');
+    await expect.poll(() => dialog.locator('.version').nth(1).locator('.block').count()).toBe(1);
+    await expect.poll(() => dialog.locator('img.empty-state').getAttribute('alt')).toBe('Morvalen Alpha');
     expect(
       await dialog.locator('img.empty-state').evaluate((img: HTMLImageElement) => img.naturalWidth),
     ).toBeGreaterThan(0);
     await screenshots(page, 'frame-changelog');
     await dialog.locator('.close button').click();
-    expect(await page.locator('.new-version-dot').count()).toBe(0);
+    await expect.poll(() => page.locator('.new-version-dot').count()).toBe(0);
     await page.reload();
     await page.locator('zel-changelog-link button').waitFor();
-    expect(await page.locator('.new-version-dot').count()).toBe(0);
+    await expect.poll(() => page.locator('.new-version-dot').count()).toBe(0);
   });
 
   it('a failing changelog request leaves the dialog empty without a message', async () => {
@@ -202,9 +204,9 @@ describe('frame and boot with sign-in required', () => {
     const dialog = page.locator('zel-changelog-modal');
     await dialog.locator('img.empty-state').waitFor();
     await page.waitForTimeout(300);
-    expect(await dialog.locator('.version').count()).toBe(0);
-    expect(await dialog.locator('.title').innerText()).toBe("What's new");
-    expect(await page.locator('.zel-snackbar').count()).toBe(0);
+    await expect.poll(() => dialog.locator('.version').count()).toBe(0);
+    await expect.poll(() => dialog.locator('.title').innerText()).toBe("What's new");
+    await expect.poll(() => page.locator('.zel-snackbar').count()).toBe(0);
   });
 });
 
@@ -225,7 +227,7 @@ describe('frame with sign-in optional', () => {
     const page = await session.context.newPage();
     await page.goto(session.baseUrl + '/account');
     await page.locator('app-sidebar .login-item').waitFor();
-    expect(await page.locator('app-sidebar zel-gravatar-icon').count()).toBe(0);
+    await expect.poll(() => page.locator('app-sidebar zel-gravatar-icon').count()).toBe(0);
     await page.locator('app-sidebar .login-item button').click();
     const dialog = page.locator('mat-dialog-container app-login-form');
     await dialog.waitFor();
@@ -233,7 +235,7 @@ describe('frame with sign-in optional', () => {
     await dialog.locator('zel-text-field[formcontrolname="password"] input').fill('Guest-pass-1');
     await dialog.locator('zel-button.main-action button').click();
     await page.locator('app-sidebar zel-gravatar-icon img').waitFor();
-    expect(await page.locator('app-sidebar .login-item').count()).toBe(0);
+    await expect.poll(() => page.locator('app-sidebar .login-item').count()).toBe(0);
   });
 });
 
@@ -276,7 +278,7 @@ describe('update banner with the real offline cache', () => {
     await page.clock.fastForward('03:01');
     const ready = page.locator('app-update-banner zel-snack-bar.update-ready');
     await ready.waitFor({ timeout: 30_000 });
-    expect(await ready.locator('.zel-snack-bar-headline').innerText()).toBe('Update ready!');
+    await expect.poll(() => ready.locator('.zel-snack-bar-headline').innerText()).toBe('Update ready!');
     await screenshots(page, 'frame-update-banner');
     await ready.locator('zel-button:not(.secondary-button) button').click();
     await page.waitForSelector('meta[name="zel-e2e-build"]', { state: 'attached', timeout: 30_000 });

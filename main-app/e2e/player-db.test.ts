@@ -229,15 +229,16 @@ describe('player database replication in Chromium', () => {
     // The notice counts the unknown players; Review opens the dialog with the one record expanded.
     const notice = pageA.getByTestId('unknown-players-notice');
     await notice.waitFor({ timeout: 20_000 });
-    expect(await notice.textContent()).toContain('2 players of your tournaments are not in your player database');
+    await expect
+      .poll(() => notice.textContent())
+      .toContain('2 players of your tournaments are not in your player database');
     await notice.locator('zel-button:not(.secondary-button) button').click();
     const review = pageA.locator('app-review-unknown-players-dialog');
     const rows = review.getByTestId('review-player');
     await rows.first().waitFor();
-    expect(await rows.allTextContents()).toEqual([
-      expect.stringContaining('Oda Berg'),
-      expect.stringContaining('Mia Holm'),
-    ]);
+    await expect
+      .poll(() => rows.allTextContents())
+      .toEqual([expect.stringContaining('Oda Berg'), expect.stringContaining('Mia Holm')]);
     await rows.filter({ hasText: 'Oda Berg' }).locator('app-db-player-tags').waitFor();
     await pageA.screenshot({ path: join(SCREENSHOTS, 'player-db-review-dialog.png') });
 
@@ -249,7 +250,9 @@ describe('player database replication in Chromium', () => {
     expect((await review.getByTestId('review-result').textContent())?.replace(/\s+/g, ' ').trim()).toBe(
       '[OS] Open Singles > Group A > Place 3',
     );
-    expect(await review.locator('zel-text-field[formcontrolname="lastName"] input').inputValue()).toBe('Holm');
+    await expect
+      .poll(() => review.locator('zel-text-field[formcontrolname="lastName"] input').inputValue())
+      .toBe('Holm');
     await review.locator('zel-text-field[formcontrolname="nickName"] input').fill('Mimi');
     await pageA.screenshot({ path: join(SCREENSHOTS, 'player-db-review-player.png') });
     await review.locator('[data-testid="review-save"] button').click();
@@ -303,8 +306,8 @@ describe('player database replication in Chromium', () => {
     for (const name of ['Ana Lund', 'Oda Berg', 'Mia Holm'])
       await tableB.locator('tr', { hasText: name }).waitFor({ timeout: 20_000 });
     await pageB.screenshot({ path: join(SCREENSHOTS, 'player-db-table-second-machine.png') });
-    expect(await pageB.locator('app-welcome-dialog').count()).toBe(0);
-    expect(await pageB.getByTestId('unknown-players-notice').count()).toBe(0);
+    await expect.poll(() => pageB.locator('app-welcome-dialog').count()).toBe(0);
+    await expect.poll(() => pageB.getByTestId('unknown-players-notice').count()).toBe(0);
 
     // The federation database stayed as seeded: the replication never writes back.
     const seeded = await fetch(`${service.url}/couchdb/${RAVK}/_all_docs`, {

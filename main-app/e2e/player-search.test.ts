@@ -117,7 +117,7 @@ describe('player search in Chromium', () => {
     // The list redraws with the next change detection: wait for it, not for a fixed time.
     await expect.poll(active, { timeout: 5_000 }).not.toBe(first);
     // Arrow keys never move the text cursor: the query stays whole.
-    expect(await input.inputValue()).toBe('mül');
+    await expect.poll(() => input.inputValue()).toBe('mül');
     await input.press('ArrowUp');
     await expect.poll(active, { timeout: 5_000 }).toBe(first);
     for (let n = 0; n < 20; n++) {
@@ -126,7 +126,7 @@ describe('player search in Chromium', () => {
       await input.press('ArrowDown');
       await expect.poll(active, { timeout: 5_000 }).not.toBe(now);
     }
-    expect(await active()).toContain('Jörg Müller');
+    await expect.poll(() => active()).toContain('Jörg Müller');
     await page.locator('app-db-player-details').waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, 'player-search-field-light.png') });
     await page.evaluate(() => document.documentElement.classList.add('zel-dark'));
@@ -137,8 +137,8 @@ describe('player search in Chromium', () => {
     await page.getByTestId('add-dialog-record').waitFor();
     await page.locator('[data-testid="add-dialog-next"] button').click();
     await page.locator('app-edit-player-form').waitFor();
-    expect(await field(page, 'lastName').inputValue()).toBe('Müller');
-    expect(await field(page, 'lastName').isDisabled()).toBe(true);
+    await expect.poll(() => field(page, 'lastName').inputValue()).toBe('Müller');
+    await expect.poll(() => field(page, 'lastName').isDisabled()).toBe(true);
     await page.locator('[data-testid="add-dialog-next"] button').click();
 
     const row = page.locator('app-player-db-table tr', { hasText: 'Jörg Müller' });

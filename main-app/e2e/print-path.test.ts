@@ -229,7 +229,7 @@ describe('printing and the debug tools on the app pages', () => {
     await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/active`);
     await expect.poll(occupiedCourts, { timeout: 20_000 }).toBe(4);
     const dialog = await printDialog(0);
-    expect(await dialog.getByTestId('print-only-active').locator('input').isChecked()).toBe(true);
+    await expect.poll(() => dialog.getByTestId('print-only-active').locator('input').isChecked()).toBe(true);
     await page.screenshot({ path: join(SCREENSHOTS, 'print-dialog.png') });
     const pdf = await generate(dialog, 'print-path-score-sheets');
     await dialog.getByTestId('print-cancel').locator('button').click();
@@ -274,14 +274,14 @@ describe('printing and the debug tools on the app pages', () => {
           .poll(async () => (await shownCourtsAndResults(page)).previous.join('|'), { timeout: 10_000 })
           .toBe(shown.previous.join('|'));
         expect((await shownCourtsAndResults(page)).courts).toEqual(shown.courts);
-        expect(await storedLog(page, database, T)).toEqual(log);
+        await expect.poll(() => storedLog(page, database, T)).toEqual(log);
         await openDebugTab('Actions');
       }
       if (!(await occupiedCourts()) && (await page.getByTestId('next-match').count()) === 0) break;
     }
     expect(reloaded).toBe(true);
     await closeDebugDialog();
-    expect(await occupiedCourts()).toBe(0);
+    await expect.poll(() => occupiedCourts()).toBe(0);
     const ranking = await engineRanking(await storedLog(page, database, T));
     expect(ranking).toHaveLength(8);
     expect(ranking[0][0]).toBe(1);
@@ -315,14 +315,14 @@ describe('printing and the debug tools on the app pages', () => {
     await expect.poll(async () => (await storedLog(page, database, T)).length).toBe(seeded.log.length);
     await page.reload();
     await expect.poll(occupiedCourts, { timeout: 20_000 }).toBe(4);
-    expect(await storedLog(page, database, T)).toEqual(seeded.log);
+    await expect.poll(() => storedLog(page, database, T)).toEqual(seeded.log);
     await page.getByTestId('tab-previous').click();
     await expect.poll(() => page.getByTestId('previous-match').count()).toBe((PLAYERS / 2) * ROUNDS);
     await page.getByTestId('tab-next').click();
     await openDebugTab('Transactions');
-    expect(await debugDialog().locator('.transaction .title').first().innerText()).toMatch(
-      new RegExp(`^\\[${startNumber}\\] `),
-    );
+    await expect
+      .poll(() => debugDialog().locator('.transaction .title').first().innerText())
+      .toMatch(new RegExp(`^\\[${startNumber}\\] `));
     await closeDebugDialog();
   });
 
@@ -338,7 +338,7 @@ describe('printing and the debug tools on the app pages', () => {
     await row.getByTestId('delete').click();
     await row.getByTestId('confirm-delete').click();
     await row.waitFor({ state: 'detached' });
-    expect(await storedLog(page, database, T)).toEqual([]);
+    await expect.poll(() => storedLog(page, database, T)).toEqual([]);
 
     await page.keyboard.press('Alt+Shift+KeyD');
     const list = page.locator('app-tournament-list-debug-dialog');
@@ -347,14 +347,14 @@ describe('printing and the debug tools on the app pages', () => {
     // without a selection Restore does nothing
     await list.locator('button.restore').click();
     await page.waitForTimeout(300);
-    expect(await list.locator('select.removed option').count()).toBe(2);
-    expect(await storedLog(page, database, T)).toEqual([]);
+    await expect.poll(() => list.locator('select.removed option').count()).toBe(2);
+    await expect.poll(() => storedLog(page, database, T)).toEqual([]);
     await list.locator('select.removed').selectOption(T);
     await list.locator('button.restore').click();
     await expect.poll(() => list.locator('select.removed option').count()).toBe(1);
     await list.locator('button.cancel').click();
     await row.waitFor();
-    expect(await storedLog(page, database, T)).toEqual(everything);
+    await expect.poll(() => storedLog(page, database, T)).toEqual(everything);
     expect(errors).toEqual([]);
   });
 });

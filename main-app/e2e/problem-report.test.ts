@@ -190,7 +190,7 @@ describe('uncaught errors and problem reports in Chromium', () => {
     const entries = await errorEntries(page, message);
     expect(entries).toHaveLength(1);
     expect(entries[0].loggerName).toBe('[GlobalErrorHandler]'.padEnd(22));
-    expect(await page.locator('.zel-snackbar.error').count()).toBe(1);
+    await expect.poll(() => page.locator('.zel-snackbar.error').count()).toBe(1);
   });
 
   it('downloads the report zip when signed out, with the description, environment and log', async () => {
@@ -236,8 +236,8 @@ describe('uncaught errors and problem reports in Chromium', () => {
 
     const outcome = dialog(page).locator('p.outcome');
     await outcome.waitFor();
-    expect(await outcome.innerText()).toBe(`The report was saved. Please send the file to ${SUPPORT}.`);
-    expect(await dialog(page).locator('zel-dialog-actions zel-button').count()).toBe(1);
+    await expect.poll(() => outcome.innerText()).toBe(`The report was saved. Please send the file to ${SUPPORT}.`);
+    await expect.poll(() => dialog(page).locator('zel-dialog-actions zel-button').count()).toBe(1);
     await screenshotBoth(page, 'error-report-outcome');
   });
 
@@ -291,7 +291,7 @@ describe('uncaught errors and problem reports in Chromium', () => {
     const message = 'The round could not be drawn';
     await openReportFromToast(page, message);
     await expect.poll(() => dialog(page).locator('zel-button.send').innerText()).toBe('Send report');
-    expect(await dialog(page).locator('.not-logged-in').count()).toBe(0);
+    await expect.poll(() => dialog(page).locator('.not-logged-in').count()).toBe(0);
     const description = '  Drawing round 3 failed at once.  ';
     await describeProblem(page, description);
     await dialog(page).locator('zel-button.send button').click();
@@ -309,9 +309,9 @@ describe('uncaught errors and problem reports in Chromium', () => {
     >('reports');
     expect(reports).toHaveLength(before + 1);
     const report = reports[reports.length - 1];
-    expect(await outcome.innerText()).toBe(
-      `Thank you! Your report was received as ticket ${report.ticketNumber}. Questions? Write to ${SUPPORT}.`,
-    );
+    await expect
+      .poll(() => outcome.innerText())
+      .toBe(`Thank you! Your report was received as ticket ${report.ticketNumber}. Questions? Write to ${SUPPORT}.`);
     expect(uploads).toHaveLength(1);
     const headers = await uploads[0].allHeaders();
     expect(headers['authorization']).toBe(await token());
@@ -352,9 +352,9 @@ describe('uncaught errors and problem reports in Chromium', () => {
     expect(files['description.txt']).toBe('The standings page shows nothing.');
     const outcome = dialog(page).locator('p.outcome');
     await outcome.waitFor();
-    expect(await outcome.innerText()).toBe(
-      `The report could not be sent, so it was saved instead. Please send the file to ${SUPPORT}.`,
-    );
+    await expect
+      .poll(() => outcome.innerText())
+      .toBe(`The report could not be sent, so it was saved instead. Please send the file to ${SUPPORT}.`);
     expect(await service.control<unknown[]>('reports')).toHaveLength(before);
     await expect
       .poll(async () =>

@@ -108,10 +108,10 @@ describe('create poules in the built app', () => {
       // the defaults: all 14 entries, snake-drawn into A-D
       await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
       await expect.poll(() => page.getByTestId('poule-count').locator('mat-select').innerText()).toBe('14');
-      expect(await pouleSizes()).toEqual(['3', '3', '4', '4']);
-      expect(await pouleRanks()).toEqual(DRAWN);
-      expect(await startPoules().isDisabled()).toBe(false);
-      expect(await page.getByTestId('poules-warning').count()).toBe(0);
+      await expect.poll(() => pouleSizes()).toEqual(['3', '3', '4', '4']);
+      await expect.poll(() => pouleRanks()).toEqual(DRAWN);
+      await expect.poll(() => startPoules().isDisabled()).toBe(false);
+      await expect.poll(() => page.getByTestId('poules-warning').count()).toBe(0);
       // 5 entries never split into poules of three and four
       await page.getByTestId('poule-count').locator('mat-select').click();
       await expect
@@ -126,7 +126,7 @@ describe('create poules in the built app', () => {
       await expect.poll(pouleSizes).toEqual(['2', '3', '5', '4']);
       await expect.poll(() => startPoules().isDisabled()).toBe(true);
       await expect.poll(() => page.getByTestId('poules-warning').innerText()).toMatch(/\S/);
-      expect(await page.getByTestId('poule-structure').innerText()).toBe('Groups: 1 × 4, 1 × 3');
+      await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 1 × 4, 1 × 3');
       expect((await pouleRanks())[2]).toContain('#1');
 
       // reset: the drawn poules come back and the start is offered again
@@ -134,7 +134,7 @@ describe('create poules in the built app', () => {
       await expect.poll(pouleRanks).toEqual(DRAWN);
       await expect.poll(() => startPoules().isDisabled()).toBe(false);
       await expect.poll(() => page.getByTestId('poules-warning').count()).toBe(0);
-      expect(await page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
+      await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
       const drawn: string[][] = [];
       for (let i = 0; i < 4; i++) drawn.push(await entryIds(poules.nth(i).getByTestId('poule-entry')));
       expect(drawn.map((p) => p.length)).toEqual([3, 3, 4, 4]);
@@ -143,12 +143,12 @@ describe('create poules in the built app', () => {
       await page.waitForURL((url) => url.pathname.endsWith('/main') && !url.pathname.includes(stageId));
       const groupTabs = page.getByTestId('group-tabs').locator('zel-tab');
       await expect.poll(() => groupTabs.allInnerTexts()).toEqual(['A', 'B', 'C', 'D']);
-      expect(await page.locator('app-main').getAttribute('data-view')).toBe('tree');
+      await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
 
       // the round-1 boxes' number badges are readable on their coloured ground
       const numberBadge = page.locator(`${bracketBoxes} .badge.number`).first();
       await numberBadge.waitFor();
-      expect(await contrast(numberBadge)).toBeGreaterThanOrEqual(3);
+      await expect.poll(() => contrast(numberBadge)).toBeGreaterThanOrEqual(3);
 
       // the knock-out is refused while poules are still to be played
       await page.getByTestId('create-elimination').locator('button').click();
@@ -169,18 +169,20 @@ describe('create poules in the built app', () => {
         const named = page.locator(`${bracketBoxes} app-entry-name .entry-name[data-entry-id]`);
         await expect.poll(async () => [...new Set(await entryIds(named))].sort()).toEqual([...drawn[index]].sort());
         const headers = () => texts(page.locator('[data-testid="tree-view"] zel-poule-bracket .header'));
-        expect(await headers()).toEqual(
-          expected[index] === 5
-            ? ['Round 1', 'Round 2 Winners', 'Barrage', 'Round 2 Losers']
-            : ['Round 1', 'Round 2', 'Barrage'],
-        );
+        await expect
+          .poll(() => headers())
+          .toEqual(
+            expected[index] === 5
+              ? ['Round 1', 'Round 2 Winners', 'Barrage', 'Round 2 Losers']
+              : ['Round 1', 'Round 2', 'Barrage'],
+          );
         for (let count = 0; count < expected[index]; count++) {
           if (expected[index] === 5 && count === 4) {
             // the barrage: the winners' match loser against the losers' match winner
             const barrage = page.locator(playableBox);
             await expect.poll(() => barrage.count()).toBe(1);
-            expect(await texts(barrage.locator('.badge.source'))).toEqual(['WL', 'LW']);
-            expect(await contrast(barrage.locator('.badge.source').first())).toBeGreaterThanOrEqual(3);
+            await expect.poll(() => texts(barrage.locator('.badge.source'))).toEqual(['WL', 'LW']);
+            await expect.poll(() => contrast(barrage.locator('.badge.source').first())).toBeGreaterThanOrEqual(3);
           }
           await page.locator(playableBox).first().click();
           await enterResult(page);
@@ -194,7 +196,7 @@ describe('create poules in the built app', () => {
             await expect
               .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
               .toBe(name);
-            expect(await page.locator(playedBox).count()).toBe(2);
+            await expect.poll(() => page.locator(playedBox).count()).toBe(2);
             for (const [i, poule] of ['A', 'B'].entries()) {
               await groupTabs.nth(i).click();
               await expect.poll(() => page.locator(playedBox).count(), { message: poule }).toBe(expected[i]);
@@ -308,8 +310,8 @@ describe('the group page of the built app', () => {
       await page.waitForURL(/\/edit-groups$/);
       await expect.poll(() => participants().count()).toBe(GROUP_PLAYERS);
       const distribute = page.getByTestId('distribute').locator('button');
-      expect(await distribute.isDisabled()).toBe(true);
-      expect(await page.getByTestId('shuffle-groups').locator('button').isDisabled()).toBe(true);
+      await expect.poll(() => distribute.isDisabled()).toBe(true);
+      await expect.poll(() => page.getByTestId('shuffle-groups').locator('button').isDisabled()).toBe(true);
 
       await page.getByTestId('add-group').locator('button').click();
       await expect.poll(() => page.locator('app-group').count()).toBe(1);
@@ -348,7 +350,7 @@ describe('the group page of the built app', () => {
       expect(expected).toHaveLength(16);
       await expect.poll(listedPairs).toEqual(expected);
       // the group of five sits out once per round
-      expect(await page.locator('app-round-list app-match-row.bye').count()).toBe(5);
+      await expect.poll(() => page.locator('app-round-list app-match-row.bye').count()).toBe(5);
 
       await page.reload();
       await page.getByTestId('list-view').waitFor({ timeout: 30_000 });

@@ -105,14 +105,13 @@ describe('create elimination in Chromium', () => {
     }
     await dialog.getByTestId('cancel').click();
     await dialog.waitFor({ state: 'detached' });
-    expect(await summary.innerText()).toBe(before);
+    await expect.poll(() => summary.innerText()).toBe(before);
 
     await page.getByTestId('start-elimination').locator('button').click();
     await expect.poll(() => page.evaluate(() => window.stagesNavigated?.length ?? 0)).toBe(1);
-    expect(await page.evaluate(() => window.stagesGroups!())).toEqual([
-      [expect.stringMatching(/:/)],
-      ['running:Profi', 'running:Amateur'],
-    ]);
+    await expect
+      .poll(() => page.evaluate(() => window.stagesGroups!()))
+      .toEqual([[expect.stringMatching(/:/)], ['running:Profi', 'running:Amateur']]);
     expect(errors).toEqual([]);
   });
 });
@@ -209,11 +208,11 @@ describe('the stage flow of the built app', () => {
             await page.reload();
             await page.locator(played).nth(3).waitFor({ timeout: 30_000 });
             expect(page.url()).toBe(url);
-            expect(await page.locator('app-main').getAttribute('data-view')).toBe('tree');
+            await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
             await expect
               .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
               .toBe(name);
-            expect(await page.locator(played).count()).toBe(4);
+            await expect.poll(() => page.locator(played).count()).toBe(4);
           }
         }
         await expect.poll(() => page.locator(playable).count()).toBe(0);
@@ -231,6 +230,7 @@ describe('the stage flow of the built app', () => {
       const dialog = page.locator('app-standings-setting-dialog');
       await dialog.waitFor();
       const rows = dialog.getByTestId('column-row');
+      await rows.first().waitFor();
       const count = await rows.count();
       await dialog.getByTestId('column-delete').first().locator('button').click();
       await expect.poll(() => rows.count()).toBe(count - 1);
@@ -247,7 +247,7 @@ describe('the stage flow of the built app', () => {
       await page.locator('app-snackbar-tournament-finished').waitFor({ timeout: 30_000 });
       await page.getByTestId('overflow-trigger').first().locator('button').click();
       await page.getByTestId('menu-fullscreen').waitFor();
-      expect(await page.getByTestId('menu-end').count()).toBe(0);
+      await expect.poll(() => page.getByTestId('menu-end').count()).toBe(0);
       await page.keyboard.press('Escape');
       expect(errors).toEqual([]);
     },

@@ -94,17 +94,21 @@ describe('tournament list in Chromium with the local service', () => {
 
     await page.reload();
     await page.getByTestId('mode-header').waitFor();
-    expect(await page.getByTestId('mode-header').innerText()).toContain('Swiss System');
-    expect(await page.locator('zel-checkbox[formcontrolname="preDrawMatches"] input').isChecked()).toBe(true);
-    expect(await shownNumber(numberSelect(page, 'numRoundsPlanned'))).toBe(5);
+    await expect.poll(() => page.getByTestId('mode-header').innerText()).toContain('Swiss System');
+    await expect
+      .poll(() => page.locator('zel-checkbox[formcontrolname="preDrawMatches"] input').isChecked())
+      .toBe(true);
+    await expect.poll(() => shownNumber(numberSelect(page, 'numRoundsPlanned'))).toBe(5);
     const goals2 = page.locator('[data-section="GOALS"]');
-    expect(await goals2.locator('mat-radio-button').nth(1).locator('input').isChecked()).toBe(true);
-    expect(await shownNumber(goals2.getByTestId('num-points'))).toBe(7);
+    await expect.poll(() => goals2.locator('mat-radio-button').nth(1).locator('input').isChecked()).toBe(true);
+    await expect.poll(() => shownNumber(goals2.getByTestId('num-points'))).toBe(7);
     await page.locator('a.nav-link').first().click();
     await page.waitForURL(/\/settings\/info$/);
-    expect(await field(page, 'name').inputValue()).toBe('Spring Cup <b>2027</b>');
-    expect(await page.locator('zel-datepicker[formcontrolname="startTime"] input').inputValue()).toBe('4/18/2027');
-    expect(await shownNumber(numberSelect(page, 'numTablesPlanned'))).toBe(4);
+    await expect.poll(() => field(page, 'name').inputValue()).toBe('Spring Cup <b>2027</b>');
+    await expect
+      .poll(() => page.locator('zel-datepicker[formcontrolname="startTime"] input').inputValue())
+      .toBe('4/18/2027');
+    await expect.poll(() => shownNumber(numberSelect(page, 'numTablesPlanned'))).toBe(4);
     await page.getByTestId('to-settings').click();
     await page.waitForURL(/\/settings\/settings$/);
   });
@@ -120,9 +124,9 @@ describe('tournament list in Chromium with the local service', () => {
     // The summary follows the stored transactions after the processor's quiet time.
     await expect.poll(async () => (await row.locator('zel-state-tag').innerText()).toLowerCase()).toContain('check-in');
     const line = row.getByTestId('discipline-line');
-    expect(await line.innerText()).toContain('Swiss System');
-    expect(await line.locator('zel-circle-mode-icon').count()).toBe(1);
-    expect(await row.locator('b').count()).toBe(0);
+    await expect.poll(() => line.innerText()).toContain('Swiss System');
+    await expect.poll(() => line.locator('zel-circle-mode-icon').count()).toBe(1);
+    await expect.poll(() => row.locator('b').count()).toBe(0);
     await page.screenshot({ path: join(SCREENSHOTS, 'tournament-list-light.png') });
     await page.evaluate(() => document.documentElement.classList.add('zel-dark'));
     await page.screenshot({ path: join(SCREENSHOTS, 'tournament-list-dark.png') });
@@ -161,18 +165,20 @@ describe('tournament list in Chromium with the local service', () => {
     await page.goto(`${session.baseUrl}/${encodeURIComponent(tournamentId)}/settings/info`);
     await page.getByTestId('overflow-trigger').click();
     const entry = page.getByTestId('menu-fullscreen');
-    expect(await entry.innerText()).toMatch(/^fullscreen\s+Full screen$/);
+    await expect.poll(() => entry.innerText()).toMatch(/^fullscreen\s+Full screen$/);
     await entry.click();
     await expect.poll(() => page.evaluate(() => document.fullscreenElement !== null)).toBe(true);
     await page.getByTestId('overflow-trigger').click();
-    expect(await page.getByTestId('menu-fullscreen').innerText()).toMatch(/^fullscreen_exit\s+Exit full screen$/);
+    await expect
+      .poll(() => page.getByTestId('menu-fullscreen').innerText())
+      .toMatch(/^fullscreen_exit\s+Exit full screen$/);
     await page.keyboard.press('Escape');
     await page.locator('.mat-mdc-menu-panel').waitFor({ state: 'detached' });
     // Headless Chromium leaves Escape to the page; the browser's own exit is the same document event.
     await page.evaluate(() => document.exitFullscreen());
     await expect.poll(() => page.evaluate(() => document.fullscreenElement !== null)).toBe(false);
     await page.getByTestId('overflow-trigger').click();
-    expect(await page.getByTestId('menu-fullscreen').innerText()).toMatch(/^fullscreen\s+Full screen$/);
+    await expect.poll(() => page.getByTestId('menu-fullscreen').innerText()).toMatch(/^fullscreen\s+Full screen$/);
     await page.keyboard.press('Escape');
   });
 
@@ -189,7 +195,7 @@ describe('tournament list in Chromium with the local service', () => {
     await chooseOption(page, first.getByTestId('wizard-category'), 'Seniors');
     await first.getByTestId('wizard-max-entries').locator('mat-select').click();
     const options = page.locator('.cdk-overlay-pane mat-option');
-    expect(await options.last().innerText()).toContain('32');
+    await expect.poll(() => options.last().innerText()).toContain('32');
     await page.keyboard.press('Escape');
     await options.first().waitFor({ state: 'detached' });
     await page.screenshot({ path: join(SCREENSHOTS, 'tournament-wizard.png') });
@@ -197,7 +203,7 @@ describe('tournament list in Chromium with the local service', () => {
     await page.waitForURL(/\/list$/);
     const row = rowByName(page, 'Challenger Nord');
     await row.waitFor();
-    expect(await row.getByTestId('series').innerText()).toContain('RAVK-Challenger');
+    await expect.poll(() => row.getByTestId('series').innerText()).toContain('RAVK-Challenger');
 
     await row.getByTestId('export').click();
     const [download] = await Promise.all([page.waitForEvent('download'), row.getByTestId('export-Dump').click()]);

@@ -68,36 +68,37 @@ describe('knock-out trees in Chromium', () => {
 
   it('draws the 8-entry tree with its lines, labels and names, and reports clicks on playable boxes', async () => {
     const tree = section('single');
-    expect(await tree.locator('zel-elimination-tree-box').count()).toBe(8);
-    expect(await tree.locator('svg path').count()).toBe(6);
-    expect(await tree.locator('.label').allInnerTexts()).toEqual(['1/4 Finals', '1/2 Finals', 'Final', 'Third Place']);
+    await expect.poll(() => tree.locator('zel-elimination-tree-box').count()).toBe(8);
+    await expect.poll(() => tree.locator('svg path').count()).toBe(6);
+    await expect
+      .poll(() => tree.locator('.label').allInnerTexts())
+      .toEqual(['1/4 Finals', '1/2 Finals', 'Final', 'Third Place']);
     const played = tree.locator('zel-elimination-tree-box[data-state="played"]').first();
-    expect(await played.locator('.side.winner').innerText()).toMatch(/Player \d+/);
-    expect(await played.locator('.score').allInnerTexts()).toEqual(['7', '4']);
+    await expect.poll(() => played.locator('.side.winner').innerText()).toMatch(/Player \d+/);
+    await expect.poll(() => played.locator('.score').allInnerTexts()).toEqual(['7', '4']);
     const running = tree.locator('zel-elimination-tree-box[data-state="running"]').first();
     const id = await running.getAttribute('data-match-id');
     await running.click();
-    expect(await page.evaluate(() => window.treesClicked)).toEqual([id]);
+    await expect.poll(() => page.evaluate(() => window.treesClicked)).toEqual([id]);
     await tree.locator('zel-elimination-tree-box[data-state="incomplete"]').first().click();
-    expect(await page.evaluate(() => window.treesClicked)).toEqual([id]);
+    await expect.poll(() => page.evaluate(() => window.treesClicked)).toEqual([id]);
   });
 
   it('draws the centred, double and poule layouts', async () => {
     const centred = section('centered');
-    expect(await centred.locator('zel-elimination-tree-box.mirrored').count()).toBe(7);
+    await expect.poll(() => centred.locator('zel-elimination-tree-box.mirrored').count()).toBe(7);
     const double = section('double');
-    expect(await double.locator('zel-elimination-tree').getAttribute('data-layout')).toBe('double');
-    expect(await double.locator('.label').allInnerTexts()).toContain('Base Round');
-    expect(await double.locator('.label').allInnerTexts()).toContain('1. Looser');
+    await expect.poll(() => double.locator('zel-elimination-tree').getAttribute('data-layout')).toBe('double');
+    await expect.poll(() => double.locator('.label').allInnerTexts()).toContain('Base Round');
+    await expect.poll(() => double.locator('.label').allInnerTexts()).toContain('1. Looser');
     const poule = section('poule');
-    expect(await poule.locator('zel-elimination-tree-box').count()).toBe(5);
-    expect(await poule.locator('.header').allInnerTexts()).toEqual([
-      'Round 1',
-      'Round 2 Winners',
-      'Barrage',
-      'Round 2 Losers',
-    ]);
-    expect(await poule.locator('.badge').allInnerTexts()).toEqual(['1', '2', 'W1', 'W2', 'L1', 'L2', 'WL', 'LW']);
+    await expect.poll(() => poule.locator('zel-elimination-tree-box').count()).toBe(5);
+    await expect
+      .poll(() => poule.locator('.header').allInnerTexts())
+      .toEqual(['Round 1', 'Round 2 Winners', 'Barrage', 'Round 2 Losers']);
+    await expect
+      .poll(() => poule.locator('.badge').allInnerTexts())
+      .toEqual(['1', '2', 'W1', 'W2', 'L1', 'L2', 'WL', 'LW']);
   });
 
   it.each(['light', 'dark'])('shows each layout in the %s theme', async (theme) => {

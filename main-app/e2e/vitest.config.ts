@@ -8,5 +8,8 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // A browser under load can take seconds to show what an action changed: every read of the
+    // page after an action is a poll, given this long before it fails.
+    expect: { poll: { timeout: 10_000 } },
   },
 });

@@ -24,7 +24,7 @@ describe('UI kit demonstration page in Chromium', () => {
   });
 
   it('opens without sign-in, runs without zone.js and ticks the durations', async () => {
-    expect(await page.evaluate(() => 'Zone' in window)).toBe(false);
+    await expect.poll(() => page.evaluate(() => 'Zone' in window)).toBe(false);
     const scripts = await page.evaluate(() =>
       Array.from(
         document.querySelectorAll<HTMLScriptElement | HTMLLinkElement>('script[src], link[rel=modulepreload]'),
@@ -56,7 +56,7 @@ describe('UI kit demonstration page in Chromium', () => {
     await id('mode-select').locator('mat-select').focus();
     await page.keyboard.press('ArrowUp');
     await expect.poll(() => id('mode-value').innerText()).toBe('elimination');
-    expect(await id('mode-select').locator('.mat-mdc-select-value').innerText()).toContain('Elimination');
+    await expect.poll(() => id('mode-select').locator('.mat-mdc-select-value').innerText()).toContain('Elimination');
 
     // The mode list closes with an animation; then no option is in the page until the number select opens.
     await expect.poll(() => page.evaluate(() => document.querySelectorAll('.mat-mdc-option').length)).toBe(0);
@@ -141,11 +141,11 @@ describe('UI kit demonstration page in Chromium', () => {
     await id('open-error-toast').locator('button').click();
     const toast = page.locator('.mat-mdc-snack-bar-container');
     await expect.poll(() => toast.getAttribute('class')).toContain('error');
-    expect(await toast.innerText()).toContain(': Timeout');
+    await expect.poll(() => toast.innerText()).toContain(': Timeout');
     await id('open-toast').locator('button').click();
     await expect.poll(() => toast.getAttribute('class')).toContain('ok');
-    expect(await toast.count()).toBe(1);
-    expect(await toast.innerText()).toContain('Finished');
+    await expect.poll(() => toast.count()).toBe(1);
+    await expect.poll(() => toast.innerText()).toContain('Finished');
   });
 
   it('returns the confirmation results and marks a tall dialog body scrollable', async () => {
@@ -170,8 +170,8 @@ describe('UI kit demonstration page in Chromium', () => {
     expect(html).toContain('<strong>bold</strong>');
     expect(html).toContain('target="_blank"');
     expect(html).not.toMatch(/script|onerror|javascript:/);
-    expect(await page.evaluate(() => (window as { __zelHacked?: boolean }).__zelHacked)).toBeUndefined();
-    expect(await id('markdown-translated').locator('h1').count()).toBe(1);
+    await expect.poll(() => page.evaluate(() => (window as { __zelHacked?: boolean }).__zelHacked)).toBeUndefined();
+    await expect.poll(() => id('markdown-translated').locator('h1').count()).toBe(1);
     expect(errors).toEqual([]);
   });
 });
