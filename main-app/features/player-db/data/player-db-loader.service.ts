@@ -64,6 +64,8 @@ export class PlayerDbLoaderService {
   private lastLoadedAll: string[] | null = null;
   private lastEnabled: string[] | null = null;
   private takeOverRun: Promise<void> | null = null;
+  /** The last load asked for: every load waits for the one before it. */
+  private loadChain: Promise<unknown> = Promise.resolve();
 
   constructor() {
     const federationUpdates = this.external.update$.pipe(debounceTime(FEDERATION_RELOAD_DEBOUNCE_MS));
@@ -89,7 +91,27 @@ export class PlayerDbLoaderService {
       .map((o) => o.playerDatabase as string);
   }
 
-  async loadAll(options: LoadOptions = {}): Promise<SearchPlayer[]> {
+  /**
+   * Reads the available databases again (only when they changed, unless forced) and answers
+   * their merged rows. Loads run one after another, so an earlier, slower read never overwrites
+   * what a later one found.
+   */
+  loadAll(options: LoadOptions = {}): Promise<SearchPlayer[]> {
+    return this.queued(() => this.readAll(options));
+  }
+
+  /** As `loadAll`, then the rows of the enabled databases, which `players$` then holds. */
+  load(options: LoadOptions = {}): Promise<SearchPlayer[]> {
+    return this.queued(() => this.readEnabled(options));
+  }
+
+  private queued<T>(run: () => Promise<T>): Promise<T> {
+    const result = this.loadChain.then(run);
+    this.loadChain = result.catch(() => undefined);
+    return result;
+  }
+
+  private async readAll(options: LoadOptions): Promise<SearchPlayer[]> {
     const available = this.settings.availablePlayerDBs();
     const federation = this.federationDatabases(available);
     const withLocal = available.includes(LOCAL_SOURCE);
@@ -128,8 +150,8 @@ export class PlayerDbLoaderService {
     return all;
   }
 
-  async load(options: LoadOptions = {}): Promise<SearchPlayer[]> {
-    await this.loadAll(options);
+  private async readEnabled(options: LoadOptions): Promise<SearchPlayer[]> {
+    await this.readAll(options);
     const enabled = [...this.settings.enabledPlayerDBs()];
     if (!options.forceReload && sameList(this.lastEnabled, enabled)) return this.playersSubject.value;
     const localList = enabled.includes(LOCAL_SOURCE)

@@ -143,6 +143,24 @@ describe('merged player list', () => {
   });
 });
 
+it('keeps what a later load read when an earlier read of the same database answers last', async () => {
+  const { loader, federation } = await setUp();
+  await loader.load({ forceReload: true });
+  // The first read meets the database still empty and answers late; the second one is quick.
+  const firstRead: { answer?: (rows: DBPlayer[]) => void } = {};
+  federation.getPlayers.mockImplementationOnce((name: string) =>
+    name === RAVK ? new Promise((resolve) => (firstRead.answer = resolve)) : Promise.resolve([]),
+  );
+  const first = loader.load({ forceReload: true });
+  const second = loader.load({ forceReload: true });
+  await until(() => firstRead.answer !== undefined, 'the first read');
+  firstRead.answer!([]);
+  await Promise.all([first, second]);
+  let shown: string[] = [];
+  loader.players$.subscribe((rows) => (shown = names(rows))).unsubscribe();
+  expect(shown).toEqual([`${RAVK}:Rika Lund`, `${RAVK}: Berg`]);
+});
+
 describe('taking over federation data', () => {
   it('removes a first name the federation record lacks; category order does not count', async () => {
     const { local, loader, userDb, federation } = await setUp();
