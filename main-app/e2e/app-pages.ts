@@ -7,6 +7,15 @@ import { expect } from 'vitest';
 /** The folder every browser test saves its pictures in. */
 export const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'screenshots');
 
+/** Signs in on the sign-in page and waits for the tournament list. */
+export async function signIn(page: Page, baseUrl: string, user: { email: string; password: string }): Promise<void> {
+  await page.goto(baseUrl + '/login');
+  await page.locator('zel-text-field[formcontrolname="username"] input').fill(user.email);
+  await page.locator('zel-text-field[formcontrolname="password"] input').fill(user.password);
+  await page.locator('zel-button.main-action button').click();
+  await page.getByTestId('new-tournament').waitFor();
+}
+
 /** Enters a result in the open dialog by keyboard (left side 3, the other side completed) and saves. */
 export async function enterResult(page: Page): Promise<void> {
   const dialog = page.locator('app-points-input-dialog');

@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildDefaultStageOptions, type Transaction } from '../engine/ts/src/index';
 import { teamId } from '../engine/ts/src/ids';
 import { storeLogInApp, storedLog } from './app-log';
-import { SCREENSHOTS } from './app-pages';
+import { SCREENSHOTS, signIn } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 // @ts-expect-error plain ES module without types
 import { makeEntryCsv } from './fixtures/make-entry-csv.mjs';
@@ -158,11 +158,7 @@ describe('the entries page in Chromium with the local service', () => {
     page = await session.context.newPage();
     page.on('pageerror', (error) => errors.push(error.message));
     await page.setViewportSize({ width: 1400, height: 900 });
-    await page.goto(session.baseUrl + '/login');
-    await page.locator('zel-text-field[formcontrolname="username"] input').fill(USER.email);
-    await page.locator('zel-text-field[formcontrolname="password"] input').fill(USER.password);
-    await page.locator('zel-button.main-action button').click();
-    await page.getByTestId('new-tournament').waitFor();
+    await signIn(page, session.baseUrl, USER);
     database = await userDatabase(page);
     await storeLogInApp(page, database, [...singles, ...doubles, ...menu]);
   }, 120_000);

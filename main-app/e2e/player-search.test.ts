@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
+import { SCREENSHOTS, signIn } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
 
@@ -14,20 +15,11 @@ const require = createRequire(import.meta.url);
 const PouchDB = require('../../local-service/node_modules/pouchdb-node');
 
 const RAVK = 'playerdb-table_soccer-ravk';
-const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'screenshots');
 const FIRST = ['Anna', 'Björn', 'Chloé', 'Dario', 'Emil', 'Frida', 'Gunnar', 'Hanne', 'Ines', 'Jonas'];
 const LAST = ['Berg', 'Lind', 'Nord', 'Strand', 'Holm', 'Dahl', 'Wik', 'Lund', 'Sand', 'Ek'];
 
 const field = (page: Page, name: string) => page.locator(`zel-text-field[formcontrolname="${name}"] input`);
 const hex = (text: string) => [...text].map((c) => c.charCodeAt(0).toString(16)).join('');
-
-async function signIn(page: Page, session: E2eSession): Promise<void> {
-  await page.goto(session.baseUrl + '/login');
-  await field(page, 'username').fill('searcher@example.org');
-  await field(page, 'password').fill('Search-pass-1');
-  await page.locator('zel-button.main-action button').click();
-  await page.getByTestId('new-tournament').waitFor();
-}
 
 describe('player search in Chromium', () => {
   const service = withLocalService();
@@ -64,7 +56,7 @@ describe('player search in Chromium', () => {
     const page = await session.context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await signIn(page, session);
+    await signIn(page, session.baseUrl, { email: 'searcher@example.org', password: 'Search-pass-1' });
 
     // Before set-up: only the introduction.
     await page.goto(session.baseUrl + '/player-db');

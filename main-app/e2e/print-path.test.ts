@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { QualificationSeeder, buildDefaultStageOptions, type Match, type Transaction } from '../engine/ts/src/index';
 import { shownCourtsAndResults, storeLogInApp, storedLog } from './app-log';
-import { SCREENSHOTS } from './app-pages';
+import { SCREENSHOTS, signIn } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
 import { numberedPlayers, readLog, seedLog } from './seed-log';
@@ -146,11 +146,7 @@ describe('printing and the debug tools on the app pages', () => {
     page = await session.context.newPage();
     page.on('pageerror', (error) => errors.push(error.message));
     await page.setViewportSize({ width: 1400, height: 900 });
-    await page.goto(session.baseUrl + '/login');
-    await page.locator('zel-text-field[formcontrolname="username"] input').fill(USER.email);
-    await page.locator('zel-text-field[formcontrolname="password"] input').fill(USER.password);
-    await page.locator('zel-button.main-action button').click();
-    await page.getByTestId('new-tournament').waitFor();
+    await signIn(page, session.baseUrl, USER);
     database = await userDatabase(page);
     await storeLogInApp(page, database, seeded.log);
   }, 120_000);
