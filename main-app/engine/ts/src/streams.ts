@@ -30,21 +30,7 @@ import type {
   TournamentState,
 } from './records';
 import type { StandingsEntry } from './standings';
-import {
-  EMPTY,
-  Observable,
-  Subject,
-  catchError,
-  debounceTime,
-  defer,
-  filter,
-  map,
-  merge,
-  of,
-  share,
-  startWith,
-  tap,
-} from 'rxjs';
+import { EMPTY, Observable, Subject, catchError, defer, filter, map, merge, of, share, startWith, tap } from 'rxjs';
 
 /** The repositories' change subjects (entry relations are the assignment subject of the entries repository). */
 export type RepoName =
@@ -197,6 +183,12 @@ export const ACTIVE_MATCH_QUIET_MS = 10;
 
 type Pass = (payload: unknown) => boolean;
 
+interface QuietPeriod {
+  /** When the period is over (milliseconds of `Date.now`). */
+  due: number;
+  answer(): void;
+}
+
 const INITIAL = Symbol('initial');
 
 const defined = <T>(value: T | null | undefined): value is T => value !== null && value !== undefined;
@@ -240,6 +232,9 @@ export class TournamentStreams {
   private readonly entries$: Observable<Entry[]>;
 
   private readonly stopListening: () => void;
+
+  /** Quiet periods running: when each is over, and its answer. */
+  private readonly quiet = new Set<QuietPeriod>();
 
   /** While a group of notifications is being delivered: the answers that wait for its end. */
   private held: Array<() => void> | null = null;
@@ -825,14 +820,28 @@ export class TournamentStreams {
     );
   }
 
-  /** The court's active match, evaluated once 10 ms pass without a further notification of that court. */
+  /**
+   * The court's active match, evaluated once 10 ms pass without a further notification of that
+   * court: by the quiet period's timer, or earlier through `answerOverdue` once the 10 ms are over.
+   */
   activeMatchByCourt(tournamentId: TournamentId, courtId: CourtId): Observable<ActiveMatch | null> {
     requireId('Court id is', courtId);
     const changes = this.subjects.activeMatches.pipe(
       filter((active) => active == null || field(active, 'courtId') === courtId),
-      debounceTime(ACTIVE_MATCH_QUIET_MS),
+      this.quietFor(ACTIVE_MATCH_QUIET_MS),
     );
     return merge(of(INITIAL), changes).pipe(map(() => this.reader.activeMatchByCourt(tournamentId, courtId)));
+  }
+
+  /**
+   * Answers at once every stream whose quiet period is over but whose timer has not run yet (a
+   * busy page runs timers late: a caller about to draw asks here first, so that the frame shows
+   * the answer instead of the one after it). A quiet period still running is left to its timer.
+   */
+  answerOverdue(): void {
+    if (this.quiet.size === 0) return;
+    const now = Date.now();
+    for (const period of [...this.quiet]) if (period.due <= now) period.answer();
   }
 
   activeMatchesByEntry(entryId: EntryId): Observable<ActiveMatch[]> {
@@ -911,6 +920,52 @@ export class TournamentStreams {
           error: (error) => subscriber.error(error),
           complete: () => subscriber.complete(),
         });
+      });
+  }
+
+  /**
+   * The last value once `ms` pass without a further one (as `debounceTime`), given earlier by
+   * `answerOverdue` when the time is over but the timer has not run yet.
+   */
+  private quietFor<T>(ms: number): (source: Observable<T>) => Observable<T> {
+    return (source) =>
+      new Observable<T>((subscriber) => {
+        let latest: T;
+        let timer: ReturnType<typeof setTimeout> | undefined;
+        const period: QuietPeriod = {
+          due: 0,
+          answer: () => {
+            this.quiet.delete(period);
+            clearTimeout(timer);
+            timer = undefined;
+            subscriber.next(latest);
+          },
+        };
+        const wait = (delay: number) => {
+          timer = setTimeout(() => {
+            const left = period.due - Date.now();
+            if (left > 0) wait(left);
+            else period.answer();
+          }, delay);
+        };
+        const subscription = source.subscribe({
+          next: (value) => {
+            latest = value;
+            period.due = Date.now() + ms;
+            this.quiet.add(period);
+            if (timer === undefined) wait(ms);
+          },
+          error: (error) => subscriber.error(error),
+          complete: () => {
+            if (this.quiet.has(period)) period.answer();
+            subscriber.complete();
+          },
+        });
+        return () => {
+          subscription.unsubscribe();
+          clearTimeout(timer);
+          this.quiet.delete(period);
+        };
       });
   }
 

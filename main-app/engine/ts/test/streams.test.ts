@@ -755,6 +755,58 @@ describe('matches and courts', () => {
     vi.advanceTimersByTime(100);
     expect(seen.values).toHaveLength(2);
   });
+
+  it('gives a court its answer through answerOverdue once the quiet period is over, and only once', () => {
+    vi.useFakeTimers();
+    let active: StreamRecord | null = { courtId: 'c1', matchId: 'm1' };
+    const fake = fakeReader({ activeMatchByCourt: () => active });
+    const streams = new TournamentStreams(fake.reader);
+    const seen = collect(streams.activeMatchByCourt(T, 'c1'));
+    const other = collect(streams.activeMatchByCourt(T, 'c2'));
+    const start = Date.now();
+
+    active = { courtId: 'c1', matchId: 'm2' };
+    fake.notify('activeMatches', active, 'insert');
+    // the clock moves on while no timer runs (a busy page)
+    vi.setSystemTime(start + 9);
+    streams.answerOverdue();
+    expect(seen.values).toEqual([{ courtId: 'c1', matchId: 'm1' }]);
+    vi.setSystemTime(start + 10);
+    streams.answerOverdue();
+    expect(seen.values).toEqual([
+      { courtId: 'c1', matchId: 'm1' },
+      { courtId: 'c1', matchId: 'm2' },
+    ]);
+    expect(other.values).toHaveLength(1); // a court without notification is not asked again
+
+    // its timer no longer answers, and a new notification starts a new quiet period
+    vi.advanceTimersByTime(100);
+    expect(seen.values).toHaveLength(2);
+    active = null;
+    fake.notify('activeMatches', { courtId: 'c1', matchId: 'm2' }, 'remove');
+    streams.answerOverdue();
+    expect(seen.values).toHaveLength(2);
+    vi.advanceTimersByTime(10);
+    expect(seen.values.at(-1)).toBeNull();
+    expect(fake.calls.filter(([query]) => query === 'activeMatchByCourt')).toHaveLength(4);
+  });
+
+  it('leaves a quiet period that a later notification restarted to its timer', () => {
+    vi.useFakeTimers();
+    let matchId = 'm1';
+    const fake = fakeReader({ activeMatchByCourt: () => ({ courtId: 'c1', matchId }) });
+    const streams = new TournamentStreams(fake.reader);
+    const seen = collect<StreamRecord>(streams.activeMatchByCourt(T, 'c1'));
+    fake.notify('activeMatches', { courtId: 'c1' }, 'remove');
+    vi.advanceTimersByTime(8);
+    matchId = 'm2';
+    fake.notify('activeMatches', { courtId: 'c1', matchId }, 'insert');
+    vi.advanceTimersByTime(9);
+    streams.answerOverdue();
+    expect(seen.values.map((a) => a['matchId'])).toEqual(['m1']);
+    vi.advanceTimersByTime(1);
+    expect(seen.values.map((a) => a['matchId'])).toEqual(['m1', 'm2']);
+  });
 });
 
 describe('raw triggers, transactions and the end of the streams', () => {

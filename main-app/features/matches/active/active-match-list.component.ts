@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, ViewEncapsulation, inject, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, ViewEncapsulation, afterEveryRender, inject, input } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
 import { of, switchMap } from 'rxjs';
@@ -47,4 +47,13 @@ export class ActiveMatchListComponent {
     ),
     { initialValue: [] as string[] },
   );
+
+  constructor() {
+    // A court row waits for its court to be quiet before it follows a new match; when the page is
+    // busy the quiet period's timer runs late, often after further frames. Each render takes the
+    // answers whose quiet period is over, so that the same frame draws the rows they change.
+    afterEveryRender(() => {
+      if (this.tournaments.tournamentId) this.tournaments.streams.answerOverdue();
+    });
+  }
 }

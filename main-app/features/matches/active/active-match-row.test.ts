@@ -175,4 +175,32 @@ describe('active match list', () => {
     expect(rows()[0].querySelector('zel-duration')).not.toBeNull();
     expect(rows()[0].classList).toContain('active');
   });
+
+  it("draws a court's change in the first render after its quiet period, though its timer has not run yet", async () => {
+    service = await openTestTournament('zel:activeList02');
+    const m = service.manager;
+    await m.prepareForCheckIn(0);
+    await m.updateTournamentSettings({ matchAnnouncement: 'manual' });
+    await m.addCourts(2);
+    await startDiscipline(service, await addDiscipline(service, 'Singles', 4));
+    TestBed.inject(TranslateService);
+    const fixture = TestBed.createComponent(ActiveMatchListComponent);
+    fixture.componentRef.setInput('tournamentId', service.tournamentId);
+    const host = fixture.nativeElement as HTMLElement;
+    const row = (n: number) => host.querySelector<HTMLElement>(`app-active-match-row[data-court="${n}"]`);
+    const announced = (n: number) => !!row(n)?.querySelector('[data-testid="enter-result"]');
+    await until(() => {
+      fixture.detectChanges();
+      return !!row(1)?.querySelector('[data-testid="announce"]') && !!row(2)?.querySelector('[data-testid="announce"]');
+    }, 'two courts with matches to announce');
+
+    const court = service.reader.courtsByTournament(service.tournamentId).find((c) => c.number === 1)!;
+    await m.announceMatch(service.reader.activeMatchByCourt(service.tournamentId, court._id)!.matchId);
+    // the page stays busy (no timer can run) until the quiet period is over, then renders
+    const busyUntil = Date.now() + 12;
+    while (Date.now() < busyUntil);
+    fixture.detectChanges();
+    expect(announced(1)).toBe(true);
+    expect(announced(2)).toBe(false);
+  });
 });
