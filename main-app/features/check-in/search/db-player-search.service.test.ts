@@ -31,10 +31,12 @@ describe('DbPlayerSearchService', () => {
 
   it('is loading while a new list is taken over and then searches it by name and nickname', async () => {
     const service = TestBed.inject(DbPlayerSearchService);
+    expect([service.loaded(), service.everLoaded()]).toEqual([false, false]);
     await vi.advanceTimersByTimeAsync(0);
-    expect(service.loaded()).toBe(true);
+    expect([service.loaded(), service.everLoaded()]).toEqual([true, true]);
     players$.next([player('p1', 'Jörg', 'Müller'), player('p2', 'Anna', 'Berg', 'Ace'), player('p3', 'Ann', 'Lind')]);
-    expect(service.loaded()).toBe(false);
+    // A later list: loading again, but a search box stays usable over the current list.
+    expect([service.loaded(), service.everLoaded()]).toEqual([false, true]);
     await vi.advanceTimersByTimeAsync(0);
     expect(service.loaded()).toBe(true);
     const ids = (q: string) =>

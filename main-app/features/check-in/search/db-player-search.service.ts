@@ -18,12 +18,19 @@ export class DbPlayerSearchService {
   private readonly translate = inject(TranslateService);
   private readonly sourceSignal = signal<SearchSource>(emptySource());
   private readonly loadedSignal = signal(false);
+  private readonly everLoadedSignal = signal(false);
   private generation = 0;
 
   /** The player source over the current list (20 items per search). */
   readonly source = this.sourceSignal.asReadonly();
   /** False while a new list is being taken over. */
   readonly loaded = this.loadedSignal.asReadonly();
+  /**
+   * True once the first list is taken over. A search box waits for this, not for `loaded`: a
+   * later list replaces the current one in one step, so the box stays usable while it is built
+   * (disabling the input would take the focus from someone typing, and the rest of the name).
+   */
+  readonly everLoaded = this.everLoadedSignal.asReadonly();
 
   constructor() {
     const subscription = inject(PlayerDbLoaderService).players$.subscribe((players) => this.takeOver(players));
@@ -50,6 +57,7 @@ export class DbPlayerSearchService {
         createSearchSource({ id: DB_PLAYERS_SOURCE_ID, items: players.map((p) => DbPlayerSearchItem.fromPlayer(p)) }),
       );
       this.loadedSignal.set(true);
+      this.everLoadedSignal.set(true);
     });
   }
 }

@@ -53,8 +53,12 @@ describe('app-add-player-dialog', () => {
   let added: LocalDBPlayer[];
   let close: ReturnType<typeof vi.fn>;
   let ids: number;
+  let loaded: ReturnType<typeof signal<boolean>>;
+  let everLoaded: ReturnType<typeof signal<boolean>>;
 
   beforeEach(() => {
+    loaded = signal(true);
+    everLoaded = signal(true);
     added = [];
     ids = 0;
     close = vi.fn();
@@ -75,7 +79,8 @@ describe('app-add-player-dialog', () => {
           provide: DbPlayerSearchService,
           useValue: {
             source: signal(createSearchSource({ id: 'db-players', items: [] })),
-            loaded: signal(true),
+            loaded,
+            everLoaded,
             noDatabaseCommand: CommandSearchItem.fromData('no-database', 'link_off', 'Without Database', 'muted'),
           },
         },
@@ -118,6 +123,25 @@ describe('app-add-player-dialog', () => {
     const { dialog } = await open();
     await expect(dialog.choose(row(player), '')).rejects.toThrow(message);
     expect(dialog.view()).toBe('search');
+  });
+
+  it('keeps the search input usable while a later player list is taken over, not before the first', async () => {
+    loaded.set(false);
+    everLoaded.set(false);
+    const { fixture } = await open();
+    const input = () =>
+      (fixture.nativeElement as HTMLElement).querySelector<HTMLInputElement>('app-search-field input')!;
+    expect(input().disabled).toBe(true);
+    loaded.set(true);
+    everLoaded.set(true);
+    await fixture.whenStable();
+    expect(input().disabled).toBe(false);
+    // A new list arrives while someone types: the input keeps its state and its focus.
+    input().focus();
+    loaded.set(false);
+    await fixture.whenStable();
+    expect(input().disabled).toBe(false);
+    expect(document.activeElement).toBe(input());
   });
 
   it('makes a typed name into a new local player with the "Without Database" command', async () => {

@@ -143,7 +143,7 @@ export class AddPlayerDialogComponent {
       const source = this.search.source();
       const command = untracked(() => this.search.noDatabaseCommand);
       this.model.setSources([withFixedSearchItems(source, [], [{ item: command, visibility: 'query-only' }])]);
-      this.model.loading.set(!this.search.loaded());
+      this.model.loading.set(!this.search.everLoaded());
     });
     this.model.placeholder.set('PLAYER_DB-FORM_LABEL-SEARCH_PLAYERS');
     void this.start();

@@ -60,7 +60,7 @@ export class LinkPlayerDialogComponent {
         },
       };
       this.model.setSources([limitSearchItems(federationOnly, 5)]);
-      this.model.loading.set(!this.search.loaded());
+      this.model.loading.set(!this.search.everLoaded());
     });
   }
 
