@@ -1,9 +1,17 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
-import { toObservable, toSignal } from '@angular/core/rxjs-interop';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  type OnChanges,
+  computed,
+  inject,
+  input,
+  signal,
+} from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
-import { catchError, distinctUntilChanged, of, switchMap } from 'rxjs';
+import type { Subscription } from 'rxjs';
 
-import type { Court, Match, MatchSide } from '@zel/engine';
+import type { Match, MatchSide } from '@zel/engine';
 import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
 
 /** One side of a box as drawn. */
@@ -252,7 +260,7 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class EliminationTreeBoxComponent {
+export class EliminationTreeBoxComponent implements OnChanges {
   readonly match = input.required<Match>();
   readonly quickEntry = input(false);
   readonly top = input(0);
@@ -267,31 +275,39 @@ export class EliminationTreeBoxComponent {
 
   private readonly tournament = inject(TournamentServiceBase);
 
-  /** The id of a match whose courts the box names, or null while it names none. */
-  private readonly courtsOf = computed(() =>
-    showsCourts(this.match(), this.showUnannouncedCourts()) ? this.match()._id : null,
-  );
-  private readonly courts = toSignal(
-    toObservable(this.courtsOf).pipe(
-      distinctUntilChanged(),
-      switchMap((id) =>
-        id === null
-          ? of([] as Court[])
-          : this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[]))),
-      ),
-    ),
-    { initialValue: [] as Court[] },
-  );
+  /** The names of the courts the box names, joined by ","; empty while it names none. */
+  private readonly courtNames = signal('');
+  /** The match whose courts are followed, or null. */
+  private courtsOf: string | null = null;
+  private courts?: Subscription;
+
+  constructor() {
+    inject(DestroyRef).onDestroy(() => this.courts?.unsubscribe());
+  }
+
+  /**
+   * Follows the courts of the match while the box names them. Looked up when the inputs change,
+   * before the box is drawn: no effect per box, and a tree's boxes show their courts in the
+   * same pass that draws them.
+   */
+  ngOnChanges(): void {
+    const match = this.match();
+    const id = showsCourts(match, this.showUnannouncedCourts()) ? match._id : null;
+    if (id === this.courtsOf) return;
+    this.courtsOf = id;
+    this.courts?.unsubscribe();
+    this.courts = undefined;
+    this.courtNames.set('');
+    if (id === null) return;
+    this.courts = this.tournament.streams.courtsByMatch(id).subscribe({
+      next: (courts) => this.courtNames.set(courts.map((court) => court.name ?? String(court.number)).join(',')),
+      error: () => this.courtNames.set(''),
+    });
+  }
+
   protected readonly sides = computed(() => boxSides(this.match(), this.quickEntry()));
   protected readonly column = computed(() =>
-    boxColumn(
-      this.match(),
-      this.quickEntry(),
-      this.courts()
-        .map((court) => court.name ?? String(court.number))
-        .join(','),
-      this.showUnannouncedCourts(),
-    ),
+    boxColumn(this.match(), this.quickEntry(), this.courtNames(), this.showUnannouncedCourts()),
   );
   protected readonly badged = computed(() => !!this.numberBadge() || !!this.sourceBadges());
 }
