@@ -1,9 +1,17 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
-import { toObservable, toSignal } from '@angular/core/rxjs-interop';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  type OnChanges,
+  computed,
+  inject,
+  input,
+  signal,
+} from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
-import { catchError, distinctUntilChanged, of, switchMap } from 'rxjs';
+import type { Subscription } from 'rxjs';
 
-import type { Court, Match, MatchSide } from '@zel/engine';
+import type { Match, MatchSide } from '@zel/engine';
 import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
 
 /** One side of a box as drawn. */
@@ -139,120 +147,9 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
       <span class="badge source second">{{ badges[1] }}</span>
     }
   `,
-  styles: `
-    :host {
-      position: absolute;
-      box-sizing: border-box;
-      display: flex;
-      border-radius: 8px;
-      font-size: 14px;
-      background: var(--background-bg-cards);
-      color: var(--foreground-fg-default);
-      border: 1px solid var(--foreground-fg-lines);
-    }
-    /* A box has its own size: one out of sight is neither styled, laid out nor painted inside.
-       Badges stand out over the box's edge, so badged boxes are always drawn. */
-    :host(:not(.badged)) {
-      content-visibility: auto;
-    }
-    :host(.mirrored) {
-      flex-direction: row-reverse;
-    }
-    :host(.clickable) {
-      cursor: pointer;
-    }
-    :host(.clickable:hover) {
-      background: var(--background-bg-hover);
-    }
-    .names {
-      width: calc(100% - 40px);
-      display: flex;
-      flex-direction: column;
-      justify-content: space-around;
-      padding: 6px 8px 6px 12px;
-      box-sizing: border-box;
-      min-width: 0;
-    }
-    :host(.badged) .names {
-      padding-left: 18px;
-    }
-    :host(.badged.mirrored) .names {
-      padding-left: 8px;
-      padding-right: 18px;
-    }
-    .side {
-      overflow: hidden;
-    }
-    .side.loser,
-    .bye,
-    .score.loser {
-      color: var(--foreground-fg-muted);
-    }
-    .side.winner {
-      font-weight: 600;
-    }
-    .right {
-      width: 40px;
-      display: flex;
-      flex-direction: column;
-      justify-content: space-around;
-      align-items: center;
-      border-left: 1px solid var(--foreground-fg-lines);
-      text-align: center;
-      overflow: hidden;
-    }
-    :host(.mirrored) .right {
-      border-left: none;
-      border-right: 1px solid var(--foreground-fg-lines);
-    }
-    .right.primary {
-      background: var(--accent-primary);
-      /* white in both themes, as on the kit's primary buttons: an edition's accent for dark
-         grounds can be its primary colour itself */
-      color: var(--foreground-fg-emphasis);
-      border-radius: 0 7px 7px 0;
-    }
-    :host(.mirrored) .right.primary {
-      border-radius: 7px 0 0 7px;
-    }
-    .text {
-      font-size: 12px;
-      word-break: break-word;
-    }
-    .badge {
-      position: absolute;
-      left: 0;
-      min-width: 30px;
-      height: 22px;
-      padding: 0 4px;
-      box-sizing: border-box;
-      border-radius: 8px;
-      transform: translate(-50%, -50%);
-      display: flex;
-      align-items: center;
-      justify-content: center;
-      font-size: 12px;
-      background: var(--accent-secondary);
-      /* white in both themes, as on the kit's other accent pills: an edition's accent for dark
-         grounds can be its secondary colour itself */
-      color: var(--foreground-fg-emphasis);
-    }
-    :host(.mirrored) .badge {
-      left: 100%;
-    }
-    .badge.number {
-      top: 50%;
-    }
-    .badge.first {
-      top: 25%;
-    }
-    .badge.second {
-      top: 75%;
-    }
-  `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class EliminationTreeBoxComponent {
+export class EliminationTreeBoxComponent implements OnChanges {
   readonly match = input.required<Match>();
   readonly quickEntry = input(false);
   readonly top = input(0);
@@ -267,31 +164,39 @@ export class EliminationTreeBoxComponent {
 
   private readonly tournament = inject(TournamentServiceBase);
 
-  /** The id of a match whose courts the box names, or null while it names none. */
-  private readonly courtsOf = computed(() =>
-    showsCourts(this.match(), this.showUnannouncedCourts()) ? this.match()._id : null,
-  );
-  private readonly courts = toSignal(
-    toObservable(this.courtsOf).pipe(
-      distinctUntilChanged(),
-      switchMap((id) =>
-        id === null
-          ? of([] as Court[])
-          : this.tournament.streams.courtsByMatch(id).pipe(catchError(() => of([] as Court[]))),
-      ),
-    ),
-    { initialValue: [] as Court[] },
-  );
+  /** The names of the courts the box names, joined by ","; empty while it names none. */
+  private readonly courtNames = signal('');
+  /** The match whose courts are followed, or null. */
+  private courtsOf: string | null = null;
+  private courts?: Subscription;
+
+  constructor() {
+    inject(DestroyRef).onDestroy(() => this.courts?.unsubscribe());
+  }
+
+  /**
+   * Follows the courts of the match while the box names them. Looked up when the inputs change,
+   * before the box is drawn: no effect per box, and a tree's boxes show their courts in the
+   * same pass that draws them.
+   */
+  ngOnChanges(): void {
+    const match = this.match();
+    const id = showsCourts(match, this.showUnannouncedCourts()) ? match._id : null;
+    if (id === this.courtsOf) return;
+    this.courtsOf = id;
+    this.courts?.unsubscribe();
+    this.courts = undefined;
+    this.courtNames.set('');
+    if (id === null) return;
+    this.courts = this.tournament.streams.courtsByMatch(id).subscribe({
+      next: (courts) => this.courtNames.set(courts.map((court) => court.name ?? String(court.number)).join(',')),
+      error: () => this.courtNames.set(''),
+    });
+  }
+
   protected readonly sides = computed(() => boxSides(this.match(), this.quickEntry()));
   protected readonly column = computed(() =>
-    boxColumn(
-      this.match(),
-      this.quickEntry(),
-      this.courts()
-        .map((court) => court.name ?? String(court.number))
-        .join(','),
-      this.showUnannouncedCourts(),
-    ),
+    boxColumn(this.match(), this.quickEntry(), this.courtNames(), this.showUnannouncedCourts()),
   );
   protected readonly badged = computed(() => !!this.numberBadge() || !!this.sourceBadges());
 }

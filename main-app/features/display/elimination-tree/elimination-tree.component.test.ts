@@ -213,6 +213,27 @@ describe('zel-elimination-tree', () => {
     expect(boxes[6].classList).not.toContain('clickable');
   });
 
+  it('names the courts of running matches, and drops them once the match is played', async () => {
+    tournament = await new EngineTournament('zel:tree-courts', true).create();
+    const group = await tournament.startDiscipline('Singles', 'elimination', 8);
+    const { fixture, root } = await render(tournament.rounds(group.groupId), { boxWidth: 100, boxHeight: 94 });
+    const [first] = tournament.rounds(group.groupId)[0];
+    const box = (id: string) => root.querySelector<HTMLElement>(`zel-elimination-tree-box[data-match-id="${id}"]`)!;
+    const courtTexts = () =>
+      Array.from(root.querySelectorAll('zel-elimination-tree-box[data-state="running"] .right .text'))
+        .map((text) => text.textContent?.trim())
+        .sort();
+    // four courts, four running matches of the first round
+    expect(courtTexts()).toEqual(['1', '2', '3', '4']);
+
+    await tournament.manager.saveMatchResult(first._id, [[[7, 4]]], true);
+    fixture.componentInstance.matches.set(tournament.rounds(group.groupId));
+    await fixture.whenStable();
+    expect(box(first._id).dataset['state']).toBe('played');
+    expect(box(first._id).querySelector('.right .text')).toBeNull();
+    expect(Array.from(box(first._id).querySelectorAll('.score')).map((s) => s.textContent?.trim())).toEqual(['7', '4']);
+  });
+
   it('emits clicks of clickable boxes only and keeps them from the page around', async () => {
     tournament = await new EngineTournament('zel:tree5', true).create();
     // 5 entries: 1 (bye), 5-4, 3 (bye), 2 (bye)

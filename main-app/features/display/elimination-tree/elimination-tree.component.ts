@@ -81,39 +81,6 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
       }
     </div>
   `,
-  styles: `
-    :host {
-      display: block;
-      overflow-x: auto;
-      overflow-y: hidden;
-    }
-    :host(.fixed-width) {
-      overflow: hidden;
-    }
-    .canvas {
-      position: relative;
-    }
-    .lines {
-      position: absolute;
-      inset: 0;
-      pointer-events: none;
-    }
-    .lines path {
-      fill: none;
-      stroke: var(--foreground-fg-elimination-lines, var(--foreground-fg-lines));
-      stroke-width: 2px;
-    }
-    .label {
-      position: absolute;
-      display: flex;
-      align-items: center;
-      justify-content: center;
-      font-size: 14px;
-      font-weight: 600;
-      color: var(--foreground-fg-muted);
-      white-space: nowrap;
-    }
-  `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class EliminationTreeComponent {

@@ -38,7 +38,7 @@ export function groupTreeOptions(group: Group, stage: Stage | null): Elimination
 @Component({
   selector: 'app-elimination',
   imports: [EliminationTreeComponent],
-  host: { class: 'app-elimination' },
+  host: { class: 'app-elimination', style: 'display: block' },
   template: `
     @if (view(); as v) {
       <zel-elimination-tree
@@ -47,11 +47,6 @@ export function groupTreeOptions(group: Group, stage: Stage | null): Elimination
         [quickEntry]="v.quickEntry"
         (matchClicked)="matchClicked.emit($event)"
       />
-    }
-  `,
-  styles: `
-    :host {
-      display: block;
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
