@@ -73,9 +73,32 @@ export async function shownCourtsAndResults(page: Page): Promise<{ courts: strin
     ),
   );
   await page.getByTestId('tab-previous').click();
-  const previous = await page
-    .getByTestId('previous-match')
-    .evaluateAll((rows) => rows.map((row) => (row.textContent ?? '').replace(/\s+/g, ' ').trim()));
+  const previous = await settledRows(page, 'app-previous-matches-list', 'previous-match');
   await page.getByTestId('tab-next').click();
+  await settledRows(page, 'app-next-matches-list', 'next-match');
   return { courts, previous };
+}
+
+/**
+ * The texts of a tab's rows once they have stayed the same for three painted frames: the tab's
+ * list is made when the tab opens and takes its matches a render later (read at once, it could
+ * still be empty).
+ */
+async function settledRows(page: Page, list: string, testId: string): Promise<string[]> {
+  await page.locator(list).waitFor({ state: 'attached' });
+  return page.evaluate(async (testId) => {
+    const read = () =>
+      Array.from(document.querySelectorAll(`[data-testid="${testId}"]`), (row) =>
+        (row.textContent ?? '').replace(/\s+/g, ' ').trim(),
+      ).join('\n');
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    let last = read();
+    for (let same = 0, i = 0; same < 3 && i < 100; i++) {
+      await frame();
+      const now = read();
+      same = now === last ? same + 1 : 0;
+      last = now;
+    }
+    return last === '' ? [] : last.split('\n');
+  }, testId);
 }
