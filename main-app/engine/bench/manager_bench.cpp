@@ -203,6 +203,30 @@ void BM_TournamentDayEliminationResult(benchmark::State& state) {
 // Exactly one bracket: 63 matches and the third place.
 BENCHMARK(BM_TournamentDayEliminationResult)->Unit(benchmark::kMillisecond)->Iterations(kQualified);
 
+// A change of the swiss stage's standings columns after its first round (what
+// the standings settings dialog saves): the command and the flush that
+// recomputes and rewrites the group's standings.
+void BM_StandingsConfigChange(benchmark::State& state) {
+  Day day;
+  day.start();
+  while (day.saveOneResult()) {
+  }
+  const Json configs[2] = {Json::parse(R"({"columns":[{"_id":"matchesWon","visible":true,"sort":true},)"
+                                       R"({"_id":"points","visible":true,"sort":true}],)"
+                                       R"("direction":"ltr","hidePaused":false,"hideRemoved":true})"),
+                           Json::parse(R"({"columns":[{"_id":"points","visible":true,"sort":true},)"
+                                       R"({"_id":"matchesLost","visible":true,"sort":true}],)"
+                                       R"("direction":"ltr","hidePaused":false,"hideRemoved":true})")};
+  int current = 0;
+  for (auto _ : state) {
+    current = 1 - current;
+    day.m.updateStandingsConfig(day.swissStage, configs[current]);
+    day.flush();
+  }
+  state.counters["entries"] = kPlayers;
+}
+BENCHMARK(BM_StandingsConfigChange)->Unit(benchmark::kMillisecond);
+
 // The whole day's stored log replayed into a fresh store (what opening the
 // tournament costs).
 void BM_TournamentDayReplay(benchmark::State& state) {

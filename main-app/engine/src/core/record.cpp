@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,9 +51,13 @@ Json withoutAbsent(const Json& value) {
 
 const Json* field(const Json& record, const char* name) {
   if (!record.is_object()) return nullptr;
-  auto it = record.find(name);
-  if (it == record.end()) return nullptr;
-  return &*it;
+  // As fieldValue: lengths first, the name measured once (the map's own find
+  // measured and compared it again at every field).
+  const std::string_view key(name);
+  for (const auto& member : record.get_ref<const Json::object_t&>())
+    if (member.first.size() == key.size() && std::memcmp(member.first.data(), key.data(), key.size()) == 0)
+      return &member.second;
+  return nullptr;
 }
 
 std::string str(const Json& record, const char* name) {
