@@ -170,6 +170,26 @@ describe('the stage flow of the built app', () => {
     async () => {
       const { disciplineId, stageId } = seeded;
       await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/${disciplineId}/${stageId}/main`);
+      // the swiss stage's standings draw their rows as they come into view: in a low window the
+      // lower rows wait; scrolled through, every player shows once
+      await page.setViewportSize({ width: 1600, height: 500 });
+      const table = page.locator('app-standings-table zel-tournament-standings-table').first();
+      const bodies = table.locator('tbody');
+      await table.locator('tr[data-entry-id]').first().waitFor();
+      await expect.poll(() => table.locator('tr.undrawn').count()).toBeGreaterThan(0);
+      const seen = new Set<string>();
+      for (let b = 0, count = await bodies.count(); b < count; b++) {
+        const body = bodies.nth(b);
+        await body.scrollIntoViewIfNeeded();
+        await expect.poll(() => body.locator('tr[data-entry-id]').count()).toBeGreaterThan(0);
+        for (const id of await body
+          .locator('tr[data-entry-id]')
+          .evaluateAll((rows) => rows.map((r) => r.getAttribute('data-entry-id'))))
+          seen.add(id ?? '');
+      }
+      expect(seen.size).toBe(PLAYERS);
+      await page.setViewportSize({ width: 1600, height: 1000 });
+
       await page.getByTestId('create-elimination').locator('button').click();
       await page.waitForURL(/\/create-elimination$/);
 

@@ -1,4 +1,14 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  Directive,
+  ElementRef,
+  computed,
+  inject,
+  input,
+  signal,
+} from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
 import { type Observable, catchError, combineLatest, map, of, switchMap } from 'rxjs';
@@ -60,10 +70,52 @@ export function standingsCell(column: StandingsColumn, row: Partial<StandingsEnt
   }
 }
 
+/** Rows drawn together: a block out of view is drawn as one empty row of its height. */
+export const STANDINGS_BLOCK_ROWS = 8;
+/** How far beyond the view blocks are drawn, so scrolling finds them ready. */
+const DRAW_AHEAD = '64px 0px';
+
+/** The rows cut into blocks of `size` consecutive rows. */
+export function standingsBlocks<T>(rows: readonly T[], size = STANDINGS_BLOCK_ROWS): T[][] {
+  const blocks: T[][] = [];
+  for (let start = 0; start < rows.length; start += size) blocks.push(rows.slice(start, start + size));
+  return blocks;
+}
+
+/**
+ * The longest text each column shows in any row, for the table's sizing row: the columns then
+ * keep their widths whichever rows are drawn. Null for the lives display, which takes the most lives.
+ */
+export function widestStandingsCells(
+  columns: readonly StandingsColumn[],
+  rows: readonly Partial<StandingsEntry>[],
+): { position: string; cells: (string | null)[]; lives: number } {
+  let position = '-';
+  let lives = 0;
+  const cells = columns.map((column): string | null => (column.renderer === 'lms-lives' ? null : ''));
+  for (const row of rows) {
+    const place = (row.result ?? 0) > 0 ? String(row.result) : '-';
+    if (place.length > position.length) position = place;
+    lives = Math.max(lives, row.lives ?? 0);
+    columns.forEach((column, i) => {
+      const text = standingsCell(column, row);
+      if (text !== null && text.length > (cells[i] ?? '').length) cells[i] = text;
+    });
+  }
+  return { position, cells, lives };
+}
+
+interface TablePart {
+  blocks: StandingsEntry[][];
+}
+
 interface TableState {
   columns: StandingsColumn[];
-  parts: StandingsEntry[][];
+  parts: TablePart[];
+  widest: ReturnType<typeof widestStandingsCells>;
 }
+
+const EMPTY_STATE: TableState = { columns: [], parts: [], widest: { position: '-', cells: [], lives: 0 } };
 
 interface TableSource {
   stage: Stage;
@@ -74,10 +126,29 @@ interface TableSource {
   sort: boolean;
 }
 
-/** The standings of one group as card columns in the kit's scroll container. */
+/** A body of the table's rows, watched by its table to draw it only in or near the view. */
+@Directive({
+  selector: 'tbody[zelStandingsBlock]',
+  host: { '[attr.data-block]': 'key()' },
+})
+export class StandingsBlock {
+  readonly key = input.required<string>({ alias: 'zelStandingsBlock' });
+
+  constructor() {
+    const body = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
+    const table = inject(TournamentStandingsTableComponent);
+    table.observe(body);
+    inject(DestroyRef).onDestroy(() => table.unobserve(body));
+  }
+}
+
+/**
+ * The standings of one group as card columns in the kit's scroll container. Long tables draw
+ * only the blocks of rows in or near the view; the others keep their height as empty rows.
+ */
 @Component({
   selector: 'zel-tournament-standings-table',
-  imports: [TranslatePipe, ZelEntryNamePlaceholder, ZelLmsLives, ZelScrollContainer],
+  imports: [StandingsBlock, TranslatePipe, ZelEntryNamePlaceholder, ZelLmsLives, ZelScrollContainer],
   host: { class: 'zel-tournament-standings-table', '[class.no-border]': 'noBorder()' },
   template: `
     <zel-scroll-container
@@ -88,7 +159,7 @@ interface TableSource {
       [hideScrollbars]="hideScrollbars()"
       [scale]="scale()"
     >
-      @for (part of state().parts; track $index) {
+      @for (part of state().parts; track $index; let p = $index) {
         <table class="card">
           <thead>
             <tr>
@@ -98,24 +169,50 @@ interface TableSource {
                 <th class="value" [class.main]="column.main">{{ 'STANDINGS-TABLE_HEAD_' + column._id | translate }}</th>
               }
             </tr>
+            <!-- No height and nothing shown: the widest texts of all rows, whichever are drawn. -->
+            <tr class="sizing" aria-hidden="true">
+              <td class="position">{{ state().widest.position }}</td>
+              <td class="name"></td>
+              @for (column of state().columns; track $index; let c = $index) {
+                <td class="value" [class.main]="column.main">
+                  @if (column.renderer === 'lms-lives') {
+                    <zel-lms-lives [lives]="state().widest.lives" />
+                  } @else {
+                    {{ state().widest.cells[c] }}
+                  }
+                </td>
+              }
+            </tr>
           </thead>
-          <tbody>
-            @for (row of part; track row._id) {
-              <tr [attr.data-entry-id]="row.entryId">
-                <td class="position">{{ row.result > 0 ? row.result : '-' }}</td>
-                <td class="name"><zel-entry-name-placeholder [entryId]="row.entryId" /></td>
-                @for (column of state().columns; track $index) {
-                  <td class="value" [class.main]="column.main">
-                    @if (column.renderer === 'lms-lives') {
-                      <zel-lms-lives [lives]="row.lives" />
-                    } @else {
-                      {{ cell(column, row) }}
+          @for (block of part.blocks; track $index; let b = $index) {
+            <tbody [zelStandingsBlock]="p + ':' + b">
+              @if (drawn(p, b)) {
+                <!-- Rows keep their views by place: a new order changes texts, not elements. -->
+                @for (row of block; track $index) {
+                  <tr [attr.data-entry-id]="row.entryId">
+                    <td class="position">{{ row.result > 0 ? row.result : '-' }}</td>
+                    <td class="name"><zel-entry-name-placeholder [entryId]="row.entryId" /></td>
+                    @for (column of state().columns; track $index) {
+                      <td class="value" [class.main]="column.main">
+                        @if (column.renderer === 'lms-lives') {
+                          <zel-lms-lives [lives]="row.lives" />
+                        } @else {
+                          {{ cell(column, row) }}
+                        }
+                      </td>
                     }
-                  </td>
+                  </tr>
                 }
-              </tr>
-            }
-          </tbody>
+              } @else {
+                <tr class="undrawn">
+                  <td
+                    [attr.colspan]="state().columns.length + 2"
+                    [style.height]="undrawnHeight(p, b, block.length)"
+                  ></td>
+                </tr>
+              }
+            </tbody>
+          }
         </table>
       }
     </zel-scroll-container>
@@ -143,8 +240,24 @@ interface TableSource {
     tr {
       height: 2.462em;
     }
-    tbody tr + tr td {
+    /* A line above every row but the first; a table's rows come in several bodies. */
+    tbody tr + tr td,
+    tbody + tbody tr:first-child td {
       border-top: 1px solid var(--foreground-fg-lines);
+    }
+    tr.sizing {
+      height: 0;
+    }
+    tr.sizing td {
+      height: 0;
+      padding-top: 0;
+      padding-bottom: 0;
+      border: none;
+      line-height: 0;
+      visibility: hidden;
+    }
+    tr.undrawn td {
+      padding: 0;
     }
     /* Without the card's border the rows' lines are drawn as shadows on separate cells: a change of
        one cell then lays out its row, where collapsed borders lay out the whole table again. The
@@ -153,19 +266,27 @@ interface TableSource {
       border-collapse: separate;
       border-spacing: 0;
     }
-    :host(.no-border) tbody tr + tr td {
+    :host(.no-border) tbody tr + tr td,
+    :host(.no-border) tbody + tbody tr:first-child td {
       border-top: none;
       box-shadow: inset 0 1px 0 var(--foreground-fg-lines);
       padding-top: 1.5px;
     }
-    :host(.no-border) tbody tr:not(:last-child) td {
+    :host(.no-border) tbody tr:not(:last-child) td,
+    :host(.no-border) tbody:not(:last-child) tr td {
       padding-bottom: 1.5px;
     }
-    :host(.no-border) tbody tr + tr td.position {
+    :host(.no-border) tbody tr + tr td.position,
+    :host(.no-border) tbody + tbody tr:first-child td.position {
       padding-top: 0.5px;
     }
-    :host(.no-border) tbody tr:not(:last-child) td.position {
+    :host(.no-border) tbody tr:not(:last-child) td.position,
+    :host(.no-border) tbody:not(:last-child) tr td.position {
       padding-bottom: 0.5px;
+    }
+    :host(.no-border) tr.undrawn td {
+      padding: 0;
+      box-shadow: none;
     }
     .position {
       width: 1.154em;
@@ -238,12 +359,12 @@ export class TournamentStandingsTableComponent {
   /** The table, built when it is drawn: once for the stage and standings that arrived since the last frame. */
   protected readonly state = computed<TableState>(() => {
     const source = this.source();
-    if (!source) return { columns: [], parts: [] };
+    if (!source) return EMPTY_STATE;
     try {
       return this.build(source.stage, source.config, source.rows, source.max, source.parts, source.sort);
     } catch (error: unknown) {
       console.error(error);
-      return { columns: [], parts: [] };
+      return EMPTY_STATE;
     }
   });
 
@@ -264,7 +385,80 @@ export class TournamentStandingsTableComponent {
     const sorter = sort
       ? (list: StandingsEntry[]) => StandingsCalculator.sortStandings(list, config ?? {}, selected)
       : undefined;
-    return { columns, parts: standingsParts(rows, config, parts, sorter) };
+    const cut = standingsParts(rows, config, parts, sorter);
+    return {
+      columns,
+      parts: cut.map((part) => ({ blocks: standingsBlocks(part) })),
+      widest: widestStandingsCells(columns, cut.flat()),
+    };
+  }
+
+  // ---- drawing only the blocks in view ----
+
+  /**
+   * The blocks in or near the view by "part:block", as the observer last told; null where there
+   * is no observer (every block is drawn). Before its first answer the first two blocks of each
+   * part are drawn.
+   */
+  private readonly inView = signal<ReadonlySet<string> | null>(
+    typeof IntersectionObserver === 'undefined' ? null : new Set<string>(),
+  );
+  private told = false;
+  /** The height of one row of a block when it was last drawn, in px. */
+  private readonly rowHeights = new Map<string, number>();
+  private readonly observer =
+    typeof IntersectionObserver === 'undefined'
+      ? null
+      : new IntersectionObserver((entries) => this.seen(entries), {
+          rootMargin: DRAW_AHEAD,
+          scrollMargin: DRAW_AHEAD,
+        } as IntersectionObserverInit);
+
+  constructor() {
+    inject(DestroyRef).onDestroy(() => this.observer?.disconnect());
+  }
+
+  protected drawn(part: number, block: number): boolean {
+    const inView = this.inView();
+    if (!inView) return true;
+    return this.told ? inView.has(`${part}:${block}`) : block < 4;
+  }
+
+  protected undrawnHeight(part: number, block: number, rows: number): string {
+    const row = this.rowHeights.get(`${part}:${block}`);
+    return row ? `${row * rows}px` : `${rows * 2.5}em`;
+  }
+
+  /** @internal Called by each block's body as it is made and destroyed. */
+  observe(body: HTMLElement): void {
+    this.observer?.observe(body);
+  }
+  /** @internal */
+  unobserve(body: HTMLElement): void {
+    this.observer?.unobserve(body);
+  }
+
+  private seen(entries: IntersectionObserverEntry[]): void {
+    const previous = this.inView() ?? new Set<string>();
+    const next = new Set(previous);
+    for (const entry of entries) {
+      const body = entry.target as HTMLTableSectionElement;
+      const key = body.dataset['block'];
+      if (!key) continue;
+      if (entry.isIntersecting) {
+        next.add(key);
+      } else {
+        next.delete(key);
+        // Out of view with its rows drawn (the first answer finds the top blocks drawn): its
+        // placeholder takes the height its rows had.
+        const rows = body.rows.length;
+        const drawn = rows > 0 && !body.rows[0].classList.contains('undrawn');
+        if (drawn && body.offsetHeight > 0) this.rowHeights.set(key, body.offsetHeight / rows);
+      }
+    }
+    const changed = !this.told || next.size !== previous.size || [...next].some((key) => !previous.has(key));
+    this.told = true;
+    if (changed) this.inView.set(next);
   }
 
   protected cell(column: StandingsColumn, row: StandingsEntry): string | null {

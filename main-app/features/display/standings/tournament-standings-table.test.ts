@@ -1,0 +1,170 @@
+import { TestBed } from '@angular/core/testing';
+import { readFileSync } from 'node:fs';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+
+import { type StandingsColumn, loadEngine } from '@zel/engine';
+import { engineModuleFactory } from '../../../engine/ts/src/module';
+import { TournamentServiceBase } from '../../../ui-kit';
+import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
+import {
+  TournamentStandingsTableComponent,
+  standingsBlocks,
+  widestStandingsCells,
+} from './tournament-standings-table.component';
+
+beforeAll(async () => {
+  await loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') });
+});
+
+const column = (id: string, renderer: StandingsColumn['renderer']) =>
+  ({ _id: id, renderer, reversed: false, visible: true, sort: true }) as StandingsColumn;
+
+describe('standings blocks', () => {
+  it.each([
+    [0, 8, []],
+    [8, 8, [8]],
+    [17, 8, [8, 8, 1]],
+    [5, 2, [2, 2, 1]],
+  ])('%i rows in blocks of %i', (count, size, lengths) => {
+    const rows = Array.from({ length: count }, (_, i) => i);
+    const blocks = standingsBlocks(rows, size);
+    expect(blocks.map((b) => b.length)).toEqual(lengths);
+    expect(blocks.flat()).toEqual(rows);
+  });
+
+  it('finds the widest text of each column, the widest place and the most lives over all rows', () => {
+    const columns = [column('points', 'int'), column('pointsPerMatch', 'float'), column('lives', 'lms-lives')];
+    const rows = [
+      { result: 9, points: 120, pointsPerMatch: 1.5, lives: 1 },
+      { result: 10, points: 7, pointsPerMatch: 12.25, lives: 3 },
+      { result: 0, points: 99, pointsPerMatch: 0, lives: 0 },
+    ];
+    expect(widestStandingsCells(columns, rows)).toEqual({ position: '10', cells: ['120', '12.25', null], lives: 3 });
+    expect(widestStandingsCells(columns, [{ result: 0 }])).toEqual({
+      position: '-',
+      cells: ['0', '0.00', null],
+      lives: 0,
+    });
+  });
+});
+
+/** An intersection observer the test answers for, as the browser would after a frame. */
+class FakeObserver {
+  static last: FakeObserver | undefined;
+  readonly observed = new Set<HTMLElement>();
+
+  constructor(
+    readonly callback: IntersectionObserverCallback,
+    readonly options?: IntersectionObserverInit,
+  ) {
+    FakeObserver.last = this;
+  }
+
+  observe(element: HTMLElement): void {
+    this.observed.add(element);
+  }
+  unobserve(element: HTMLElement): void {
+    this.observed.delete(element);
+  }
+  disconnect(): void {
+    this.observed.clear();
+  }
+
+  /** Tells which watched blocks ("part:block") are in view. */
+  tell(inView: Record<string, boolean>): void {
+    const entries = [...this.observed]
+      .filter((body) => body.dataset['block']! in inView)
+      .map(
+        (body) =>
+          ({ target: body, isIntersecting: inView[body.dataset['block']!] }) as unknown as IntersectionObserverEntry,
+      );
+    this.callback(entries, this as unknown as IntersectionObserver);
+  }
+}
+
+describe('a long standings table', () => {
+  let tournament: EngineTournament;
+  let service: ReturnType<typeof tournamentServiceOf>;
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    FakeObserver.last = undefined;
+    service?.destroy();
+    tournament?.destroy();
+  });
+
+  async function render(players: number, numColumns = 1) {
+    tournament = await new EngineTournament('zel:long', true).create();
+    const started = await tournament.startDiscipline('Open', 'swiss', players);
+    service = tournamentServiceOf(tournament);
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), { provide: TournamentServiceBase, useValue: service }],
+    });
+    const fixture = TestBed.createComponent(TournamentStandingsTableComponent);
+    fixture.componentRef.setInput('groupId', started.groupId);
+    fixture.componentRef.setInput('stageId', started.stageId);
+    fixture.componentRef.setInput('numColumns', numColumns);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const bodies = () => Array.from(root.querySelectorAll<HTMLElement>('tbody'));
+    const drawn = () => bodies().map((body) => body.querySelectorAll('tr[data-entry-id]').length);
+    const placeholders = () =>
+      bodies().map((body) => body.querySelector<HTMLElement>('tr.undrawn td')?.style.height ?? null);
+    return { fixture, root, bodies, drawn, placeholders, groupId: started.groupId };
+  }
+
+  it('draws every row where the browser cannot tell what is in view', async () => {
+    const { drawn, root } = await render(40);
+    expect(drawn()).toEqual([8, 8, 8, 8, 8]);
+    expect(root.querySelectorAll('tr.undrawn')).toHaveLength(0);
+  });
+
+  it('draws the blocks in view, keeps the height of the others and draws them once they come into view', async () => {
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    const { fixture, bodies, drawn, placeholders, root, groupId } = await render(40);
+    const observer = FakeObserver.last!;
+    expect(observer.observed.size).toBe(5);
+
+    // Before the first answer: the top of the table.
+    expect(drawn()).toEqual([8, 8, 8, 8, 0]);
+    expect(placeholders()).toEqual([null, null, null, null, '20em']);
+    expect(root.querySelector('tr.undrawn td')?.getAttribute('colspan')).toBe(
+      String(root.querySelectorAll('thead tr:first-child th').length),
+    );
+
+    // Scrolled down: the first block leaves with the height its rows had, the last comes in.
+    Object.defineProperty(bodies()[0], 'offsetHeight', { configurable: true, value: 248 });
+    observer.tell({ '0:0': false, '0:1': true, '0:2': true, '0:3': true, '0:4': true });
+    await fixture.whenStable();
+    expect(drawn()).toEqual([0, 8, 8, 8, 8]);
+    expect(placeholders()).toEqual(['248px', null, null, null, null]);
+
+    // The drawn rows are the standings' rows at their places.
+    const order = tournament.reader.standingsByGroup(groupId).map((row) => row.entryId);
+    const shown = bodies()
+      .slice(1)
+      .flatMap((body) =>
+        Array.from(body.querySelectorAll('tr[data-entry-id]')).map((tr) => tr.getAttribute('data-entry-id')),
+      );
+    expect(shown).toEqual(order.slice(8));
+
+    // Back at the top.
+    observer.tell({ '0:0': true, '0:4': false });
+    await fixture.whenStable();
+    expect(drawn()).toEqual([8, 8, 8, 8, 0]);
+
+    fixture.destroy();
+    expect(observer.observed.size).toBe(0);
+  });
+
+  it('watches the blocks of every part and gives each part its own keys', async () => {
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    const { fixture, bodies, drawn } = await render(40, 2);
+    expect(bodies().map((body) => body.dataset['block'])).toEqual(['0:0', '0:1', '0:2', '1:0', '1:1', '1:2']);
+    expect(drawn()).toEqual([8, 8, 4, 8, 8, 4]);
+    FakeObserver.last!.tell({ '0:0': true, '0:1': false, '0:2': false, '1:0': true, '1:1': false, '1:2': false });
+    await fixture.whenStable();
+    expect(drawn()).toEqual([8, 0, 0, 8, 0, 0]);
+  });
+});
