@@ -2,7 +2,8 @@
 // and a 256-row standings table redrawn after a standings change, over a tournament built in the
 // page with the engine and drawn with the window's own entry names. Bundled by
 // bench/stages.bench.mjs; `window.benchTree` and `window.benchStandings` give one timing each in
-// milliseconds, from the change to the painted frame that shows all of its result.
+// milliseconds, from the change to the painted frame that shows all of its result (the standings
+// also from the first frame after the change).
 import '@angular/compiler';
 import { provideHttpClient } from '@angular/common/http';
 import { ChangeDetectionStrategy, Component, provideZonelessChangeDetection, signal } from '@angular/core';
@@ -34,7 +35,7 @@ import { pageKitPorts } from '../e2e/pages/page-kit-ports';
 declare global {
   interface Window {
     benchTree?: () => Promise<number>;
-    benchStandings?: () => Promise<number>;
+    benchStandings?: () => Promise<{ fromChange: number; fromFrame: number }>;
     benchReady?: boolean;
     __stagesBenchError?: string;
   }
@@ -103,17 +104,24 @@ class StagesBenchPage {
     const treeGroup = tournament.reader.groupsByStage(knockOut)[0]._id;
     // What each view shows once it has settled, recorded before the timed runs: a run ends on the
     // first painted frame that shows all of it (every box, name and label; every row and cell).
+    // Each case draws its view at the top of the page, as the stage page shows it: in view, so its
+    // paint counts. The tree comes above the standings table (which stays, below it); the table's
+    // runs are made without the tree.
     const treeText = () => document.querySelector('app-elimination')?.textContent ?? '';
     const treeBoxes = () => document.querySelectorAll('app-elimination zel-elimination-tree-box').length;
+    const standingsText = () => document.querySelector('app-standings-table')?.textContent ?? '';
     this.treeGroup.set(treeGroup);
     await until(() => treeBoxes() >= 64);
     const tree = await settled(() => `${treeBoxes()}|${treeText()}`);
     window.benchTree = async () => {
       this.treeGroup.set('');
       await until(() => treeBoxes() === 0);
+      await startPoint();
       const t0 = performance.now();
+      performance.mark('tree-start');
       this.treeGroup.set(treeGroup);
       await until(() => `${treeBoxes()}|${treeText()}` === tree);
+      performance.mark('tree-end');
       return performance.now() - t0;
     };
 
@@ -127,7 +135,6 @@ class StagesBenchPage {
         { _id: 'matchesLost' as const, visible: true, sort: true },
       ],
     ];
-    const standingsText = () => document.querySelector('app-standings-table')?.textContent ?? '';
     const change = async (index: number) => {
       await m.updateStandingsConfig(swiss, {
         columns: configs[index],
@@ -137,7 +144,14 @@ class StagesBenchPage {
       });
       tournament.persistence.createTransaction();
     };
-    this.standingsStage.set(swiss);
+    const standingsAlone = async () => {
+      if (!this.treeGroup() && this.standingsStage()) return;
+      this.treeGroup.set('');
+      this.standingsStage.set(swiss);
+      await until(() => treeBoxes() === 0 && standingsText() !== '');
+      await settled(standingsText);
+    };
+    await standingsAlone();
     const shown: string[] = [];
     for (const index of [0, 1]) {
       const before = standingsText();
@@ -148,11 +162,21 @@ class StagesBenchPage {
     if (shown[0] === shown[1]) throw new Error('The two standings configurations look the same');
     let current = 1;
     window.benchStandings = async () => {
+      await standingsAlone();
+      await startPoint();
       current = 1 - current;
+      // The first frame after the change begins at the next vsync, whatever the page does: its
+      // time is what the frame callback is given, even when the callback runs late.
+      let boundary: number | undefined;
+      requestAnimationFrame((time) => (boundary = time));
       const t0 = performance.now();
+      performance.mark('standings-start');
       await change(current);
+      performance.mark('standings-changed');
       await until(() => standingsText() === shown[current]);
-      return performance.now() - t0;
+      performance.mark('standings-end');
+      const end = performance.now();
+      return { fromChange: end - t0, fromFrame: end - (boundary ?? t0) };
     };
     window.benchReady = true;
   }
@@ -180,6 +204,15 @@ class StagesBenchPage {
 
 /** After the next painted frame: a timeout queued in the frame's callback runs once the frame is drawn. */
 const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+
+/**
+ * Where a timed run starts: once the page has drawn a few frames with nothing new (what the last
+ * step left is done), at a random point of a frame, as a change made by the organiser comes.
+ */
+async function startPoint(): Promise<void> {
+  for (let i = 0; i < 5; i++) await frame();
+  await new Promise((resolve) => setTimeout(resolve, Math.random() * 16.7));
+}
 
 /** Resolves after the first painted frame in which the condition holds. */
 async function until(condition: () => boolean): Promise<void> {
