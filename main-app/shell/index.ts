@@ -12,3 +12,4 @@ export * from './errors';
 export * from './report';
 export * from './frame';
 export * from './pwa';
+export * from './result-page';
