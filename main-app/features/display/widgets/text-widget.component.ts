@@ -56,6 +56,7 @@ export function fitTextSize(
     '[class]': "'valign-' + verticalAlign()",
   },
   template: `
+    <!-- the text as one text node: the block keeps white space as typed -->
     <div
       #text
       class="text"
@@ -63,9 +64,8 @@ export function fitTextSize(
       [style.text-align]="align()"
       [style.font-weight]="bold()"
       [style.font-size.px]="size()"
-    >
-      {{ content() }}
-    </div>
+      [textContent]="content()"
+    ></div>
   `,
   styles: `
     :host {
