@@ -9,6 +9,15 @@ import { NotMainTabPage } from './not-main-tab';
 const protectedRoute = [mainTabGuard, appReadyGuard, forcedLoginGuard];
 const placeholder = () => import('./placeholder-page').then((m) => m.PlaceholderPage);
 
+/**
+ * The tournament pages with the live display's bindings (the master of the display windows and the
+ * displays page), both loaded on first use: the display feature stays out of the first download.
+ */
+const loadTournamentPages = () =>
+  Promise.all([loadTournamentRoutes(), import('./display-bindings')]).then(([routes, { provideDisplayBindings }]) =>
+    routes.map((route) => ({ ...route, providers: [...(route.providers ?? []), ...provideDisplayBindings()] })),
+  );
+
 /** The root routes; any other single segment is a tournament id. */
 export const appRoutes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'list' },
@@ -38,7 +47,7 @@ export const appRoutes: Routes = [
   },
   {
     path: ':tournamentId',
-    loadChildren: loadTournamentRoutes,
+    loadChildren: loadTournamentPages,
     canActivate: protectedRoute,
   },
 ];

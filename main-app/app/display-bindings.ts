@@ -19,8 +19,13 @@ export class UserDisplayConfigSource extends DisplayConfigSource {
   }
 }
 
+/**
+ * For the tournament pages' route: the master lives in that route's injector, so it reads the user
+ * database's configuration bound beside it.
+ */
 export function provideDisplayBindings(): Provider[] {
   return [
+    DisplayMasterService,
     { provide: ProDisplayService, useExisting: DisplayMasterService },
     { provide: DisplayConfigSource, useExisting: UserDisplayConfigSource },
     { provide: DisplaysPagePort, useValue: { overflowMenu: TournamentOverflowMenuComponent } },

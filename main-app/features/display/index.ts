@@ -7,30 +7,11 @@ export * from './elimination-tree/tree-layouts';
 export * from './elimination-tree/elimination-tree-box.component';
 export * from './elimination-tree/elimination-tree.component';
 export * from './standings/tournament-standings-table.component';
-export * from './widgets/widget-options';
-export * from './widgets/elimination-tree-widget.component';
-export * from './widgets/standings-table-widget.component';
-export * from './widgets/widget-base';
-export * from './widgets/display-widget-options';
-export * from './widgets/match-widget-texts';
-export * from './widgets/current-matches-widget.component';
-export * from './widgets/next-matches-widget.component';
-export * from './widgets/image-widget.component';
-export * from './widgets/text-widget.component';
-export * from './widgets/user-text-widget.component';
-export * from './widgets/qr-code-widget.component';
-export * from './widgets/registration-list-widget.component';
-export * from './widgets/snow-widget.component';
-export * from './screen/widget-registry';
-export * from './screen/display-theme.service';
-export * from './screen/widget-wrapper.component';
-export * from './screen/responsive-preview.component';
-export * from './screen/screen-view.component';
-export * from './protocol/display-messages';
-export * from './protocol/broadcast-channel.service';
-export * from './protocol/widget-options.store';
-export * from './protocol/pro-display.service';
-export { DisplaysPagePort, ManageDisplaysComponent } from './manage/manage-displays.component';
+// The master of the display windows and what the application binds for it. The screens, their
+// widgets and the displays page are reached only through the loaders below: exported here, they
+// would come with the first download to everything that imports this folder.
+export { DisplayConfigSource, ProDisplayService } from './protocol/pro-display.service';
+export { DisplaysPagePort } from './manage/displays-page-port';
 /** The display windows' pages, loaded on first use. */
 export const loadScreenRoutes = () => import('./display.routes').then((m) => m.SCREEN_ROUTES);
 /** The tournament's displays page, loaded on first use. */

@@ -1,5 +1,5 @@
 import { NgComponentOutlet } from '@angular/common';
-import { ChangeDetectionStrategy, Component, ErrorHandler, Injectable, inject, signal, type Type } from '@angular/core';
+import { ChangeDetectionStrategy, Component, ErrorHandler, inject, signal } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { AppLogger } from '@zel/engine';
@@ -7,20 +7,11 @@ import { openDisplayWindow, saveFile } from '../../../shell';
 import { DisplayConfigService, type ZelDisplayConfig } from '../../../shell/display-config';
 import { ZelButton, ZelIconButton } from '../../../ui-kit';
 import { DisplayConfigSource, ProDisplayService } from '../protocol/pro-display.service';
+import { DisplaysPagePort } from './displays-page-port';
 import { SimpleDisplayManagerComponent } from './simple-display-manager.component';
 
 /** Largest configuration file read, bytes (images travel inside it). */
 export const DISPLAY_CONFIG_MAX_BYTES = 50 * 1024 * 1024;
-
-/** What the displays page takes from the tournament pages: their "more" menu. */
-@Injectable({ providedIn: 'root', useFactory: () => new NoDisplaysPageMenu() })
-export abstract class DisplaysPagePort {
-  abstract readonly overflowMenu: Type<unknown> | null;
-}
-
-class NoDisplaysPageMenu extends DisplaysPagePort {
-  readonly overflowMenu = null;
-}
 
 /**
  * An uploaded configuration, checked: without `_id` it gets the shipped files' id (the

@@ -1,5 +1,6 @@
 import type { Routes } from '@angular/router';
 
+import { loadManageDisplaysPage } from '../../display';
 import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
 import { TournamentPagePlaceholder } from './tournament-page-placeholder';
@@ -29,7 +30,7 @@ export const TOURNAMENT_ROUTES: Routes = [
       },
       { path: 'messages', ...page('messages') },
       { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
-      { path: 'displays', loadComponent: () => import('../../display').then((m) => m.ManageDisplaysComponent) },
+      { path: 'displays', loadComponent: loadManageDisplaysPage },
       {
         path: 'settings',
         loadComponent: () =>
