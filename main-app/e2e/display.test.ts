@@ -2,13 +2,12 @@
 // survives reloads and the operator's text; a display opened before any tournament shows the
 // logo; leaving the tournament brings the "default" screen back.
 import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
 
 import { buildDefaultStageOptions, type Transaction } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
-import { SCREENSHOTS, enterResult } from './app-pages';
+import { SCREENSHOTS, contrast, enterResult, screenshots } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { numberedPlayers, seedLog } from './seed-log';
 
@@ -90,7 +89,25 @@ describe('display windows in Chromium', () => {
     await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(4);
     const standings = display.locator('display-app-standings-table tbody tr');
     await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(8);
-    await display.screenshot({ path: join(SCREENSHOTS, 'display-matches-standings.png') });
+    // the table is drawn in the screen's theme, whatever the app's own mode
+    for (const dark of [false, true]) {
+      await display.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
+      expect(await contrast(display.locator('display-app-standings-table table').first())).toBeGreaterThanOrEqual(4.5);
+    }
+    await screenshots(display, 'display-app-screen-view', 'display-matches-standings');
+
+    // the shipped check-in and tree screens, as pictures (the screen keeps its theme in either mode)
+    for (const [name, widget, file] of [
+      ['Check-in', 'display-app-registration-list', 'display-check-in'],
+      ['Elimination Tree', 'display-app-elimination-tree', 'display-elimination-tree'],
+      ['Matches + Standings', 'display-app-standings-table', ''],
+    ]) {
+      await master.getByTestId('screen-select').click();
+      await master.getByRole('option', { name, exact: true }).click();
+      await display.locator(widget).first().waitFor();
+      if (file) await screenshots(display, 'display-app-screen-view', file);
+    }
+    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(8);
 
     // a result on the active-matches page reaches the display: the row empties, the standings change
     const pointsBefore = await standings.allInnerTexts();
@@ -111,7 +128,7 @@ describe('display windows in Chromium', () => {
     await expect
       .poll(() => display.locator('display-app-user-text-widget strong').allInnerTexts(), { timeout: 20_000 })
       .toEqual(['eight']);
-    await master.screenshot({ path: join(SCREENSHOTS, 'displays-page-light.png') });
+    await screenshots(master, 'body', 'displays-page');
 
     // leaving the tournament shows "default"
     await navigateInApp(master, '/list');

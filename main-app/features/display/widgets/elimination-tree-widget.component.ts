@@ -119,6 +119,17 @@ export function fitTree(width: number, height: number, treeWidth: number, treeHe
       width: 100%;
       height: 100%;
       overflow: hidden;
+      color: var(--color-external-text);
+      /* The stage pages' tree, drawn in the display theme's colours instead of the app's. */
+      --background-bg-cards: var(--color-external-elimination-box);
+      --background-bg-hover: var(--color-external-header);
+      --foreground-fg-default: var(--color-external-elimination-box-text);
+      --foreground-fg-muted: var(--color-external-disabled-text);
+      --foreground-fg-lines: var(--color-external-separator);
+      --foreground-fg-elimination-lines: var(--color-external-elimination-line);
+      --foreground-fg-emphasis: var(--color-external-on-primary-text);
+      --accent-primary: var(--color-external-primary);
+      --accent-secondary: var(--color-external-secondary);
     }
     .fit {
       position: absolute;
@@ -134,6 +145,7 @@ export function fitTree(width: number, height: number, treeWidth: number, treeHe
       margin: 0;
       text-align: center;
       font-size: 56px;
+      color: var(--color-external-headline);
       z-index: 1;
     }
   `,

@@ -86,10 +86,17 @@ export function standingsWidgetStages(
       width: 100%;
       height: 100%;
       overflow: hidden;
+      color: var(--color-external-text);
+      /* The stage pages' table, drawn in the display theme's colours instead of the app's. */
+      --background-bg-cards: var(--color-external-table-bg);
+      --foreground-fg-default: var(--color-external-text);
+      --foreground-fg-muted: var(--color-external-header-text);
+      --foreground-fg-lines: var(--color-external-separator);
     }
     .headline,
     .heading {
       margin: 0 0 8px;
+      color: var(--color-external-headline);
     }
     .discipline {
       white-space: pre;
