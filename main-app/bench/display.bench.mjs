@@ -1,0 +1,315 @@
+// Live display benchmark in headless Chromium against the built app: a 256-entry swiss round on
+// 16 courts, the tournament page as master and one display window on "Matches + Next Matches +
+// Standings" (1920 x 1080). Three figures, medians:
+// - the display's work per incoming transaction: the display page's main-thread busy time (its
+//   tasks, from a Chromium trace) from the transaction's arrival on the channel until the frame
+//   painted after the court's row changed; idle time, such as the streams' 10 ms wait, is not work
+//   (target: one frame, 16.7 ms);
+// - master save to painted display row: from the click on Save in the result dialog (its event
+//   time) to the display's frame painted after the court's row holds another match (target 250 ms);
+// - reload of the display to its first complete screen: from the reload's navigation start to the
+//   first frame with all 16 courts, the next matches and the standings drawn (target 1.5 s).
+// Run after `make build`: node main-app/bench/display.bench.mjs (BENCH_RUNS: results per figure)
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../scripts/serve.mjs';
+import {
+  PersistenceService,
+  TournamentManager,
+  TournamentRepos,
+  buildDefaultStageOptions,
+  loadEngine,
+} from '../engine/dist/index.mjs';
+import createZelEngine from '../engine/dist/zel-engine.mjs';
+
+const APP = join(import.meta.dirname, '..');
+const T = 'zel:displayBench01';
+const ENTRIES = 256;
+const COURTS = 16;
+const SAMPLES = Number(process.env.BENCH_RUNS ?? 12);
+const RELOADS = Math.max(3, Math.ceil(SAMPLES / 2));
+const SCREEN = 'Matches + Next Matches + Standings';
+const TARGETS = { work: 16.7, save: 250, reload: 1500 };
+
+async function seed() {
+  await loadEngine(createZelEngine, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
+  const store = new TournamentRepos(T, false);
+  const persistence = new PersistenceService(store, { manualMode: true });
+  const manager = new TournamentManager(T, persistence);
+  const log = [];
+  const step = async (operation) => {
+    await operation();
+    log.push(...persistence.createTransaction());
+  };
+  await step(() => manager.createTournament('table_soccer', { name: 'Display Bench Cup' }));
+  await step(() => manager.prepareForCheckIn(COURTS));
+  await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'automatic' }));
+  let disciplineId = '';
+  await step(async () => {
+    disciplineId = (
+      await manager.addDisciplineWithStage('Singles', 'S', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {})
+    )._id;
+  });
+  const players = Array.from({ length: ENTRIES }, (_, i) => ({
+    _id: `p${i + 1}`,
+    type: 'player',
+    firstName: 'Player',
+    lastName: String(i + 1),
+  }));
+  await step(() => manager.addEntriesToDiscipline(players, disciplineId));
+  const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
+  await step(() => manager.startStages([stageId]));
+  persistence.destroy();
+  store.destroy();
+  return log;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function storeLog(page, rows) {
+  await page.evaluate(async (rows) => {
+    const open = indexedDB.open('zel-database-anonymous');
+    const db = await new Promise((resolve, reject) => {
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const tx = db.transaction('tournamentTransactions', 'readwrite');
+    for (const row of rows)
+      tx.objectStore('tournamentTransactions').put({
+        ...row,
+        _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
+        sync: { timestamp: Date.now(), deleted: 0, userId: 'anonymous', machineId: '' },
+      });
+    await new Promise((resolve, reject) => {
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, rows);
+}
+
+/** In the display window, before the app: marks each transaction message's arrival. */
+function markArrivals() {
+  const channel = new BroadcastChannel('pro-display-channel');
+  channel.onmessage = (event) => {
+    if (event.data?.name === 'master_new_tournament_transactions') {
+      window.__benchArrival = performance.timeOrigin + performance.now();
+      performance.mark('bench-arrival');
+    }
+  };
+}
+
+/** The whole screen is drawn: every court with its match, the next matches and the standings. */
+function screenComplete(courts) {
+  const rows = document.querySelectorAll('display-app-current-match-row .teams-cell');
+  return (
+    rows.length === courts &&
+    document.querySelectorAll('display-app-display-next-match-row .teams-cell').length > 0 &&
+    document.querySelectorAll('display-app-standings-table tbody tr').length > 0
+  );
+}
+
+/** Armed in the display: resolves with the epoch time of the frame painted after the court's row changed. */
+function armDisplay(court) {
+  const row = [...document.querySelectorAll('display-app-current-match-row')].find(
+    (r) => r.querySelector('.court-marker')?.textContent.trim() === court,
+  );
+  if (!row) throw new Error('no display row for court ' + court);
+  const teams = () => row.querySelector('.teams-cell')?.textContent.replace(/\s+/g, ' ').trim() ?? '';
+  const before = teams();
+  window.__benchArrival = 0;
+  window.__benchPainted = new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      const now = teams();
+      if (!now || now === before) return;
+      observer.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          performance.mark('bench-painted');
+          resolve({ painted: performance.timeOrigin + performance.now(), arrival: window.__benchArrival });
+        }),
+      );
+    });
+    observer.observe(row, { subtree: true, childList: true, characterData: true });
+  });
+}
+
+/** The display page's main-thread busy time between the two marks of one traced result. */
+function busyBetweenMarks(events) {
+  const arrival = events.find((e) => e.name === 'bench-arrival');
+  const painted = events.find((e) => e.name === 'bench-painted');
+  if (!arrival || !painted) throw new Error('marks missing from the trace');
+  const { pid, tid } = arrival;
+  if (process.env.BENCH_DEBUG) {
+    const names = new Map();
+    for (const e of events)
+      if (e.pid === pid && e.ph === 'X') names.set(`${e.tid} ${e.name}`, (names.get(`${e.tid} ${e.name}`) ?? 0) + 1);
+    console.log(JSON.stringify({ arrival, painted }), [...names].sort((a, b) => b[1] - a[1]).slice(0, 15));
+  }
+  const tasks = events
+    .filter(
+      (e) =>
+        e.ph === 'X' &&
+        e.pid === pid &&
+        e.tid === tid &&
+        (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask'),
+    )
+    .map((e) => [Math.max(e.ts, arrival.ts), Math.min(e.ts + e.dur, painted.ts)])
+    .filter(([a, b]) => b > a)
+    .sort((x, y) => x[0] - y[0]);
+  let busy = 0;
+  let end = -Infinity;
+  for (const [a, b] of tasks) {
+    if (b <= end) continue;
+    busy += b - Math.max(a, end);
+    end = b;
+  }
+  return busy / 1000;
+}
+
+async function trace(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
+  await cdp.send('Tracing.start', {
+    categories: 'toplevel,devtools.timeline,blink.user_timing',
+    transferMode: 'ReportEvents',
+  });
+  return async () => {
+    const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    await complete;
+    await cdp.detach();
+    return events;
+  };
+}
+
+const log = await seed();
+const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
+  configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
+});
+const base = `http://127.0.0.1:${server.address().port}`;
+const profile = mkdtempSync(join(tmpdir(), 'zel-bench-display-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+  headless: true,
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-sync',
+    // both windows are in view on a venue: neither is throttled as a background page
+    '--disable-background-timer-throttling',
+    '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+  ],
+  locale: 'en-US',
+  timezoneId: 'UTC',
+  viewport: { width: 1400, height: 1000 },
+});
+try {
+  const master = await context.newPage();
+  await master.goto(base + '/');
+  await master.getByTestId('new-tournament').waitFor();
+  await storeLog(master, log);
+  await master.goto(`${base}/${encodeURIComponent(T)}/displays`);
+  const [display] = await Promise.all([
+    master.waitForEvent('popup'),
+    master.getByTestId('open-display').locator('button').click(),
+  ]);
+  await display.addInitScript(markArrivals);
+  await display.setViewportSize({ width: 1920, height: 1080 });
+  await display.locator('display-app-screen-view').waitFor();
+  await master.getByTestId('screen-select').click();
+  await master.getByRole('option', { name: SCREEN, exact: true }).click();
+  // the popup was opened before the init script: one reload puts the arrival marks in place
+  await display.reload();
+  await display.waitForFunction(screenComplete, COURTS, { timeout: 60_000, polling: 'raf' });
+  await master.evaluate(
+    (to) => {
+      history.pushState(null, '', to);
+      dispatchEvent(new PopStateEvent('popstate', { state: null }));
+    },
+    `/${encodeURIComponent(T)}/active`,
+  );
+  const rows = master.getByTestId('court-row');
+  await rows.nth(COURTS - 1).waitFor({ timeout: 30_000 });
+
+  /** Enters 3 : x on the first court with a match; gives the display's arrival and painted times and Save's time. */
+  const enterOne = async (traced) => {
+    const row = rows.filter({ has: master.getByTestId('enter-result') }).first();
+    await row.waitFor({ timeout: 30_000 });
+    const court = await row.getAttribute('data-court');
+    await row.getByTestId('enter-result').locator('button').click();
+    const dialog = master.locator('app-points-input-dialog');
+    await dialog.waitFor();
+    await dialog
+      .locator('app-set-points-input .side.left .zel-points-value')
+      .filter({ hasText: /^\s*3\s*$/ })
+      .first()
+      .click();
+    await display.evaluate(armDisplay, court);
+    await master.evaluate(() =>
+      window.addEventListener('click', (e) => (window.__benchSave = performance.timeOrigin + e.timeStamp), {
+        capture: true,
+        once: true,
+      }),
+    );
+    const stop = traced ? await trace(context, display) : null;
+    await dialog.getByTestId('save').locator('button').click();
+    const shown = await display.evaluate(() => window.__benchPainted);
+    const save = await master.evaluate(() => window.__benchSave);
+    const events = stop ? await stop() : null;
+    await dialog.waitFor({ state: 'detached' });
+    return { ...shown, save, events };
+  };
+
+  const saveToRow = [];
+  for (let i = 0; i < SAMPLES; i++) {
+    const { painted, save } = await enterOne(false);
+    saveToRow.push(painted - save);
+  }
+  const work = [];
+  for (let i = 0; i < SAMPLES; i++) {
+    const { events, arrival } = await enterOne(true);
+    if (!arrival) throw new Error('the display got no transaction message');
+    work.push(busyBetweenMarks(events));
+  }
+  const reload = [];
+  for (let i = 0; i < RELOADS; i++) {
+    await display.reload({ waitUntil: 'commit' });
+    await display.waitForFunction(screenComplete, COURTS, { timeout: 60_000, polling: 'raf' });
+    reload.push(await display.evaluate(() => performance.now()));
+  }
+
+  const line = (name, values, target) =>
+    console.log(
+      `| ${name} | ${median(values).toFixed(1)} | ${Math.min(...values).toFixed(1)} | ${Math.max(...values).toFixed(1)} | ${target} |`,
+    );
+  console.log('| benchmark | median ms | min ms | max ms | target ms |');
+  console.log('| --- | --- | --- | --- | --- |');
+  line(
+    `display: work per incoming transaction, main-thread busy time (${COURTS} courts, "${SCREEN}", ${SAMPLES} results)`,
+    work,
+    TARGETS.work,
+  );
+  line(`display: master Save to painted display row (${SAMPLES} results)`, saveToRow, TARGETS.save);
+  line(
+    `display: reload to the first complete screen (${ENTRIES}-entry swiss, ${RELOADS} reloads)`,
+    reload,
+    TARGETS.reload,
+  );
+} finally {
+  await context.close();
+  await new Promise((resolve) => server.close(resolve));
+  rmSync(profile, { recursive: true, force: true });
+}
