@@ -175,6 +175,7 @@ lint: deps
 # page, opening a stored log and a full synchronisation with the local service
 # in headless Chromium), each printing a table.
 bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp
+	cmake --build $(NATIVE) -j$(JOBS) --target engine_bench bench_core_log
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done
