@@ -29,7 +29,7 @@ export const TOURNAMENT_ROUTES: Routes = [
       },
       { path: 'messages', ...page('messages') },
       { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
-      { path: 'displays', ...page('displays') },
+      { path: 'displays', loadComponent: () => import('../../display').then((m) => m.ManageDisplaysComponent) },
       {
         path: 'settings',
         loadComponent: () =>
