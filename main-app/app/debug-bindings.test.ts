@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { PlayerDbComponent } from '../features/player-db';
 import { AppDebugService } from '../features/print';
-import { provideKitTesting } from '../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../ui-kit/testing/kit-testing';
 import { provideDebugBindings } from './debug-bindings';
 
 const dialogElement = () => document.querySelector<HTMLElement>('app-tournament-list-debug-dialog');
@@ -24,6 +24,7 @@ describe('player database debug dialog', () => {
       ],
     });
     // The frame's sidebar is not what this test is about: only its key binding.
+    useKitTexts();
     TestBed.overrideComponent(PlayerDbComponent, { set: { imports: [], template: '' } });
     const fixture = TestBed.createComponent(PlayerDbComponent);
     fixture.detectChanges();

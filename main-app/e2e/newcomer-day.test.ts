@@ -97,7 +97,8 @@ describe('a newcomer’s tournament day in Chromium', () => {
       prompts.push(dialog.type());
       void dialog.dismiss();
     });
-    await page.reload().catch(() => undefined);
+    // The dismissed prompt keeps the page: the reload never finishes.
+    await page.reload({ timeout: 5000 }).catch(() => undefined);
     await expect.poll(() => prompts).toEqual(['beforeunload']);
     expect(await field(page, 'name').inputValue()).toBe('Newcomer Cup');
     await page.getByTestId('settings-save').click();
@@ -127,7 +128,7 @@ describe('a newcomer’s tournament day in Chromium', () => {
     const refusal = page.getByTestId('import-refusal');
     await expect.poll(() => refusal.innerText()).toContain('This is a public export ("Export (JSON)")');
     expect(await refusal.innerText()).toContain('"Database dump"');
-    await page.locator('app-import-tournament-dialog').screenshot({ path: join(SCREENSHOTS, 'import-refused.png') });
+    await page.screenshot({ path: join(SCREENSHOTS, 'import-refused.png') });
     writeFileSync(join(downloads, 'notes.txt'), 'hello');
     await page.locator('app-import-tournament-dialog input[type="file"]').setInputFiles(join(downloads, 'notes.txt'));
     await expect.poll(() => refusal.innerText()).toBe('notes.txt: Only .json files can be imported.');

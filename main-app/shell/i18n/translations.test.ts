@@ -220,7 +220,10 @@ describe('loading and resolving translations', () => {
   });
   it.each([
     [new HttpErrorResponse({ status: 0, url: 'x' }), 'Could not load the translations i18n/x/de.json: no answer'],
-    [new HttpErrorResponse({ status: 404, url: 'x' }), 'Could not load the translations i18n/x/de.json: 404'],
+    [
+      new HttpErrorResponse({ status: 404, statusText: 'Not Found', url: 'x' }),
+      'Could not load the translations i18n/x/de.json: 404 Not Found',
+    ],
     [new Error('bad JSON'), 'Could not load the translations i18n/x/de.json: bad JSON'],
   ])('reads %s as a line', (error, line) => {
     expect(translationLoadFailure('i18n/x/de.json', error)).toBe(line);

@@ -333,7 +333,7 @@ describe('large entry lists', () => {
   });
 
   it.each([
-    ['400,000 valid lines', () => Array.from({ length: 400_000 }, (_, i) => `P${i},C`).join('\n'), 'rows', 400_000],
+    ['400,000 valid lines', () => 'A,B\n'.repeat(400_000), 'rows', 400_000],
     ['one row too many', () => 'A,B\n'.repeat(MAX_IMPORT_ROWS + 1), 'rows', MAX_IMPORT_ROWS + 1],
     ['a text past the character limit', () => 'x'.repeat(MAX_IMPORT_CHARS + 1), 'chars', MAX_IMPORT_CHARS + 1],
   ] as const)('refuses %s with the count and the limit', (_case, text, what, count) => {

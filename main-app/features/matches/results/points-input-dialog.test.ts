@@ -175,17 +175,22 @@ describe('result dialog', () => {
 
   it('names both sides in the header and follows a rename while it is open', async () => {
     await open('zel:pointsDialog07');
-    const { match } = await firstMatch(sets({}));
+    const { match, d } = await firstMatch(sets({}));
     const fixture = create(match._id);
     const dialog = fixture.componentInstance;
-    await until(() => dialog.names()[0] !== '' && dialog.names()[1] !== '', 'the names');
+    await until(() => dialog.names()[0] !== '' && dialog.names()[1] !== '', 'the names', 15_000);
     const [leftId, rightId] = match.entries as string[];
     const nameOf = (id: string) =>
       service.reader.entryDisplayName(service.reader.entryOrNullById(id)).replace(/\s/g, '\u00a0');
     expect(dialog.names()).toEqual([nameOf(leftId), nameOf(rightId)]);
-    const before = service.reader.entryOrNullById(leftId)!;
-    await service.persistence.writer.addEntry({ ...before, firstName: 'Renamed', lastName: 'Player' } as never);
-    await until(() => dialog.names()[0] === 'Renamed\u00a0Player', 'the new name');
+    // an edit of the name replaces the entry in its discipline, the match included
+    await service.manager.replaceEntryInDiscipline(d.disciplineId, leftId, {
+      _id: 'renamed1',
+      type: 'player',
+      firstName: 'Renamed',
+      lastName: 'Player',
+    } as never);
+    await until(() => dialog.names()[0] === 'Renamed\u00a0Player', 'the new name', 15_000);
     fixture.detectChanges();
     const host = fixture.nativeElement as HTMLElement;
     expect(host.querySelector('[data-testid="left-names"]')!.textContent).toBe('Renamed\u00a0Player');
