@@ -27,7 +27,9 @@ import { TournamentFileImporter } from './tournament-file-importer';
           (dragover)="dragOver($event)"
           (drop)="drop($event)"
         >
-          <div class="drop-box" [innerHTML]="'TOURNAMENT_LIST-DIALOG_TEXT-IMPORT_TOURNAMENT' | translate"></div>
+          <div class="drop-box">
+            <span [innerHTML]="'TOURNAMENT_LIST-DIALOG_TEXT-IMPORT_TOURNAMENT' | translate"></span>
+          </div>
         </div>
         @if (refusal(); as reason) {
           <p class="refusal" role="alert" data-testid="import-refusal">
