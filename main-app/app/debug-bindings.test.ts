@@ -24,8 +24,8 @@ describe('player database debug dialog', () => {
       ],
     });
     // The frame's sidebar is not what this test is about: only its key binding.
-    useKitTexts();
     TestBed.overrideComponent(PlayerDbComponent, { set: { imports: [], template: '' } });
+    useKitTexts();
     const fixture = TestBed.createComponent(PlayerDbComponent);
     fixture.detectChanges();
 
