@@ -1,5 +1,6 @@
 import type { Routes } from '@angular/router';
 
+import { expertSettingsGuard } from '../settings/expert-settings.guard';
 import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
 import { TournamentPagePlaceholder } from './tournament-page-placeholder';
@@ -44,6 +45,7 @@ export const TOURNAMENT_ROUTES: Routes = [
           },
           {
             path: 'expert',
+            canActivate: [expertSettingsGuard],
             loadComponent: () => import('../settings/expert.component').then((m) => m.ExpertComponent),
           },
         ],
