@@ -86,8 +86,12 @@ const ALL_DOCS_OPTIONS = {
 };
 const BULK_GET_OPTIONS = { revs: bool, attachments: bool, latest: bool, binary: bool };
 
+// The app marks its requests to pass by its offline cache's worker.
+const ANY_ROUTE_OPTIONS = { 'ngsw-bypass': (v) => v === 'true' || v === '' };
+
 function checkOptions(query, allowed) {
   for (const [name, value] of Object.entries(query ?? {})) {
+    if (Object.hasOwn(ANY_ROUTE_OPTIONS, name) && ANY_ROUTE_OPTIONS[name](value)) continue;
     if (!Object.hasOwn(allowed, name)) return bad(`Unknown option ${name.slice(0, 64)}`);
     if (!allowed[name](value)) return bad(`Invalid value of option ${name}`);
   }

@@ -134,7 +134,7 @@ describe('the document store against hostile bodies', () => {
     const read = await store('POST', '/_bulk_get?revs=true', { docs: [{ id, rev: written.body.rev }] });
     expect(read.status).toBe(200);
     expect(read.body.results[0].docs[0].ok).toMatchObject({ _id: id, name: 'alive' });
-    const changes = await store('GET', '/_changes?style=all_docs&since=0');
+    const changes = await store('GET', '/_changes?style=all_docs&since=0&ngsw-bypass=true');
     expect(changes.status).toBe(200);
     expect(changes.body.results.map((c) => c.id)).toContain(id);
   }
