@@ -44,7 +44,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
-.PHONY: help deps check build engine app host run run-app test lint bench clean test-support
+.PHONY: help deps check build build-tests engine engine-module app host run run-app test lint bench clean test-support
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -77,23 +77,33 @@ check: | $(BUILD)/.apt-stamp
 	@scripts/check-machine.sh $(ALL_PACKAGES)
 
 # ---- engine ------------------------------------------------------------------
+# `make run` needs only the WebAssembly module (and the facade over it); the native
+# build, the test binaries of both builds and the benchmarks are built for `make test`.
+MODULE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm -type f 2>/dev/null) $(ENGINE)/CMakeLists.txt
+
+$(WASM)/.module-built: $(MODULE_SOURCES) | $(BUILD)/.apt-stamp
+	@echo "=== build engine-module"; started=$$SECONDS; emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node $(CMAKE_LAUNCHER) >/dev/null && \
+	  cmake --build $(WASM) -j$(JOBS) --target zel_engine_module && echo "=== build engine-module took $$((SECONDS - started)) s"
+	@touch $@
+
+$(WASM)/.built: $(ENGINE_SOURCES) $(WASM)/.module-built
+	@echo "=== build engine-wasm tests"; started=$$SECONDS; cmake --build $(WASM) -j$(JOBS) && \
+	  echo "=== build engine-wasm tests took $$((SECONDS - started)) s"
+	@touch $@
+
 $(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
 	@echo "=== build engine-native"; started=$$SECONDS; cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_LAUNCHER) >/dev/null && \
 	  cmake --build $(NATIVE) -j$(JOBS) && echo "=== build engine-native took $$((SECONDS - started)) s"
 	@touch $@
 
-$(WASM)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
-	@echo "=== build engine-wasm"; started=$$SECONDS; emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node $(CMAKE_LAUNCHER) >/dev/null && \
-	  cmake --build $(WASM) -j$(JOBS) && echo "=== build engine-wasm took $$((SECONDS - started)) s"
-	@touch $@
-
-$(ENGINE)/dist/index.mjs: $(WASM)/.built $(FACADE_SOURCES) $(APP)/node_modules/.install-stamp
+$(ENGINE)/dist/index.mjs: $(WASM)/.module-built $(FACADE_SOURCES) $(APP)/node_modules/.install-stamp
 	@mkdir -p $(ENGINE)/dist
 	cp $(WASM)/zel-engine.mjs $(WASM)/zel-engine.wasm $(ENGINE)/dist/
 	cd $(APP) && node engine/scripts/build-facade.mjs
 
-engine: $(NATIVE)/.built $(ENGINE)/dist/index.mjs
+engine-module: $(ENGINE)/dist/index.mjs
+engine: $(NATIVE)/.built $(WASM)/.built $(ENGINE)/dist/index.mjs
 
 # ---- web app -----------------------------------------------------------------
 # The editions' JSON files are emitted from their typed sources first; the site
@@ -116,16 +126,25 @@ $(HARNESS): $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install
 test-support: $(HARNESS)
 
 # ---- desktop host ------------------------------------------------------------
+# The program for `make run`; its test binary only for `make test`.
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
 $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
 	@if [ -f host/CMakeLists.txt ]; then echo "=== build host"; started=$$SECONDS; \
 	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser $(CMAKE_LAUNCHER) >/dev/null && \
-	  cmake --build $(HOSTBUILD) -j$(JOBS) && echo "=== build host took $$((SECONDS - started)) s"; fi
+	  cmake --build $(HOSTBUILD) -j$(JOBS) --target morvalen && echo "=== build host took $$((SECONDS - started)) s"; fi
 	@mkdir -p $(HOSTBUILD) && touch $@
+
+$(HOSTBUILD)/.tests-built: $(HOSTBUILD)/.built
+	@if [ -f host/CMakeLists.txt ]; then echo "=== build host tests"; started=$$SECONDS; \
+	  cmake --build $(HOSTBUILD) -j$(JOBS) && echo "=== build host tests took $$((SECONDS - started)) s"; fi
+	@touch $@
 
 host: $(HOSTBUILD)/.built
 
-build: deps engine app host
+# What `make run` starts: the WebAssembly module, the app, the host program, the
+# local service. `make test` adds the native engine, every test binary and the test page.
+build: deps engine-module app host
+build-tests: build $(NATIVE)/.built $(WASM)/.built $(HOSTBUILD)/.tests-built $(HARNESS)
 
 # ---- run ---------------------------------------------------------------------
 # The app runs with the local service beside it (127.0.0.1:4310, data on disk);
@@ -140,8 +159,12 @@ run-app:
 	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
-test: check build test-support
-	@scripts/test-all.sh
+# `make test SUITE=e2e` (or several: SUITE="unit e2e") runs only those suites; the names
+# are those of scripts/test-all.sh: lint engine-native engine-wasm engine-facade
+# local-service unit e2e host.
+SUITE ?=
+test: check build-tests
+	@scripts/test-all.sh $(SUITE)
 
 lint: deps
 	@scripts/lint.sh
