@@ -152,11 +152,13 @@ build-tests: build $(NATIVE)/.built $(WASM)/.built $(HOSTBUILD)/.tests-built $(H
 run: build
 	@$(SERVICE)/scripts/with-service.sh $(MAKE) --no-print-directory run-app
 
+# EDITION picks the edition (configuration id): table_soccer (Morvalen), petanque (Boulvia), ...
+EDITION ?= table_soccer
 run-app:
 	@status=2; if [ -x host/scripts/run.sh ]; then \
-	  ZEL_HOST_BUILD_DIR=$(HOSTBUILD) host/scripts/run.sh $(APP)/dist/browser && status=0 || status=$$?; fi; \
+	  ZEL_SPORT=$(EDITION) ZEL_HOST_BUILD_DIR=$(HOSTBUILD) host/scripts/run.sh $(APP)/dist/browser && status=0 || status=$$?; fi; \
 	if [ $$status = 2 ]; then echo "No display for the desktop window: serving the web app instead."; \
-	  cd $(APP) && exec node scripts/serve.mjs dist/browser $${PORT:-4300}; fi; exit $$status
+	  cd $(APP) && exec node scripts/run-web.mjs dist/browser $${PORT:-4300} $(EDITION); fi; exit $$status
 
 # ---- tests -------------------------------------------------------------------
 # `make test SUITE=e2e` (or several: SUITE="unit e2e") runs only those suites; the names
@@ -181,6 +183,7 @@ $(BUILD)/.bench-peers-stamp: $(ENGINE)/bench/package.json $(ENGINE)/bench/packag
 # in headless Chromium), each printing a table.
 bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp \
   $(BUILD)/.bench-peers-stamp
+	cmake --build $(NATIVE) -j$(JOBS) --target engine_bench bench_core_log
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done

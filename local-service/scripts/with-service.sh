@@ -13,8 +13,13 @@ node "$HERE/src/main.mjs" --port "$service_port" > >(while IFS= read -r line; do
   case $line in "local service listening on "*) echo ok >"$ready" ;; esac
 done) 2>&1 &
 pid=$!
+# The partner service's stand-in for remote displays (127.0.0.1:9003, ZEL_PARTNER_PORT picks
+# another port); without it only remote displays go without data.
+node "$HERE/src/partner-main.mjs" --port "${ZEL_PARTNER_PORT:-9003}" > >(sed -u 's/^/partner: /') 2>&1 &
+partner_pid=$!
 stop() {
   kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  kill "$partner_pid" 2>/dev/null && wait "$partner_pid" 2>/dev/null
   rm -f "$ready"
 }
 trap stop EXIT

@@ -20,12 +20,13 @@ const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
 
 /**
  * Browsers may call the service from the app's origins only: the loopback web
- * servers (`make run`, tests on free ports) and the desktop host's own scheme.
+ * servers (`make run`, tests on free ports; an edition's `<id>.localhost` name)
+ * and the desktop host's own scheme.
  */
 export function isAllowedOrigin(origin) {
   if (origin === undefined || origin === null) return true;
   if (/^zel:\/\//.test(origin)) return true;
-  return /^https?:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?$/.test(origin);
+  return /^https?:\/\/(127\.0\.0\.1|([a-z0-9-]+\.)?localhost|\[::1\])(:\d+)?$/.test(origin);
 }
 
 const corsOptions = {

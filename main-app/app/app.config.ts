@@ -34,6 +34,7 @@ import { provideCheckInBindings } from './check-in-bindings';
 import { provideConflictBindings } from './conflict-bindings';
 import { provideEntriesBindings } from './entries-bindings';
 import { provideDebugBindings } from './debug-bindings';
+import { provideDisplayBindings } from './display-bindings';
 import { provideMatchBindings } from './match-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
@@ -61,6 +62,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideConflictBindings(),
       provideEntriesBindings(),
       provideMatchBindings(),
+      provideDisplayBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

@@ -1,6 +1,7 @@
 import type { Routes } from '@angular/router';
 
 import { loadLoginRoutes } from '../features/account';
+import { loadScreenRoutes } from '../features/display';
 import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list';
 import { appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
 import { NotMainTabPage } from './not-main-tab';
@@ -18,7 +19,7 @@ export const appRoutes: Routes = [
     loadComponent: loadTournamentListPage,
     canActivate: protectedRoute,
   },
-  { path: 'display', loadComponent: placeholder, data: { placeholder: 'display' } },
+  { path: 'display', loadChildren: loadScreenRoutes },
   {
     path: 'account',
     loadComponent: placeholder,

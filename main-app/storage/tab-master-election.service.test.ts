@@ -77,7 +77,11 @@ const tabs: Tab[] = [];
 function openTab(name: string, options: { url?: string; session?: Record<string, string>; nonce?: string } = {}): Tab {
   const url = options.url ?? '/list';
   const navigate = vi.fn(async () => true);
-  const route = new BehaviorSubject<RouterState>({ url: url.split('/').filter(Boolean), params: {}, queryParams: {} });
+  const route = new BehaviorSubject<RouterState>({
+    url: url.split(/[?#]/, 1)[0].split('/').filter(Boolean),
+    params: {},
+    queryParams: {},
+  });
   const win = new EventTarget();
   const doc = Object.assign(new EventTarget(), { visibilityState: 'visible' });
   const injector = createEnvironmentInjector(
@@ -200,6 +204,23 @@ describe('TabMasterElectionService', () => {
     expect(hub.posted('b', 'keepalive')).toBe(before);
     expect(a.service.isMain()).toBe(true);
   });
+
+  it.each(['/display/edit', '/display/brasquel/zel%3Aabc', '/display?x=1'])(
+    'takes no part on the display address %s, at creation or after a navigation',
+    async (address) => {
+      const display = openTab('display', { url: address });
+      await vi.advanceTimersByTimeAsync(2000);
+      expect(display.service.isMain()).toBeUndefined();
+      const other = openTab('other', { url: '/list' });
+      await vi.advanceTimersByTimeAsync(600);
+      expect(other.service.isMain()).toBe(true);
+      other.route.next({ url: address.split(/[?#]/, 1)[0].split('/').filter(Boolean), params: {}, queryParams: {} });
+      const posted = hub.log.length;
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(hub.log.length).toBe(posted);
+      expect(hub.log.some((entry) => entry.from === 'display')).toBe(false);
+    },
+  );
 
   it('takes no part on "/" at creation or on a display route', async () => {
     const start = openTab('start', { url: '/' });

@@ -109,13 +109,15 @@ export class TabMasterElectionService {
   private readonly onVisibilityChange = () => this.followVisibility();
 
   constructor() {
+    // Display windows (every address below "display": remote displays and the editors too) never
+    // take part: they would take the main tab from the window that runs the tournament.
     const url = this.router.url;
     const parts = url.split(/[?#]/, 1)[0].split('/').filter(Boolean);
-    if (url !== BLACKLISTED_ROUTES[0] && parts[parts.length - 1] !== BLACKLISTED_ROUTES[1]) this.start();
+    if (url !== BLACKLISTED_ROUTES[0] && parts[0] !== BLACKLISTED_ROUTES[1]) this.start();
     const routes = inject(RouterStateService).state$.subscribe(({ url: path }) => {
-      const last = path[path.length - 1];
-      if (!last) return;
-      if (last === BLACKLISTED_ROUTES[1]) this.stop();
+      const first = path[0];
+      if (!first) return;
+      if (first === BLACKLISTED_ROUTES[1]) this.stop();
       else this.start();
     });
     inject(DestroyRef).onDestroy(() => {

@@ -524,6 +524,23 @@ describe('TournamentService: compound operations', () => {
     expect(calls).toEqual(expected);
   });
 
+  it('closes the waiting batch before the snapshot, so a transaction number covers its changes', async () => {
+    await storedTournament();
+    await service.loadTournament(T);
+    service.enableAutosave();
+    const numbers: number[] = [];
+    const sub = service.streams.transactionStream.subscribe((t) => numbers.push(t.number));
+    await service.manager.updateTournament({ name: 'Within the batch' });
+    const dump = service.getDump();
+    expect(dump.transactionNumber).toBe(2);
+    expect(dump.tournaments[0]).toMatchObject({ name: 'Within the batch' });
+    await settle();
+    sub.unsubscribe();
+    // the batch became one transaction, announced once and stored by autosave
+    expect(numbers).toEqual([2]);
+    expect(await stored()).toEqual(['CREATE_TOURNAMENT', 'UPDATE_TOURNAMENT', 'UPDATE_TOURNAMENT']);
+  });
+
   it('makes the snapshot with the application version and sport', async () => {
     await service.newTournament({ id: T });
     expect(service.getDump()).toMatchObject({ tournamentId: T, appVersion: '3.0.0+9', sport: 'table_soccer' });

@@ -380,9 +380,16 @@ export class TournamentService extends TournamentServiceBase {
     await this.reloadTournament();
   }
 
+  /**
+   * A snapshot of the open tournament. The batch of changes still waiting for its timer is closed
+   * into a transaction first (autosave stores it as usual), so the snapshot's transaction number
+   * covers every change it holds: a display that continues from it never replays them again.
+   */
   getDump(): TournamentSnapshot {
     this.logger.info('getDump');
-    return this.persistence.dump(this.config.getAppVersion(), this.config.getSport());
+    const persistence = this.persistence;
+    persistence.changeHandler.createTransaction();
+    return persistence.dump(this.config.getAppVersion(), this.config.getSport());
   }
 
   getTransactionsSince(n: number): Promise<StoredTransaction[]> {

@@ -8,6 +8,8 @@ import type { EnvironmentUrls, LocalizedText } from './model';
 
 /** Base address of the local service (the online service's stand-in). */
 export const LOCAL_SERVICE = 'http://127.0.0.1:4310';
+/** The partner service's stand-in on the local machine (remote displays). */
+export const PARTNER_LOCAL = 'http://127.0.0.1:9003';
 /** Base address `make run` serves the web application at. */
 const LOCAL_APP = 'http://127.0.0.1:4300';
 
@@ -47,10 +49,16 @@ export interface DeploymentSettings {
   /** The federation calendar of the `ravk` edition and its sponsor's site. */
   calendarUrl: string;
   calendarSponsorUrl: string;
+  /**
+   * The partner table-soccer service whose tournaments remote displays follow, per route name:
+   * the socket server (its path "/presentation" is the namespace) and the HTTP base ("/commander").
+   */
+  partnerDisplaySources: Readonly<Record<string, { url: string; backendUrl: string; socketPath?: string }>>;
 }
 
 export const DEPLOYMENT: DeploymentSettings = {
-  hostConfigurations: {},
+  // `make run EDITION=<id>` serves the other editions under these loopback names.
+  hostConfigurations: { 'petanque.localhost': 'petanque', 'ravk.localhost': 'ravk' },
   backendUrl: both(LOCAL_SERVICE),
   socketUrl: both(LOCAL_SERVICE),
   couchDb: both(`${LOCAL_SERVICE}/couchdb`),
@@ -78,4 +86,12 @@ export const DEPLOYMENT: DeploymentSettings = {
   analyticsSiteId: '5',
   calendarUrl: `${LOCAL_SERVICE}/calendar/ravk`,
   calendarSponsorUrl: `${LOCAL_SERVICE}/sponsor/tesselor`,
+  // Production and staging are not part of the local deployment: their names fall back to the
+  // broadcast channel until a deployment sets them.
+  partnerDisplaySources: {
+    'brasquel-local': {
+      url: `${PARTNER_LOCAL}/presentation`,
+      backendUrl: `${PARTNER_LOCAL}/commander`,
+    },
+  },
 };

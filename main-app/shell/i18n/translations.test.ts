@@ -8,6 +8,8 @@ import { join, relative, resolve } from 'node:path';
 import { firstValueFrom, Observable } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { AppLogger } from '@zel/engine';
+
 import { AppConfigService } from '../config/app-config.service';
 import { AppConfigModule } from '../config/config.modules';
 import type { BuildInfo, ZelAppConfig } from '../config/model';
@@ -15,8 +17,10 @@ import {
   MESSAGE_FORMAT_OPTIONS,
   TRANSLATION_NAMESPACES,
   provideZelTranslations,
+  SPORTS_WITH_OVERRIDES,
   translateKey,
   translateLoaderConfigFactory,
+  translationLoadFailure,
 } from './translations';
 
 const SOURCE_ROOT = resolve('..');
@@ -166,32 +170,63 @@ describe('translation files', () => {
 
 describe('loading and resolving translations', () => {
   let warn: ReturnType<typeof vi.spyOn>;
+  let loaderWarn: ReturnType<typeof vi.spyOn>;
   beforeEach(() => {
     warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    loaderWarn = vi.spyOn(AppLogger.get('TranslationLoader'), 'warn').mockImplementation(() => undefined);
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it('loads a language as eleven files in order, with the build number, without interceptors', () => {
+  it('loads a language as the namespaces and then the override folder, with the build number', () => {
     const config = translateLoaderConfigFactory({
       getBuildNumber: () => 9,
       getSport: () => 'petanque',
     } as AppConfigService);
-    expect(config.useHttpBackend).toBe(true);
     expect(config.resources).toEqual([
       ...TRANSLATION_NAMESPACES.map((ns) => ({ prefix: `i18n/${ns}/`, suffix: '.json?v=9' })),
       { prefix: 'i18n/shared/sport-overrides/petanque/', suffix: '.json?v=9' },
     ]);
   });
 
-  it('requests the eleven files of the language; a sport without override adds nothing after a warning', async () => {
+  it('lists exactly the sports that have an override folder', () => {
+    expect([...SPORTS_WITH_OVERRIDES].sort()).toEqual(readdirSync(join(I18N, 'shared', 'sport-overrides')).sort());
+  });
+
+  it('requests only the namespaces for a sport without overrides, directly and without a warning', async () => {
     const { translate, backend } = translations('table_soccer');
     await firstValueFrom(translate.use('de'));
-    expect(backend.requests.filter((r) => r.url.endsWith('de.json?v=9')).map((r) => r.url)).toEqual([
-      ...TRANSLATION_NAMESPACES.map((ns) => `i18n/${ns}/de.json?v=9`),
-      'i18n/shared/sport-overrides/table_soccer/de.json?v=9',
-    ]);
-    expect(warn).toHaveBeenCalled();
+    expect(backend.requests.filter((r) => r.url.endsWith('de.json?v=9')).map((r) => r.url)).toEqual(
+      TRANSLATION_NAMESPACES.map((ns) => `i18n/${ns}/de.json?v=9`),
+    );
+    expect(loaderWarn).not.toHaveBeenCalled();
+    expect(warn).not.toHaveBeenCalled();
     expect(translate.instant('COMMON-BTN-ADD_COURT')).toBe('Tisch hinzufügen');
+  });
+
+  it('names the file and the reason of a real loading failure, and keeps the other files', async () => {
+    const { translate, backend } = translations('table_soccer');
+    const handle = backend.handle.bind(backend);
+    backend.handle = (req) =>
+      req.url.startsWith('i18n/sync/')
+        ? new Observable((s) =>
+            s.error(new HttpErrorResponse({ status: 503, statusText: 'Service Unavailable', url: req.url })),
+          )
+        : handle(req);
+    await firstValueFrom(translate.use('de'));
+    expect(loaderWarn).toHaveBeenCalledExactlyOnceWith(
+      'Could not load the translations i18n/sync/de.json: 503 Service Unavailable',
+    );
+    expect(translate.instant('COMMON-BTN-ADD_COURT')).toBe('Tisch hinzufügen');
+  });
+  it.each([
+    [new HttpErrorResponse({ status: 0, url: 'x' }), 'Could not load the translations i18n/x/de.json: no answer'],
+    [
+      new HttpErrorResponse({ status: 404, statusText: 'Not Found', url: 'x' }),
+      'Could not load the translations i18n/x/de.json: 404 Not Found',
+    ],
+    [new Error('bad JSON'), 'Could not load the translations i18n/x/de.json: bad JSON'],
+  ])('reads %s as a line', (error, line) => {
+    expect(translationLoadFailure('i18n/x/de.json', error)).toBe(line);
   });
 
   it.each([

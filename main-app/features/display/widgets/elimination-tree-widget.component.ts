@@ -19,6 +19,8 @@ import type { Group, Match, Stage, TournamentReaderQueries } from '@zel/engine';
 import { TournamentServiceBase, ZelGroupName } from '../../../ui-kit';
 import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
 import { EliminationTreeOptions, eliminationBoxHeight } from '../elimination-tree/tree-options';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
 import { ELIMINATION_TREE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';
 
 /** How long each tree stays on screen while the widget rotates. */
@@ -138,16 +140,23 @@ export function fitTree(width: number, height: number, treeWidth: number, treeHe
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class EliminationTreeWidgetComponent {
-  /** The widget's stored option values. */
-  readonly options = input<Record<string, unknown> | null>({});
+  /** The widget as stored in the screen. */
+  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
+  /** The operator's live values. */
+  readonly displayWidgetControlValues = input<WidgetControlValues>({});
   /** The screen view's scale. */
-  readonly viewScale = input(1);
+  readonly scale = input(1);
 
   private readonly tournament = inject(TournamentServiceBase);
   private readonly host = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
   private readonly tree = viewChild(EliminationTreeComponent);
 
-  protected readonly settings = computed(() => readWidgetOptions(ELIMINATION_TREE_WIDGET_OPTIONS, this.options()));
+  protected readonly settings = computed(() =>
+    readWidgetOptions(
+      ELIMINATION_TREE_WIDGET_OPTIONS,
+      resolvedOptions(ELIMINATION_TREE_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()),
+    ),
+  );
 
   readonly candidates = toSignal(
     this.tournament.currentTournamentId$.pipe(
@@ -240,7 +249,7 @@ export class EliminationTreeWidgetComponent {
 
   /** Takes the cell's size in view pixels. */
   measure(): void {
-    const scale = untracked(this.viewScale) || 1;
+    const scale = untracked(this.scale) || 1;
     const rect = this.host.getBoundingClientRect();
     this.cell.set({ width: rect.width / scale, height: rect.height / scale });
   }

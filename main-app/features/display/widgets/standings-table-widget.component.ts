@@ -6,6 +6,8 @@ import { combineLatest, map, of, switchMap } from 'rxjs';
 import type { Discipline, Group, Stage, TournamentReaderQueries } from '@zel/engine';
 import { TournamentServiceBase, ZelGroupName, ZelScrollContainer } from '../../../ui-kit';
 import { TournamentStandingsTableComponent } from '../standings/tournament-standings-table.component';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
 import { STANDINGS_TABLE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';
 
 /** A stage on the standings widget with its running groups. */
@@ -46,7 +48,7 @@ export function standingsWidgetStages(
         [scrollSpeed]="$any(settings()['scrollSpeed'])"
         [manualScroll]="true"
         [hideScrollbars]="true"
-        [scale]="viewScale()"
+        [scale]="scale()"
         [numColumns]="$any(settings()['numColumns'])"
         [maxStandingsColumns]="$any(settings()['maxStandingsColumns'])"
       />
@@ -56,7 +58,7 @@ export function standingsWidgetStages(
         [scrollSpeed]="$any(settings()['scrollSpeed'])"
         [manualScroll]="true"
         [hideScrollbars]="true"
-        [scale]="viewScale()"
+        [scale]="scale()"
         [columns]="$any(settings()['numColumns'])"
       >
         @for (item of several(); track item.group._id) {
@@ -96,13 +98,20 @@ export function standingsWidgetStages(
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class StandingsTableWidgetComponent {
-  /** The widget's stored option values. */
-  readonly options = input<Record<string, unknown> | null>({});
+  /** The widget as stored in the screen. */
+  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
+  /** The operator's live values. */
+  readonly displayWidgetControlValues = input<WidgetControlValues>({});
   /** The screen view's scale. */
-  readonly viewScale = input(1);
+  readonly scale = input(1);
 
   private readonly tournament = inject(TournamentServiceBase);
-  protected readonly settings = computed(() => readWidgetOptions(STANDINGS_TABLE_WIDGET_OPTIONS, this.options()));
+  protected readonly settings = computed(() =>
+    readWidgetOptions(
+      STANDINGS_TABLE_WIDGET_OPTIONS,
+      resolvedOptions(STANDINGS_TABLE_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()),
+    ),
+  );
 
   private readonly data = toSignal(
     this.tournament.currentTournamentId$.pipe(

@@ -24,7 +24,6 @@ import {
   widgetTreeOptions,
 } from './elimination-tree-widget.component';
 import { StandingsTableWidgetComponent } from './standings-table-widget.component';
-import { TREE_AND_STANDINGS_WIDGETS } from './tree-widgets';
 import {
   ELIMINATION_TREE_WIDGET_OPTIONS,
   STANDINGS_TABLE_WIDGET_OPTIONS,
@@ -74,7 +73,7 @@ describe('widget options', () => {
   });
 
   it('labels the tree widget options in upper snake case', () => {
-    expect(ELIMINATION_TREE_WIDGET_OPTIONS.map((o) => [o.property, o.default, o.label])).toEqual([
+    expect(ELIMINATION_TREE_WIDGET_OPTIONS.map((o) => [o.property, o.default, o.translationKey])).toEqual([
       ['centered', true, 'ELIMINATION_TREE_CENTERED'],
       ['boxWidth', 220, 'ELIMINATION_TREE_BOX_WIDTH'],
       ['boxHeight', 110, 'ELIMINATION_TREE_BOX_HEIGHT'],
@@ -85,7 +84,6 @@ describe('widget options', () => {
       ['enableRotation', true, 'ELIMINATION_TREE_ENABLE_ROTATION'],
       ['showTreeName', true, 'ELIMINATION_TREE_SHOW_TREE_NAME'],
     ]);
-    expect(TREE_AND_STANDINGS_WIDGETS.map((w) => w.type)).toEqual(['elimination-tree', 'standings-table']);
   });
 });
 
@@ -272,7 +270,15 @@ describe('standings widget', () => {
     });
     useKitTexts({ en: { 'TOURNAMENT-HEADLINE-STANDINGS': 'Standings' } });
     const fixture = TestBed.createComponent(StandingsTableWidgetComponent);
-    fixture.componentRef.setInput('options', options);
+    fixture.componentRef.setInput('widgetConfig', {
+      _id: 'w1',
+      type: 'standings-table',
+      x: 0,
+      y: 0,
+      cols: 8,
+      rows: 8,
+      options,
+    });
     await fixture.whenStable();
     return fixture.nativeElement as HTMLElement;
   }

@@ -1,5 +1,6 @@
 import type { Routes } from '@angular/router';
 
+import { expertSettingsGuard } from '../settings/expert-settings.guard';
 import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
 import { TournamentPagePlaceholder } from './tournament-page-placeholder';
@@ -29,7 +30,7 @@ export const TOURNAMENT_ROUTES: Routes = [
       },
       { path: 'messages', ...page('messages') },
       { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
-      { path: 'displays', ...page('displays') },
+      { path: 'displays', loadComponent: () => import('../../display').then((m) => m.ManageDisplaysComponent) },
       {
         path: 'settings',
         loadComponent: () =>
@@ -44,6 +45,7 @@ export const TOURNAMENT_ROUTES: Routes = [
           },
           {
             path: 'expert',
+            canActivate: [expertSettingsGuard],
             loadComponent: () => import('../settings/expert.component').then((m) => m.ExpertComponent),
           },
         ],

@@ -1,0 +1,122 @@
+// Venue screens in Chromium: a display window opened from a running tournament follows results,
+// survives reloads and the operator's text; a display opened before any tournament shows the
+// logo; leaving the tournament brings the "default" screen back.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
+
+import { buildDefaultStageOptions, type Transaction } from '../engine/ts/src/index';
+import { storeLogInApp } from './app-log';
+import { SCREENSHOTS, enterResult } from './app-pages';
+import { openSession, type E2eSession } from './browser';
+import { numberedPlayers, seedLog } from './seed-log';
+
+const T = 'zel:displayE2eCup1';
+
+/** A running swiss of 8 players on 4 courts, every match announced. */
+async function seedTransactions(): Promise<Transaction[]> {
+  const { log } = await seedLog(T, async ({ manager, reader, step }) => {
+    await step(() => manager.createTournament('table_soccer', { name: 'Screen Cup' }));
+    await step(() => manager.prepareForCheckIn(4));
+    let disciplineId = '';
+    await step(async () => {
+      disciplineId = (
+        await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {})
+      )._id;
+    });
+    await step(() => manager.addEntriesToDiscipline(numberedPlayers(8), disciplineId));
+    await step(() => manager.startStages([reader.stagesByDiscipline(disciplineId)[0]._id]));
+    await step(() => manager.announceAllMatches());
+  });
+  return log;
+}
+
+/** Moves within the running app, as the sidebar does: a page load would end the master's tournament page. */
+async function navigateInApp(page: Page, path: string): Promise<void> {
+  await page.evaluate((to) => {
+    history.pushState(null, '', to);
+    dispatchEvent(new PopStateEvent('popstate', { state: null }));
+  }, path);
+}
+
+describe('display windows in Chromium', () => {
+  let session: E2eSession;
+  let master: Page;
+
+  beforeAll(async () => {
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    const log = await seedTransactions();
+    session = await openSession({ configRewrites: { '"forcedLogin": true': '"forcedLogin": false' } });
+    master = await session.context.newPage();
+    await master.setViewportSize({ width: 1400, height: 900 });
+    await master.goto(session.baseUrl + '/');
+    await master.getByTestId('new-tournament').waitFor();
+    await storeLogInApp(master, 'zel-database-anonymous', log);
+  }, 120_000);
+  afterAll(async () => {
+    await session?.close();
+  });
+
+  it('shows the logo on a display opened before any tournament', { timeout: 60_000 }, async () => {
+    const display = await session.context.newPage();
+    await display.goto(session.baseUrl + '/display');
+    await display.locator('[data-widget-type="image"] img').first().waitFor();
+    expect(await display.locator('display-app-screen-view').count()).toBe(1);
+    await display.close();
+  });
+
+  it('follows results, reloads and the operator text from a running tournament', { timeout: 180_000 }, async () => {
+    const errors: string[] = [];
+    master.on('pageerror', (error) => errors.push(error.message));
+    await master.goto(`${session.baseUrl}/${encodeURIComponent(T)}/displays`);
+    const [display] = await Promise.all([
+      master.waitForEvent('popup'),
+      master.getByTestId('open-display').locator('button').click(),
+    ]);
+    const displayLog: string[] = [];
+    display.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warning') displayLog.push(message.text());
+    });
+    display.on('pageerror', (error) => displayLog.push(error.message));
+    onTestFailed(() => console.log('display window log:\n' + displayLog.join('\n')));
+    await display.setViewportSize({ width: 1920, height: 1080 });
+    await display.locator('display-app-screen-view').waitFor();
+
+    // the operator chooses "Matches + Standings"
+    await master.getByTestId('screen-select').click();
+    await master.getByRole('option', { name: 'Matches + Standings', exact: true }).click();
+    const rows = display.locator('display-app-current-match-row');
+    await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(4);
+    const standings = display.locator('display-app-standings-table tbody tr');
+    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(8);
+    await display.screenshot({ path: join(SCREENSHOTS, 'display-matches-standings.png') });
+
+    // a result on the active-matches page reaches the display: the row empties, the standings change
+    const pointsBefore = await standings.allInnerTexts();
+    await navigateInApp(master, `/${encodeURIComponent(T)}/active`);
+    await master.getByTestId('enter-result').first().locator('button').click();
+    await enterResult(master);
+    await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(3);
+    await expect.poll(() => standings.allInnerTexts(), { timeout: 20_000 }).not.toEqual(pointsBefore);
+
+    // a reload shows the same screen without the operator
+    await display.reload();
+    await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(3);
+    expect(await display.locator('display-app-standings-table').count()).toBe(1);
+
+    // a user text typed on the panel reaches every user-text widget
+    await navigateInApp(master, `/${encodeURIComponent(T)}/displays`);
+    await master.locator('[data-control="_global-globalUserText"] textarea').fill('Final at **eight**');
+    await expect
+      .poll(() => display.locator('display-app-user-text-widget strong').allInnerTexts(), { timeout: 20_000 })
+      .toEqual(['eight']);
+    await master.screenshot({ path: join(SCREENSHOTS, 'displays-page-light.png') });
+
+    // leaving the tournament shows "default"
+    await navigateInApp(master, '/list');
+    await expect.poll(() => rows.count(), { timeout: 20_000 }).toBe(0);
+    await display.locator('[data-widget-type="image"]').first().waitFor();
+    expect(errors).toEqual([]);
+  });
+});

@@ -1,0 +1,31 @@
+import type { Routes } from '@angular/router';
+
+import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
+import { EntryNameService } from '../check-in';
+import { BroadcastChannelAdapter } from './app/broadcast-channel.adapter';
+import { DisplayEntryNameComponent } from './app/display-entry-name.component';
+import { DisplayMainComponent } from './app/display-main.component';
+import { DisplayTournamentService } from './app/display-tournament.service';
+import { SyncApiService } from './app/sync-api.service';
+
+/**
+ * The display windows' pages. Everything below reads the window's mirror as the open tournament
+ * and draws entry names without the organiser's menus.
+ */
+export const SCREEN_ROUTES: Routes = [
+  {
+    path: '',
+    providers: [
+      DisplayTournamentService,
+      { provide: TournamentServiceBase, useExisting: DisplayTournamentService },
+      EntryNameService,
+      { provide: ENTRY_NAME_COMPONENT, useValue: DisplayEntryNameComponent },
+      SyncApiService,
+      BroadcastChannelAdapter,
+    ],
+    children: [
+      { path: '', pathMatch: 'full', component: DisplayMainComponent },
+      { path: ':remote/:tournamentId', component: DisplayMainComponent },
+    ],
+  },
+];
