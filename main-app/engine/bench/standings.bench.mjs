@@ -177,8 +177,9 @@ for (const s of theirs) {
 }
 
 // ---- timing ---------------------------------------------------------------------------
-// Wall time and the process's CPU time of each run; the ratios use the CPU times, the steadier
-// figure on a busy machine (the engine and the peer run on this one thread).
+// Wall time and the process's CPU time of each run; the target is judged on the CPU times, the
+// steadier figure on a busy machine (both run on this thread; the CPU time also counts the
+// runtime's helper threads, collection included).
 function measure(run, { setup } = {}) {
   const wall = [];
   const cpu = [];
@@ -223,6 +224,7 @@ const peerTime = measure(() => peer.getStandings());
 
 const ms = (t) => `${t.toFixed(2)} ms`;
 const ratio = (ours) => peerTime.median / ours.median;
+const wallRatio = (ours) => peerTime.wall / ours.wall;
 const verdict = (ours) => (ratio(ours) >= TARGET_RATIO ? 'met' : 'NOT MET');
 console.log(
   `Standings of a ${ENTRIES}-entry swiss group after ${ROUNDS} rounds (${played.flat().length} matches); ` +
@@ -236,6 +238,7 @@ console.table([
     'median wall': ms(changed.wall),
     'min wall': ms(changed.min),
     'peer / engine': `x${ratio(changed).toFixed(1)}`,
+    'peer / engine (wall)': `x${wallRatio(changed).toFixed(1)}`,
     target: `x${TARGET_RATIO} the peer: ${verdict(changed)}`,
   },
   {
@@ -244,6 +247,7 @@ console.table([
     'median wall': ms(unchanged.wall),
     'min wall': ms(unchanged.min),
     'peer / engine': `x${ratio(unchanged).toFixed(1)}`,
+    'peer / engine (wall)': `x${wallRatio(unchanged).toFixed(1)}`,
     target: `x${TARGET_RATIO} the peer: ${verdict(unchanged)}`,
   },
   {
@@ -252,6 +256,7 @@ console.table([
     'median wall': ms(peerTime.wall),
     'min wall': ms(peerTime.min),
     'peer / engine': '',
+    'peer / engine (wall)': '',
     target: '',
   },
 ]);
