@@ -1,5 +1,5 @@
 #!/bin/sh
-# Opens the desktop window with a built web app: run.sh <dist-folder>
+# Opens the desktop window with a built web app: [ZEL_SPORT=<edition>] run.sh <dist-folder>
 # Exits at once with status 2 when there is no display, so callers can fall back
 # to serving the web app in a browser.
 set -eu
@@ -17,8 +17,9 @@ if [ -z "$DIST" ] || [ ! -f "$DIST/index.html" ]; then
 fi
 DIST=$(cd "$DIST" && pwd)
 
-# The web app is embedded at build time: build the host with this folder.
-cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" >/dev/null
+# The web app is embedded at build time: build the host with this folder, for the edition
+# ZEL_SPORT names (table_soccer unless set).
+cmake -S "$HOST_DIR" -B "$BUILD_DIR" -DZEL_WEB_DIST="$DIST" -DZEL_SPORT="${ZEL_SPORT:-table_soccer}" >/dev/null
 cmake --build "$BUILD_DIR" --target morvalen -j "$(nproc)" >/dev/null
 
 # A session bus is needed for the single-instance guard; start one if there is none.

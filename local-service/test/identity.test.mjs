@@ -236,6 +236,11 @@ describe('identity flows with the identity client library', () => {
     expect(ok.headers.get('access-control-allow-origin')).toBe('http://127.0.0.1:4300');
     expect(ok.headers.get('access-control-allow-headers')).toContain('x-amz-target');
     expect((await preflight('https://elsewhere.example')).headers.get('access-control-allow-origin')).toBeNull();
+    // An edition served under its loopback name (make run EDITION=petanque) signs in too.
+    const edition = await preflight('http://petanque.localhost:4300');
+    expect(edition.headers.get('access-control-allow-origin')).toBe('http://petanque.localhost:4300');
+    for (const origin of ['http://petanque.localhost.example', 'http://evil.example/localhost', 'http://a.b.localhost'])
+      expect((await preflight(origin)).headers.get('access-control-allow-origin'), origin).toBeNull();
     // The token in a sign-in answer is usable right away for the service's own requests.
     await service.control('users', { email: 'io@example.org', password: 'right-pass-1' });
     const tokens = await signIn(service.url, 'io@example.org', 'right-pass-1');

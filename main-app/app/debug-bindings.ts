@@ -1,7 +1,9 @@
-// Binds the tournament pages' and the tournament list's debug shortcuts to the debug dialogs.
+// Binds the debug shortcuts of the tournament pages, the tournament list and the player
+// database to the debug dialogs.
 import { Injectable, Injector, inject, type Provider } from '@angular/core';
 
-import { openTournamentDbDialog, openTournamentListDebugDialog } from '../features/print';
+import { PlayerDbDebugDialogPort } from '../features/player-db';
+import { openPlayerDbDebugDialog, openTournamentDbDialog, openTournamentListDebugDialog } from '../features/print';
 import { ListDebugDialogPort, TournamentDebugDialogPort } from '../features/tournament-list';
 
 /** The open tournament's debug dialog; it reads the tournament the tournament service holds. */
@@ -23,9 +25,19 @@ export class ListDebugDialogOpener extends ListDebugDialogPort {
   }
 }
 
+@Injectable({ providedIn: 'root' })
+export class PlayerDbDebugDialogOpener extends PlayerDbDebugDialogPort {
+  private readonly injector = inject(Injector);
+
+  open(): void {
+    void openPlayerDbDebugDialog(this.injector);
+  }
+}
+
 export function provideDebugBindings(): Provider[] {
   return [
     { provide: TournamentDebugDialogPort, useExisting: TournamentDebugDialogOpener },
     { provide: ListDebugDialogPort, useExisting: ListDebugDialogOpener },
+    { provide: PlayerDbDebugDialogPort, useExisting: PlayerDbDebugDialogOpener },
   ];
 }

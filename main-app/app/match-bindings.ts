@@ -1,9 +1,10 @@
 // Binds the stage pages' result hand-off to the result-entry dialog of the match pages, and their
-// played rows to the match pages' result badge.
+// played rows to the match pages' result badge; the result dialog names entries as the entry names do.
 import { Injectable, inject, type Provider } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 
-import { ZelMatchResult, openPointsInputDialog } from '../features/matches';
+import { EntryNameService } from '../features/check-in';
+import { ResultEntryNames, ZelMatchResult, openPointsInputDialog } from '../features/matches';
 import { MatchResultDialogPort, MatchResultViewPort } from '../features/stages';
 
 @Injectable({ providedIn: 'root' })
@@ -19,5 +20,6 @@ export function provideMatchBindings(): Provider[] {
   return [
     { provide: MatchResultDialogPort, useExisting: PointsInputDialogOpener },
     { provide: MatchResultViewPort, useValue: { component: ZelMatchResult } },
+    { provide: ResultEntryNames, useExisting: EntryNameService },
   ];
 }

@@ -14,6 +14,7 @@ export * from './forms/self-binding';
 export * from './forms/safari-autocomplete-fix';
 export * from './forms/text-field';
 export * from './forms/textarea';
+export * from './forms/text-limits';
 export * from './forms/datepicker';
 export * from './forms/checkbox';
 export * from './forms/radio-group';

@@ -42,11 +42,13 @@ const petanqueMark = (blue, red) => `
 const svg = (w, h, body) =>
   `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${body}\n</svg>\n`;
 
+// An image cannot use the page's web fonts: the word is fitted to its width (textLength), so
+// a wider fallback font never runs past the edge.
 const wordmarkLogo = (mark, word, textColor) =>
   svg(
     300,
     100,
-    `\n  <g transform="translate(6 10) scale(0.8)">${mark}\n  </g>\n  <text x="100" y="64" font-size="34" ${FONT} letter-spacing="1" fill="${textColor}">${word}</text>`,
+    `\n  <g transform="translate(6 10) scale(0.8)">${mark}\n  </g>\n  <text x="100" y="64" font-size="34" ${FONT} letter-spacing="1" textLength="186" lengthAdjust="spacingAndGlyphs" fill="${textColor}">${word}</text>`,
   );
 
 const smallLogo = (mark) => svg(100, 100, mark);
@@ -55,7 +57,7 @@ const poweredBy = (mark, word, textColor, mutedColor) =>
   svg(
     300,
     100,
-    `\n  <g transform="translate(10 22) scale(0.56)">${mark}\n  </g>\n  <text x="80" y="42" font-size="16" ${FONT} letter-spacing="3" fill="${mutedColor}">POWERED BY</text>\n  <text x="80" y="74" font-size="30" ${FONT} letter-spacing="2" fill="${textColor}">${word}</text>`,
+    `\n  <g transform="translate(10 22) scale(0.56)">${mark}\n  </g>\n  <text x="80" y="42" font-size="16" ${FONT} letter-spacing="3" fill="${mutedColor}">POWERED BY</text>\n  <text x="80" y="74" font-size="30" ${FONT} letter-spacing="2" textLength="180" lengthAdjust="spacingAndGlyphs" fill="${textColor}">${word}</text>`,
   );
 
 const editionLogos = (folder, mark, word) => {

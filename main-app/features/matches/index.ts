@@ -21,6 +21,7 @@ export {
 export { layoutTimeline, pathThrough, type TimelineLayout, type TimelineNode } from './conflicts/timeline-layout';
 export { ZelMatchResult, resultWinner } from './results/match-result.component';
 export { PointsInputDialogComponent, openPointsInputDialog } from './results/points-input-dialog.component';
+export { ResultEntryNames } from './results/result-entry-names.port';
 export { ZelLongMatchIndicator, longMatchAlpha } from './active/long-match-indicator.directive';
 export { ActiveMatchRowComponent, type ActiveMatchSize } from './active/active-match-row.component';
 export { ActiveMatchListComponent } from './active/active-match-list.component';

@@ -21,6 +21,7 @@ export abstract class TournamentPrintDialogPort {
   template: `
     <zel-icon-button
       icon="more_horiz"
+      label="COMMON-BTN-MORE_OPTIONS"
       size="medium"
       data-testid="overflow-trigger"
       [matMenuTriggerFor]="menu"

@@ -35,6 +35,7 @@ export type { PdfDocument, PdfLogo, PrintChrome, PrintMatch, PrintRound } from '
 export {
   openTournamentDbDialog,
   openTournamentListDebugDialog,
+  openPlayerDbDebugDialog,
   AppDebugService,
   DebugPlayerDatabase,
   DebugSummaryProcessor,

@@ -11,6 +11,8 @@ import type { StoredTransaction, TournamentDump } from '../../storage';
 
 export const NO_TRANSACTIONS_IN_DUMP = 'Could not find any transactions in the dump';
 export const UNKNOWN_FILE_FORMAT = 'Unknown file format: neither a zel dump nor a Morvalen v2 export';
+export const PUBLIC_EXPORT_NOT_IMPORTABLE =
+  'A public tournament export cannot be imported: import the database dump of the tournament';
 export const TROVI_NOT_IMPORTABLE = '.trovi files cannot be imported. Export the tournament as JSON in Morvalen v2.';
 export const XML_NOT_IMPLEMENTED = 'Not implemented';
 
@@ -38,7 +40,13 @@ export function parseDump(text: string): TournamentDump {
     return record as unknown as TournamentDump;
   }
   if (record && isLegacyTournamentExport(record)) return convertLegacyExport(record);
+  if (record && isPublicExport(record)) throw new Error(PUBLIC_EXPORT_NOT_IMPORTABLE);
   throw new Error(UNKNOWN_FILE_FORMAT);
+}
+
+/** The list's "Export (JSON)" file: a nested picture with a version, disciplines and entries. */
+function isPublicExport(record: Record<string, unknown>): boolean {
+  return typeof record['version'] === 'number' && Array.isArray(record['disciplines']);
 }
 
 function convertLegacyExport(legacy: LegacyTournamentExport): TournamentDump {

@@ -7,7 +7,13 @@ import { TournamentDbService } from '../../storage';
 import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
 import { dumpFileName, publicExportFileName, sanitizeFileName, sportXmlZipName } from './export-file-names';
 import { buildTransactions, renames } from './testing/engine-fixtures';
-import { NO_TRANSACTIONS_IN_DUMP, UNKNOWN_FILE_FORMAT, importFileKind, parseDump } from './tournament-dump-import';
+import {
+  NO_TRANSACTIONS_IN_DUMP,
+  PUBLIC_EXPORT_NOT_IMPORTABLE,
+  UNKNOWN_FILE_FORMAT,
+  importFileKind,
+  parseDump,
+} from './tournament-dump-import';
 import {
   INITIAL_SORT,
   disciplineSortName,
@@ -26,7 +32,8 @@ describe('parseDump', () => {
     ['not JSON', 'no json here', SyntaxError],
     ['an empty text', '', SyntaxError],
     ['an empty transaction list', '{"name":"x","transactions":[]}', NO_TRANSACTIONS_IN_DUMP],
-    ['a public export', '{"version":21,"_id":"t","name":"x","disciplines":[]}', UNKNOWN_FILE_FORMAT],
+    ['a public export', '{"version":21,"_id":"t","name":"x","disciplines":[]}', PUBLIC_EXPORT_NOT_IMPORTABLE],
+    ['a versioned file without disciplines', '{"version":21,"_id":"t"}', UNKNOWN_FILE_FORMAT],
     ['only qualifying', '{"qualifying":[]}', UNKNOWN_FILE_FORMAT],
     ['a list', '[1,2]', UNKNOWN_FILE_FORMAT],
     ['null', 'null', UNKNOWN_FILE_FORMAT],

@@ -57,7 +57,8 @@ export interface DeploymentSettings {
 }
 
 export const DEPLOYMENT: DeploymentSettings = {
-  hostConfigurations: {},
+  // `make run EDITION=<id>` serves the other editions under these loopback names.
+  hostConfigurations: { 'petanque.localhost': 'petanque', 'ravk.localhost': 'ravk' },
   backendUrl: both(LOCAL_SERVICE),
   socketUrl: both(LOCAL_SERVICE),
   couchDb: both(`${LOCAL_SERVICE}/couchdb`),

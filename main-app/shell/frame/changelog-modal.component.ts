@@ -55,7 +55,7 @@ export class ChangelogLoader {
     <div class="right">
       <div class="title-row">
         <h2 class="title">{{ 'TOURNAMENT_LIST-CHANGELOG_TITLE' | translate }}</h2>
-        <zel-icon-button class="close" icon="close" (click)="dialogRef?.close()" />
+        <zel-icon-button class="close" icon="close" label="COMMON-BTN-CLOSE" (click)="dialogRef?.close()" />
       </div>
       <div class="versions">
         @for (version of versions(); track $index) {

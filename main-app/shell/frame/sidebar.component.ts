@@ -32,7 +32,9 @@ export const USER_MENU_ITEMS: readonly UserMenuItem[] = [
     <svg width="108" height="35" viewBox="0 0 108 35" role="img" aria-label="Morvalen">
       <rect x="0" y="4" width="4" height="27" rx="2" class="bar" />
       <rect x="104" y="4" width="4" height="27" rx="2" class="bar" />
-      <text x="54" y="23.5" text-anchor="middle" class="word">MORVALEN</text>
+      <text x="54" y="23.5" text-anchor="middle" textLength="92" lengthAdjust="spacingAndGlyphs" class="word">
+        MORVALEN
+      </text>
     </svg>
   `,
   styles: `
@@ -57,10 +59,20 @@ export class MvLogoComponent {}
 /** An icon button of the sidebar. */
 @Component({
   selector: 'app-sidebar-item',
-  imports: [ZelIcon, ZelLinkButton],
+  imports: [MatTooltip, TranslatePipe, ZelIcon, ZelLinkButton],
   host: { class: 'app-sidebar-item' },
   template: `
-    <button type="button" zelLinkButton class="sidebar-button" [class.active]="active()" (click)="onClick($event)">
+    <button
+      type="button"
+      zelLinkButton
+      class="sidebar-button"
+      [class.active]="active()"
+      [attr.aria-label]="label() ? (label() | translate) : null"
+      [attr.aria-current]="active() ? 'page' : null"
+      [matTooltip]="label() ? (label() | translate) : ''"
+      matTooltipPosition="right"
+      (click)="onClick($event)"
+    >
       <zel-icon [icon]="icon()" />
     </button>
   `,
@@ -92,6 +104,8 @@ export class MvLogoComponent {}
 export class SidebarItemComponent {
   readonly icon = input.required<string>();
   readonly active = input.required<boolean>();
+  /** What the button does, a translation key: its tooltip and accessible name. */
+  readonly label = input('');
   readonly click = output<MouseEvent>();
 
   protected onClick(event: MouseEvent): void {
@@ -104,10 +118,19 @@ export class SidebarItemComponent {
 /** An icon button of the sidebar's highlight area. */
 @Component({
   selector: 'app-sidebar-highlight-item',
-  imports: [ZelIcon],
+  imports: [MatTooltip, TranslatePipe, ZelIcon],
   host: { class: 'app-sidebar-highlight-item' },
   template: `
-    <button type="button" class="highlight-button" [class.active]="active()" (click)="onClick($event)">
+    <button
+      type="button"
+      class="highlight-button"
+      [class.active]="active()"
+      [attr.aria-label]="label() ? (label() | translate) : null"
+      [attr.aria-current]="active() ? 'page' : null"
+      [matTooltip]="label() ? (label() | translate) : ''"
+      matTooltipPosition="right"
+      (click)="onClick($event)"
+    >
       <zel-icon [icon]="icon()" />
     </button>
   `,
@@ -137,6 +160,8 @@ export class SidebarItemComponent {
 export class SidebarHighlightItemComponent {
   readonly icon = input.required<string>();
   readonly active = input.required<boolean>();
+  /** What the button does, a translation key: its tooltip and accessible name. */
+  readonly label = input('');
   readonly click = output<MouseEvent>();
 
   protected onClick(event: MouseEvent): void {
@@ -172,7 +197,6 @@ export class SidebarHighlightSeparatorComponent {}
     MatMenu,
     MatMenuItem,
     MatMenuTrigger,
-    MatTooltip,
     MvLogoComponent,
     SidebarItemComponent,
     TranslatePipe,
@@ -196,8 +220,7 @@ export class SidebarHighlightSeparatorComponent {}
           class="report-item"
           icon="bug_report"
           [active]="false"
-          [matTooltip]="'COMMON-BTN-REPORT_ERROR' | translate"
-          matTooltipPosition="right"
+          label="COMMON-BTN-REPORT_ERROR"
           (click)="openReport()"
         />
         <ng-content select="[sidebar-bottom-item]" />
@@ -218,8 +241,7 @@ export class SidebarHighlightSeparatorComponent {}
             class="login-item"
             icon="person"
             [active]="false"
-            [matTooltip]="'ACCOUNT-SIDEBAR_MENU-LOGIN' | translate"
-            matTooltipPosition="right"
+            label="ACCOUNT-SIDEBAR_MENU-LOGIN"
             (click)="openLogin()"
           />
         }

@@ -14,6 +14,12 @@ export const TRANSLATION_NAMESPACES = [
   'error-report',
 ] as const;
 
+/**
+ * The sports whose editions have an override folder under i18n/shared/sport-overrides/; any
+ * other sport requests no override file.
+ */
+export const SPORTS_WITH_OVERRIDES: readonly string[] = ['petanque'];
+
 /** ICU MessageFormat, compiled per language: strict plural keys, lenient "#", USD, no formatters, no bidi marks. */
 export const MESSAGE_FORMAT_OPTIONS: MessageFormatConfig = {
   biDiSupport: false,

@@ -58,6 +58,34 @@ describe('self-binding form controls', () => {
     expect(input().disabled).toBe(true);
   });
 
+  it('limits a text field to 200 and a text area to 5,000 characters; a longer paste is refused whole', async () => {
+    const { fixture, root, input, error } = await mount();
+    const textarea = root.querySelector('zel-textarea textarea') as HTMLTextAreaElement;
+    expect([input().getAttribute('maxlength'), textarea.getAttribute('maxlength')]).toEqual(['200', '5000']);
+    const paste = (target: HTMLInputElement | HTMLTextAreaElement, text: string) => {
+      const event = new Event('paste', { bubbles: true, cancelable: true }) as ClipboardEvent;
+      Object.defineProperty(event, 'clipboardData', { value: { getData: () => text } });
+      target.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    type(input(), 'Meyer');
+    input().setSelectionRange(5, 5);
+    expect(paste(input(), 'x'.repeat(195))).toBe(false);
+    expect(paste(input(), 'x'.repeat(196))).toBe(true);
+    await fixture.whenStable();
+    expect(input().value).toBe('Meyer');
+    expect(fixture.componentInstance.control().errors).toEqual({
+      maxlength: { requiredLength: 200, actualLength: 201 },
+    });
+    expect(error()).toBe('The maximum length is exceeded');
+    // replacing a selection counts only what stays
+    input().setSelectionRange(0, 5);
+    expect(paste(input(), 'x'.repeat(200))).toBe(false);
+    textarea.setSelectionRange(0, 0);
+    expect(paste(textarea, 'y'.repeat(5000))).toBe(true);
+    expect(fixture.componentInstance.group.controls.notes.hasError('maxlength')).toBe(true);
+  });
+
   it('shows the required text only once the control is dirty, not after focus and blur', async () => {
     const { fixture, root, input, error } = await mount();
     input().dispatchEvent(new Event('focus'));

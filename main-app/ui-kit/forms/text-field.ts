@@ -7,6 +7,7 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { ZelIconButton } from '../buttons/icon-button';
 import { SafariAutocompleteFixPipe } from './safari-autocomplete-fix';
 import { SelfBoundControl, dirtyErrorStateMatcher, formErrorText } from './self-binding';
+import { NAME_MAX_LENGTH, refuseOverlongPaste } from './text-limits';
 
 /** Single-line text input bound to the host's form control. */
 @Component({
@@ -35,8 +36,9 @@ import { SelfBoundControl, dirtyErrorStateMatcher, formErrorText } from './self-
         [type]="type()"
         [placeholder]="placeholder() | safariAutocompleteFix"
         [attr.autocomplete]="autocomplete() ?? null"
-        [attr.maxlength]="maxlength() ?? null"
+        [attr.maxlength]="maxlength()"
         [attr.tabindex]="tabIndex() ?? null"
+        (paste)="onPaste($event)"
         (focus)="focus.emit($event)"
         (blur)="blur.emit($event)"
       />
@@ -56,7 +58,8 @@ export class ZelTextField extends SelfBoundControl<string | number> {
   readonly type = input('text');
   readonly placeholder = input('');
   readonly autocomplete = input<string | undefined>(undefined);
-  readonly maxlength = input<number | undefined>(undefined);
+  /** The most characters the field takes (a name by default). */
+  readonly maxlength = input<number>(NAME_MAX_LENGTH);
   readonly size = input('large');
   readonly prefixIcon = input<string | undefined>(undefined);
   readonly suffixIcon = input<string | undefined>(undefined);
@@ -73,4 +76,9 @@ export class ZelTextField extends SelfBoundControl<string | number> {
     this.statusTick();
     return formErrorText(this.control(), this.translate, true);
   });
+
+  protected onPaste(event: ClipboardEvent): void {
+    if (this.type() === 'number') return;
+    if (refuseOverlongPaste(event, this.maxlength(), this.control())) this.statusTick.update((n) => n + 1);
+  }
 }

@@ -6,6 +6,7 @@ import { MatInputModule } from '@angular/material/input';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 
 import { SelfBoundControl, dirtyErrorStateMatcher, formErrorText } from './self-binding';
+import { FREE_TEXT_MAX_LENGTH, refuseOverlongPaste } from './text-limits';
 
 /** Multi-line text input that grows between `minRows` and `maxRows` lines. */
 @Component({
@@ -26,6 +27,8 @@ import { SelfBoundControl, dirtyErrorStateMatcher, formErrorText } from './self-
         [errorStateMatcher]="errorStateMatcher"
         [placeholder]="placeholder() | translate"
         [readonly]="readonly() === 'true'"
+        [attr.maxlength]="maxlength()"
+        (paste)="onPaste($event)"
         (focus)="focus.emit($event)"
         (blur)="blur.emit($event)"
       ></textarea>
@@ -43,6 +46,8 @@ export class ZelTextarea extends SelfBoundControl<string> {
   readonly minRows = input(1);
   readonly maxRows = input(5);
   readonly readonly = input('false');
+  /** The most characters the field takes (a free text by default). */
+  readonly maxlength = input<number>(FREE_TEXT_MAX_LENGTH);
   readonly focus = output<FocusEvent>();
   readonly blur = output<FocusEvent>();
 
@@ -53,4 +58,8 @@ export class ZelTextarea extends SelfBoundControl<string> {
     this.statusTick();
     return formErrorText(this.control(), this.translate, false);
   });
+
+  protected onPaste(event: ClipboardEvent): void {
+    if (refuseOverlongPaste(event, this.maxlength(), this.control())) this.statusTick.update((n) => n + 1);
+  }
 }

@@ -6,6 +6,7 @@ import { MatInputModule } from '@angular/material/input';
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { SelfBoundControl, dirtyErrorStateMatcher } from '../forms/self-binding';
+import { NAME_MAX_LENGTH } from '../forms/text-limits';
 
 export interface AutocompleteOption {
   /** The shown text (not translated). */
@@ -36,6 +37,7 @@ export function filterSuggestions(options: readonly AutocompleteOption[], text: 
         [errorStateMatcher]="errorStateMatcher"
         [placeholder]="placeholder()"
         [matAutocomplete]="auto"
+        [attr.maxlength]="maxlength"
         (input)="filterText.set(input.value)"
         (focus)="filterText.set(input.value)"
       />
@@ -57,6 +59,7 @@ export class ZelAutocomplete extends SelfBoundControl<string> {
   readonly label = input<string | undefined>(undefined);
   readonly class = input('');
   readonly placeholder = input('');
+  protected readonly maxlength = NAME_MAX_LENGTH;
   readonly options = input<AutocompleteOption[]>([]);
 
   protected readonly errorStateMatcher = dirtyErrorStateMatcher;

@@ -77,7 +77,11 @@ export class ZelThemeImage {
 /** Path of the shared elimination icon, drawn shifted when centred. */
 const ELIMINATION_ICON = 'shared-assets/img/modes/elimination.svg';
 
-/** The symbol `icon` of a mode's vector file in a 48 px square. */
+/**
+ * The symbol `icon` of a mode's vector file in a 48 px square. The files draw in 24 x 24
+ * units, so the view box is that size: the symbol fills the square, centred.
+ */
+export const MODE_ICON_VIEW_BOX = '0 0 24 24';
 @Component({
   selector: 'zel-mode-icon',
   host: {
@@ -86,11 +90,12 @@ const ELIMINATION_ICON = 'shared-assets/img/modes/elimination.svg';
     '[class.shift-left]': 'shifted()',
   },
   template: `
-    <svg viewBox="0 0 48 48" aria-hidden="true" focusable="false"><use [attr.href]="mode() + '#icon'" /></svg>
+    <svg [attr.viewBox]="viewBox" aria-hidden="true" focusable="false"><use [attr.href]="mode() + '#icon'" /></svg>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ZelModeIcon {
+  protected readonly viewBox = MODE_ICON_VIEW_BOX;
   readonly mode = input('');
   readonly align = input('center');
   protected readonly shifted = computed(() => this.align() === 'center' && this.mode().endsWith(ELIMINATION_ICON));

@@ -1,6 +1,7 @@
 import { Component, input, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
+import { readFileSync, readdirSync } from 'node:fs';
 import { Subject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -8,7 +9,7 @@ import { AppConfigPort, ThemePort } from '../setup/ports';
 import { FakeAppConfig, FakeTheme, provideKitTesting, useKitTexts } from '../testing/kit-testing';
 import { TournamentServiceBase } from '../tournament-service-base';
 import { ZelCounterBadge, ZelProgressBar, ZelStateTag, counterOf, progressPercent } from './badges';
-import { ZelCircleModeIcon, ZelThemeImage } from './images';
+import { MODE_ICON_VIEW_BOX, ZelCircleModeIcon, ZelThemeImage } from './images';
 import { ZelMarkdown, renderMarkdown } from './markdown';
 import {
   ENTRY_NAME_COMPONENT,
@@ -193,6 +194,8 @@ describe('images and mode icons', () => {
     expect(circle.style.width).toBe('50px');
     expect((circle.querySelector('zel-mode-icon') as HTMLElement).style.width).toBe('40px');
     expect(circle.querySelector('use')?.getAttribute('href')).toBe('shared-assets/img/modes/swiss.svg#icon');
+    // the symbol is drawn in the view box of its own file, so it fills the square, centred
+    expect(circle.querySelector('svg')?.getAttribute('viewBox')).toBe(MODE_ICON_VIEW_BOX);
     expect(root.querySelector('#none')!.children.length).toBe(0);
     expect(TestBed.inject(AppConfigPort)).toBeInstanceOf(FakeAppConfig);
   });
@@ -245,5 +248,17 @@ describe('name widgets', () => {
     discipline.next({ shortName: 'D', name: 'Double' });
     await fixture.whenStable();
     expect(root.querySelector('zel-discipline-name')?.textContent).toBe('[D] Double');
+  });
+});
+
+describe('mode icon files', () => {
+  const files = [
+    ...readdirSync('../shared-assets/img/modes').map((name) => `../shared-assets/img/modes/${name}`),
+    '../shared-assets/0/app-configurations/petanque/img/modes/monster-dyp.svg',
+  ];
+  it.each(files)('%s draws its symbol "icon" in the view box the kit uses', (path) => {
+    const text = readFileSync(path, 'utf8');
+    expect(text).toContain('<g id="icon">');
+    expect(/viewBox="([^"]+)"/.exec(text)?.[1]).toBe(MODE_ICON_VIEW_BOX);
   });
 });

@@ -12,7 +12,13 @@ import { LoginFormComponent } from './login-form.component';
   imports: [LoginFormComponent, ZelIconButton],
   template: `
     <div class="login-modal">
-      <zel-icon-button class="close" icon="close" [tabindex]="-1" (click)="dialogRef.close(false)" />
+      <zel-icon-button
+        class="close"
+        icon="close"
+        label="COMMON-BTN-CLOSE"
+        [tabindex]="-1"
+        (click)="dialogRef.close(false)"
+      />
       <app-login-form (success)="dialogRef.close(true)" />
     </div>
   `,

@@ -80,11 +80,18 @@ export function viewStateOf(url: string): EntriesViewState {
           <zel-icon-button
             icon="auto_transmission"
             size="medium"
+            label="COMMON-BTN-CONFLICTS"
             data-testid="dev-conflicts"
             (click)="openConflicts()"
           />
         </zel-hidden-dev-container>
-        <zel-icon-button icon="input" size="medium" data-testid="import-entries" (click)="importEntries()" />
+        <zel-icon-button
+          icon="input"
+          size="medium"
+          label="CHECK_IN-HEADER_BTN-IMPORT"
+          data-testid="import-entries"
+          (click)="importEntries()"
+        />
         @if (menu; as m) {
           <ng-container *ngComponentOutlet="m; inputs: { backToPreRegistration: backItem() }" />
         }

@@ -91,7 +91,13 @@ export function entryMenuItems(data: EntryNameMenuData, entry: NamedEntry): Entr
     <div class="zel-menu entry-menu" data-testid="entry-menu">
       <div class="entry-menu-header">
         <span class="entry-menu-title" data-testid="entry-menu-title">{{ title() }}</span>
-        <zel-icon-button icon="close" size="small" data-testid="entry-menu-close" (click)="close()" />
+        <zel-icon-button
+          icon="close"
+          size="small"
+          label="COMMON-BTN-CLOSE"
+          data-testid="entry-menu-close"
+          (click)="close()"
+        />
       </div>
       @for (item of items(); track item.action) {
         <div class="entry-menu-row">

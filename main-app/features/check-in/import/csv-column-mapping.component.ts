@@ -125,6 +125,38 @@ export function changeMapping(mapping: ColumnMapping, column: number, value: str
     td {
       border-top: 1px solid var(--border-border-default, #ddd);
     }
+    /* The selects and the box in the kit's look: rounded, themed, the accent when chosen. */
+    .header-box {
+      display: inline-flex;
+      align-items: center;
+      gap: 8px;
+      cursor: pointer;
+    }
+    .header-box input {
+      width: 18px;
+      height: 18px;
+      margin: 0;
+      accent-color: var(--accent-primary);
+      cursor: pointer;
+    }
+    select {
+      min-width: 140px;
+      height: 32px;
+      padding: 0 28px 0 10px;
+      border: 1px solid var(--foreground-fg-lines-darker, #bbb);
+      border-radius: 8px;
+      background: var(--background-bg-cards, #fff)
+        url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='6'%3E%3Cpath d='M0 0l5 6 5-6z' fill='%23888'/%3E%3C/svg%3E")
+        no-repeat right 10px center;
+      color: inherit;
+      font: 500 14px var(--font-default, inherit);
+      appearance: none;
+      cursor: pointer;
+    }
+    select:focus-visible {
+      outline: 2px solid var(--accent-secondary);
+      outline-offset: 1px;
+    }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

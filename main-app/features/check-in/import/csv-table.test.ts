@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 
 import {
+  ImportTooLargeError,
+  MAX_IMPORT_CHARS,
+  MAX_IMPORT_ROWS,
   columnStats,
   detectDelimiter,
   detectHeaderRow,
@@ -317,5 +320,38 @@ describe('suggestColumnMapping', () => {
     ['an empty table', [], false, []],
   ])('%s', (_case, rows, header, mapping) => {
     expect(suggestColumnMapping(rows, header)).toEqual(mapping);
+  });
+});
+
+describe('large entry lists', () => {
+  it(
+    'reads the most rows allowed, one column wider on one row, without overflowing the stack',
+    { timeout: 60_000 },
+    () => {
+      const lines = Array.from({ length: MAX_IMPORT_ROWS }, (_, i) => (i === 7 ? `P${i};Club;x` : `P${i};Club`));
+      const table = parseCsvTable(lines.join('\n'));
+      expect(table.rows).toHaveLength(MAX_IMPORT_ROWS);
+      expect(table.rows[0]).toEqual(['P0', 'Club', '']);
+      expect(table.delimiter).toBe(';');
+    },
+  );
+
+  it.each([
+    ['400,000 valid lines', () => 'A,B\n'.repeat(400_000), 'rows', 400_000],
+    ['one row too many', () => 'A,B\n'.repeat(MAX_IMPORT_ROWS + 1), 'rows', MAX_IMPORT_ROWS + 1],
+    ['a text past the character limit', () => 'x'.repeat(MAX_IMPORT_CHARS + 1), 'chars', MAX_IMPORT_CHARS + 1],
+  ] as const)('refuses %s with the count and the limit', { timeout: 60_000 }, (_case, text, what, count) => {
+    let error: unknown;
+    try {
+      parseCsvTable(text());
+    } catch (e) {
+      error = e;
+    }
+    expect(error).toBeInstanceOf(ImportTooLargeError);
+    expect(error).toMatchObject({ what, count });
+    const limit = what === 'rows' ? MAX_IMPORT_ROWS : MAX_IMPORT_CHARS;
+    expect((error as Error).message).toBe(
+      `The entry list has ${count} ${what === 'rows' ? 'rows' : 'characters'}; at most ${limit} can be imported`,
+    );
   });
 });

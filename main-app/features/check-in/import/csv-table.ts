@@ -104,7 +104,8 @@ export function detectDelimiter(text: string): string {
     if (counts.length === 0) continue;
     const frequency = new Map<number, number>();
     for (const n of counts) frequency.set(n, (frequency.get(n) ?? 0) + 1);
-    const modeFrequency = Math.max(...frequency.values());
+    let modeFrequency = 0;
+    for (const n of frequency.values()) if (n > modeFrequency) modeFrequency = n;
     const sum = counts.reduce((a, b) => a + b, 0);
     if (!best || modeFrequency > best.modeFrequency || (modeFrequency === best.modeFrequency && sum > best.sum))
       best = { delimiter, modeFrequency, sum };
@@ -147,11 +148,37 @@ export function splitCsvCells(text: string, delimiter: string): string[][] {
   return rows;
 }
 
+/** The most rows an entry list may have: far more than any field, few enough to review. */
+export const MAX_IMPORT_ROWS = 10_000;
+/** The most characters an entry list may have (a file's decoded text, or a pasted text). */
+export const MAX_IMPORT_CHARS = 2_000_000;
+
+/** An entry list beyond the limits: refused whole, with what it holds and what is allowed. */
+export class ImportTooLargeError extends Error {
+  constructor(
+    readonly what: 'rows' | 'chars',
+    readonly count: number,
+  ) {
+    const limit = what === 'rows' ? MAX_IMPORT_ROWS : MAX_IMPORT_CHARS;
+    super(`The entry list has ${count} ${what === 'rows' ? 'rows' : 'characters'}; at most ${limit} can be imported`);
+    this.name = 'ImportTooLargeError';
+  }
+}
+
+/** Fails with `ImportTooLargeError` for a text beyond the character limit. */
+export function assertImportTextSize(text: string): void {
+  if (text.length > MAX_IMPORT_CHARS) throw new ImportTooLargeError('chars', text.length);
+}
+
 export function parseCsvTable(input: string): ImportTable {
+  assertImportTextSize(input);
   const text = input.startsWith('\uFEFF') ? input.slice(1) : input;
   const delimiter = detectDelimiter(text);
   const cells = splitCsvCells(text, delimiter);
-  const width = Math.max(0, ...cells.map((r) => r.length));
+  if (cells.length > MAX_IMPORT_ROWS) throw new ImportTooLargeError('rows', cells.length);
+  // A loop, not Math.max(...rows): a long list would overflow the call stack.
+  let width = 0;
+  for (const row of cells) if (row.length > width) width = row.length;
   const rows = cells.map((r) => (r.length < width ? [...r, ...Array<string>(width - r.length).fill('')] : r));
   const headerDetected = detectHeaderRow(rows);
   return { delimiter, rows, headerDetected, suggestedMapping: suggestColumnMapping(rows, headerDetected) };

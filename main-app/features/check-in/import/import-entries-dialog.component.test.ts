@@ -253,6 +253,26 @@ describe('app-import-entries-dialog', () => {
     expect(close).not.toHaveBeenCalled();
   });
 
+  it('refuses a file of too many rows and pasted text of too many lines, naming the limit', async () => {
+    const { fixture, dialog, el } = await setup();
+    await click(fixture, q(el, 'import-tab-csv'));
+    await dialog.loadFile(file('huge.csv', 'Anna Meier,SV\n'.repeat(10_001)));
+    await fixture.whenStable();
+    expect(dialog.view()).toBe('input');
+    expect(dialog.table()).toBeNull();
+    expect(q(el, 'import-refusal')?.textContent?.trim()).toBe(
+      'The list has 10,001 rows. At most 10,000 rows can be imported at once: split it into smaller lists.',
+    );
+    await click(fixture, q(el, 'import-tab-text'));
+    dialog.text.set(Array.from({ length: 10_001 }, (_, i) => `Player ${i}`).join('\n'));
+    await fixture.whenStable();
+    dialog.next();
+    await fixture.whenStable();
+    expect(dialog.view()).toBe('input');
+    expect(q(el, 'import-refusal')?.textContent).toContain('10,001 rows');
+    expect(q(el, 'import-text')?.getAttribute('maxlength')).toBe('2000000');
+  });
+
   it('reads a file with an unbalanced quote to the end', async () => {
     const { fixture, dialog } = await setup();
     await dialog.loadFile(file('open.csv', 'Name\nAnna Meier\n"Tom Berg\nEva Lind\n'));

@@ -27,7 +27,23 @@ import {
 import { LOCAL_SOURCE, PlayerDbLoaderService, UserSettingsService, type SearchPlayer } from '../../player-db/data';
 import { decodeCsvBytes, looksLikeText } from './csv-decode';
 import { CsvColumnMappingComponent } from './csv-column-mapping.component';
-import { parseCsvTable, type ColumnMapping, type ImportTable } from './csv-table';
+import {
+  ImportTooLargeError,
+  MAX_IMPORT_CHARS,
+  MAX_IMPORT_ROWS,
+  parseCsvTable,
+  type ColumnMapping,
+  type ImportTable,
+} from './csv-table';
+
+/** The refusal shown for a list beyond the limits. */
+function tooLargeText(error: ImportTooLargeError): { key: string; params: Record<string, number> } {
+  const limit = error.what === 'rows' ? MAX_IMPORT_ROWS : MAX_IMPORT_CHARS;
+  return {
+    key: error.what === 'rows' ? 'CHECK_IN-IMPORT_DIALOG-TOO_MANY_ROWS' : 'CHECK_IN-IMPORT_DIALOG-TOO_LONG',
+    params: { count: error.count, limit },
+  };
+}
 import {
   disciplinePlayersPerTeam,
   mappingPlayersPerTeam,
@@ -83,6 +99,7 @@ export const CSV_TAB = 1;
                 class="import-text"
                 data-testid="import-text"
                 rows="10"
+                [attr.maxlength]="maxImportChars"
                 [value]="text()"
                 [placeholder]="'CHECK_IN-IMPORT_DIALOG-TEXTAREA_PLACEHOLDER' | translate"
                 (input)="text.set($any($event.target).value)"
@@ -122,6 +139,9 @@ export const CSV_TAB = 1;
                 data-testid="import-file-input"
                 (change)="onFileInput(fileInput)"
               />
+            }
+            @if (refusal(); as r) {
+              <p class="import-refusal" role="alert" data-testid="import-refusal">{{ r.key | translate: r.params }}</p>
             }
             <label class="link-db" [class.disabled]="!linkDbAvailable()">
               <input
@@ -212,6 +232,10 @@ export const CSV_TAB = 1;
     .explanation {
       margin: 12px 0 8px;
     }
+    .import-refusal {
+      margin: 8px 0;
+      color: var(--accent-error, #c62828);
+    }
     .explanation.small {
       font-size: 12px;
       color: var(--foreground-fg-muted);
@@ -276,6 +300,9 @@ export class ImportEntriesDialogComponent {
   readonly tab = signal(TEXT_TAB);
   readonly text = signal('');
   readonly table = signal<ImportTable | null>(null);
+  /** Why the last list was refused, shown under the input. */
+  readonly refusal = signal<{ key: string; params: Record<string, number> } | null>(null);
+  protected readonly maxImportChars = MAX_IMPORT_CHARS;
   readonly fileName = signal('');
   readonly mapping = signal<ColumnMapping>([]);
   readonly hasHeader = signal(false);
@@ -347,7 +374,14 @@ export class ImportEntriesDialogComponent {
     switch (this.view()) {
       case 'input':
         if (this.tab() === CSV_TAB && this.table()) this.view.set('mapping');
-        else this.enterReview(parseTextInput(this.text()));
+        else {
+          const rows = parseTextInput(this.text());
+          if (rows.length > MAX_IMPORT_ROWS) {
+            this.refusal.set(tooLargeText(new ImportTooLargeError('rows', rows.length)));
+            return;
+          }
+          this.enterReview(rows);
+        }
         return;
       case 'mapping':
         this.enterReview(rowsFromCsvTable(this.table()!, this.mapping(), this.hasHeader()));
@@ -418,9 +452,10 @@ export class ImportEntriesDialogComponent {
     if (file) void this.loadFile(file);
   }
 
-  /** Reads a chosen file; on success the mapping view shows its table. */
+  /** Reads a chosen file; on success the mapping view shows its table, a list too large is refused. */
   async loadFile(file: Pick<File, 'name' | 'arrayBuffer'>): Promise<void> {
     let table: ImportTable;
+    this.refusal.set(null);
     try {
       const { text } = await decodeCsvBytes(new Uint8Array(await file.arrayBuffer()));
       if (!looksLikeText(text)) {
@@ -429,6 +464,11 @@ export class ImportEntriesDialogComponent {
       }
       table = parseCsvTable(text);
     } catch (error) {
+      if (error instanceof ImportTooLargeError) {
+        this.log.warn(`Refused file ${file.name}: ${error.message}`);
+        this.refusal.set(tooLargeText(error));
+        return;
+      }
       this.log.error(`Error reading file ${file.name}`, error);
       return;
     }

@@ -14,7 +14,13 @@ import type { ImportPlayer } from './import-rows';
     @if (searching()) {
       <div class="search">
         <app-search-autocomplete size="small" [value]="player().raw" (entryChanged)="onChosen($event)" />
-        <zel-icon-button icon="close" size="small" data-testid="link-search-close" (click)="searching.set(false)" />
+        <zel-icon-button
+          icon="close"
+          size="small"
+          label="COMMON-BTN-CLOSE"
+          data-testid="link-search-close"
+          (click)="searching.set(false)"
+        />
       </div>
     } @else {
       @if (player().link?.kind === 'id-not-found') {
@@ -22,9 +28,21 @@ import type { ImportPlayer } from './import-rows';
           'CHECK_IN-IMPORT_DIALOG-LINK-ID_NOT_FOUND' | translate: { id: notFoundId() }
         }}</span>
       }
-      <zel-icon-button icon="edit" size="small" data-testid="link-edit" (click)="searching.set(true)" />
+      <zel-icon-button
+        icon="edit"
+        size="small"
+        label="COMMON-BTN-EDIT"
+        data-testid="link-edit"
+        (click)="searching.set(true)"
+      />
       @if (player().link?.kind !== 'unlinked' && player().link) {
-        <zel-icon-button icon="link_off" size="small" data-testid="link-unlink" (click)="playerUnlinked.emit()" />
+        <zel-icon-button
+          icon="link_off"
+          size="small"
+          label="COMMON-BTN-UNLINK"
+          data-testid="link-unlink"
+          (click)="playerUnlinked.emit()"
+        />
       }
     }
   `,

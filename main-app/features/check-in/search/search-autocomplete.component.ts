@@ -35,6 +35,7 @@ import type { FixedSearchItem, SearchItem, SearchRow } from './search-types';
         #input
         class="autocomplete-input"
         type="text"
+        maxlength="200"
         autocomplete="off"
         spellcheck="false"
         [value]="text()"

@@ -64,6 +64,7 @@ export interface SearchFieldSelection {
           #input
           class="search-field-input"
           type="text"
+          maxlength="200"
           autocomplete="off"
           autocorrect="off"
           autocapitalize="off"

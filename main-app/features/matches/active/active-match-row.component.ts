@@ -129,7 +129,13 @@ const EMPTY_ROW: RowModel = {
             (click)="enterResult()"
           />
         } @else if (!r.match || isPlanned()) {
-          <zel-icon-button icon="sync" size="medium" data-testid="replace" (click)="replace()" />
+          <zel-icon-button
+            icon="sync"
+            size="medium"
+            label="COMMON-BTN-CHANGE_MATCH"
+            data-testid="replace"
+            (click)="replace()"
+          />
         }
       </div>
       <div class="side right">

@@ -1,8 +1,9 @@
 import { DOCUMENT, NgTemplateOutlet } from '@angular/common';
 import { ChangeDetectionStrategy, Component, DestroyRef, computed, forwardRef, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
+import { MatDialog } from '@angular/material/dialog';
 import { TranslatePipe } from '@ngx-translate/core';
-import { of, switchMap } from 'rxjs';
+import { firstValueFrom, of, switchMap } from 'rxjs';
 
 import { AppLogger, type Tournament } from '@zel/engine';
 
@@ -18,6 +19,7 @@ import {
   ZelViewSwitcher,
   type SwitcherItem,
 } from '../../../ui-kit';
+import { openConflictResulutionDialog } from '../conflicts/conflict-resulution-dialog.component';
 import { CmdKButtonComponent } from '../search/cmd-k-button.component';
 import { CmdKShortcutDirective } from '../search/cmd-k-shortcut.directive';
 import { SnackbarTournamentFinishedComponent } from '../snackbar-tournament-finished.component';
@@ -134,7 +136,20 @@ const LEFT_MIN = 300;
         <zel-header class="page-header" [headline]="t.name ?? ''" [disableTranslation]="true">
           <zel-header-actions>
             <zel-hidden-dev-container>
-              <zel-icon-button icon="refresh" size="medium" data-testid="reload" (click)="reloadTournament()" />
+              <zel-icon-button
+                icon="auto_transmission"
+                size="medium"
+                label="COMMON-BTN-CONFLICTS"
+                data-testid="conflicts"
+                (click)="openConflictResolutionDialog()"
+              />
+              <zel-icon-button
+                icon="refresh"
+                size="medium"
+                label="COMMON-BTN-RELOAD"
+                data-testid="reload"
+                (click)="reloadTournament()"
+              />
             </zel-hidden-dev-container>
             <app-cmd-k-button />
             <ng-container [ngTemplateOutlet]="overflow" />
@@ -219,6 +234,7 @@ const LEFT_MIN = 300;
 export class ActiveMatchesComponent {
   private readonly logger = AppLogger.get('ActiveMatchesComponent');
   private readonly tournaments = inject(TournamentService);
+  private readonly dialog = inject(MatDialog);
   private readonly storage = inject(DOCUMENT).defaultView?.sessionStorage;
 
   protected readonly gutter = GUTTER;
@@ -263,6 +279,16 @@ export class ActiveMatchesComponent {
   rightTabChanged(index: number): void {
     this.logger.info('rightTabChanged(' + index + ')');
     this.rightTab.set(index);
+  }
+
+  /** The open tournament's transaction graph; a resolved conflict reloads the tournament. */
+  async openConflictResolutionDialog(): Promise<void> {
+    this.logger.info('openConflictResolutionDialog()');
+    const tournamentId = this.tournaments.tournamentId;
+    if (!tournamentId) return;
+    const ref = openConflictResulutionDialog(this.dialog, { tournamentId });
+    const result = await firstValueFrom(ref.afterClosed());
+    if (result?.action === 'resolved') await this.tournaments.reloadTournament();
   }
 
   reloadTournament(): Promise<void> {

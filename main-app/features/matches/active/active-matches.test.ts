@@ -1,6 +1,9 @@
 import { TestBed } from '@angular/core/testing';
 import { MatDialog } from '@angular/material/dialog';
+import { of } from 'rxjs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { AppLogger } from '@zel/engine';
 
 import type { TournamentService } from '../../../storage';
 import { WizzardRegistry } from '../../../storage';
@@ -60,6 +63,38 @@ describe('layout per tab', () => {
     await until(() => !!again.componentInstance.tournament(), 'the tournament');
     expect(again.componentInstance.layout()).toBe('noheader');
     expect(sessionStorage.getItem(LAYOUT_KEY_PREFIX + service.tournamentId)).toBe('noheader');
+  });
+});
+
+describe('developer buttons', () => {
+  it.each([
+    [{ action: 'resolved', transactions: [] }, 1],
+    [{ action: 'cancel' }, 0],
+    [undefined, 0],
+  ] as const)('the conflict dialog closing with %j reloads the tournament %i time(s)', async (result, reloads) => {
+    const open = vi.fn(() => ({ afterClosed: () => of(result) }));
+    service = await openTestTournament('zel:activePage09', [{ provide: MatDialog, useValue: { open } }]);
+    const reload = vi.spyOn(service, 'reloadTournament').mockResolvedValue();
+    const info = vi.spyOn(AppLogger.get('ActiveMatchesComponent'), 'info');
+    const fixture = TestBed.createComponent(ActiveMatchesComponent);
+    fixture.detectChanges();
+    await until(() => !!fixture.componentInstance.tournament(), 'the tournament');
+    fixture.detectChanges();
+    const opened = vi.spyOn(fixture.componentInstance, 'openConflictResolutionDialog');
+    // the developer buttons show while Alt is held
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Alt', altKey: true }));
+    fixture.detectChanges();
+    const host = fixture.nativeElement as HTMLElement;
+    const button = host.querySelector<HTMLElement>('[data-testid="conflicts"] button, [data-testid="conflicts"]');
+    expect(button).not.toBeNull();
+    button!.click();
+    expect(opened).toHaveBeenCalledTimes(1);
+    await opened.mock.results[0].value;
+    expect(open).toHaveBeenCalledTimes(1);
+    expect((open.mock.calls[0] as unknown[])[1]).toMatchObject({ data: { tournamentId: service.tournamentId } });
+    expect(info).toHaveBeenCalledWith('openConflictResolutionDialog()');
+    expect(reload).toHaveBeenCalledTimes(reloads);
+    info.mockRestore();
   });
 });
 

@@ -137,7 +137,7 @@ export class StartDisciplineWidgetComponent {
       @for (item of items(); track item.record._id) {
         <div class="reannouncement" data-testid="reannouncement">
           <div class="head">
-            <b>{{ 'COMMON-TOURNAMENT-COURT_NAME' | translate: { name: item.courts } }}:</b>
+            <b>{{ ('COMMON-TOURNAMENT-COURT_NAME' | translate: { name: item.courts }) + ': ' }}</b>
             <zel-entry-name-placeholder [entryId]="item.record.entryId" />
           </div>
           <ul class="calls">
@@ -233,9 +233,9 @@ export function unannouncedLines(
       />
       @for (line of lines(); track line.active.courtId) {
         <div class="unannounced" data-testid="unannounced">
-          <span class="court"
-            >{{ 'COMMON-TOURNAMENT-COURT_NAME' | translate: { name: line.court?.name || line.court?.number } }}:</span
-          >
+          <span class="court">{{
+            ('COMMON-TOURNAMENT-COURT_NAME' | translate: { name: line.court?.name || line.court?.number }) + ': '
+          }}</span>
           @if (line.active.entryIds.length > 0) {
             <zel-entry-name-placeholder [entryId]="matchSide(line.active, 0)" />
             {{ 'COMMON-VS' | translate }}

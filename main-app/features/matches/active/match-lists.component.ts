@@ -154,7 +154,13 @@ export class NextMatchesRowComponent {
       </button>
       <div class="col menu">
         @if (!isBye()) {
-          <zel-icon-button icon="more_vert" size="small" data-testid="previous-menu" [matMenuTriggerFor]="menu" />
+          <zel-icon-button
+            icon="more_vert"
+            size="small"
+            label="COMMON-BTN-MORE_OPTIONS"
+            data-testid="previous-menu"
+            [matMenuTriggerFor]="menu"
+          />
           <mat-menu #menu="matMenu" class="zel-menu">
             <button mat-menu-item data-testid="reset-match" (click)="reset()">
               <zel-icon icon="delete" />{{ 'COMMON-BTN-RESET_MATCH' | translate }}

@@ -126,7 +126,12 @@ import { CourtsFormModel, type CourtColumn } from './courts-form.model';
                   </th>
                   @for (column of columns(); track $index) {
                     <th>
-                      <zel-icon-button icon="done_all" size="small" (click)="selectColumn(column)" />
+                      <zel-icon-button
+                        icon="done_all"
+                        size="small"
+                        label="COMMON-BTN-SELECT_ALL"
+                        (click)="selectColumn(column)"
+                      />
                     </th>
                   }
                   <th></th>
@@ -140,7 +145,12 @@ import { CourtsFormModel, type CourtColumn } from './courts-form.model';
                   <td><zel-slide-toggle [formControl]="activeControl(row._id, row.active)" /></td>
                   <td>
                     @if (showBoxes()) {
-                      <zel-icon-button icon="done_all" size="small" (click)="selectRow(i)" />
+                      <zel-icon-button
+                        icon="done_all"
+                        size="small"
+                        label="COMMON-BTN-SELECT_ALL"
+                        (click)="selectRow(i)"
+                      />
                     }
                   </td>
                   @for (column of boxColumns(); track $index) {
@@ -154,7 +164,13 @@ import { CourtsFormModel, type CourtColumn } from './courts-form.model';
                     </td>
                   }
                   <td>
-                    <zel-icon-button icon="delete" size="small" data-testid="court-remove" (click)="removeCourt(i)" />
+                    <zel-icon-button
+                      icon="delete"
+                      size="small"
+                      label="COMMON-BTN-REMOVE"
+                      data-testid="court-remove"
+                      (click)="removeCourt(i)"
+                    />
                   </td>
                 </tr>
               }

@@ -1,5 +1,7 @@
 import { ChangeDetectionStrategy, Component, DestroyRef, ErrorHandler, inject, signal } from '@angular/core';
+import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dialog';
+import { combineLatest, distinctUntilChanged, switchMap } from 'rxjs';
 
 import {
   AppLogger,
@@ -16,8 +18,8 @@ import {
 import { TournamentService } from '../../../storage';
 import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent } from '../../../ui-kit';
 import { hasCompleteEntries } from '../../display';
-import { PrintEntryNames } from '../../print';
 import { applySetChange, effectiveOptions } from './result-entry';
+import { ResultEntryNames } from './result-entry-names.port';
 import { SetPointsInputComponent, SetQuickEntryComponent } from './set-inputs.component';
 
 const copy = (encounters: MatchEncounters): MatchEncounters => encounters.map((sets) => sets.map((set) => [...set]));
@@ -132,14 +134,24 @@ export class PointsInputDialogComponent {
   private readonly matchId = inject<string | null | undefined>(MAT_DIALOG_DATA, { optional: true });
   private readonly dialogRef = inject<MatDialogRef<PointsInputDialogComponent>>(MatDialogRef);
   private readonly tournaments = inject(TournamentService);
-  private readonly entryNames = inject(PrintEntryNames);
+  private readonly entryNames = inject(ResultEntryNames);
   private readonly errors = inject(ErrorHandler);
 
   /** The rows shown, and the result as it would be saved. */
   readonly encounters = signal<MatchEncounters>([]);
   readonly configurations = signal<MatchConfiguration[]>([]);
   readonly result = signal<MatchSummary>([null, null]);
-  readonly names = signal<[string, string]>(['', '']);
+  /** The entry ids of both sides; the header's names follow them and every rename. */
+  private readonly sides = signal<[string[], string[]]>([[], []]);
+  readonly names = toSignal(
+    toObservable(this.sides).pipe(
+      distinctUntilChanged((a, b) => JSON.stringify(a) === JSON.stringify(b)),
+      switchMap(([left, right]) =>
+        combineLatest([this.entryNames.getStringFromIds(left), this.entryNames.getStringFromIds(right)]),
+      ),
+    ),
+    { initialValue: ['', ''] as [string, string] },
+  );
   protected readonly resultText = () => `${sideText(this.result()[0])} : ${sideText(this.result()[1])}`;
 
   private working: MatchEncounters = [];
@@ -181,14 +193,7 @@ export class PointsInputDialogComponent {
     this.encounters.set(copy(padded));
     this.working = copy(padded);
     this.result.set(summarizeMatchResult(match.encounters ?? []));
-    this.names.set([this.sideNames(match.entries[0]), this.sideNames(match.entries[1])]);
-  }
-
-  private sideNames(side: MatchSide | undefined): string {
-    return this.entryNames
-      .getEntriesInstant(sideIds(side))
-      .flatMap((entry) => entry?.names ?? [''])
-      .join(' / ');
+    this.sides.set([sideIds(match.entries[0]), sideIds(match.entries[1])]);
   }
 
   /** Stores the changed set and brings the encounter's rows to what its result needs. */

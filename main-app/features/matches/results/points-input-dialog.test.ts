@@ -5,7 +5,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { buildDefaultStageOptions, type Match } from '@zel/engine';
 
-import type { TournamentService } from '../../../storage';
+import { TournamentService } from '../../../storage';
+import { TournamentServiceBase } from '../../../ui-kit';
+import { EntryNameService } from '../../check-in';
 import {
   addDiscipline,
   closeTestTournament,
@@ -16,6 +18,7 @@ import {
   type LiveDiscipline,
 } from '../testing/live-tournament';
 import { PointsInputDialogComponent } from './points-input-dialog.component';
+import { ResultEntryNames } from './result-entry-names.port';
 
 let service: TournamentService;
 let close: ReturnType<typeof vi.fn>;
@@ -33,6 +36,8 @@ async function open(id = 'zel:pointsDialog01', matchId: string | null = null) {
     { provide: MatDialogRef, useValue: { close } },
     { provide: ErrorHandler, useValue: { handleError } },
     { provide: MAT_DIALOG_DATA, useFactory: () => matchData.id },
+    { provide: TournamentServiceBase, useExisting: TournamentService },
+    { provide: ResultEntryNames, useExisting: EntryNameService },
   ]);
   matchData.id = matchId;
   return service;
@@ -166,5 +171,60 @@ describe('result dialog', () => {
     const dialog = fixture.componentInstance;
     await until(() => dialog.encounters().length === 1, 'the match');
     expect(() => dialog.onSetChanged(2, 0, [7, 3])).toThrow('No config found for encounter 2');
+  });
+
+  it('names both sides in the header and follows a rename while it is open', async () => {
+    await open('zel:pointsDialog07');
+    const { match, d } = await firstMatch(sets({}));
+    const fixture = create(match._id);
+    const dialog = fixture.componentInstance;
+    await until(() => dialog.names()[0] !== '' && dialog.names()[1] !== '', 'the names', 15_000);
+    const [leftId, rightId] = match.entries as string[];
+    const nameOf = (id: string) =>
+      service.reader.entryDisplayName(service.reader.entryOrNullById(id)).replace(/\s/g, '\u00a0');
+    expect(dialog.names()).toEqual([nameOf(leftId), nameOf(rightId)]);
+    // an edit of the name replaces the entry in its discipline, the match included
+    await service.manager.replaceEntryInDiscipline(d.disciplineId, leftId, {
+      _id: 'renamed1',
+      type: 'player',
+      firstName: 'Renamed',
+      lastName: 'Player',
+    } as never);
+    await until(() => dialog.names()[0] === 'Renamed\u00a0Player', 'the new name', 15_000);
+    fixture.detectChanges();
+    const host = fixture.nativeElement as HTMLElement;
+    expect(host.querySelector('[data-testid="left-names"]')!.textContent).toBe('Renamed\u00a0Player');
+    expect(host.querySelector('[data-testid="right-names"]')!.textContent).toBe(nameOf(rightId));
+  });
+
+  it('heads each of two encounters with its name and counts encounters won', async () => {
+    await open('zel:pointsDialog08');
+    const { match } = await firstMatch({
+      matchConfigurations: [
+        { name: 'Singles', numPoints: 7, numSets: 1, draw: false, twoAhead: false },
+        { name: 'Doubles', numPoints: 7, numSets: 2, draw: false, twoAhead: false },
+      ],
+    });
+    const fixture = create(match._id);
+    const dialog = fixture.componentInstance;
+    await until(() => dialog.encounters().length === 2, 'the match');
+    fixture.detectChanges();
+    const host = fixture.nativeElement as HTMLElement;
+    const headings = () =>
+      Array.from(host.querySelectorAll('[data-testid="encounter-name"]')).map((h) => h.textContent);
+    expect(headings()).toEqual(['Singles', 'Doubles']);
+    dialog.onSetChanged(0, 0, [7, 3]);
+    dialog.onSetChanged(1, 0, [2, 7]);
+    dialog.onSetChanged(1, 1, [5, 7]);
+    fixture.detectChanges();
+    // one encounter each: the running result counts encounters, not sets or points
+    expect(host.querySelector('[data-testid="running-result"]')!.textContent).toBe('1 : 1');
+    expect(dialog.workingCopy).toEqual([
+      [[7, 3]],
+      [
+        [2, 7],
+        [5, 7],
+      ],
+    ]);
   });
 });

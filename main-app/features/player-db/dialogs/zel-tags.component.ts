@@ -27,6 +27,7 @@ export const TAG_COMMIT_DELAY_MS = 100;
         class="tag-input"
         type="text"
         placeholder="+ Add Tag"
+        maxlength="200"
         autocomplete="off"
         [value]="textInput()"
         (input)="textInput.set(input.value)"

@@ -64,6 +64,7 @@ import type { PlayerTableColumn } from './player-table';
             type="text"
             class="search-input"
             data-testid="player-db-search"
+            maxlength="200"
             autocomplete="off"
             spellcheck="false"
             [placeholder]="'PLAYER_DB-FORM_LABEL-SEARCH_PLAYERS' | translate"
@@ -71,7 +72,12 @@ import type { PlayerTableColumn } from './player-table';
           />
         </div>
         <div zel-header-actions class="actions">
-          <zel-icon-button icon="more_vert" [matMenuTriggerFor]="menu" data-testid="player-db-menu" />
+          <zel-icon-button
+            icon="more_vert"
+            label="COMMON-BTN-MORE_OPTIONS"
+            [matMenuTriggerFor]="menu"
+            data-testid="player-db-menu"
+          />
           <mat-menu #menu="matMenu">
             <button mat-menu-item type="button" [matMenuTriggerFor]="columnsMenu">
               {{ 'PLAYER_DB-BTN-EDIT_COLUMNS' | translate }}

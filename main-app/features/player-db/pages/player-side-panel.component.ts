@@ -57,6 +57,7 @@ import { LocalPlayerDbService, TagManager, UserSettingsService, type LocalDBPlay
         #comment
         class="panel-comment"
         data-testid="side-panel-comment"
+        maxlength="5000"
         rows="5"
         [value]="p.comment ?? ''"
         [placeholder]="'PLAYER_DB-COLUMN-COMMENT' | translate"

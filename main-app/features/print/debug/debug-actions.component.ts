@@ -64,7 +64,9 @@ export const STAGE_STATES: StageState[] = ['planned', 'group-creation', 'ready',
           <option [value]="s._id">{{ s.name }}</option>
         }
       </select>
-      <label>Name <input class="name" [value]="name()" (input)="name.set($any($event.target).value)" /></label>
+      <label
+        >Name <input class="name" maxlength="200" [value]="name()" (input)="name.set($any($event.target).value)"
+      /></label>
       <label
         >State
         <select class="state" (change)="state.set($any($event.target).value)">

@@ -45,6 +45,7 @@ export function snapshotCollections(snapshot: object): DebugCollection[] {
         <div class="toolbar">
           <input
             class="search"
+            maxlength="200"
             placeholder="Search current collection…"
             [value]="search()"
             (input)="search.set($any($event.target).value)"

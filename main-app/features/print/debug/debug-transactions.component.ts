@@ -21,7 +21,7 @@ export function searchTransactions(list: readonly Transaction[], search: string)
   template: `
     <div class="tx">
       <section class="list">
-        <input class="search" placeholder="search" (change)="commitSearch($any($event.target).value)" />
+        <input class="search" maxlength="200" placeholder="search" (change)="commitSearch($any($event.target).value)" />
         @for (t of shown(); track t._id) {
           <button
             type="button"

@@ -49,11 +49,16 @@ export function selectedGroups(reader: TournamentReader, stageId: StageId, group
   return [...reader.groupsByStage(stageId)].sort((a, b) => a.order - b.order);
 }
 
-/** The disciplines' short names (in a tournament of several disciplines) and the stage name, joined by " - ". */
+/** Whether the tournament is set up as one of several disciplines (its option, not its count). */
+export function isMultiDisciplineTournament(reader: TournamentReader, tournamentId: string): boolean {
+  return reader.tournamentById(tournamentId).options?.multiDisciplineTournament === true;
+}
+
+/** The disciplines' short names (in a multi-discipline tournament) and the stage name, joined by " - ". */
 export function stagePrintName(source: PrintSource, stage: Stage): string | undefined {
   const { reader, translate } = source;
   const parts: string[] = [];
-  if (reader.disciplinesByTournament(source.tournamentId).length > 1) {
+  if (isMultiDisciplineTournament(reader, source.tournamentId)) {
     for (const discipline of reader.disciplinesByStage(stage._id))
       if (discipline.shortName) parts.push(discipline.shortName);
   }

@@ -21,7 +21,7 @@ import {
   translateRoundName,
   type SelectOption,
 } from '../../../ui-kit';
-import { groupName, isEliminationStage } from './print-data';
+import { groupName, isEliminationStage, isMultiDisciplineTournament } from './print-data';
 import { TournamentPrintService } from './tournament-print.service';
 
 export interface PrintDialogData {
@@ -166,6 +166,7 @@ export class PrintDialogComponent {
   private readonly reader = this.tournaments.reader;
   private readonly disciplines = byOrder(this.reader.disciplinesByTournament(this.data.tournamentId));
   readonly showDisciplineSelect = signal(this.disciplines.length > 1);
+  private readonly multiDiscipline = isMultiDisciplineTournament(this.reader, this.data.tournamentId);
   readonly disciplineOptions = signal<SelectOption[]>(
     this.disciplines.map((d) => ({ value: d._id, label: safeInstant(this.translate, d.name ?? '') })),
   );
@@ -176,7 +177,7 @@ export class PrintDialogComponent {
     return byOrder(this.reader.stagesByDiscipline(id)).filter((s) => s.state !== 'planned' && s.state !== 'cancelled');
   });
   readonly stageOptions = computed<SelectOption[]>(() => {
-    const prefixed = this.disciplines.length > 1 && !this.showDisciplineSelect();
+    const prefixed = this.multiDiscipline && !this.showDisciplineSelect();
     return this.stages().map((s) => {
       const name = safeInstant(this.translate, s.name ?? '');
       if (!prefixed) return { value: s._id, label: name };

@@ -1,5 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dialog';
+import type { TranslateService } from '@ngx-translate/core';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { TournamentService } from '../../../storage';
@@ -9,7 +10,8 @@ import { TournamentPrintDialogPort } from '../../matches';
 import { providePrintDialog } from './print-dialog-opener';
 import { ALL_GROUPS, ALL_ROUNDS, PrintDialogComponent, PrintTab } from './print-dialog.component';
 import { TournamentPrintService } from './tournament-print.service';
-import { playMatches, twoDisciplines } from './testing/print-fixtures';
+import { stagePrintName } from './print-data';
+import { playMatches, twoDisciplines, twoTreeElimination } from './testing/print-fixtures';
 
 beforeAll(loadTestEngine);
 vi.setConfig({ testTimeout: 60_000 });
@@ -178,5 +180,50 @@ describe("the tournament menu's print entry", () => {
     await vi.waitFor(() => expect(open).toHaveBeenCalledOnce());
     expect(open.mock.calls[0][0]).toBe(PrintDialogComponent);
     expect(open.mock.calls[0][1]).toMatchObject({ data: { tournamentId: 'zel:cup' } });
+  });
+});
+
+describe('multi-discipline tournaments: the option decides, not the number of disciplines', () => {
+  const translate = { instant: (key: string) => key } as unknown as TranslateService;
+
+  it.each([
+    [false, 'KO', 'KO'],
+    [true, '[O] KO', 'O - KO'],
+  ])('one discipline, option %s: stage option %j, print name %j', async (multi, option, printName) => {
+    const fixture = await twoTreeElimination('Single Cup', 2);
+    try {
+      await fixture.manager.updateTournamentSettings({ multiDisciplineTournament: multi });
+      TestBed.configureTestingModule({
+        providers: [
+          provideKitTesting(),
+          { provide: MAT_DIALOG_DATA, useValue: { tournamentId: fixture.tournamentId } },
+          { provide: MatDialogRef, useValue: { close: vi.fn() } },
+          { provide: TournamentService, useValue: { reader: fixture.reader, tournamentId: fixture.tournamentId } },
+          { provide: TournamentPrintService, useValue: {} },
+        ],
+      });
+      useKitTexts();
+      const component = TestBed.createComponent(PrintDialogComponent);
+      await component.whenStable();
+      expect(component.componentInstance.showDisciplineSelect()).toBe(false);
+      expect(component.componentInstance.stageOptions().map((o) => o.label)).toEqual([option]);
+      const source = { reader: fixture.reader, tournamentId: fixture.tournamentId, translate, names: {} as never };
+      expect(stagePrintName(source, fixture.reader.stageById(fixture.stageId))).toBe(printName);
+    } finally {
+      fixture.destroy();
+    }
+  });
+
+  it('two disciplines without the option print the stage name alone', async () => {
+    const fixture = await twoDisciplines();
+    try {
+      expect(fixture.reader.tournamentById(fixture.tournamentId).options?.multiDisciplineTournament).not.toBe(true);
+      const source = { reader: fixture.reader, tournamentId: fixture.tournamentId, translate, names: {} as never };
+      expect(stagePrintName(source, fixture.reader.stageById(fixture.stageIds[1]))).toBe('Swiss');
+      await fixture.manager.updateTournamentSettings({ multiDisciplineTournament: true });
+      expect(stagePrintName(source, fixture.reader.stageById(fixture.stageIds[1]))).toBe('M - Swiss');
+    } finally {
+      fixture.destroy();
+    }
   });
 });

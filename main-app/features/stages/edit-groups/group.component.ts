@@ -25,7 +25,13 @@ import type { DropListData } from './edit-groups-model';
         }
       </span>
       <span class="count" data-testid="group-count">{{ entries().length }}</span>
-      <zel-icon-button icon="delete" size="small" data-testid="group-remove" (click)="removeGroup()" />
+      <zel-icon-button
+        icon="delete"
+        size="small"
+        label="COMMON-BTN-REMOVE"
+        data-testid="group-remove"
+        (click)="removeGroup()"
+      />
     </div>
     <div class="entries" cdkDropList [cdkDropListData]="data()" (cdkDropListDropped)="dropped.emit($event)">
       @for (entryId of entries(); track entryId) {

@@ -107,7 +107,13 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
         </div>
         <div class="more">
           @if (!menuOpen()) {
-            <zel-icon-button icon="more_horiz" size="small" data-testid="match-more" (click)="openMenu()" />
+            <zel-icon-button
+              icon="more_horiz"
+              size="small"
+              label="COMMON-BTN-MORE_OPTIONS"
+              data-testid="match-more"
+              (click)="openMenu()"
+            />
           }
         </div>
       </div>
@@ -132,7 +138,13 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
               }
             }
           }
-          <zel-icon-button icon="close" size="small" data-testid="menu-close" (click)="closeMenu()" />
+          <zel-icon-button
+            icon="close"
+            size="small"
+            label="COMMON-BTN-CLOSE"
+            data-testid="menu-close"
+            (click)="closeMenu()"
+          />
         </div>
       }
     }

@@ -5,6 +5,7 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { AppLogger } from '@zel/engine';
 
 import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
+import { importFileKind } from '../tournament-dump-import';
 import { TournamentFileImporter } from './tournament-file-importer';
 
 /** Takes one tournament file, dropped or chosen, and imports it. */
@@ -26,8 +27,15 @@ import { TournamentFileImporter } from './tournament-file-importer';
           (dragover)="dragOver($event)"
           (drop)="drop($event)"
         >
-          <div class="drop-box" [innerHTML]="'TOURNAMENT_LIST-DIALOG_TEXT-IMPORT_TOURNAMENT' | translate"></div>
+          <div class="drop-box">
+            <span [innerHTML]="'TOURNAMENT_LIST-DIALOG_TEXT-IMPORT_TOURNAMENT' | translate"></span>
+          </div>
         </div>
+        @if (refusal(); as reason) {
+          <p class="refusal" role="alert" data-testid="import-refusal">
+            <strong>{{ refusedName() }}</strong>: {{ reason | translate }}
+          </p>
+        }
         <input #fileInput type="file" accept=".json,.trovi,.xml" hidden (change)="chosen($event)" />
       </zel-dialog-content>
       <zel-dialog-actions>
@@ -55,6 +63,11 @@ import { TournamentFileImporter } from './tournament-file-importer';
     .busy {
       cursor: progress;
     }
+    .refusal {
+      margin: 8px 8px 0;
+      color: var(--accent-error, #c62828);
+      overflow-wrap: anywhere;
+    }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -64,6 +77,9 @@ export class ImportTournamentDialogComponent {
   private readonly dialogRef = inject<MatDialogRef<ImportTournamentDialogComponent>>(MatDialogRef);
   private readonly fileInput = viewChild.required<ElementRef<HTMLInputElement>>('fileInput');
   protected readonly busy = signal(false);
+  /** Why the last file was refused (a translation key), and its name. */
+  readonly refusal = signal<string | null>(null);
+  protected readonly refusedName = signal('');
 
   protected choose(): void {
     this.fileInput().nativeElement.click();
@@ -87,12 +103,27 @@ export class ImportTournamentDialogComponent {
     input.value = '';
   }
 
-  /** Imports the file; the dialog closes once it is stored. */
+  /** Imports the file; the dialog closes once it is stored, else it names why not. */
   async import(file: File): Promise<void> {
     this.logger.info('import', file.name);
     this.busy.set(true);
+    this.refusal.set(null);
     try {
-      if (await this.importer.importFile(file)) this.dialogRef.close(true);
+      const outcome = await this.importer.importFile(file);
+      if (outcome.imported) {
+        this.dialogRef.close(true);
+        return;
+      }
+      this.refusedName.set(file.name);
+      this.refusal.set(outcome.reason);
+    } catch (error) {
+      this.refusedName.set(file.name);
+      this.refusal.set(
+        importFileKind(file.name) === 'xml'
+          ? 'TOURNAMENT_LIST-IMPORT_ERROR-XML'
+          : 'TOURNAMENT_LIST-IMPORT_ERROR-FAILED',
+      );
+      throw error;
     } finally {
       this.busy.set(false);
     }

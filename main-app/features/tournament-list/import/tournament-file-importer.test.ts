@@ -7,7 +7,12 @@ import { AppLogger, loggerDisplayName, type LogObject } from '@zel/engine';
 import { TournamentDbService } from '../../../storage';
 import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
 import { buildTransactions, renames } from '../testing/engine-fixtures';
-import { TROVI_NOT_IMPORTABLE, UNKNOWN_FILE_FORMAT } from '../tournament-dump-import';
+import {
+  NO_TRANSACTIONS_IN_DUMP,
+  PUBLIC_EXPORT_NOT_IMPORTABLE,
+  TROVI_NOT_IMPORTABLE,
+  UNKNOWN_FILE_FORMAT,
+} from '../tournament-dump-import';
 import { TournamentFileImporter } from './tournament-file-importer';
 
 const errors: unknown[][] = [];
@@ -40,23 +45,33 @@ describe('TournamentFileImporter', () => {
     await db.saveTournament(ID, await buildTransactions(ID, renames(2)));
     const replacement = await buildTransactions(ID, renames(1, 'New'));
     const dump = JSON.stringify({ name: 'New 1', transactions: replacement });
-    await expect(importer.importFile(file('cup_database-dump.json', dump))).resolves.toBe(true);
+    await expect(importer.importFile(file('cup_database-dump.json', dump))).resolves.toEqual({ imported: true });
     expect((await db.getTransactions(ID)).map((t) => t.internalId)).toEqual(replacement.map((t) => t.internalId));
   });
 
   it('imports a previous-generation export', async () => {
     const legacy = readFileSync('engine/test/data/io/legacy_cup.json', 'utf8');
-    await expect(importer.importFile(file('cup.json', legacy))).resolves.toBe(true);
+    await expect(importer.importFile(file('cup.json', legacy))).resolves.toEqual({ imported: true });
     expect(await db.getTournamentIdsFromTransactions()).toEqual(['legacy-cup-2019']);
   });
 
   it.each([
-    ['not JSON', '{oops', 'SyntaxError'],
-    ['empty', '', 'SyntaxError'],
-    ['a public export', JSON.stringify({ version: 21, _id: 'x', disciplines: [] }), UNKNOWN_FILE_FORMAT],
-  ])('refuses %s, logs it and stores nothing', async (_label, text, message) => {
+    ['not JSON', '{oops', 'SyntaxError', 'NOT_JSON'],
+    ['empty', '', 'SyntaxError', 'NOT_JSON'],
+    [
+      'a public export',
+      JSON.stringify({ version: 21, _id: 'x', disciplines: [], entries: [] }),
+      PUBLIC_EXPORT_NOT_IMPORTABLE,
+      'PUBLIC_EXPORT',
+    ],
+    ['an unknown file', JSON.stringify({ players: [] }), UNKNOWN_FILE_FORMAT, 'UNKNOWN_FORMAT'],
+    ['a dump without transactions', JSON.stringify({ transactions: [] }), NO_TRANSACTIONS_IN_DUMP, 'NO_TRANSACTIONS'],
+  ])('refuses %s, logs it, names why and stores nothing', async (_label, text, message, reason) => {
     await db.saveTournament(ID, await buildTransactions(ID));
-    await expect(importer.importFile(file('x.json', text))).resolves.toBe(false);
+    await expect(importer.importFile(file('x.json', text))).resolves.toEqual({
+      imported: false,
+      reason: 'TOURNAMENT_LIST-IMPORT_ERROR-' + reason,
+    });
     expect(errors).toHaveLength(1);
     expect(errors[0][0]).toBe('Error importing tournament');
     const error = errors[0][1] as Error;
@@ -68,18 +83,24 @@ describe('TournamentFileImporter', () => {
     const stored = await buildTransactions(ID);
     await db.saveTournament(ID, stored);
     const mixed = [...(await buildTransactions(ID, renames(1))), ...(await buildTransactions('zel:otherTourn01'))];
-    await expect(importer.importFile(file('x.json', JSON.stringify({ name: 'x', transactions: mixed })))).resolves.toBe(
-      false,
-    );
+    await expect(
+      importer.importFile(file('x.json', JSON.stringify({ name: 'x', transactions: mixed }))),
+    ).resolves.toEqual({ imported: false, reason: 'TOURNAMENT_LIST-IMPORT_ERROR-INVALID_DUMP' });
     expect(String((errors[0][1] as Error).message)).toMatch(/^Invalid transaction in the dump: /);
     expect((await db.getTransactions(ID)).map((t) => t.internalId)).toEqual(stored.map((t) => t.internalId));
   });
 
   it('does not import .trovi files, fails loudly on .xml and ignores other names', async () => {
-    await expect(importer.importFile(file('cup.trovi', '{}'))).resolves.toBe(false);
+    await expect(importer.importFile(file('cup.trovi', '{}'))).resolves.toEqual({
+      imported: false,
+      reason: 'TOURNAMENT_LIST-IMPORT_ERROR-TROVI',
+    });
     expect(errors).toEqual([[TROVI_NOT_IMPORTABLE, undefined]]);
     await expect(importer.importFile(file('cup.xml', '<x/>'))).rejects.toThrow('Not implemented');
-    await expect(importer.importFile(file('cup.txt', '{}'))).resolves.toBe(false);
+    await expect(importer.importFile(file('cup.txt', '{}'))).resolves.toEqual({
+      imported: false,
+      reason: 'TOURNAMENT_LIST-IMPORT_ERROR-FILE_TYPE',
+    });
     expect(await db.getTournamentIdsFromTransactions()).toEqual([]);
   });
 });

@@ -56,10 +56,11 @@ import { TournamentListNotices } from './tournament-list-notices';
   host: { '(document:keydown)': 'onKeydown($event)' },
   template: `
     <app-sidebar (logoClicked)="noop()">
-      <app-sidebar-item sidebar-item icon="trophy" [active]="true" />
+      <app-sidebar-item sidebar-item icon="trophy" label="COMMON-NAV-TOURNAMENTS" [active]="true" />
       <app-sidebar-item
         sidebar-item
         icon="badge"
+        label="COMMON-NAV-PLAYER_DB"
         [active]="false"
         data-testid="goto-player-db"
         (click)="gotoPlayerDb()"
@@ -67,6 +68,7 @@ import { TournamentListNotices } from './tournament-list-notices';
       <app-sidebar-item
         sidebar-bottom-item
         icon="tune"
+        label="COMMON-NAV-ACCOUNT"
         [active]="false"
         data-testid="goto-account"
         (click)="onSettingsClick()"
@@ -74,16 +76,24 @@ import { TournamentListNotices } from './tournament-list-notices';
       <zel-header headline="TOURNAMENT_LIST-HEADER-TOURNAMENT_OVERVIEW">
         <zel-header-actions>
           <zel-hidden-dev-container>
-            <zel-icon-button icon="sync" size="medium" data-testid="dev-sync" (click)="fullSync()" />
+            <zel-icon-button
+              icon="sync"
+              size="medium"
+              label="COMMON-BTN-SYNC"
+              data-testid="dev-sync"
+              (click)="fullSync()"
+            />
             <zel-icon-button
               icon="download"
               size="medium"
+              label="COMMON-BTN-DOWNLOAD"
               data-testid="dev-download"
               (click)="toggleDebugDownloads()"
             />
             <zel-icon-button
               icon="upload"
               size="medium"
+              label="TOURNAMENT_LIST-DIALOG_TITLE-IMPORT_TOURNAMENT"
               data-testid="dev-upload"
               (click)="openImportTournamentDialog()"
             />

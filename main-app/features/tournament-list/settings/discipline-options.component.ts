@@ -104,7 +104,13 @@ const H = 'TOURNAMENT_SETUP-FORM_HEADLINE-';
         <div class="mode-header" data-testid="mode-header">
           <zel-circle-mode-icon [modeName]="m" [size]="30" />
           <span class="mode-name">{{ 'COMMON-MODES-' + m | translate }}</span>
-          <zel-icon-button icon="edit" size="medium" data-testid="change-mode" (click)="changeModeClicked.emit()" />
+          <zel-icon-button
+            icon="edit"
+            size="medium"
+            label="COMMON-BTN-EDIT"
+            data-testid="change-mode"
+            (click)="changeModeClicked.emit()"
+          />
           @if (removeEnabled()) {
             <zel-button
               label="TOURNAMENT_SETUP-FORM_BTN-REMOVE_DISCIPLINE"

@@ -1,8 +1,8 @@
 import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 import { ReactiveFormsModule } from '@angular/forms';
 
-import { ZelCheckbox, ZelDatepicker, ZelFormArea, ZelTextField } from '../../../ui-kit';
-import { TournamentSetupForm } from '../setup/tournament-setup-form';
+import { FREE_TEXT_MAX_LENGTH, ZelCheckbox, ZelDatepicker, ZelFormArea, ZelTextField } from '../../../ui-kit';
+import { ADDRESS_MAX_LENGTH, TournamentSetupForm } from '../setup/tournament-setup-form';
 
 const P = 'TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-';
 
@@ -14,7 +14,7 @@ const P = 'TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-';
     <form class="expert-page" [formGroup]="form.infoForm">
       <zel-form-area headline="TOURNAMENT_SETUP-FORM_HEADLINE-BASIC_INFO">
         <zel-text-field formControlName="id" [label]="p + 'ID'" />
-        <zel-text-field formControlName="description" [label]="p + 'DESCRIPTION'" />
+        <zel-text-field formControlName="description" [label]="p + 'DESCRIPTION'" [maxlength]="freeTextMax" />
         <zel-datepicker formControlName="endTime" [label]="p + 'END_DATE'" />
         <zel-checkbox formControlName="sharedPreliminary" label="TOURNAMENT_SETUP-FORM_LABEL-SHARED_PRELIMINARY" />
       </zel-form-area>
@@ -32,10 +32,12 @@ const P = 'TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-';
         <zel-text-field
           formControlName="fairPlaySponsorImageDarkMode"
           [label]="p + 'FAIR_PLAY_SPONSOR_IMAGE_DARK_MODE'"
+          [maxlength]="addressMax"
         />
         <zel-text-field
           formControlName="fairPlaySponsorImageLightMode"
           [label]="p + 'FAIR_PLAY_SPONSOR_IMAGE_LIGHT_MODE'"
+          [maxlength]="addressMax"
         />
       </zel-form-area>
     </form>
@@ -53,4 +55,6 @@ const P = 'TOURNAMENT_SETUP-TEXT_FIELD_PLACEHOLDER-';
 export class ExpertComponent {
   protected readonly form = inject(TournamentSetupForm);
   protected readonly p = P;
+  protected readonly freeTextMax = FREE_TEXT_MAX_LENGTH;
+  protected readonly addressMax = ADDRESS_MAX_LENGTH;
 }

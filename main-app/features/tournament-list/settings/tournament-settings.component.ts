@@ -27,6 +27,7 @@ export function settingsNavItems(qvr: boolean): HeaderNavItem[] {
 @Component({
   selector: 'app-new-tournament',
   imports: [RouterOutlet, ZelButton, ZelHeaderActions, ZelHeaderComponent, TournamentOverflowMenuComponent],
+  host: { '(window:beforeunload)': 'onBeforeUnload($event)' },
   template: `
     <zel-header headline="TOURNAMENT_SETUP-HEADER-CREATE_TOURNAMENT" [navItems]="navItems()">
       <zel-header-actions>
@@ -141,6 +142,14 @@ export class TournamentSettingsComponent implements OnInit {
     } catch (error) {
       this.logger.error('Error preparing for check in', error);
     }
+  }
+
+  /** A tournament that was never stored asks before a reload or close takes its settings away. */
+  onBeforeUnload(event: BeforeUnloadEvent): void {
+    if (!this.form.hasUnsavedNewTournament()) return;
+    event.preventDefault();
+    // Older engines show the prompt only when a return value is set.
+    event.returnValue = '';
   }
 
   async saveTournament(): Promise<void> {

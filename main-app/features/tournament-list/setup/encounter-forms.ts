@@ -1,5 +1,7 @@
 // The encounter part of a discipline or tree form: one group per encounter of a match.
-import { FormArray, FormControl, FormGroup, type AbstractControl } from '@angular/forms';
+import { FormArray, FormControl, FormGroup, Validators, type AbstractControl } from '@angular/forms';
+
+import { NAME_MAX_LENGTH } from '../../../ui-kit';
 
 export interface EncounterValues {
   name: string;
@@ -19,7 +21,7 @@ export type EncounterForm = FormGroup<{
 
 export function createEncounterForm(values: Partial<EncounterValues>): EncounterForm {
   return new FormGroup({
-    name: new FormControl(values.name ?? '', { nonNullable: true }),
+    name: new FormControl(values.name ?? '', { nonNullable: true, validators: Validators.maxLength(NAME_MAX_LENGTH) }),
     quickEntry: new FormControl(values.quickEntry ?? false, { nonNullable: true }),
     numPoints: new FormControl(values.numPoints ?? 1, { nonNullable: true }),
     numSets: new FormControl(values.numSets ?? 1, { nonNullable: true }),

@@ -293,6 +293,20 @@ describe('TournamentSetupForm: saving', () => {
     expect(discipline().getRawValue().matchConfigurations[0].numPoints).toBe(7);
   });
 
+  it('counts a never stored tournament with changes as unsaved until its first save, and a stored one never', async () => {
+    form.init();
+    expect(form.hasUnsavedNewTournament()).toBe(false);
+    form.infoForm.controls.name.setValue('Spring Cup');
+    form.infoForm.markAsDirty();
+    expect(form.hasUnsavedNewTournament()).toBe(true);
+    await form.saveTournament();
+    expect(form.hasUnsavedNewTournament()).toBe(false);
+    form.infoForm.controls.name.setValue('Renamed');
+    form.infoForm.markAsDirty();
+    // stored once: further changes are the settings page's own business, nothing vanishes
+    expect(form.hasUnsavedNewTournament()).toBe(false);
+  });
+
   it('stores the dates of the date picker as texts and reads them back', async () => {
     form.init();
     // The date picker writes date objects into the text fields.

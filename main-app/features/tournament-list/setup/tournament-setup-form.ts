@@ -16,6 +16,7 @@ import {
 } from '@zel/engine';
 
 import { AppConfigService } from '../../../shell';
+import { FREE_TEXT_MAX_LENGTH, NAME_MAX_LENGTH } from '../../../ui-kit';
 import { TournamentService } from '../../../storage';
 import { MANAGER_NOT_INITIALIZED, dateText, managerOrFail, storedTournament } from './open-tournament';
 import { createEncounterForm, enableWhen, resizeEncounters, type EncounterForm } from './encounter-forms';
@@ -44,32 +45,38 @@ const SHOWN_OPTIONS = [
 
 const ctl = <T>(value: T) => new FormControl<T>(value, { nonNullable: true });
 const opt = <T>(value: T | null = null) => new FormControl<T | null>(value);
+/** Text controls with their length limit: a longer value (typed, pasted or read from a file) is refused. */
+const textCtl = (limit = NAME_MAX_LENGTH) =>
+  new FormControl('', { nonNullable: true, validators: Validators.maxLength(limit) });
+const optTextCtl = (limit = NAME_MAX_LENGTH) => new FormControl<string | null>(null, Validators.maxLength(limit));
+/** Image addresses may be long; the same limit as the text fields that show them. */
+export const ADDRESS_MAX_LENGTH = 2000;
 
 function createInfoForm() {
   return new FormGroup({
-    id: opt<string>(),
-    code: opt<string>(),
-    name: ctl(''),
-    description: opt<string>(),
+    id: optTextCtl(),
+    code: optTextCtl(),
+    name: textCtl(),
+    description: optTextCtl(FREE_TEXT_MAX_LENGTH),
     startTime: opt<string>(),
     endTime: opt<string>(),
     numTablesPlanned: ctl(1),
     shareOnResultPage: ctl(false),
     multiDisciplineTournament: ctl(false),
     state: ctl('planned'),
-    locationId: opt<string>(),
-    seriesId: opt<string>(),
+    locationId: optTextCtl(),
+    seriesId: optTextCtl(),
     entryFee: ctl(false),
     entryFeeCurrency: opt<string>(),
     brasquelAppEnabled: ctl(false),
     appCheckInAllowed: ctl(false),
-    primaryColor: opt<string>(),
+    primaryColor: optTextCtl(),
     fairPlayRating: ctl(false),
-    fairPlayWinnerId: opt<string>(),
-    fairPlaySponsorImageDarkMode: opt<string>(),
-    fairPlaySponsorImageLightMode: opt<string>(),
+    fairPlayWinnerId: optTextCtl(),
+    fairPlaySponsorImageDarkMode: optTextCtl(ADDRESS_MAX_LENGTH),
+    fairPlaySponsorImageLightMode: optTextCtl(ADDRESS_MAX_LENGTH),
     preRegistration: ctl(false),
-    preRegistrationInfo: opt<string>(),
+    preRegistrationInfo: optTextCtl(FREE_TEXT_MAX_LENGTH),
     preRegistrationPublicWaitlist: ctl(false),
     sharedPreliminary: ctl(false),
   });
@@ -80,8 +87,8 @@ export type TournamentInfoForm = ReturnType<typeof createInfoForm>;
 function createBucketForm(values: { bucketId?: string; name?: string; code?: string; color?: string }) {
   return new FormGroup({
     bucketId: ctl(values.bucketId ?? ''),
-    name: ctl(values.name ?? ''),
-    code: ctl(values.code ?? ''),
+    name: new FormControl(values.name ?? '', { nonNullable: true, validators: Validators.maxLength(NAME_MAX_LENGTH) }),
+    code: new FormControl(values.code ?? '', { nonNullable: true, validators: Validators.maxLength(NAME_MAX_LENGTH) }),
     color: ctl(values.color ?? ''),
   });
 }
@@ -99,8 +106,14 @@ function createDisciplineForm() {
   return new FormGroup({
     _id: opt<string>(),
     stageId: opt<string>(),
-    name: new FormControl('', { nonNullable: true, validators: Validators.required }),
-    shortName: new FormControl('', { nonNullable: true, validators: Validators.required }),
+    name: new FormControl('', {
+      nonNullable: true,
+      validators: [Validators.required, Validators.maxLength(NAME_MAX_LENGTH)],
+    }),
+    shortName: new FormControl('', {
+      nonNullable: true,
+      validators: [Validators.required, Validators.maxLength(NAME_MAX_LENGTH)],
+    }),
     entryType: new FormControl<DisciplineEntryType>('single', { nonNullable: true, validators: Validators.required }),
     mode: new FormControl<TournamentModeId | null>(null, Validators.required),
     pointsForWin: opt<number>(),
@@ -429,6 +442,24 @@ export class TournamentSetupForm {
     if (mode.supportsPairingStyle) options['pairingStyle'] = v.pairingStyle;
     for (const key of Object.keys(options)) if (options[key] === null) delete options[key];
     return options;
+  }
+
+  /**
+   * Whether unloading the page now would lose a tournament: it was never stored (its first
+   * transaction still waits for the first save) and the form holds changes.
+   */
+  hasUnsavedNewTournament(): boolean {
+    let neverStored: boolean;
+    try {
+      const handler = this.tournaments.persistence.changeHandler;
+      const waiting = [...handler.getNewTransactions(), ...this.tournaments.unsavedTransactions];
+      // Before the first batch is flushed there is no transaction at all.
+      neverStored = handler.getTransactionLog().length === 0 || waiting.some((t) => t.number === 0);
+    } catch {
+      return false; // no open tournament
+    }
+    if (!neverStored) return false;
+    return this.infoForm.dirty || this.disciplines.dirty;
   }
 
   /** Writes the tournament and its disciplines; gives the tournament id. */

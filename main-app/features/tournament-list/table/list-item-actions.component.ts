@@ -17,17 +17,35 @@ export type TournamentExportFormat = 'SportXML' | 'Export' | 'Dump';
       <zel-icon class="muted" icon="public_off" data-testid="public-off" />
     }
     <span class="anchor">
-      <zel-icon-button icon="delete" size="small" data-testid="delete" (click)="toggle('delete')" />
+      <zel-icon-button
+        icon="delete"
+        size="small"
+        label="COMMON-BTN-DELETE"
+        data-testid="delete"
+        (click)="toggle('delete')"
+      />
       @if (panel() === 'delete') {
         <div class="panel" data-testid="delete-panel">
           <span>{{ 'Remove ' + tournamentName() + '?' }}</span>
-          <zel-icon-button icon="delete" size="small" data-testid="confirm-delete" (click)="confirmDelete()" />
-          <zel-icon-button icon="close" size="small" (click)="panel.set(null)" />
+          <zel-icon-button
+            icon="delete"
+            size="small"
+            label="COMMON-BTN-DELETE"
+            data-testid="confirm-delete"
+            (click)="confirmDelete()"
+          />
+          <zel-icon-button icon="close" size="small" label="COMMON-BTN-CLOSE" (click)="panel.set(null)" />
         </div>
       }
     </span>
     <span class="anchor">
-      <zel-icon-button icon="download" size="small" data-testid="export" (click)="toggle('export')" />
+      <zel-icon-button
+        icon="download"
+        size="small"
+        label="COMMON-BTN-EXPORT"
+        data-testid="export"
+        (click)="toggle('export')"
+      />
       @if (panel() === 'export') {
         <div class="panel column" data-testid="export-panel">
           <h4>{{ 'TOURNAMENT_LIST-HEADLINE-EXPORT_MODAL' | translate: { tournamentName: tournamentName() } }}</h4>

@@ -83,6 +83,15 @@ describe('app-tournament-table', () => {
     expect(document.querySelector('th[data-column="actions"] button')).toBeNull();
   });
 
+  it('says so when there is no tournament, and goes quiet once one is there', async () => {
+    const { element, fixture, host } = await render([]);
+    const empty = () => element.querySelector('[data-testid="list-empty"]')?.textContent?.trim();
+    expect(empty()).toBe('No tournaments yet. Create one with "New tournament".');
+    host.rows.next(rows);
+    await fixture.whenStable();
+    expect(empty()).toBeUndefined();
+  });
+
   it('shows markup in names as text, the sync warning, players or teams and the sharing state', async () => {
     const { element } = await render(rows);
     const [first, mid, last] = Array.from(element.querySelectorAll('[data-testid="tournament-row"]')) as HTMLElement[];

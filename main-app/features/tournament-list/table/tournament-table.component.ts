@@ -129,6 +129,11 @@ const MAX_BUFFER_ROWS = 4;
         </div>
       </div>
     </cdk-virtual-scroll-viewport>
+    @if (loaded() && view().length === 0) {
+      <p class="empty-state" data-testid="list-empty">
+        {{ (query() ? 'TOURNAMENT_LIST-EMPTY_SEARCH' : 'TOURNAMENT_LIST-EMPTY_STATE') | translate }}
+      </p>
+    }
   `,
   styles: `
     :host {
@@ -160,6 +165,15 @@ const MAX_BUFFER_ROWS = 4;
     .viewport {
       height: calc(100vh - 160px);
       min-height: 240px;
+    }
+    :host:has(.empty-state) .viewport {
+      display: none;
+    }
+    .empty-state {
+      margin: 48px 16px;
+      text-align: center;
+      color: rgb(var(--foreground-fg-muted-rgb, 120, 120, 120));
+      font-size: 16px;
     }
     /* The delete and export panels of a row reach below it. */
     .viewport ::ng-deep .cdk-virtual-scroll-content-wrapper {
@@ -227,7 +241,9 @@ export class TournamentTableComponent {
   protected readonly trackById = (_: number, row: StoredTournamentMeta) => row._id;
   protected readonly sort = signal<TournamentSort>(INITIAL_SORT);
   private readonly rows = signal<StoredTournamentMeta[]>([]);
-  private readonly query = signal('');
+  /** Set once the list has given its first rows: no empty-state text before. */
+  protected readonly loaded = signal(false);
+  protected readonly query = signal('');
   protected readonly view = computed(() => sortAndFilterRows(this.rows(), this.sort(), this.query()));
 
   constructor() {
@@ -236,7 +252,13 @@ export class TournamentTableComponent {
       const data = this.data();
       const search = this.searchQuery();
       subscriptions.forEach((s) => s.unsubscribe());
-      subscriptions = [data.subscribe((rows) => this.rows.set(rows)), search.subscribe((q) => this.query.set(q ?? ''))];
+      subscriptions = [
+        data.subscribe((rows) => {
+          this.rows.set(rows);
+          this.loaded.set(true);
+        }),
+        search.subscribe((q) => this.query.set(q ?? '')),
+      ];
     });
     inject(DestroyRef).onDestroy(() => subscriptions.forEach((s) => s.unsubscribe()));
   }

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 
 import { routeKey, sidebarRows } from './sidebar-rows';
@@ -54,5 +55,20 @@ describe('tournament sidebar', () => {
     [undefined, ''],
   ])('the page key of %s is %s', (segment, key) => {
     expect(routeKey(segment)).toBe(key);
+  });
+});
+
+describe('tournament sidebar names', () => {
+  const shared = (lang: string) =>
+    JSON.parse(readFileSync(`../i18n/shared/${lang}.json`, 'utf8')) as Record<string, string>;
+
+  it('gives every icon a tooltip and accessible name with a text in all five languages', () => {
+    const rows = sidebarRows('running', true, '').filter((row) => !row.separator);
+    const labels = rows.map((row) => row.label);
+    expect(new Set(labels).size).toBe(rows.length);
+    for (const lang of ['en', 'de', 'nl', 'it', 'da']) {
+      const texts = shared(lang);
+      for (const label of labels) expect(texts[label!]?.trim(), `${lang} ${label}`).toBeTruthy();
+    }
   });
 });

@@ -13,6 +13,8 @@ export type FrameAction =
 export interface SidebarRow {
   /** The icon, or none for the separator. */
   icon?: string;
+  /** Tooltip and accessible name, a translation key (none for the separator). */
+  label?: string;
   action?: FrameAction;
   separator?: boolean;
   active: boolean;
@@ -31,23 +33,45 @@ export function sidebarRows(state: TournamentState | string, isPublic: boolean, 
   const rows: SidebarRow[] = [];
   if (playing) {
     rows.push(
-      { icon: 'star', action: 'navigateActiveMatches', active: currentRoute === 'active' },
-      { icon: 'emoji_events', action: 'navigateTournament', active: currentRoute === 'main' },
+      {
+        icon: 'star',
+        label: 'COMMON-NAV-ACTIVE_MATCHES',
+        action: 'navigateActiveMatches',
+        active: currentRoute === 'active',
+      },
+      {
+        icon: 'emoji_events',
+        label: 'COMMON-NAV-DISCIPLINES',
+        action: 'navigateTournament',
+        active: currentRoute === 'main',
+      },
       { separator: true, active: false },
     );
   }
   if (state !== 'planned') {
     rows.push({
       icon: 'add-player',
+      label: 'COMMON-NAV-PARTICIPANTS',
       action: 'navigateCheckIn',
       active: currentRoute === 'check-in' || currentRoute === 'pre-registration',
     });
   }
-  rows.push({ icon: 'foosball', action: 'navigateCourts', active: currentRoute === 'courts' });
-  if (isPublic) rows.push({ icon: 'chat', action: 'navigateMessages', active: currentRoute === 'messages' });
+  rows.push({
+    icon: 'foosball',
+    label: 'COMMON-NAV-COURTS',
+    action: 'navigateCourts',
+    active: currentRoute === 'courts',
+  });
+  if (isPublic)
+    rows.push({
+      icon: 'chat',
+      label: 'COMMON-NAV-MESSAGES',
+      action: 'navigateMessages',
+      active: currentRoute === 'messages',
+    });
   rows.push(
-    { icon: 'tv', action: 'navigateScreens', active: currentRoute === 'displays' },
-    { icon: 'settings', action: 'navigateSettings', active: currentRoute === 'settings' },
+    { icon: 'tv', label: 'COMMON-NAV-SCREENS', action: 'navigateScreens', active: currentRoute === 'displays' },
+    { icon: 'settings', label: 'COMMON-NAV-SETTINGS', action: 'navigateSettings', active: currentRoute === 'settings' },
   );
   return rows;
 }

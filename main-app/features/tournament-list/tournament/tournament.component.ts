@@ -58,6 +58,7 @@ function routeParams(router: Router): Params {
               highlight-item
               [icon]="row.icon!"
               [active]="row.active"
+              [label]="row.label ?? ''"
               [attr.data-icon]="row.icon"
               (click)="run(row.action!)"
             />

@@ -1,6 +1,7 @@
 import type { Routes } from '@angular/router';
 
 import { loadManageDisplaysPage } from '../../display';
+import { expertSettingsGuard } from '../settings/expert-settings.guard';
 import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
 import { TournamentPagePlaceholder } from './tournament-page-placeholder';
@@ -45,6 +46,7 @@ export const TOURNAMENT_ROUTES: Routes = [
           },
           {
             path: 'expert',
+            canActivate: [expertSettingsGuard],
             loadComponent: () => import('../settings/expert.component').then((m) => m.ExpertComponent),
           },
         ],
