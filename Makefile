@@ -37,7 +37,7 @@ export CCACHE_BASEDIR := $(ROOT)
 CMAKE_LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 
 ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \
-  -type f 2>/dev/null) $(ENGINE)/CMakeLists.txt
+  -path $(ENGINE)/bench/node_modules -prune -o -type f -print 2>/dev/null) $(ENGINE)/CMakeLists.txt
 FACADE_SOURCES := $(shell find $(ENGINE)/ts/src -type f 2>/dev/null) $(ENGINE)/scripts/build-facade.mjs
 APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(APP)/dist -prune -o \
   -path $(ENGINE) -prune -o -path $(APP)/e2e -prune -o -path $(APP)/.angular -prune -o \
@@ -171,12 +171,18 @@ test: check build-tests
 lint: deps
 	@scripts/lint.sh
 
+# The npm peers the engine benchmarks compare with (main-app/engine/bench/package.json), for the benchmarks only.
+$(BUILD)/.bench-peers-stamp: $(ENGINE)/bench/package.json $(ENGINE)/bench/package-lock.json | $(BUILD)/.apt-stamp
+	cd $(ENGINE)/bench && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
+
 # Native Google Benchmark cases, then every Node benchmark script over the
 # WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
 # benchmark scripts (main-app/bench/*.bench.mjs, the UI kit's demonstration
 # page, opening a stored log and a full synchronisation with the local service
 # in headless Chromium), each printing a table.
-bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp
+bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp \
+  $(BUILD)/.bench-peers-stamp
 	cmake --build $(NATIVE) -j$(JOBS) --target engine_bench bench_core_log
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \

@@ -2,6 +2,7 @@
 import express from 'express';
 
 import { IdentityError, createAccount } from './identity.mjs';
+import { isAllowedOrigin } from './origins.mjs';
 import { cutMachine } from './sync.mjs';
 
 const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
@@ -95,6 +96,16 @@ class ControlError extends Error {}
 
 export function controlRouter(ctx) {
   const router = express.Router();
+  // A foreign page may send a simple cross-site request (text/plain, no preflight): the
+  // control routes take JSON from the app's own origins only.
+  router.use((req, res, next) => {
+    if (req.method === 'OPTIONS') return next();
+    if (!isAllowedOrigin(req.get('origin')))
+      return res.status(403).json({ message: 'Control requests from this origin are refused' });
+    if (!req.is('application/json'))
+      return res.status(415).json({ message: 'Control requests must be sent as application/json' });
+    next();
+  });
   router.post('/:action', express.json({ limit: '1mb' }), async (req, res, next) => {
     const action = Object.hasOwn(actions, req.params.action) ? actions[req.params.action] : null;
     if (!action) return res.status(404).json({ message: `Unknown control action ${req.params.action}` });

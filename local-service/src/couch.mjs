@@ -8,7 +8,9 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import express from 'express';
 
+import { checkStoreRequest, documentTooLarge } from './couch-checks.mjs';
 import { OVERRIDE_HEADER, actorFor } from './http-auth.mjs';
+import { MAX_DOCUMENT_BYTES, MAX_REQUEST_BYTES, afterBody, sizeText } from './limits.mjs';
 
 const require = createRequire(import.meta.url);
 
@@ -111,7 +113,11 @@ export function openDocumentStore(dataDir) {
   };
 }
 
-/** The router mounted at /couchdb: the access check, then the store. */
+const couchError = (res, { status, error, reason }) => res.status(status).json({ error, reason });
+const BODY_METHODS = new Set(['POST', 'PUT']);
+const parseJson = express.json({ limit: MAX_REQUEST_BYTES, type: () => true });
+
+/** The router mounted at /couchdb: the access check, the check of what is sent, then the store. */
 export function couchRouter(ctx) {
   const router = express.Router();
   router.use(async (req, res, next) => {
@@ -137,10 +143,43 @@ export function couchRouter(ctx) {
       }
       const denied = couchAccess(actor, req.method, segments);
       if (denied) return res.status(denied.status).json({ error: 'forbidden', reason: denied.reason });
+      req.storeSegments = segments;
       next();
     } catch (e) {
       next(e);
     }
+  });
+  // Bodies are JSON only (documents carry their attachments inline), read here within the
+  // limit and marked as read, so that the store takes them as they are.
+  router.use((req, res, next) => {
+    if (req.method === 'OPTIONS' || !BODY_METHODS.has(req.method)) return next();
+    const length = Number(req.get('content-length') ?? 0);
+    if (!req.get('transfer-encoding') && !(length > 0)) return next();
+    if (!req.is('application/json'))
+      return couchError(res, {
+        status: 415,
+        error: 'bad_content_type',
+        reason: 'Content-Type must be application/json',
+      });
+    // A body that is one document and larger than a document may be is not read.
+    const oneDocument = req.method === 'PUT' || req.storeSegments.length === 1;
+    if (oneDocument && !req.get('content-encoding') && length > MAX_DOCUMENT_BYTES)
+      return afterBody(req, () => couchError(res, documentTooLarge()));
+    parseJson(req, res, (err) => {
+      if (err) return next(err);
+      req._body = true;
+      next();
+    });
+  });
+  router.use((req, res, next) => {
+    if (req.method === 'OPTIONS' || req.storeSegments.length === 0) return next();
+    // The length on the wire bounds the body only when it is sent as it is.
+    const plain = !req.get('transfer-encoding') && (req.get('content-encoding') ?? 'identity') === 'identity';
+    const length = plain ? Number(req.get('content-length') ?? 0) : Infinity;
+    const body = req._body ? req.body : undefined;
+    const wrong = checkStoreRequest(req.method, req.storeSegments, req.query, body, length);
+    if (wrong) return couchError(res, wrong);
+    next();
   });
   router.use((req, res, next) => {
     // The store runs on its own (older) framework, whose request has no computed `query`:
@@ -152,6 +191,23 @@ export function couchRouter(ctx) {
       enumerable: true,
     });
     ctx.couch.app(req, res, next);
+  });
+  // What failed on the way (a body that is no JSON or too large, an error of the store): an
+  // answer for this request, in the store's own form.
+  router.use((err, req, res, _next) => {
+    if (err.type === 'entity.too.large')
+      return afterBody(req, () =>
+        couchError(res, {
+          status: 413,
+          error: 'too_large',
+          reason: `The request exceeds the limit of ${sizeText(MAX_REQUEST_BYTES)}`,
+        }),
+      );
+    if (err.type === 'entity.parse.failed')
+      return couchError(res, { status: 400, error: 'bad_request', reason: 'invalid_json' });
+    ctx.log.error(`local service: ${req.method} /couchdb${req.path} failed: ${err.stack ?? err.message}`);
+    if (res.headersSent) return res.end();
+    couchError(res, { status: 500, error: 'internal_error', reason: 'Internal error' });
   });
   return router;
 }

@@ -14,6 +14,16 @@ const SIGNUP_CODE_LIFETIME_MS = 24 * 3600 * 1000;
 const RESET_CODE_LIFETIME_MS = 3600 * 1000;
 const CHALLENGE_SESSION_LIFETIME_MS = 3 * 60 * 1000;
 const MIN_PASSWORD_LENGTH = 8;
+// Guessing: a code is dead after this many wrong tries; at most this many codes of one
+// purpose are sent to an account within the window.
+export const CODE_ATTEMPTS = 5;
+export const CODES_PER_WINDOW = 10;
+const CODE_WINDOW_MS = 3600 * 1000;
+// Passwords: this many wrong ones are free, then each further one waits twice as long
+// as the one before (1 s, 2 s, 4 s ...), at most the longest wait.
+export const FREE_PASSWORD_FAILURES = 5;
+const LONGEST_PASSWORD_WAIT_MS = 15 * 60 * 1000;
+const looksLikeEmail = (text) => String(text).includes('@');
 
 export class IdentityError extends Error {
   constructor(type, message, status = 400) {
@@ -33,11 +43,38 @@ export async function hashPassword(password) {
   return { salt: salt.toString('base64'), hash: hash.toString('base64') };
 }
 
-async function passwordMatches(user, password) {
-  if (typeof password !== 'string' || !user.password) return false;
-  const expected = Buffer.from(user.password.hash, 'base64');
-  const actual = await scryptAsync(password, Buffer.from(user.password.salt, 'base64'), expected.length);
+async function hashMatches(stored, password) {
+  if (typeof password !== 'string' || !stored) return false;
+  const expected = Buffer.from(stored.hash, 'base64');
+  const actual = await scryptAsync(password, Buffer.from(stored.salt, 'base64'), expected.length);
   return timingSafeEqual(expected, actual);
+}
+
+/** How long after its last failure an account with `failures` wrong passwords waits. */
+export function passwordWaitMs(failures) {
+  if (failures < FREE_PASSWORD_FAILURES) return 0;
+  return Math.min(1000 * 2 ** (failures - FREE_PASSWORD_FAILURES), LONGEST_PASSWORD_WAIT_MS);
+}
+
+/**
+ * Checks the account's password, counting failures per account. While the account
+ * waits, no password is tried. The try is counted before the (slow) hash, so that
+ * parallel guesses wait as well; a match clears the count.
+ */
+async function passwordMatches(ctx, user, password) {
+  const current = ctx.storage.getUser(user.key) ?? user;
+  const { count = 0, last = 0 } = current.passwordFailures ?? {};
+  if (ctx.clock.now() < last + passwordWaitMs(count)) fail('NotAuthorizedException', 'Password attempts exceeded');
+  current.passwordFailures = { count: count + 1, last: ctx.clock.now() };
+  ctx.storage.putUser(current);
+  const matches = await hashMatches(current.password, password);
+  const fresh = ctx.storage.getUser(user.key) ?? current;
+  // The wait runs from the answer on.
+  if (matches) delete fresh.passwordFailures;
+  else fresh.passwordFailures = { count: fresh.passwordFailures?.count ?? 1, last: ctx.clock.now() };
+  ctx.storage.putUser(fresh);
+  delete user.passwordFailures;
+  return matches;
 }
 
 function checkPolicy(password) {
@@ -56,13 +93,12 @@ function required(body, ...names) {
   }
 }
 
-/** The account named by a user name or by its e-mail alias. */
+/** The account named by a user name or by its e-mail alias (first, for texts with "@"). */
 function findAccount(ctx, name) {
   const key = userKey(name);
-  return (
-    ctx.storage.getUser(key) ??
-    ctx.storage.findUser((u) => u.confirmed && !u.aliasMoved && userKey(u.email ?? '') === key)
-  );
+  const byName = () => ctx.storage.getUser(key);
+  const byAlias = () => ctx.storage.findUser((u) => u.confirmed && !u.aliasMoved && userKey(u.email ?? '') === key);
+  return looksLikeEmail(key) ? (byAlias() ?? byName()) : (byName() ?? byAlias());
 }
 
 function mustFindAccount(ctx, name) {
@@ -82,9 +118,14 @@ const delivery = (user) => ({
 
 /** Makes a code for `purpose`, keeps it on the account, "sends" it (log under `make run`, readable by tests). */
 function newCode(ctx, user, purpose) {
+  const now = ctx.clock.now();
+  const sent = (user.codesSent?.[purpose] ?? []).filter((at) => at > now - CODE_WINDOW_MS);
+  if (sent.length >= CODES_PER_WINDOW)
+    fail('LimitExceededException', 'Attempt limit exceeded, please try after some time.');
+  user.codesSent = { ...(user.codesSent ?? {}), [purpose]: [...sent, now] };
   const code = String(randomInt(0, 1_000_000)).padStart(6, '0');
   const lifetime = purpose === 'signup' ? SIGNUP_CODE_LIFETIME_MS : RESET_CODE_LIFETIME_MS;
-  user.codes = { ...(user.codes ?? {}), [purpose]: { code, expires: ctx.clock.now() + lifetime } };
+  user.codes = { ...(user.codes ?? {}), [purpose]: { code, expires: now + lifetime, failures: 0 } };
   const last = ctx.lastCodes.get(userKey(user.email)) ?? {};
   ctx.lastCodes.set(userKey(user.email), { ...last, [purpose]: code });
   if (ctx.logCodes) {
@@ -94,15 +135,24 @@ function newCode(ctx, user, purpose) {
   return code;
 }
 
+/** Takes the account's code of `purpose`; a wrong one is counted, and after CODE_ATTEMPTS the code is dead. */
 function useCode(ctx, user, purpose, code) {
   const stored = user.codes?.[purpose];
-  if (!stored || stored.code !== String(code))
+  if (stored && (stored.failures ?? 0) >= CODE_ATTEMPTS)
+    fail('LimitExceededException', 'Attempt limit exceeded, please try after some time.');
+  if (!stored || stored.code !== String(code)) {
+    if (stored) {
+      stored.failures = (stored.failures ?? 0) + 1;
+      ctx.storage.putUser(user);
+    }
     fail('CodeMismatchException', 'Invalid verification code provided, please try again.');
+  }
   if (stored.expires < ctx.clock.now())
     fail('ExpiredCodeException', 'Invalid code provided, please request a code again.');
   delete user.codes[purpose];
 }
 
+/** The account of an access token and the token's claims. */
 async function accessUser(ctx, token) {
   let claims;
   try {
@@ -112,6 +162,31 @@ async function accessUser(ctx, token) {
   }
   const user = ctx.storage.findUser((u) => u.sub === claims.sub);
   if (!user) fail('NotAuthorizedException', 'Access Token has been revoked');
+  return { user, claims };
+}
+
+/**
+ * Whether a refresh token no longer renews: a password change ends every session's
+ * renewal but that of the session that made the change (a reset ends them all).
+ */
+function refreshRevoked(user, claims) {
+  if (!user) return true;
+  // Tokens from before sessions were counted.
+  if (typeof claims.epoch !== 'number')
+    return (user.tokenEpoch ?? 0) > 0 || (user.passwordChangedAt ?? 0) > claims.iat * 1000;
+  if (claims.epoch === (user.tokenEpoch ?? 0)) return false;
+  return !(typeof user.keptSession === 'string' && claims.sid === user.keptSession);
+}
+
+/** A new password on the stored account; `keptSession` is the session id that keeps renewing. */
+async function setPassword(ctx, key, password, keptSession = null) {
+  const hashed = await hashPassword(password);
+  const user = ctx.storage.getUser(key);
+  user.password = hashed;
+  user.passwordChangedAt = ctx.clock.now();
+  user.tokenEpoch = (user.tokenEpoch ?? 0) + 1;
+  user.keptSession = keptSession;
+  delete user.passwordFailures;
   return user;
 }
 
@@ -145,6 +220,13 @@ const operations = {
     if (typeof email !== 'string' || !/^[^\s@]+@[^\s@]+$/.test(email.trim()))
       fail('InvalidParameterException', 'Invalid email address format.');
     checkPolicy(body.Password);
+    // A user name that reads as an e-mail address is the account's own address, and no
+    // account's address is another's user name: sign-in and codes by address stay with its owner.
+    const name = userKey(body.Username);
+    if (looksLikeEmail(name) && name !== userKey(email))
+      fail('InvalidParameterException', 'Username cannot be of email format, unless it is the email address given.');
+    if (ctx.storage.findUser((u) => userKey(u.email ?? '') === name))
+      fail('UsernameExistsException', 'User already exists');
     const user = await createAccount(ctx, {
       username: body.Username,
       email,
@@ -195,7 +277,7 @@ const operations = {
     if (body.AuthFlow === 'USER_PASSWORD_AUTH') {
       required(body, 'AuthParameters.USERNAME', 'AuthParameters.PASSWORD');
       const user = mustFindAccount(ctx, params.USERNAME);
-      if (!(await passwordMatches(user, params.PASSWORD)))
+      if (!(await passwordMatches(ctx, user, params.PASSWORD)))
         fail('NotAuthorizedException', 'Incorrect username or password.');
       if (!user.confirmed) fail('UserNotConfirmedException', 'User is not confirmed.');
       if (user.status === 'FORCE_CHANGE_PASSWORD') {
@@ -222,9 +304,11 @@ const operations = {
         fail('NotAuthorizedException', e.expired ? 'Refresh Token has expired' : 'Invalid Refresh Token');
       }
       const user = ctx.storage.findUser((u) => u.sub === claims.sub);
-      if (!user || (user.passwordChangedAt ?? 0) > claims.iat * 1000)
-        fail('NotAuthorizedException', 'Refresh Token has been revoked');
-      return { AuthenticationResult: await issueTokens(ctx, user, body.ClientId, false), ChallengeParameters: {} };
+      if (refreshRevoked(user, claims)) fail('NotAuthorizedException', 'Refresh Token has been revoked');
+      return {
+        AuthenticationResult: await issueTokens(ctx, user, body.ClientId, false, claims.sid),
+        ChallengeParameters: {},
+      };
     }
     fail('InvalidParameterException', `Unsupported authentication flow ${String(body.AuthFlow)}`);
   },
@@ -261,29 +345,29 @@ const operations = {
   async ConfirmForgotPassword(ctx, body) {
     required(body, 'ClientId', 'Username', 'ConfirmationCode', 'Password');
     const user = mustFindAccount(ctx, body.Username);
-    useCode(ctx, user, 'reset', body.ConfirmationCode);
     checkPolicy(body.Password);
-    user.password = await hashPassword(body.Password);
-    user.passwordChangedAt = ctx.clock.now();
-    if (user.status === 'FORCE_CHANGE_PASSWORD') user.status = 'CONFIRMED';
+    useCode(ctx, user, 'reset', body.ConfirmationCode);
+    // The code is spent before the (slow) hash, so that it sets one password only.
     ctx.storage.putUser(user);
+    const changed = await setPassword(ctx, user.key, body.Password);
+    if (changed.status === 'FORCE_CHANGE_PASSWORD') changed.status = 'CONFIRMED';
+    ctx.storage.putUser(changed);
     return {};
   },
 
   async ChangePassword(ctx, body) {
     required(body, 'AccessToken', 'PreviousPassword', 'ProposedPassword');
-    const user = await accessUser(ctx, body.AccessToken);
-    if (!(await passwordMatches(user, body.PreviousPassword)))
-      fail('NotAuthorizedException', 'Incorrect username or password.');
+    const { user, claims } = await accessUser(ctx, body.AccessToken);
     checkPolicy(body.ProposedPassword);
-    user.password = await hashPassword(body.ProposedPassword);
-    ctx.storage.putUser(user);
+    if (!(await passwordMatches(ctx, user, body.PreviousPassword)))
+      fail('NotAuthorizedException', 'Incorrect username or password.');
+    ctx.storage.putUser(await setPassword(ctx, user.key, body.ProposedPassword, claims.sid ?? null));
     return {};
   },
 
   async GetUser(ctx, body) {
     required(body, 'AccessToken');
-    const user = await accessUser(ctx, body.AccessToken);
+    const { user } = await accessUser(ctx, body.AccessToken);
     return {
       Username: user.username,
       UserAttributes: [
@@ -316,13 +400,19 @@ export function identityRouter(ctx) {
       res.status(e.status).send(JSON.stringify({ __type: e.type, message: e.message }));
     }
   });
-  // A body that is not JSON at all.
+  // A body that is not JSON at all, or too large.
   router.use((err, _req, res, next) => {
     if (!err || res.headersSent) return next(err);
+    const tooLarge = err.type === 'entity.too.large';
     res
-      .status(400)
+      .status(tooLarge ? 413 : 400)
       .type('application/x-amz-json-1.1')
-      .send(JSON.stringify({ __type: 'SerializationException', message: 'The request body is not valid JSON' }));
+      .send(
+        JSON.stringify({
+          __type: 'SerializationException',
+          message: tooLarge ? 'The request exceeds the limit of 1 MB' : 'The request body is not valid JSON',
+        }),
+      );
   });
   return router;
 }

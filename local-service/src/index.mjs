@@ -12,22 +12,16 @@ import { controlRouter } from './control.mjs';
 import { couchRouter, openDocumentStore } from './couch.mjs';
 import { identityRouter } from './identity.mjs';
 import { loadKeys } from './keys.mjs';
+import { MAX_REQUEST_BYTES, afterBody, sizeText } from './limits.mjs';
 import { miscRouter } from './misc.mjs';
+import { isAllowedOrigin } from './origins.mjs';
 import { MemoryStorage, SqliteStorage } from './storage.mjs';
 import { attachSyncSocket, loadChainCheck, syncRouter } from './sync.mjs';
 
 const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
 
-/**
- * Browsers may call the service from the app's origins only: the loopback web
- * servers (`make run`, tests on free ports; an edition's `<id>.localhost` name)
- * and the desktop host's own scheme.
- */
-export function isAllowedOrigin(origin) {
-  if (origin === undefined || origin === null) return true;
-  if (/^zel:\/\//.test(origin)) return true;
-  return /^https?:\/\/(127\.0\.0\.1|([a-z0-9-]+\.)?localhost|\[::1\])(:\d+)?$/.test(origin);
-}
+// Browsers may call the service from the app's origins only.
+export { isAllowedOrigin };
 
 const corsOptions = {
   origin: (origin, callback) => callback(null, isAllowedOrigin(origin)),
@@ -94,6 +88,12 @@ export async function startLocalService({
     const status = err.status ?? err.statusCode ?? 500;
     if (status >= 500) log.error(`local service: ${req.method} ${req.path} failed: ${err.stack ?? err.message}`);
     if (res.headersSent) return res.end();
+    if (err.type === 'entity.too.large')
+      return afterBody(req, () =>
+        res
+          .status(413)
+          .json({ message: `The request exceeds the limit of ${sizeText(err.limit ?? MAX_REQUEST_BYTES)}` }),
+      );
     const message =
       err.type === 'entity.parse.failed' ? 'Malformed JSON body' : status >= 500 ? 'Internal error' : err.message;
     res.status(status).json({ message });
@@ -102,7 +102,7 @@ export async function startLocalService({
   const server = createServer(app);
   ctx.io = new SocketServer(server, {
     cors: corsOptions,
-    maxHttpBufferSize: 64 * 1024 * 1024,
+    maxHttpBufferSize: MAX_REQUEST_BYTES,
     serveClient: false,
   });
   attachSyncSocket(ctx);

@@ -26,6 +26,15 @@ if (!Number.isInteger(port) || port < 0 || port > 65535) {
 const dataHome = process.env.XDG_DATA_HOME || join(homedir(), '.local', 'share');
 const dataDir = values.memory ? null : (values['data-dir'] ?? join(dataHome, 'morvalen', 'local-service'));
 
+// Nothing a request sends ends the service: an error that escaped its request (a
+// callback of the document store) is logged, and the other requests go on.
+process.on('unhandledRejection', (reason) => {
+  console.error(`local service: unexpected failure: ${reason?.stack ?? reason}`);
+});
+process.on('uncaughtException', (error) => {
+  console.error(`local service: unexpected failure: ${error?.stack ?? error}`);
+});
+
 let service;
 try {
   service = await startLocalService({ port, dataDir, control: values.control, logCodes: true });

@@ -7,6 +7,15 @@ import { existsSync } from 'node:fs';
 import express from 'express';
 
 import { OVERRIDE_HEADER, actorFor, requireUser } from './http-auth.mjs';
+import {
+  MAX_DEPTH,
+  MAX_REQUEST_BYTES,
+  MAX_ROW_BYTES,
+  MAX_TOURNAMENT_ID_LENGTH,
+  jsonBytes,
+  sizeText,
+  nestedDeeper,
+} from './limits.mjs';
 
 const ENGINE_ENTRY = new URL('../../main-app/engine/dist/index.mjs', import.meta.url);
 
@@ -19,7 +28,7 @@ export async function loadChainCheck() {
 }
 
 export class SyncRefusal extends Error {
-  /** kind: "bad" (malformed or foreign rows), "wrong-user", "conflict", "cut-off". */
+  /** kind: "bad" (malformed or foreign rows), "too-large", "wrong-user", "conflict", "cut-off". */
   constructor(kind, message, detail) {
     super(message);
     this.kind = kind;
@@ -27,7 +36,7 @@ export class SyncRefusal extends Error {
   }
 }
 
-const STATUS = { bad: 400, 'wrong-user': 403, conflict: 409, 'cut-off': 503 };
+const STATUS = { bad: 400, 'too-large': 413, 'wrong-user': 403, conflict: 409, 'cut-off': 503 };
 const isText = (v) => typeof v === 'string' && v !== '';
 const isCount = (v) => Number.isInteger(v) && v >= 0;
 const REV = /^(\d+)-(.+)$/;
@@ -44,8 +53,19 @@ export function revNewer(a, b) {
   return a > b;
 }
 
+/** Refuses a tournament id longer than the service keeps. */
+export function checkTournamentId(tournamentId) {
+  if (typeof tournamentId === 'string' && tournamentId.length > MAX_TOURNAMENT_ID_LENGTH)
+    throw new SyncRefusal('too-large', `The tournament id exceeds the limit of ${MAX_TOURNAMENT_ID_LENGTH} characters`);
+}
+
 function checkRow(row, tournamentId) {
   if (!row || typeof row !== 'object' || Array.isArray(row)) throw new SyncRefusal('bad', 'Malformed transaction');
+  const name = isText(row._id) ? ` ${row._id.slice(0, MAX_TOURNAMENT_ID_LENGTH * 2)}` : '';
+  if (nestedDeeper(row, MAX_DEPTH))
+    throw new SyncRefusal('bad', `Transaction${name} is nested deeper than ${MAX_DEPTH} levels`);
+  if (jsonBytes(row) > MAX_ROW_BYTES)
+    throw new SyncRefusal('too-large', `Transaction${name} exceeds the limit of ${sizeText(MAX_ROW_BYTES)}`);
   const { _id, _rev, internalId, number, sync } = row;
   if (
     !isText(_id) ||
@@ -70,6 +90,7 @@ function checkRow(row, tournamentId) {
  * Gives the rows stored.
  */
 export function applyRows(ctx, actor, sport, tournamentId, rows) {
+  checkTournamentId(tournamentId);
   if (!Array.isArray(rows)) throw new SyncRefusal('bad', 'Transactions must be a list');
   for (const row of rows) checkRow(row, tournamentId);
   if (rows.some((row) => row.sync.userId !== actor.userId)) throw new SyncRefusal('wrong-user', 'ZEL-WRONG-USER');
@@ -99,13 +120,21 @@ export function applyRows(ctx, actor, sport, tournamentId, rows) {
   });
 }
 
-/** Sends stored rows to the acting user's sockets other than `except`, tagged with the sender's machine. */
+/**
+ * Sends stored rows to the acting user's sockets other than `except`, tagged with the sender's
+ * machine. A socket whose token has expired gets nothing: its connection is dropped, and the
+ * client comes back with a fresh token (and catches up by its full synchronisation).
+ */
 function fanOut(ctx, actor, sport, tournamentId, machineId, rows, except) {
   if (rows.length === 0) return;
   const message = { machineId, sport, tournamentId, transactions: rows };
   for (const socket of ctx.io.of('/sync').sockets.values()) {
     if (socket === except || socket.data.actor?.userId !== actor.userId) continue;
     if (socket.data.sport && socket.data.sport !== sport) continue;
+    if (!(socket.data.actor.expires > ctx.clock.now())) {
+      cutSocket(socket);
+      continue;
+    }
     socket.emit('tournament-transaction-update', message);
   }
 }
@@ -133,6 +162,7 @@ function tournamentsToSync(ctx, actor, sport, body) {
 
 /** Request 2: rows the client lacks or holds older, and the client's the service lacks or holds older. */
 function compareTournament(ctx, actor, sport, tournamentId, body) {
+  checkTournamentId(tournamentId);
   const valid = (s) =>
     s &&
     typeof s === 'object' &&
@@ -174,7 +204,7 @@ function sendRefusal(res, e) {
 
 export function syncRouter(ctx) {
   const router = express.Router();
-  const json = express.json({ limit: '64mb', strict: false });
+  const json = express.json({ limit: MAX_REQUEST_BYTES, strict: false });
   const auth = requireUser(ctx);
   const base = '/:sport/tournaments/sync';
 

@@ -23,11 +23,15 @@ function sign(ctx, claims, lifetimeSeconds) {
     .sign(ctx.keys.privateKey);
 }
 
-/** The three tokens of a sign-in (`withRefresh` false: a renewal keeps its refresh token). */
-export async function issueTokens(ctx, user, clientId, withRefresh = true) {
+/**
+ * The three tokens of a sign-in (`withRefresh` false: a renewal keeps its refresh token).
+ * `sid` names the session; its tokens carry it, and the refresh token the account's
+ * token epoch (a password change starts a new one).
+ */
+export async function issueTokens(ctx, user, clientId, withRefresh = true, sid = randomUUID()) {
   const nowSeconds = Math.floor(ctx.clock.now() / 1000);
   const groups = user.groups ?? [];
-  const common = { sub: user.sub, email: user.email, ...(groups.length ? { 'cognito:groups': groups } : {}) };
+  const common = { sub: user.sub, email: user.email, sid, ...(groups.length ? { 'cognito:groups': groups } : {}) };
   const lifetime = ctx.tokenLifetimeSeconds;
   const result = {
     AccessToken: await sign(
@@ -51,7 +55,11 @@ export async function issueTokens(ctx, user, clientId, withRefresh = true) {
     TokenType: 'Bearer',
   };
   if (withRefresh)
-    result.RefreshToken = await sign(ctx, { sub: user.sub, token_use: 'refresh' }, REFRESH_LIFETIME_SECONDS);
+    result.RefreshToken = await sign(
+      ctx,
+      { sub: user.sub, token_use: 'refresh', sid, epoch: user.tokenEpoch ?? 0 },
+      REFRESH_LIFETIME_SECONDS,
+    );
   return result;
 }
 

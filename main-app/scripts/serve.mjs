@@ -5,6 +5,7 @@
 // Usage: node scripts/serve.mjs [root] [port]   (port 0 picks a free one)
 import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { pipeline } from 'node:stream';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -26,6 +27,13 @@ const MIME = {
   '.woff': 'font/woff',
   '.txt': 'text/plain; charset=utf-8',
   '.map': 'application/json; charset=utf-8',
+};
+
+// Sent with every answer (the site's `_headers` says the same): no page of another
+// origin may frame the app.
+export const FRAME_HEADERS = {
+  'Content-Security-Policy': "frame-ancestors 'self'",
+  'X-Frame-Options': 'SAMEORIGIN',
 };
 
 /** "*" matches any run of characters; everything else matches itself. */
@@ -68,6 +76,18 @@ function readHostFile(root, name) {
   return existsSync(path) ? readFileSync(path, 'utf8') : '';
 }
 
+/** The answer to a file that could not be read: 404 when it is gone, 500 otherwise. */
+function failed(res, error) {
+  if (res.headersSent) {
+    res.destroy();
+    return;
+  }
+  const gone = error?.code === 'ENOENT' || error?.code === 'EISDIR' || error?.code === 'ENOTDIR';
+  res
+    .writeHead(gone ? 404 : 500, { 'Content-Type': 'text/plain', 'X-Content-Type-Options': 'nosniff' })
+    .end(gone ? 'Not found' : 'Could not read the file');
+}
+
 function fileFor(root, urlPath) {
   let decoded;
   try {
@@ -98,6 +118,7 @@ export function startServer(root, port = 0, options = {}) {
   const rewrites = Object.entries(options.configRewrites ?? {});
 
   const server = createServer((req, res) => {
+    for (const [name, value] of Object.entries(FRAME_HEADERS)) res.setHeader(name, value);
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405).end();
       return;
@@ -127,15 +148,34 @@ export function startServer(root, port = 0, options = {}) {
       if (block.pattern.test(servedPath)) for (const [name, value] of block.headers) headers.set(name, value);
     }
     if (rewrites.length > 0 && file.endsWith(`${sep}zel-app-config.json`)) {
-      let text = readFileSync(file, 'utf8');
+      let text;
+      try {
+        text = readFileSync(file, 'utf8');
+      } catch (error) {
+        failed(res, error);
+        return;
+      }
       for (const [from, to] of rewrites) text = text.split(from).join(to);
       res.writeHead(200, Object.fromEntries(headers));
       res.end(req.method === 'HEAD' ? undefined : text);
       return;
     }
-    res.writeHead(200, Object.fromEntries(headers));
-    if (req.method === 'HEAD') res.end();
-    else createReadStream(file).pipe(res);
+    if (req.method === 'HEAD') {
+      res.writeHead(200, Object.fromEntries(headers)).end();
+      return;
+    }
+    // The file may go between the look-up and the read (a rebuild of the folder): the
+    // answer starts once it is open, and a failed read ends this answer only.
+    const stream = createReadStream(file);
+    const early = (error) => failed(res, error);
+    stream.once('error', early);
+    stream.once('open', () => {
+      stream.off('error', early);
+      res.writeHead(200, Object.fromEntries(headers));
+      pipeline(stream, res, (error) => {
+        if (error && !res.writableEnded) res.destroy();
+      });
+    });
   });
   return new Promise((resolvePromise) => {
     server.listen(port, '127.0.0.1', () => resolvePromise(server));

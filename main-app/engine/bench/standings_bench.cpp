@@ -123,59 +123,93 @@ void BM_StandingsCompute(benchmark::State& state) {
   state.counters["matches"] = static_cast<double>(g.matches.size());
 }
 
-void BM_StandingsRecalculateGroup(benchmark::State& state) {
-  const int entries = static_cast<int>(state.range(0));
-  GroupRecords g = buildGroup(entries);
-  TournamentRepos store("t");
-  ChangeHandlerOptions options;
-  options.manualMode = true;
-  ChangeHandler handler(store, options);
-  TournamentWriter writer(store, handler);
-  TournamentReader reader(store);
-  auto apply = [&](const char* type, Json payload) { handler.applyChange(makeChange(type, std::move(payload))); };
-  apply("ADD_TOURNAMENT", Json{{"tournament", {{"_id", "t"}, {"sport", "table_soccer"}, {"state", "running"}}}});
-  apply("ADD_DISCIPLINE", Json{{"discipline",
-                                {{"_id", "d"},
-                                 {"tournamentId", "t"},
-                                 {"order", 0},
-                                 {"name", "S"},
-                                 {"shortName", "S"},
-                                 {"entryType", "single"}}}});
-  apply("ADD_STAGE", Json{{"stage",
-                           {{"_id", "s"},
-                            {"tournamentId", "t"},
-                            {"disciplineIds", {"d"}},
-                            {"order", 0},
-                            {"state", "running"},
-                            {"name", "Q"},
-                            {"tournamentMode", "swiss"},
-                            {"options", stageOptions()},
-                            {"standingsConfig", standingsConfig()}}}});
-  apply("ADD_GROUP", Json{{"group",
-                           {{"_id", "g"},
-                            {"tournamentId", "t"},
-                            {"disciplineIds", {"d"}},
-                            {"stageId", "s"},
-                            {"order", 0},
-                            {"options", Json::object()},
-                            {"state", "running"}}}});
-  Json entryRecords = Json::array();
-  for (const auto& r : g.relations)
-    entryRecords.push_back(Json{{"_id", r["entryId"]}, {"type", "player_name"}, {"name", r["entryId"]}});
-  apply("ADD_ENTRIES", Json{{"entries", entryRecords}});
-  for (const auto& r : g.relations) store.insert(store.entryRelations, r);
-  for (const auto& r : g.rounds) apply("ADD_ROUND", Json{{"round", r}});
-  apply("ADD_MATCHES", Json{{"matches", g.matches}});
-  handler.createTransaction();
-  standings::StandingsCalculator::recalculateGroup(reader, writer, "g");
-  handler.createTransaction();
-  for (auto _ : state) {
+// The group in a store, its standings computed once.
+struct GroupStore {
+  explicit GroupStore(int entries)
+      : records(buildGroup(entries)), store("t"), handler(store, manual()), writer(store, handler), reader(store) {
+    auto apply = [&](const char* type, Json payload) { handler.applyChange(makeChange(type, std::move(payload))); };
+    apply("ADD_TOURNAMENT", Json{{"tournament", {{"_id", "t"}, {"sport", "table_soccer"}, {"state", "running"}}}});
+    apply("ADD_DISCIPLINE", Json{{"discipline",
+                                  {{"_id", "d"},
+                                   {"tournamentId", "t"},
+                                   {"order", 0},
+                                   {"name", "S"},
+                                   {"shortName", "S"},
+                                   {"entryType", "single"}}}});
+    apply("ADD_STAGE", Json{{"stage",
+                             {{"_id", "s"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"order", 0},
+                              {"state", "running"},
+                              {"name", "Q"},
+                              {"tournamentMode", "swiss"},
+                              {"options", stageOptions()},
+                              {"standingsConfig", standingsConfig()}}}});
+    apply("ADD_GROUP", Json{{"group",
+                             {{"_id", "g"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"stageId", "s"},
+                              {"order", 0},
+                              {"options", Json::object()},
+                              {"state", "running"}}}});
+    Json entryRecords = Json::array();
+    for (const auto& r : records.relations)
+      entryRecords.push_back(Json{{"_id", r["entryId"]}, {"type", "player_name"}, {"name", r["entryId"]}});
+    apply("ADD_ENTRIES", Json{{"entries", entryRecords}});
+    for (const auto& r : records.relations) store.insert(store.entryRelations, r);
+    for (const auto& r : records.rounds) apply("ADD_ROUND", Json{{"round", r}});
+    apply("ADD_MATCHES", Json{{"matches", records.matches}});
+    handler.createTransaction();
     standings::StandingsCalculator::recalculateGroup(reader, writer, "g");
+    handler.createTransaction();
   }
-  if (handler.pendingChangeCount() != 0) state.SkipWithError("unchanged standings were written");
+  static ChangeHandlerOptions manual() {
+    ChangeHandlerOptions options;
+    options.manualMode = true;
+    return options;
+  }
+
+  GroupRecords records;
+  TournamentRepos store;
+  ChangeHandler handler;
+  TournamentWriter writer;
+  TournamentReader reader;
+};
+
+void BM_StandingsRecalculateGroup(benchmark::State& state) {
+  GroupStore g(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    standings::StandingsCalculator::recalculateGroup(g.reader, g.writer, "g");
+  }
+  if (g.handler.pendingChangeCount() != 0) state.SkipWithError("unchanged standings were written");
+}
+
+// One result of the last round turned over before each recalculation: the
+// rows it changes are hashed and written.
+void BM_StandingsRecalculateGroupChanged(benchmark::State& state) {
+  GroupStore g(static_cast<int>(state.range(0)));
+  const Json& last = g.records.matches.back();
+  const std::string matchId = last["_id"].get<std::string>();
+  Json turned = last["encounters"];
+  std::swap(turned[0][0][0], turned[0][0][1]);
+  const Json results[2] = {Json{{"encounters", turned}}, Json{{"encounters", last["encounters"]}}};
+  int flip = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.handler.applyChange(makeChange("UPDATE_MATCH", Json{{"matchId", matchId}, {"match", results[flip]}}));
+    flip = 1 - flip;
+    state.ResumeTiming();
+    standings::StandingsCalculator::recalculateGroup(g.reader, g.writer, "g");
+    state.PauseTiming();
+    g.handler.createTransaction();
+    state.ResumeTiming();
+  }
 }
 
 }  // namespace
 
 BENCHMARK(BM_StandingsCompute)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandingsRecalculateGroup)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandingsRecalculateGroupChanged)->Arg(256)->Unit(benchmark::kMillisecond);

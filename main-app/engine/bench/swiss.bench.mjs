@@ -6,8 +6,19 @@
 // searches a step cap ended (the time of such a round is bounded by the cap,
 // not by the field) and the peak memory of the process.
 //
+//
+// Beside it, in the same run, the npm package tournament-pairings 2.0.1 (a
+// dev dependency of the benchmarks only, bench/package.json) pairs the same
+// state once per field of 256 and 1024 entries: the round given by --peer-round
+// of the few-draws variant, its entries with their scores and the opponents
+// they met. Target: a 1024-entry round within 50 ms and more than 100 times
+// faster than the peer.
+//
 // Usage: node --expose-gc bench/swiss.bench.mjs [--max <entries>] [--style monrad|dutch]
+//        [--peer-round <round, default 8>] [--no-peer]
 import { performance } from 'node:perf_hooks';
+
+import { Swiss as peerSwiss } from 'tournament-pairings';
 
 import { DrawHistory, SwissMode, swissSearchCounters } from '../dist/index.mjs';
 
@@ -18,6 +29,12 @@ const option = (name, fallback) => {
 };
 const maxEntries = Number(option('--max', '1024'));
 const style = option('--style', 'monrad');
+const peerRound = Number(option('--peer-round', '8'));
+const withPeer = !args.includes('--no-peer');
+const PEER_FIELDS = [256, 1024];
+const TARGET_MS = 50;
+const TARGET_ENTRIES = 1024;
+const TARGET_RATIO = 100;
 
 const FIELDS = [
   { entries: 16, rounds: 5 },
@@ -77,8 +94,34 @@ async function timed(run) {
 
 const capNote = (counters) => (counters.capped > 0 ? `${counters.capped} of ${counters.searches}` : '-');
 
+/** The peer's pairing of the same state: every entry with its score and the opponents it met. */
+function peerDraw(entries, rounds, winners) {
+  const history = new DrawHistory(entries, rounds, winners);
+  const met = new Map(entries.map((id) => [id, []]));
+  const hadBye = new Set();
+  for (const round of rounds)
+    for (const match of round) {
+      if (match.length < 2) {
+        hadBye.add(match[0]);
+        continue;
+      }
+      met.get(match[0]).push(match[1]);
+      met.get(match[1]).push(match[0]);
+    }
+  const players = entries.map((id) => ({
+    id,
+    score: history.pointsOf(id),
+    avoid: met.get(id),
+    receivedBye: hadBye.has(id),
+  }));
+  const start = performance.now();
+  const pairs = peerSwiss(players, rounds.length + 1);
+  return { time: performance.now() - start, matches: pairs.length };
+}
+
 const perRound = [];
 const summary = [];
+const peers = [];
 
 for (const variant of VARIANTS) {
   for (const field of FIELDS) {
@@ -109,6 +152,23 @@ for (const variant of VARIANTS) {
       const draw = await timed(() => mode.newRound(order, rounds, winners, options));
       const round = draw.value[0] ?? [];
       drawTimes.push(draw.time);
+      if (withPeer && variant === VARIANTS[0] && r + 1 === peerRound && PEER_FIELDS.includes(field.entries)) {
+        const theirs = peerDraw(order, rounds, winners);
+        const ratio = theirs.time / draw.time;
+        const target = field.entries === TARGET_ENTRIES;
+        peers.push({
+          field: field.entries,
+          round: r + 1,
+          'engine ms': ms(draw.time),
+          'tournament-pairings ms': ms(theirs.time),
+          'peer / engine': `x${ratio.toFixed(0)}`,
+          'peer matches': theirs.matches,
+          target: target
+            ? `${TARGET_MS} ms and x${TARGET_RATIO}: ` +
+              (draw.time <= TARGET_MS && ratio > TARGET_RATIO ? 'met' : 'NOT MET')
+            : '',
+        });
+      }
       capped += draw.counters.capped + preDraw.counters.capped;
       perRound.push({
         field: field.entries,
@@ -127,6 +187,7 @@ for (const variant of VARIANTS) {
     }
     mode.destroy();
     const mean = (list) => list.reduce((a, b) => a + b, 0) / Math.max(1, list.length);
+    const targeted = field.entries === TARGET_ENTRIES;
     summary.push({
       field: field.entries,
       results: variant.name,
@@ -137,6 +198,9 @@ for (const variant of VARIANTS) {
       'pre-draw ms max': preDrawTimes.length ? ms(Math.max(...preDrawTimes)) : '',
       'capped searches': capped,
       'peak rss MB': mb(peakRss),
+      target: targeted
+        ? `draw <= ${TARGET_MS} ms: ` + (Math.max(...drawTimes) <= TARGET_MS ? 'met' : 'NOT MET (max)')
+        : '',
     });
   }
 }
@@ -144,6 +208,12 @@ for (const variant of VARIANTS) {
 console.log(`Swiss draws through the facade (${style}); times in ms per call.`);
 console.table(perRound);
 console.table(summary);
+if (peers.length) {
+  console.log(
+    `The same state paired by tournament-pairings 2.0.1 (round ${peerRound}, ${VARIANTS[0].name}), in this run:`,
+  );
+  console.table(peers);
+}
 console.log(
   'A "searches capped" entry "k of n": a step cap ended k of the n matching searches of that call, so its time is ' +
     'bounded by the cap (200000 steps per window search, 20000 per forced bye, lookahead and probe, 800000 for the ' +

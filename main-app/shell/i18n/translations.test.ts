@@ -2,11 +2,16 @@ import { HttpBackend, HttpErrorResponse, HttpResponse, type HttpEvent, type Http
 import { importProvidersFrom } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
+import { parse, type Token } from '@messageformat/parser';
 import { TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
-import { join, relative, resolve } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { firstValueFrom, Observable } from 'rxjs';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { changeTypes, loadEngine, transactionNames } from '@zel/engine';
+
+import { engineModuleFactory } from '../../engine/ts/src/module';
 
 import { AppLogger } from '@zel/engine';
 
@@ -62,6 +67,35 @@ function englishKeys(): Set<string> {
   return keys;
 }
 
+/**
+ * What a text asks of its parameters: every placeholder with its kind ("plural", "select", ...,
+ * or "" for a plain one) and, for a select, its cases; plural cases follow each language's rules.
+ */
+function placeholders(text: string): string[] {
+  const found = new Set<string>();
+  const walk = (tokens: Token[]) => {
+    for (const token of tokens) {
+      if (token.type === 'argument') found.add(`${token.arg}`);
+      else if (token.type === 'function') found.add(`${token.arg}:${token.key}`);
+      else if (token.type === 'plural' || token.type === 'selectordinal' || token.type === 'select') {
+        const cases = token.type === 'select' ? `(${token.cases.map((c) => c.key).join('|')})` : '';
+        found.add(`${token.arg}:${token.type}${cases}`);
+        for (const c of token.cases) walk(c.tokens);
+      }
+    }
+  };
+  walk(parse(text, { strict: false }));
+  return [...found].sort();
+}
+
+/** The keys the pages build at run time from the engine's own lists. */
+function runTimeKeys(): string[] {
+  return [
+    ...transactionNames().map((name) => `SYNC-TRANSACTION-${name}`),
+    ...changeTypes().map((type) => `SYNC-CHANGE-${type}`),
+  ];
+}
+
 /** Serves the translation files from the source tree, recording each request. */
 class DiskBackend extends HttpBackend {
   readonly requests: HttpRequest<unknown>[] = [];
@@ -96,6 +130,8 @@ function translations(sport: string): { translate: TranslateService; backend: Di
   return { translate, backend };
 }
 
+beforeAll(() => loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') }));
+
 describe('translation files', () => {
   const files = jsonFiles(I18N);
 
@@ -120,7 +156,7 @@ describe('translation files', () => {
     }
   });
 
-  it('compile in their language with the configured options', () => {
+  it('compile in their language with the configured options', { timeout: 60_000 }, () => {
     const compiler = new TranslateMessageFormatCompiler({ ...MESSAGE_FORMAT_OPTIONS, throwOnError: true });
     for (const file of files) {
       const lang = file.slice(-7, -5);
@@ -130,16 +166,43 @@ describe('translation files', () => {
     }
   });
 
-  it('give English and German the same keys; other languages only keys English has', () => {
+  it('give all five languages the same keys (the problem report is English-only in nl, it and da)', () => {
     for (const ns of TRANSLATION_NAMESPACES) {
-      const en = Object.keys(readTable(join(I18N, ns, 'en.json')));
-      expect(Object.keys(readTable(join(I18N, ns, 'de.json'))).sort(), ns).toEqual([...en].sort());
-      for (const lang of ['nl', 'it', 'da']) {
-        for (const key of Object.keys(readTable(join(I18N, ns, `${lang}.json`))))
-          expect(en, `${ns}/${lang}`).toContain(key);
+      const en = Object.keys(readTable(join(I18N, ns, 'en.json'))).sort();
+      for (const lang of LANGUAGES.slice(1)) {
+        const keys = Object.keys(readTable(join(I18N, ns, `${lang}.json`))).sort();
+        if (ns === 'error-report' && ['nl', 'it', 'da'].includes(lang)) expect(keys, `${ns}/${lang}`).toEqual([]);
+        else expect(keys, `${ns}/${lang}`).toEqual(en);
       }
     }
-    for (const lang of ['nl', 'it', 'da']) expect(readTable(join(I18N, 'error-report', `${lang}.json`))).toEqual({});
+  });
+
+  it('give every text the placeholders, plurals and selections of its English one', () => {
+    const english = new Map<string, string>();
+    for (const ns of TRANSLATION_NAMESPACES)
+      for (const [key, text] of Object.entries(readTable(join(I18N, ns, 'en.json')))) english.set(key, text);
+    const mismatches: string[] = [];
+    for (const file of files) {
+      const lang = file.slice(-7, -5);
+      const sport = file.includes('sport-overrides') ? readTable(join(dirname(file), 'en.json')) : {};
+      for (const [key, text] of Object.entries(readTable(file))) {
+        const reference = english.get(key) ?? sport[key];
+        if (reference === undefined || (lang === 'en' && !file.includes('sport-overrides'))) continue;
+        const want = placeholders(reference).join(' ');
+        const got = placeholders(text).join(' ');
+        if (want !== got) mismatches.push(`${relative(I18N, file)} ${key}: [${got}] instead of [${want}]`);
+      }
+    }
+    expect(mismatches).toEqual([]);
+  });
+
+  it('name every transaction and every change type of the engine', () => {
+    const sync = readTable(join(I18N, 'sync', 'en.json'));
+    const keys = runTimeKeys();
+    expect(keys).toContain('SYNC-CHANGE-ADD_ENTRIES');
+    expect(keys).toContain('SYNC-TRANSACTION-SAVE_MATCH_RESULT');
+    expect(changeTypes()).toHaveLength(55);
+    expect(keys.filter((key) => !(key in sync))).toEqual([]);
   });
 
   it('have a text in English for every key the sources use', () => {
@@ -239,6 +302,55 @@ describe('loading and resolving translations', () => {
     const { translate } = translations('petanque');
     await firstValueFrom(translate.use(lang));
     expect(translate.instant('COMMON-BTN-ADD_COURT')).toBe(text);
+  });
+
+  it('gives the petanque override the same keys in every language', () => {
+    const dir = join(I18N, 'shared', 'sport-overrides', 'petanque');
+    const english = Object.keys(readTable(join(dir, 'en.json')));
+    const known = englishKeys();
+    for (const lang of LANGUAGES) {
+      const keys = Object.keys(readTable(join(dir, `${lang}.json`)));
+      expect(
+        english.filter((key) => !keys.includes(key)),
+        lang,
+      ).toEqual([]);
+      expect(
+        keys.filter((key) => !known.has(key)),
+        lang,
+      ).toEqual([]);
+    }
+  });
+
+  it.each([
+    ['en', /\b(tables?|courts?|goals?|DYP|monster|whist|foosball|kicker)\b/i],
+    ['de', /(?<![a-zäöüß])tisch|\btor(e|en)?\b|tordifferenz|gegentor|\bDYP\b|monster|whist|kicker/i],
+  ])('leaves no table-soccer word in the petanque court, score and mode texts in %s', async (lang, tableSoccer) => {
+    const german = new Map<string, string>();
+    for (const ns of TRANSLATION_NAMESPACES)
+      for (const [key, text] of Object.entries(readTable(join(I18N, ns, 'de.json')))) german.set(key, text);
+    // Court texts are those the table-soccer edition words with "Tisch"; score texts name goals.
+    const keys = [...german]
+      .filter(
+        ([key, text]) =>
+          /COURT|GOAL|goals|^COMMON-MODES-|^TOURNAMENT_SETUP-ENTRY_TYPE-/.test(key) ||
+          /(?<![a-zäöüß])tisch/i.test(text),
+      )
+      .map(([key]) => key);
+    expect(keys).toContain('COMMON-TOURNAMENT-COURT_NAME');
+    expect(keys).toContain('TOURNAMENT_SETUP-FORM_LABEL-GOALS');
+    const { translate } = translations('petanque');
+    await firstValueFrom(translate.use(lang));
+    const left = keys
+      .map((key) => [key, translateKey(translate, key, { number: 13, value: 13, name: '1', tableName: '1' })])
+      .filter(([, text]) => tableSoccer.test(text));
+    expect(left).toEqual([]);
+    expect(translate.instant('COMMON-MODES-monster_dyp')).toBe(lang === 'en' ? 'Super Melee' : 'Super Mêlée');
+    expect(translate.instant('COMMON-MODES-whist')).toBe(
+      lang === 'en' ? "Doubles Mix'n'Match" : "Doublette Mix'n'Match",
+    );
+    expect(translate.instant('TOURNAMENT_SETUP-SELECT_OPTION-GOALS', { value: 13 })).toBe(
+      lang === 'en' ? '13 points' : '13 Punkte',
+    );
   });
 
   it('falls back to English for a key the language lacks (Danish problem report)', async () => {

@@ -1,5 +1,6 @@
-// Bridge commands of the core helpers: ids, the transaction chain check and
-// the record hasher with its digests.
+// Bridge commands of the core helpers: ids, the transaction chain check, the
+// record hasher with its digests, and the lists of change types and
+// transaction names.
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,9 +8,11 @@
 #include "bridge/command.hpp"
 #include "bridge/registry.hpp"
 #include "core/chain.hpp"
+#include "core/changes.hpp"
 #include "core/ids.hpp"
 #include "core/record.hpp"
 #include "core/record_hasher.hpp"
+#include "core/transaction_names.hpp"
 #include "util/errors.hpp"
 #include "util/sha1.hpp"
 
@@ -57,6 +60,9 @@ const std::vector<CommandSpec>& coreCommands() {
       // Plain digests of a text's UTF-8 bytes (SHA-256 makes the revision suffix of stored transactions).
       command("digest.sha1", "text: text", "string", [](const Args& a) -> Json { return sha1Hex(a.text("text")); }),
       command("digest.sha256", "text: text", "string", [](const Args& a) -> Json { return sha256Hex(a.text("text")); }),
+      // The pages name every change and every transaction by a translated text built from these.
+      command("changes.types", "", "string[]", [](const Args&) -> Json { return changeTypes(); }),
+      command("transactions.names", "", "string[]", [](const Args&) -> Json { return transactionNames(); }),
   };
   return table;
 }

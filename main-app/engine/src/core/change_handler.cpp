@@ -42,8 +42,17 @@ ChangeHandler::ChangeHandler(TournamentRepos& store, ChangeHandlerOptions option
 
 void ChangeHandler::applyChange(const Json& change, bool log) {
   if (log) {
-    if (!isTransient(change)) checkStoredChangeDepth(change);
-    pending_.push_back(change);
+    if (isTransient(change)) {
+      // A transient change never enters a transaction: the pending list keeps
+      // only its type and mark (standings rows are not copied once more).
+      Json mark = Json::object();
+      mark["change"] = str(change, "change");
+      mark["transient"] = true;
+      pending_.push_back(std::move(mark));
+    } else {
+      checkStoredChangeDepth(change);
+      pending_.push_back(change);
+    }
     if (!manualMode_) restartTimer();
   }
   applyChangeToStore(store_, change);

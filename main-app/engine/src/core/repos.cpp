@@ -84,9 +84,27 @@ void TournamentRepos::put(Collection& c, const std::string& key, Json record) {
   notify(c, "update", *c.get(newKey));
 }
 
+namespace {
+
+// Whether merging `record` into `stored` gives `record` itself: both hold the
+// same fields in the same order, and the record removes none.
+bool mergeGivesRecord(const Json& stored, const Json& record) {
+  if (!stored.is_object() || !record.is_object() || stored.size() != record.size()) return false;
+  for (auto i = stored.begin(), j = record.begin(); j != record.end(); ++i, ++j)
+    if (j.value().is_discarded() || i.key() != j.key()) return false;
+  return true;
+}
+
+}  // namespace
+
 void TournamentRepos::upsert(Collection& c, const Json& record) {
   std::string key = c.keyOf(record);
   if (const Json* stored = c.get(key)) {
+    // A recomputed record (a standings row) mostly has the stored one's fields.
+    if (mergeGivesRecord(*stored, record)) {
+      put(c, key, record);
+      return;
+    }
     Json next = *stored;
     mergeInto(next, record);
     put(c, key, std::move(next));

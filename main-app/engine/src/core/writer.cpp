@@ -496,7 +496,7 @@ void TournamentWriter::markDisciplinesAsPaid(const std::string& tournamentId, co
   write(change::MARK_DISCIPLINES_PAID, obj({{"playerId", playerId}, {"paymentFlags", changed}}));
 }
 
-void TournamentWriter::updateStandings(const std::string& groupId, const Json& rows) {
+void TournamentWriter::updateStandings(const std::string& groupId, Json rows) {
   if (!rows.is_array() || rows.empty()) return;
   checkIds({{"groupId", groupId}});
   std::set<std::string> newIds;
@@ -505,14 +505,18 @@ void TournamentWriter::updateStandings(const std::string& groupId, const Json& r
   for (const Json* row : store_.standings.where("groupId", groupId))
     if (!newIds.count(str(*row, "_id"))) removed.push_back(str(*row, "_id"));
   Json updated = Json::array();
-  for (const auto& r : rows) {
+  for (auto& r : rows) {
     const Json* stored = store_.standings.get(str(r, "_id"));
     const Json* storedHash = stored ? field(*stored, "hash") : nullptr;
     const Json* hash = field(r, "hash");
-    if (!stored || !storedHash || !hash || *storedHash != *hash) updated.push_back(r);
+    if (!stored || !storedHash || !hash || *storedHash != *hash) updated.push_back(std::move(r));
   }
   if (!removed.empty()) write(change::REMOVE_STANDINGS, obj({{"standingIds", removed}}));
-  if (!updated.empty()) write(change::UPDATE_STANDINGS, obj({{"standings", updated}}));
+  if (!updated.empty()) {
+    Json payload = Json::object();
+    payload["standings"] = std::move(updated);  // the rows are moved, not copied
+    write(change::UPDATE_STANDINGS, std::move(payload));
+  }
 }
 
 void TournamentWriter::updateTournamentOptions(const std::string& tournamentId, const Json& options) {

@@ -92,7 +92,7 @@ class TournamentWriter {
   void removePreRegistration(const std::vector<std::string>& entryIds, const std::string& disciplineId);
   void markDisciplinesAsPaid(const std::string& tournamentId, const std::string& playerId, const Json& flags);
 
-  void updateStandings(const std::string& groupId, const Json& rows);
+  void updateStandings(const std::string& groupId, Json rows);
   void updateTournamentOptions(const std::string& tournamentId, const Json& options);
 
   void addCourts(const Json& courts);

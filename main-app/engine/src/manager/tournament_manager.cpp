@@ -8,6 +8,7 @@
 #include "core/ids.hpp"
 #include "core/record.hpp"
 #include "core/record_hasher.hpp"
+#include "core/transaction_names.hpp"
 #include "manager/court_manager.hpp"
 #include "manager/discipline_manager.hpp"
 #include "manager/stage_manager.hpp"
@@ -174,6 +175,8 @@ void TournamentManager::logWarn(const std::string& message) const { zel::log("wa
 TournamentManager::Scope::Scope(PersistenceService& p, const char* transaction)
     : p_(p), uncaught_(std::uncaught_exceptions()) {
   if (!transaction) return;
+  // Every name has a text in the pages' transaction timeline.
+  if (!isTransactionName(transaction)) throw EngineError(std::string("Unknown transaction name: ") + transaction);
   batch_ = p_.changeHandler.mark();
   checkpoint_.emplace(p_.store());
   p_.prepareTransaction(transaction);

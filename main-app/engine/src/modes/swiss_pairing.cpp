@@ -39,6 +39,32 @@ SwissContext::SwissContext(const std::vector<Id>& entryList, const DrawHistory& 
   }
   // Partners in the order the search tries them: partner score, then list order.
   sortedStart.assign(1, 0);
+  sortedAdj.reserve(static_cast<std::size_t>(n) * (n > 0 ? n - 1 : 0));
+  if (style == PairingStyle::Monrad) {
+    // The score is |half-point difference| x n + |position difference| with
+    // the position difference below n: partners in order of their half-point
+    // difference, then of their distance, the earlier of two at one distance
+    // first. Walking outwards from each entry gives every difference its
+    // partners in that order.
+    int minHalf = maxHalf;
+    for (int i = 0; i < n; ++i) minHalf = std::min(minHalf, halfPoints[i]);
+    std::vector<std::vector<int>> byDifference(static_cast<std::size_t>(maxHalf - minHalf) + 1);
+    for (int i = 0; i < n; ++i) {
+      for (auto& bucket : byDifference) bucket.clear();
+      const std::uint16_t* metRow = history.againstMatrix().row(hid[i]);
+      auto consider = [&](int j) {
+        if (metRow[hid[j]] == 0) byDifference[std::abs(halfPoints[i] - halfPoints[j])].push_back(j);
+      };
+      for (int d = 1; d < n; ++d) {
+        if (i - d >= 0) consider(i - d);
+        if (i + d < n) consider(i + d);
+        if (i - d < 0 && i + d >= n) break;
+      }
+      for (const auto& bucket : byDifference) sortedAdj.insert(sortedAdj.end(), bucket.begin(), bucket.end());
+      sortedStart.push_back(static_cast<int>(sortedAdj.size()));
+    }
+    return;
+  }
   std::vector<std::pair<long long, int>> row;
   for (int i = 0; i < n; ++i) {
     row.clear();
@@ -76,18 +102,7 @@ class Lookahead {
       }
       local_[i] = it->second;
     }
-    const int total = static_cast<int>(all_.size());
-    graph_.clear(total);
-    for (int a = 0; a < total; ++a) {
-      const std::uint16_t* metRow = all_[a] >= 0 ? ctx.history.againstMatrix().row(all_[a]) : nullptr;
-      for (int b = 0; b < total; ++b) {
-        if (b == a) continue;
-        if (metRow && all_[b] >= 0 && metRow[all_[b]] > 0) continue;
-        graph_.adj.push_back(b);
-      }
-      graph_.closeRow();
-    }
-    partner_.assign(total, -1);
+    partner_.assign(all_.size(), -1);
   }
 
   // The never-met graph of all entries without the candidate's pairs.
@@ -97,6 +112,13 @@ class Lookahead {
       partner_[local_[p.first]] = local_[p.second];
       partner_[local_[p.second]] = local_[p.first];
     }
+    // The search below answers "infeasible" only when no matching exists: it
+    // tries every partner of every vertex it places (and, for an odd count,
+    // every vertex as the bye) and a graph with a matching passes its parity
+    // test. So a matching found any other way gives the same answer; the
+    // graph is nearly complete and a greedy pass mostly finds one at once.
+    if (quickMatching()) return true;
+    if (!graphBuilt_) buildGraph();
     graph_.excludedPartner = &partner_;
     // The candidate's pairs never met, so each partner stands in the other's row.
     graph_.excludedAreEdges = true;
@@ -106,12 +128,86 @@ class Lookahead {
   }
 
  private:
+  // The never-met graph of all entries, in list order.
+  void buildGraph() {
+    const int total = static_cast<int>(all_.size());
+    graph_.clear(total);
+    for (int a = 0; a < total; ++a) {
+      const std::uint16_t* metRow = all_[a] >= 0 ? ctx_.history.againstMatrix().row(all_[a]) : nullptr;
+      for (int b = 0; b < total; ++b) {
+        if (b == a) continue;
+        if (metRow && all_[b] >= 0 && metRow[all_[b]] > 0) continue;
+        graph_.adj.push_back(b);
+      }
+      graph_.closeRow();
+    }
+    graphBuilt_ = true;
+  }
+
+  bool compatible(int a, int b) const {
+    if (a == b || partner_[a] == b) return false;
+    return all_[a] < 0 || all_[b] < 0 || ctx_.history.againstMatrix().get(all_[a], all_[b]) == 0;
+  }
+
+  // A matching of every vertex (all but one for an odd count) of the graph
+  // the search runs on: each vertex in turn takes the first free compatible
+  // vertex after it; two vertices left without one are paired, or each takes
+  // one vertex of a pair whose other vertex can take the other. False when
+  // that does not complete a matching (one may still exist).
+  bool quickMatching() {
+    const int total = static_cast<int>(all_.size());
+    used_.assign(total, 0);
+    pairs_.clear();
+    left_.clear();
+    for (int v = 0; v < total; ++v) {
+      if (used_[v]) continue;
+      used_[v] = 1;
+      int w = v + 1;
+      while (w < total && (used_[w] || !compatible(v, w))) ++w;
+      if (w == total) {
+        left_.push_back(v);
+        continue;
+      }
+      used_[w] = 1;
+      pairs_.emplace_back(v, w);
+    }
+    while (left_.size() >= 2) {
+      const int x = left_.back();
+      left_.pop_back();
+      const int y = left_.back();
+      left_.pop_back();
+      if (compatible(x, y)) {
+        pairs_.emplace_back(x, y);
+        continue;
+      }
+      bool mended = false;
+      for (std::size_t k = 0; k < pairs_.size() && !mended; ++k) {
+        const auto [a, b] = pairs_[k];
+        if (compatible(x, a) && compatible(y, b)) {
+          pairs_[k] = {x, a};
+          pairs_.emplace_back(y, b);
+          mended = true;
+        } else if (compatible(x, b) && compatible(y, a)) {
+          pairs_[k] = {x, b};
+          pairs_.emplace_back(y, a);
+          mended = true;
+        }
+      }
+      if (!mended) return false;
+    }
+    return true;  // an odd count leaves one vertex for the bye
+  }
+
   const SwissContext& ctx_;
+  std::vector<char> used_;
+  std::vector<std::pair<int, int>> pairs_;
+  std::vector<int> left_;
   std::vector<int> all_;    // history index per entry of the group (-1: unknown)
   std::vector<int> local_;  // position -> index in all_
   std::vector<int> start_;
   std::vector<int> adj_;  // never met, list order
   std::vector<int> partner_;
+  bool graphBuilt_ = false;  // built when a quick matching is not found
   CompatGraph graph_;
 };
 
@@ -119,6 +215,7 @@ class Lookahead {
 
 void SwissPairing::buildWindowGraph(const SwissContext& ctx, int window, int excluded, CompatGraph& out) {
   out.clear(ctx.n);
+  out.adj.reserve(ctx.sortedAdj.size());
   for (int i = 0; i < ctx.n; ++i) {
     if (i != excluded) {
       for (int k = ctx.sortedStart[i]; k < ctx.sortedStart[i + 1]; ++k) {
@@ -174,49 +271,78 @@ namespace {
 long long square(long long x) { return x * x; }
 
 // The swap pass with its scores inlined (the public form takes std::function).
+//
+// Each sweep applies the best re-pairing of two pairs: the highest point
+// gain, then the highest closeness gain, the first in the order of the pairs
+// (i, j > i, then A-C before A-D) on ties. A candidate depends only on its
+// two pairs, so the best candidate of each row i (over j > i) is kept, and
+// after a re-pairing of pairs bi and bj only the candidates that hold one of
+// them are looked at again: rows bi and bj whole, and columns bi and bj of
+// the rows before (a row whose best stood in such a column is evaluated
+// whole). The first best of the rows in order is the first best of all.
 template <typename Allowed, typename Accept, typename Closeness>
 std::vector<std::pair<int, int>> improveCloseness(std::vector<std::pair<int, int>> pairs, const Allowed& allowed,
                                                   const std::vector<int>& halfPoints, const Accept& accept,
                                                   const Closeness& closeness) {
   const std::size_t p = pairs.size();
   auto dh = [&](int a, int b) { return static_cast<long long>(std::abs(halfPoints[a] - halfPoints[b])); };
-  for (int sweep = 0; sweep < SwissPairing::MAX_CLOSENESS_SWEEPS; ++sweep) {
-    bool found = false;
-    long long bestPoints = 0, bestClose = 0;
-    std::size_t bi = 0, bj = 0;
-    int bestVariant = 0;
-    for (std::size_t i = 0; i < p; ++i) {
-      const int a = pairs[i].first, b = pairs[i].second;
-      const long long pointsAB = dh(a, b);
-      const long long closeAB = closeness(a, b);
-      for (std::size_t j = i + 1; j < p; ++j) {
-        const int c = pairs[j].first, d = pairs[j].second;
-        const long long beforePoints = pointsAB + dh(c, d);
-        const long long beforeClose = closeAB + closeness(c, d);
-        for (int variant = 0; variant < 2; ++variant) {
-          // variant 0: A-C, B-D; variant 1: A-D, B-C
-          const int x1 = a, y1 = variant == 0 ? c : d;
-          const int x2 = b, y2 = variant == 0 ? d : c;
-          const long long gainPoints = beforePoints - (dh(x1, y1) + dh(x2, y2));
-          if (gainPoints < 0) continue;
-          if (found && gainPoints < bestPoints) continue;
-          const long long gainClose = beforeClose - (closeness(x1, y1) + closeness(x2, y2));
-          if (gainPoints == 0 && gainClose <= 0) continue;
-          if (found && gainPoints == bestPoints && gainClose <= bestClose) continue;
-          if (!allowed(x1, y1) || !allowed(x2, y2)) continue;
-          found = true;
-          bestPoints = gainPoints;
-          bestClose = gainClose;
-          bi = i;
-          bj = j;
-          bestVariant = variant;
-        }
-      }
+  struct Candidate {
+    bool any = false;
+    long long points = 0, close = 0;
+    std::size_t j = 0;
+    int variant = 0;
+  };
+  // Whether (points, close) at (j, variant) comes before the best so far.
+  auto better = [](const Candidate& c, const Candidate& best) {
+    if (!best.any) return true;
+    if (c.points != best.points) return c.points > best.points;
+    if (c.close != best.close) return c.close > best.close;
+    return c.j < best.j || (c.j == best.j && c.variant < best.variant);
+  };
+  // The qualifying re-pairing of pairs i and j in the given variant, if any.
+  auto evaluate = [&](std::size_t i, std::size_t j, int variant, Candidate& out) {
+    const int a = pairs[i].first, b = pairs[i].second, c = pairs[j].first, d = pairs[j].second;
+    // variant 0: A-C, B-D; variant 1: A-D, B-C
+    const int x1 = a, y1 = variant == 0 ? c : d;
+    const int x2 = b, y2 = variant == 0 ? d : c;
+    const long long gainPoints = dh(a, b) + dh(c, d) - (dh(x1, y1) + dh(x2, y2));
+    if (gainPoints < 0) return false;
+    const long long gainClose = closeness(a, b) + closeness(c, d) - (closeness(x1, y1) + closeness(x2, y2));
+    if (gainPoints == 0 && gainClose <= 0) return false;
+    if (!allowed(x1, y1) || !allowed(x2, y2)) return false;
+    out.any = true;
+    out.points = gainPoints;
+    out.close = gainClose;
+    out.j = j;
+    out.variant = variant;
+    return true;
+  };
+  auto offer = [&](std::size_t i, std::size_t j, Candidate& best) {
+    for (int variant = 0; variant < 2; ++variant) {
+      Candidate c;
+      if (evaluate(i, j, variant, c) && better(c, best)) best = c;
     }
-    if (!found) break;
+  };
+  auto rowBest = [&](std::size_t i) {
+    Candidate best;
+    for (std::size_t j = i + 1; j < p; ++j) offer(i, j, best);
+    return best;
+  };
+  std::vector<Candidate> rows(p);
+  for (std::size_t i = 0; i < p; ++i) rows[i] = rowBest(i);
+  for (int sweep = 0; sweep < SwissPairing::MAX_CLOSENESS_SWEEPS; ++sweep) {
+    std::size_t bi = p;
+    for (std::size_t i = 0; i < p; ++i) {
+      if (!rows[i].any) continue;
+      if (bi == p || rows[i].points > rows[bi].points ||
+          (rows[i].points == rows[bi].points && rows[i].close > rows[bi].close))
+        bi = i;
+    }
+    if (bi == p) break;
+    const std::size_t bj = rows[bi].j;
     auto next = pairs;
     const int a = pairs[bi].first, b = pairs[bi].second, c = pairs[bj].first, d = pairs[bj].second;
-    if (bestVariant == 0) {
+    if (rows[bi].variant == 0) {
       next[bi] = {a, c};
       next[bj] = {b, d};
     } else {
@@ -225,6 +351,18 @@ std::vector<std::pair<int, int>> improveCloseness(std::vector<std::pair<int, int
     }
     if (!accept(next)) break;
     pairs = std::move(next);
+    for (std::size_t i = 0; i < bj; ++i) {
+      if (i == bi) continue;
+      Candidate& best = rows[i];
+      if (best.any && (best.j == bi || best.j == bj)) {
+        best = rowBest(i);
+        continue;
+      }
+      if (i < bi) offer(i, bi, best);
+      offer(i, bj, best);
+    }
+    rows[bi] = rowBest(bi);
+    rows[bj] = rowBest(bj);
   }
   return pairs;
 }

@@ -209,7 +209,7 @@ void StandingsCalculator::recalculateGroup(const TournamentReader& reader, Tourn
     rows.get_ref<Json::array_t&>().reserve(rowsOfGroup.size());
     for (auto& row : rowsOfGroup) rows.push_back(std::move(row));
   }
-  writer.updateStandings(groupId, rows);
+  writer.updateStandings(groupId, std::move(rows));
 }
 
 void StandingsCalculator::recalculateTournament(const TournamentReader& reader, TournamentWriter& writer,

@@ -46,6 +46,8 @@ const reposCommands = engineCommands('repos', [
   'loadFromDump',
 ]);
 const snapshotCommands = engineCommands('snapshot', ['export']);
+const changesCommands = engineCommands('changes', ['types']);
+const transactionsCommands = engineCommands('transactions', ['names']);
 const changeHandlerCommands = engineCommands('changeHandler', [
   'applyChange',
   'prepareTransaction',
@@ -174,6 +176,16 @@ export function encodeUndefined(value: unknown): unknown {
     return out;
   }
   return value;
+}
+
+/** The engine's change types, each once (a change record's `change`). */
+export function changeTypes(): string[] {
+  return changesCommands.types<string[]>();
+}
+
+/** Every name a transaction can carry (a transaction's `name`). */
+export function transactionNames(): string[] {
+  return transactionsCommands.names<string[]>();
 }
 
 /**

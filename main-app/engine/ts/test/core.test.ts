@@ -6,7 +6,9 @@ import {
   TournamentManager,
   TournamentRepos,
   UnknownHandleError,
+  changeTypes,
   engineCall,
+  transactionNames,
   validateTransactionChain,
   type Transaction,
   runLocked,
@@ -274,5 +276,23 @@ describe('validateTransactionChain', () => {
       lastValidTransactionId: `${T}:1`,
       lastValidTransactionNumber: 1,
     });
+  });
+});
+
+describe('the names the pages translate', () => {
+  it('lists the 55 change types and every transaction name once, the manager using only those', async () => {
+    const types = changeTypes();
+    expect(new Set(types).size).toBe(55);
+    expect(types).toContain('ADD_ENTRIES');
+    const names = transactionNames();
+    expect(new Set(names).size).toBe(names.length);
+    expect(names).toEqual(expect.arrayContaining(['CREATE_TOURNAMENT', 'SAVE_MATCH_RESULT', 'IMPORT_TOURNAMENT']));
+    const repos = new TournamentRepos(T);
+    const p = new PersistenceService(repos, { manualMode: true });
+    open.push({ repos, service: p });
+    await new TournamentManager(T, p).createTournament('table_soccer', { name: 'Cup' });
+    const made = p.createTransaction();
+    expect(made.map((t) => t.name)).toEqual(['CREATE_TOURNAMENT']);
+    expect(made.flatMap((t) => t.changes.map((c) => c.change)).every((c) => types.includes(c))).toBe(true);
   });
 });

@@ -1,5 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
+import { TranslateService } from '@ngx-translate/core';
+import { readFileSync } from 'node:fs';
 import { Subject } from 'rxjs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -7,9 +9,10 @@ import { NO_PARTNER_ENTRY_ID, type Change } from '@zel/engine';
 
 import { TournamentDbService } from '../../../storage';
 import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
-import { FakeDateFormat, provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { FakeDateFormat, provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { ChangeInfoComponent } from './change-info.component';
-import { timelineTime } from './transaction-tooltip.component';
+import type { TimelineNode } from './timeline-layout';
+import { TransactionTooltipComponent, timelineTime } from './transaction-tooltip.component';
 
 beforeAll(loadTestEngine);
 beforeEach(() => {
@@ -21,6 +24,9 @@ beforeEach(() => {
       { provide: Router, useValue: { url: '/', events: new Subject(), navigate: vi.fn(), navigateByUrl: vi.fn() } },
     ],
   });
+  const sync = (lang: string) =>
+    JSON.parse(readFileSync(`../i18n/sync/${lang}.json`, 'utf8')) as Record<string, string>;
+  useKitTexts({ en: sync('en'), de: sync('de') });
 });
 afterEach(async () => {
   await TestBed.inject(TournamentDbService).close();
@@ -47,7 +53,7 @@ describe('app-change-info', () => {
         { _id: 'p1_p2', type: 'team', players: ['p1', 'p2'] },
       ],
     });
-    expect(element.querySelector('.change-heading')!.textContent).toBe('SYNC-CHANGE-ADD_ENTRIES');
+    expect(element.querySelector('.change-heading')!.textContent).toBe('Participants added');
     expect(lines(element)).toEqual(['Anna Smith', 'Typed Name', 'The Rockets', 'N.N.']);
   });
 
@@ -66,6 +72,35 @@ describe('app-change-info', () => {
       '#m9',
       '#unknown',
     ]);
+  });
+});
+
+describe('app-transaction-tooltip', () => {
+  it('names the transaction and each change in the language', async () => {
+    const transaction = {
+      name: 'SAVE_MATCH_RESULT',
+      number: 3,
+      timestamp: Date.UTC(2027, 3, 17, 9, 30),
+      changes: [{ change: 'ADD_COURTS', courts: [{ _id: 'c1', number: 1, name: '1' }] }],
+    };
+    const node = {
+      transaction,
+      machineName: 'Server',
+      branchColor: '',
+      branchColorName: 'blue',
+    } as unknown as TimelineNode;
+    const fixture = TestBed.createComponent(TransactionTooltipComponent);
+    fixture.componentRef.setInput('node', node);
+    fixture.componentRef.setInput('visible', true);
+    fixture.detectChanges();
+    const element = fixture.nativeElement as HTMLElement;
+    expect(element.querySelector('.title')!.textContent!.trim()).toBe('Result entered #3');
+    expect(element.querySelector('.change-heading')!.textContent).toBe('Courts added');
+    TestBed.inject(TranslateService).use('de');
+    fixture.detectChanges();
+    await fixture.whenStable();
+    expect(element.querySelector('.title')!.textContent!.trim()).toBe('Ergebnis eingetragen #3');
+    expect(element.querySelector('.change-heading')!.textContent).toBe('Tische hinzugefügt');
   });
 });
 

@@ -1,4 +1,13 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, ErrorHandler, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  ErrorHandler,
+  Injectable,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 
 import { AppLogger, type Stage, type StageId } from '@zel/engine';
@@ -17,7 +26,11 @@ export interface DisciplineStageState {
   view: DisciplineView;
 }
 
-/** The tournament setup's side of the stage preparation pages: the wizards' hook and the match settings summary. */
+/**
+ * The tournament setup's side of the stage preparation pages: the wizards' hook and the match
+ * settings summary. Its own factory: without it the port's root factory (no summary) is used.
+ */
+@Injectable()
 class TournamentStageSetup extends StageSetupPort {
   private readonly wizzards = inject(WizzardService);
   readonly matchSettingsSummary = MatchSettingsSummaryComponent;
