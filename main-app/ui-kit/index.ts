@@ -15,6 +15,7 @@ export * from './forms/safari-autocomplete-fix';
 export * from './forms/text-field';
 export * from './forms/textarea';
 export * from './forms/text-limits';
+export * from './forms/paste-limit';
 export * from './forms/datepicker';
 export * from './forms/checkbox';
 export * from './forms/radio-group';

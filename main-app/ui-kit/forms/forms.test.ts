@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 
 import { provideKitTesting, useKitTexts } from '../testing/kit-testing';
 import { ZelCheckbox } from './checkbox';
+import { ZelLengthError, ZelLengthLimit } from './paste-limit';
 import { ZelRadioGroup, RadioOption } from './radio-group';
 import { safariAutocompleteFix } from './safari-autocomplete-fix';
 import { ZelTextarea } from './textarea';
@@ -21,6 +22,17 @@ class FieldHost {
   readonly control = signal(new FormControl('', Validators.required));
   readonly group = new FormGroup({ notes: new FormControl('x', Validators.minLength(3)) });
 }
+
+@Component({
+  imports: [ZelLengthLimit, ZelLengthError],
+  template: `
+    <input class="search" zelLengthLimit #searchLimit="zelLengthLimit" />
+    <zel-length-error class="search-error" [limit]="searchLimit" />
+    <textarea zelLengthLimit="5000" #noteLimit="zelLengthLimit"></textarea>
+    <zel-length-error class="note-error" [limit]="noteLimit" />
+  `,
+})
+class PlainFieldHost {}
 
 const type = (input: HTMLInputElement | HTMLTextAreaElement, text: string) => {
   input.value = text;
@@ -84,6 +96,40 @@ describe('self-binding form controls', () => {
     textarea.setSelectionRange(0, 0);
     expect(paste(textarea, 'y'.repeat(5000))).toBe(true);
     expect(fixture.componentInstance.group.controls.notes.hasError('maxlength')).toBe(true);
+  });
+
+  it('refuses an overlong paste into a plain input whole and shows the field error until the next input', async () => {
+    const fixture = TestBed.createComponent(PlainFieldHost);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const search = root.querySelector('input.search') as HTMLInputElement;
+    const note = root.querySelector('textarea') as HTMLTextAreaElement;
+    const text = (selector: string) => root.querySelector(selector)!.textContent!.trim();
+    const paste = (target: HTMLInputElement | HTMLTextAreaElement, pasted: string) => {
+      const event = new Event('paste', { bubbles: true, cancelable: true }) as ClipboardEvent;
+      Object.defineProperty(event, 'clipboardData', { value: { getData: () => pasted } });
+      target.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect([search.getAttribute('maxlength'), note.getAttribute('maxlength')]).toEqual(['200', '5000']);
+    type(search, 'Mey');
+    search.setSelectionRange(3, 3);
+    expect(paste(search, 'x'.repeat(197))).toBe(false);
+    await fixture.whenStable();
+    expect(text('.search-error')).toBe('');
+    expect(paste(search, 'x'.repeat(198))).toBe(true);
+    await fixture.whenStable();
+    expect(search.value).toBe('Mey');
+    expect(text('.search-error')).toBe('The maximum length is exceeded');
+    expect(search.getAttribute('aria-invalid')).toBe('true');
+    type(search, 'Meyer');
+    await fixture.whenStable();
+    expect(text('.search-error')).toBe('');
+    expect(search.hasAttribute('aria-invalid')).toBe(false);
+    note.setSelectionRange(0, 0);
+    expect(paste(note, 'y'.repeat(5001))).toBe(true);
+    await fixture.whenStable();
+    expect([note.value, text('.note-error')]).toEqual(['', 'The maximum length is exceeded']);
   });
 
   it('shows the required text only once the control is dirty, not after focus and blur', async () => {

@@ -1,12 +1,12 @@
-import { ChangeDetectionStrategy, Component, computed, input, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, signal } from '@angular/core';
 import { ReactiveFormsModule } from '@angular/forms';
 import { MatAutocompleteModule } from '@angular/material/autocomplete';
 import { MatFormFieldModule } from '@angular/material/form-field';
 import { MatInputModule } from '@angular/material/input';
-import { TranslatePipe } from '@ngx-translate/core';
+import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 
-import { SelfBoundControl, dirtyErrorStateMatcher } from '../forms/self-binding';
-import { NAME_MAX_LENGTH } from '../forms/text-limits';
+import { SelfBoundControl, dirtyErrorStateMatcher, formErrorText } from '../forms/self-binding';
+import { NAME_MAX_LENGTH, refuseOverlongPaste } from '../forms/text-limits';
 
 export interface AutocompleteOption {
   /** The shown text (not translated). */
@@ -38,6 +38,7 @@ export function filterSuggestions(options: readonly AutocompleteOption[], text: 
         [placeholder]="placeholder()"
         [matAutocomplete]="auto"
         [attr.maxlength]="maxlength"
+        (paste)="onPaste($event)"
         (input)="filterText.set(input.value)"
         (focus)="filterText.set(input.value)"
       />
@@ -51,6 +52,9 @@ export function filterSuggestions(options: readonly AutocompleteOption[], text: 
           <mat-option [value]="option.value">{{ option.label }}</mat-option>
         }
       </mat-autocomplete>
+      @if (errorText(); as text) {
+        <mat-error>{{ text }}</mat-error>
+      }
     </mat-form-field>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -63,8 +67,18 @@ export class ZelAutocomplete extends SelfBoundControl<string> {
   readonly options = input<AutocompleteOption[]>([]);
 
   protected readonly errorStateMatcher = dirtyErrorStateMatcher;
+  private readonly translate = inject(TranslateService);
+  protected readonly errorText = computed(() => {
+    this.statusTick();
+    return formErrorText(this.control(), this.translate, true);
+  });
   protected readonly filterText = signal('');
   protected readonly suggestions = computed(() => filterSuggestions(this.options(), this.filterText()));
+
+  /** A paste past the limit is refused whole with the field's error, as in the text field. */
+  protected onPaste(event: ClipboardEvent): void {
+    if (refuseOverlongPaste(event, this.maxlength, this.control())) this.statusTick.update((n) => n + 1);
+  }
 
   /** The input shows the option of the control's value: its label, else the value; nothing when none matches. */
   protected readonly displayWith = (value: unknown): string => {

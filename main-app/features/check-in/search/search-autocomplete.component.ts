@@ -13,7 +13,7 @@ import {
 } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import { ZelIcon } from '../../../ui-kit';
+import { ZelIcon, ZelLengthError, ZelLengthLimit } from '../../../ui-kit';
 import { SearchPlayer } from '../../player-db/data';
 import { DbPlayerSearchService, NO_DATABASE_COMMAND_ID } from './db-player-search.service';
 import { NoPartnerSearchItem } from './search-items';
@@ -24,7 +24,7 @@ import type { FixedSearchItem, SearchItem, SearchRow } from './search-types';
 
 @Component({
   selector: 'app-search-autocomplete',
-  imports: [SearchListComponent, TranslatePipe, ZelIcon],
+  imports: [SearchListComponent, TranslatePipe, ZelIcon, ZelLengthError, ZelLengthLimit],
   host: { class: 'app-search-autocomplete', '[class]': 'size()', '(document:mousedown)': 'onDocumentPointer($event)' },
   template: `
     <label class="autocomplete-field">
@@ -35,7 +35,8 @@ import type { FixedSearchItem, SearchItem, SearchRow } from './search-types';
         #input
         class="autocomplete-input"
         type="text"
-        maxlength="200"
+        zelLengthLimit="200"
+        #textLimit="zelLengthLimit"
         autocomplete="off"
         spellcheck="false"
         [value]="text()"
@@ -44,6 +45,7 @@ import type { FixedSearchItem, SearchItem, SearchRow } from './search-types';
         (blur)="onBlur()"
         (keydown)="onKey($event)"
       />
+      <zel-length-error [limit]="textLimit" />
       @if (text()) {
         <button
           type="button"

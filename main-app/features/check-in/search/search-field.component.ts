@@ -15,7 +15,7 @@ import {
 } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import { ZelIcon } from '../../../ui-kit';
+import { ZelIcon, ZelLengthError, ZelLengthLimit } from '../../../ui-kit';
 import type { SearchPlayer } from '../../player-db/data';
 import { DbPlayerDetailsComponent } from './db-player-details.component';
 import { SearchListComponent } from './search-list.component';
@@ -32,7 +32,7 @@ export interface SearchFieldSelection {
 
 @Component({
   selector: 'app-search-field',
-  imports: [DbPlayerDetailsComponent, SearchListComponent, TranslatePipe, ZelIcon],
+  imports: [DbPlayerDetailsComponent, SearchListComponent, TranslatePipe, ZelIcon, ZelLengthError, ZelLengthLimit],
   host: {
     class: 'app-search-field',
     '(document:mousedown)': 'onDocumentPointer($event)',
@@ -64,7 +64,8 @@ export interface SearchFieldSelection {
           #input
           class="search-field-input"
           type="text"
-          maxlength="200"
+          zelLengthLimit="200"
+          #queryLimit="zelLengthLimit"
           autocomplete="off"
           autocorrect="off"
           autocapitalize="off"
@@ -77,6 +78,7 @@ export interface SearchFieldSelection {
           (focus)="model().hasFocus.set(true)"
         />
       </div>
+      <zel-length-error [limit]="queryLimit" />
       @if (model().panelOpen()) {
         <div class="search-field-results">
           <app-search-list

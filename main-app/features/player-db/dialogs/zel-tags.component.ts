@@ -1,6 +1,6 @@
 import { ChangeDetectionStrategy, Component, computed, input, model, output, signal } from '@angular/core';
 
-import { ZelIcon } from '../../../ui-kit';
+import { ZelIcon, ZelLengthError, ZelLengthLimit } from '../../../ui-kit';
 import type { PlayerTag } from '../data';
 import type { TagSource } from './player-form';
 
@@ -10,7 +10,7 @@ export const TAG_COMMIT_DELAY_MS = 100;
 /** The tags of a player as coloured chips, with a text input and a list of known tags. */
 @Component({
   selector: 'zel-tags',
-  imports: [ZelIcon],
+  imports: [ZelIcon, ZelLengthError, ZelLengthLimit],
   host: { class: 'zel-tags' },
   template: `
     @for (tag of selectedTags(); track tag._id) {
@@ -27,7 +27,8 @@ export const TAG_COMMIT_DELAY_MS = 100;
         class="tag-input"
         type="text"
         placeholder="+ Add Tag"
-        maxlength="200"
+        zelLengthLimit="200"
+        #tagLimit="zelLengthLimit"
         autocomplete="off"
         [value]="textInput()"
         (input)="textInput.set(input.value)"
@@ -35,6 +36,7 @@ export const TAG_COMMIT_DELAY_MS = 100;
         (blur)="open.set(false)"
         (keydown)="onKey($event)"
       />
+      <zel-length-error [limit]="tagLimit" />
       @if (open() && suggestions().length) {
         <div class="tag-suggestions" role="listbox">
           @for (tag of suggestions(); track tag._id; let i = $index) {

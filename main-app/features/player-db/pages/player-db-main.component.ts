@@ -10,7 +10,16 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { AppLogger } from '@zel/engine';
 
 import { ZelHeaderComponent } from '../../../shell';
-import { ZelButton, ZelCard, ZelIcon, ZelIconButton, ZelMarkdown, ZelSnackBar } from '../../../ui-kit';
+import {
+  ZelButton,
+  ZelCard,
+  ZelIcon,
+  ZelIconButton,
+  ZelLengthError,
+  ZelLengthLimit,
+  ZelMarkdown,
+  ZelSnackBar,
+} from '../../../ui-kit';
 import { UnknownPlayerService, UserDBService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
 import { AddPlayerDialogComponent } from '../dialogs/add-player-dialog.component';
 import { ReviewUnknownPlayersDialogComponent } from '../dialogs/review-unknown-players-dialog.component';
@@ -23,6 +32,8 @@ import type { PlayerTableColumn } from './player-table';
 @Component({
   selector: 'app-main',
   imports: [
+    ZelLengthError,
+    ZelLengthLimit,
     FormsModule,
     MatCheckbox,
     MatMenu,
@@ -64,12 +75,14 @@ import type { PlayerTableColumn } from './player-table';
             type="text"
             class="search-input"
             data-testid="player-db-search"
-            maxlength="200"
+            zelLengthLimit="200"
+            #searchLimit="zelLengthLimit"
             autocomplete="off"
             spellcheck="false"
             [placeholder]="'PLAYER_DB-FORM_LABEL-SEARCH_PLAYERS' | translate"
             (input)="searchText.set(search.value)"
           />
+          <zel-length-error [limit]="searchLimit" />
         </div>
         <div zel-header-actions class="actions">
           <zel-icon-button

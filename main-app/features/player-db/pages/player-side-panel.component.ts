@@ -5,7 +5,7 @@ import { firstValueFrom } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { ZelIconButton, ZelStarRating } from '../../../ui-kit';
+import { ZelIconButton, ZelLengthError, ZelLengthLimit, ZelStarRating } from '../../../ui-kit';
 import { DELETE_PLAYER_RESULT, EditLocalPlayerDialogComponent } from '../dialogs/edit-local-player-dialog.component';
 import { ExternalPlayerDetailsComponent } from '../dialogs/external-player-details.component';
 import { ZelTagsComponent } from '../dialogs/zel-tags.component';
@@ -14,7 +14,15 @@ import { LocalPlayerDbService, TagManager, UserSettingsService, type LocalDBPlay
 /** Quick edits of the selected player beside the table; every change is stored at once. */
 @Component({
   selector: 'app-player-side-panel',
-  imports: [ExternalPlayerDetailsComponent, TranslatePipe, ZelIconButton, ZelStarRating, ZelTagsComponent],
+  imports: [
+    ExternalPlayerDetailsComponent,
+    TranslatePipe,
+    ZelIconButton,
+    ZelLengthError,
+    ZelLengthLimit,
+    ZelStarRating,
+    ZelTagsComponent,
+  ],
   host: { class: 'app-player-side-panel' },
   template: `
     @if (player(); as p) {
@@ -57,12 +65,14 @@ import { LocalPlayerDbService, TagManager, UserSettingsService, type LocalDBPlay
         #comment
         class="panel-comment"
         data-testid="side-panel-comment"
-        maxlength="5000"
+        zelLengthLimit="5000"
+        #commentLimit="zelLengthLimit"
         rows="5"
         [value]="p.comment ?? ''"
         [placeholder]="'PLAYER_DB-COLUMN-COMMENT' | translate"
         (blur)="storeComment(comment.value)"
       ></textarea>
+      <zel-length-error [limit]="commentLimit" />
       @if (settings()?.useExternalDatabase) {
         @for (ref of p.refs ?? []; track ref.source + '/' + ref._id) {
           <app-external-player-details [playerRef]="ref" [headline]="'PLAYER_DB-FORM_HEADLINE_REF-' + ref.source" />

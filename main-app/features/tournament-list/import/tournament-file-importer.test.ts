@@ -90,6 +90,47 @@ describe('TournamentFileImporter', () => {
     expect((await db.getTransactions(ID)).map((t) => t.internalId)).toEqual(stored.map((t) => t.internalId));
   });
 
+  it.each([
+    ['a tournament name of 201 characters', { name: 'n'.repeat(201) }],
+    ['a description of 5,001 characters', { description: 'd'.repeat(5001) }],
+  ])('refuses a dump holding %s, naming the field, and keeps the stored tournament', async (_label, update) => {
+    const stored = await buildTransactions(ID);
+    await db.saveTournament(ID, stored);
+    const long = await buildTransactions(ID, [(manager) => manager.updateTournament(update)]);
+    await expect(
+      importer.importFile(file('x.json', JSON.stringify({ name: 'x', transactions: long }))),
+    ).resolves.toEqual({ imported: false, reason: 'TOURNAMENT_LIST-IMPORT_ERROR-TOO_LONG' });
+    const field = Object.keys(update)[0];
+    expect(String((errors[0][1] as Error).message)).toMatch(
+      new RegExp(
+        `^Text too long in the dump: transactions\\.\\d+\\.changes\\..*\\b${field} has \\d+ characters, at most`,
+      ),
+    );
+    expect((await db.getTransactions(ID)).map((t) => t.internalId)).toEqual(stored.map((t) => t.internalId));
+  });
+
+  it('refuses a previous-generation export with an overlong name before converting it', async () => {
+    const legacy = JSON.parse(readFileSync('engine/test/data/io/legacy_cup.json', 'utf8'));
+    legacy.name = 'n'.repeat(201);
+    await expect(importer.importFile(file('cup.json', JSON.stringify(legacy)))).resolves.toEqual({
+      imported: false,
+      reason: 'TOURNAMENT_LIST-IMPORT_ERROR-TOO_LONG',
+    });
+    expect(String((errors[0][1] as Error).message)).toBe(
+      'Text too long in the dump: name has 201 characters, at most 200',
+    );
+    expect(await db.getTournamentIdsFromTransactions()).toEqual([]);
+  });
+
+  it('stores a dump whose name and description are exactly at their limits', async () => {
+    const full = await buildTransactions(ID, [
+      (manager) => manager.updateTournament({ name: 'n'.repeat(200), description: 'd'.repeat(5000) }),
+    ]);
+    const dump = JSON.stringify({ name: 'n'.repeat(200), transactions: full });
+    await expect(importer.importFile(file('x.json', dump))).resolves.toEqual({ imported: true });
+    expect(await db.getTournamentIdsFromTransactions()).toEqual([ID]);
+  });
+
   it('does not import .trovi files, fails loudly on .xml and ignores other names', async () => {
     await expect(importer.importFile(file('cup.trovi', '{}'))).resolves.toEqual({
       imported: false,

@@ -6,6 +6,7 @@ import { TournamentDbService } from '../../../storage';
 import {
   NO_TRANSACTIONS_IN_DUMP,
   PUBLIC_EXPORT_NOT_IMPORTABLE,
+  TEXT_TOO_LONG_IN_DUMP,
   TROVI_NOT_IMPORTABLE,
   UNKNOWN_FILE_FORMAT,
   XML_NOT_IMPLEMENTED,
@@ -26,6 +27,7 @@ export function refusalReason(error: unknown): string {
   if (message === UNKNOWN_FILE_FORMAT) return REASON + 'UNKNOWN_FORMAT';
   if (message === NO_TRANSACTIONS_IN_DUMP) return REASON + 'NO_TRANSACTIONS';
   if (message.startsWith('Invalid transaction in the dump')) return REASON + 'INVALID_DUMP';
+  if (message.startsWith(TEXT_TOO_LONG_IN_DUMP)) return REASON + 'TOO_LONG';
   return REASON + 'FAILED';
 }
 
