@@ -95,15 +95,8 @@ export class QrCodeComponent {
 @Component({
   selector: 'display-app-qr-code-widget',
   imports: [QrCodeComponent],
-  host: { class: 'display-app-qr-code-widget' },
+  host: { class: 'display-app-qr-code-widget', style: 'display: block; width: 100%; height: 100%' },
   template: `<display-app-qr-code [text]="content()" [theme]="theme()" [color]="color()" />`,
-  styles: `
-    :host {
-      display: block;
-      width: 100%;
-      height: 100%;
-    }
-  `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class QrCodeWidgetComponent {
@@ -121,15 +114,8 @@ export class QrCodeWidgetComponent {
 @Component({
   selector: 'display-app-result-page-qr-code-widget',
   imports: [QrCodeComponent],
-  host: { class: 'display-app-result-page-qr-code-widget' },
+  host: { class: 'display-app-result-page-qr-code-widget', style: 'display: block; width: 100%; height: 100%' },
   template: `<display-app-qr-code [text]="generalConfig().resultPageUrl" [theme]="theme()" [color]="color()" />`,
-  styles: `
-    :host {
-      display: block;
-      width: 100%;
-      height: 100%;
-    }
-  `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ResultPageQrCodeWidgetComponent {
