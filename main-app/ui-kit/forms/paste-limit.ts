@@ -36,7 +36,7 @@ export class ZelLengthLimit {
 @Component({
   selector: 'zel-length-error',
   imports: [TranslatePipe],
-  host: { class: 'zel-length-error', role: 'alert' },
+  host: { class: 'zel-length-error', '[attr.role]': 'limit().refused() ? "alert" : null' },
   template: `@if (limit().refused()) {
     {{ key | translate }}
   }`,
