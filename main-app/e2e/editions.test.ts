@@ -111,11 +111,12 @@ describe('editions in Chromium', () => {
       await page.waitForSelector('#startscreen', { state: 'detached' });
       await expect.poll(() => accent(page)).toBe(rgb);
 
-      // One language load: the eleven files in order, requested without the backend's token.
+      // One language load: the namespaces in order, then the sport's own wording where it has
+      // one (table soccer has none and asks for none), requested without the backend's token.
       const i18n = opened.requests.filter((r) => r.url().includes('/i18n/'));
       expect(i18n.map((r) => new URL(r.url()).pathname + new URL(r.url()).search)).toEqual([
         ...NAMESPACES.map((ns) => `/i18n/${ns}/en.json?v=9`),
-        `/i18n/shared/sport-overrides/${id === 'petanque' ? 'petanque' : 'table_soccer'}/en.json?v=9`,
+        ...(id === 'petanque' ? ['/i18n/shared/sport-overrides/petanque/en.json?v=9'] : []),
       ]);
       for (const r of i18n) expect(Object.keys(await r.allHeaders())).not.toContain('authorization');
       await page.close();
