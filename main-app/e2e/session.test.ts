@@ -41,7 +41,7 @@ describe('session in Chromium with the local identity service', () => {
     await page.waitForURL('**/login');
     await page.locator('app-login-form form.login').waitFor();
     await page.goto(session.baseUrl + '/display');
-    await page.locator('[data-route="display"]').waitFor();
+    await page.locator('display-app-screen-view').waitFor();
     await page.goto(session.baseUrl + '/zel-components');
     await page.waitForSelector('#startscreen', { state: 'detached' });
     expect(new URL(page.url()).pathname).toBe('/zel-components');
