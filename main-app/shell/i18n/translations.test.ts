@@ -41,7 +41,7 @@ const NAMESPACE_PREFIXES: Record<string, RegExp> = {
   'check-in': /^CHECK_IN-/,
   tournament: /^TOURNAMENT-/,
   'player-db': /^PLAYER_DB-/,
-  account: /^ACCOUNT-/,
+  account: /^(ACCOUNT-|MESSAGE-)/,
   display: /^(DISPLAY-|ELIMINATION_TREE_[A-Z_]+$)/,
   sync: /^SYNC-/,
   'error-report': /^ERROR_REPORT-/,
