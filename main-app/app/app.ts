@@ -26,6 +26,7 @@ import {
   ANONYMOUS_USER_SETTINGS,
   LoggingSetupPort,
   PlayerDbLoaderPort,
+  ResultPagePort,
   TournamentProcessorPort,
   UserSettingsPort,
   type RootUserSettings,
@@ -81,6 +82,7 @@ export class App implements OnInit, OnDestroy {
     // Created with the root: they start their work on creation.
     inject(PlayerDbLoaderPort);
     inject(TournamentProcessorPort);
+    inject(ResultPagePort);
   }
 
   ngOnInit(): void {
