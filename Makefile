@@ -69,7 +69,7 @@ $(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json
 # The local service's packages; its SQLite module is compiled from the package's sources.
 $(SERVICE)/node_modules/.install-stamp: $(SERVICE)/package.json $(SERVICE)/package-lock.json | $(BUILD)/.apt-stamp
 	cd $(SERVICE) && npm ci --no-audit --no-fund --loglevel=error
-	JOBS=$(JOBS) $(SERVICE)/scripts/build-native.sh
+	env -u MAKEFLAGS -u MFLAGS JOBS=$(JOBS) $(SERVICE)/scripts/build-native.sh
 	@touch $@
 
 deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp $(SERVICE)/node_modules/.install-stamp
