@@ -78,3 +78,8 @@ export function tournamentMessagePath(tournamentId: string): string {
 export function checkedInRegistrationsPath(tournamentId: string): string {
   return `/tournaments/${segment(tournamentId)}/teams/checked-in`;
 }
+
+/** A partner service's request about one tournament for its remote displays ("/export", "/displays/config"). */
+export function remoteDisplayTournamentPath(tournamentId: string, rest: '/export' | '/displays/config'): string {
+  return `/tournaments/${segment(tournamentId)}${rest}`;
+}
