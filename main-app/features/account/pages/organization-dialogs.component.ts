@@ -50,11 +50,15 @@ const DIALOG_TEMPLATE = `
     </zel-dialog-actions>
   </zel-dialog>
 `;
-const DIALOG_STYLES = `
+// Each dialog has a style sheet of its own: two components of one file sharing one inline
+// sheet keep the build from exiting.
+const DESCRIPTION_STYLES = `
   .description {
     display: block;
     white-space: pre-line;
   }
+`;
+const JOIN_STYLES = `${DESCRIPTION_STYLES}
   .consent {
     display: flex;
     gap: 8px;
@@ -69,7 +73,7 @@ const DIALOG_STYLES = `
   selector: 'app-join-organization-dialog',
   imports: [ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader, ZelMarkdown],
   template: DIALOG_TEMPLATE,
-  styles: DIALOG_STYLES,
+  styles: JOIN_STYLES,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class JoinOrganizationDialogComponent {
@@ -88,7 +92,7 @@ export class JoinOrganizationDialogComponent {
   selector: 'app-leave-organization-dialog',
   imports: [ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader, ZelMarkdown],
   template: DIALOG_TEMPLATE,
-  styles: DIALOG_STYLES,
+  styles: DESCRIPTION_STYLES,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class LeaveOrganizationDialogComponent {
