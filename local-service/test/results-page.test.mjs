@@ -72,8 +72,8 @@ beforeAll(async () => {
   ana = { sub, token: (await signIn(service.url, 'ana@example.org', 'secret-pass-1')).AccessToken };
   // Both logs are made before any request: a long pause of the loaded engine would let the
   // service close an idle connection under a request that reuses it.
-  logs.shared = logs.shared;
-  logs.private = logs.private;
+  logs.shared = await playedTournament('zel:sharedTourney', 'Friday Cup', true);
+  logs.private = await playedTournament('zel:privateTourny', 'Private Cup', false);
   await call('POST', `/${SPORT}/user/${sub}/result/page`, { slug: 'club_night!', name: 'Club Night!' });
 });
 afterAll(() => service.close());
