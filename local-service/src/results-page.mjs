@@ -43,13 +43,16 @@ async function tournamentResults(rows) {
     for (const stage of reader.stagesByTournament(tournamentId)) {
       if (stage.state === 'planned') continue;
       const discipline = reader.disciplineNameByStage(stage._id);
-      const groups = reader.standingsByStage(stage._id).map((rows) =>
-        rows.map((row) => ({
-          place: row.result > 0 ? row.result : row.rank,
-          name: reader.entryDisplayName(reader.entryOrNullById(row.entryId)),
-          points: row.points,
-          matches: row.matches,
-        })),
+      // In the engine's order of places.
+      const groups = reader.groupsByStage(stage._id).map((group) =>
+        [...reader.standingsByGroup(group._id)]
+          .sort((a, b) => a.rank - b.rank)
+          .map((row) => ({
+            place: row.rank,
+            name: reader.entryDisplayName(reader.entryOrNullById(row.entryId)),
+            points: row.points,
+            matches: row.matches,
+          })),
       );
       stages.push({ name: [discipline?.name, stage.name].filter(Boolean).join(' – '), groups });
     }

@@ -90,7 +90,10 @@ describe('public result page', () => {
     expect(html).not.toContain('Private Cup');
     const rows = [...html.matchAll(/<tr><td>(\d+)<\/td><td>([^<]*)<\/td><td>(\d+)<\/td><td>(\d+)<\/td><\/tr>/g)];
     expect(rows).toHaveLength(4);
+    expect(rows.map((r) => Number(r[1]))).toEqual([1, 2, 3, 4]);
     expect(rows.map((r) => Number(r[3]))).toEqual([1, 1, 1, 1]);
+    // Two winners of the round with the points of a win, two losers without.
+    expect(rows.map((r) => Number(r[4])).sort()).toEqual([0, 0, 2, 2]);
     expect(html).toContain('Ada &lt;b&gt;');
     expect(html).not.toContain('Ada <b>');
   });

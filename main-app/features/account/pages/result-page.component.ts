@@ -38,7 +38,7 @@ import { LogoUploadComponent } from './logo-upload.component';
         </p>
       }
       <zel-text-field
-        class="slug"
+        class="wide slug"
         formControlName="slug"
         label="ACCOUNT-FORM_LABEL-RESULTS_PAGE_SLUG"
         [maxlength]="64"
@@ -47,7 +47,7 @@ import { LogoUploadComponent } from './logo-upload.component';
         <zel-markdown class="explanation" text="ACCOUNT-FORM_EXPLANATION-RESULTS_PAGE_WEBSITE_NAME" />
       }
       <zel-text-field
-        class="name"
+        class="wide name"
         formControlName="name"
         label="ACCOUNT-FORM_LABEL-RESULTS_PAGE_WEBSITE_NAME"
         [maxlength]="100"

@@ -10,7 +10,6 @@ import { filter, firstValueFrom } from 'rxjs';
 
 import { AppLogger, type Stage, type StageId, type Tournament } from '@zel/engine';
 
-import { AuthenticationService } from '../../account';
 import { ZelHeaderComponent } from '../../../shell';
 import { TournamentService, urlParts } from '../../../storage';
 import {
@@ -160,9 +159,8 @@ export class EntriesComponent implements OnInit {
   private readonly dialog = inject(MatDialog);
   private readonly importer = inject(EntryImportDialogLauncher);
   private readonly port = inject(EntriesPagePort);
-  private readonly auth = inject(AuthenticationService);
   /** The registration import is offered to users with the flag `qvr` only. */
-  protected readonly qvr = computed(() => this.auth.user()?.qvr === true);
+  protected readonly qvr = this.port.registrationImport;
 
   protected readonly subHeadline = 'CHECK_IN-HEADER-ADD_ENTRIES';
   protected readonly tabLabels = ['COMMON-TOURNAMENT_STATE-pre-registration', 'COMMON-TOURNAMENT_STATE-check-in'];

@@ -62,7 +62,7 @@ interface GroupView {
             </p>
             @if (disciplines.length) {
               <zel-select
-                class="discipline"
+                class="wide discipline"
                 label="CHECK_IN-FORM_LABEL-DISCIPLINE"
                 [formControl]="group.discipline"
                 [options]="disciplines"

@@ -54,19 +54,19 @@ import { MessagesBackendService } from './messages-backend.service';
         <h2>{{ 'TOURNAMENT-FORM_HEADLINE-SEND_MESSAGE' | translate }}</h2>
         <form class="message-form" [formGroup]="form">
           <zel-autocomplete
-            class="recipient"
+            class="wide recipient"
             formControlName="recipient"
             label="TOURNAMENT-FORM_SELECT_LABEL-RECIPIENT"
             [options]="recipients()"
           />
           <zel-text-field
-            class="title"
+            class="wide title"
             formControlName="title"
             label="TOURNAMENT-FORM_INPUT-SUBJECT"
             [maxlength]="titleLength.max"
           />
           <zel-textarea
-            class="message"
+            class="wide message"
             formControlName="message"
             label="TOURNAMENT-FORM_TEXTAREA-MESSAGE"
             [minRows]="8"
