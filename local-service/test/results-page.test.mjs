@@ -58,22 +58,26 @@ async function playedTournament(id, name, shared) {
   return log.map((t) => ({
     ...t,
     _rev: `1-${createHash('sha256').update(t._id).digest('hex')}`,
-    sync: { timestamp: t.timestamp, deleted: 0, userId: ana.sub, machineId: 'm1' },
+    sync: { timestamp: t.timestamp, deleted: 0, machineId: 'm1' },
   }));
 }
 
-const upload = (id, transactions) =>
-  call('POST', `/${SPORT}/tournaments/sync/tournament/${id}/missing`, { machineId: 'm1', transactions });
+/** Uploads a log as Ana's rows. */
+const upload = (id, log) =>
+  call('POST', `/${SPORT}/tournaments/sync/tournament/${id}/missing`, {
+    machineId: 'm1',
+    transactions: log.map((t) => ({ ...t, sync: { ...t.sync, userId: ana.sub } })),
+  });
 
 beforeAll(async () => {
   AppLogger.setLogLevel('warn');
+  // Both logs are made before the service starts: a long pause of the loaded engine would let
+  // the service close an idle connection under a request that reuses it.
+  logs.shared = await playedTournament('zel:sharedTourney', 'Friday Cup', true);
+  logs.private = await playedTournament('zel:privateTourny', 'Private Cup', false);
   service = await startService();
   const { sub } = await service.control('users', { email: 'ana@example.org', password: 'secret-pass-1' });
   ana = { sub, token: (await signIn(service.url, 'ana@example.org', 'secret-pass-1')).AccessToken };
-  // Both logs are made before any request: a long pause of the loaded engine would let the
-  // service close an idle connection under a request that reuses it.
-  logs.shared = await playedTournament('zel:sharedTourney', 'Friday Cup', true);
-  logs.private = await playedTournament('zel:privateTourny', 'Private Cup', false);
   await call('POST', `/${SPORT}/user/${sub}/result/page`, { slug: 'club_night!', name: 'Club Night!' });
 });
 afterAll(() => service.close());
