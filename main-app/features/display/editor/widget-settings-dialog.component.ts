@@ -133,6 +133,7 @@ export function startValue(option: WidgetOptionDefinition, widget: WidgetConfig)
       flex-direction: column;
       gap: 12px;
       min-width: 360px;
+      padding-top: 8px;
     }
     .options mat-form-field {
       width: 100%;
