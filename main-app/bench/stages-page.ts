@@ -105,8 +105,8 @@ class StagesBenchPage {
     // What each view shows once it has settled, recorded before the timed runs: a run ends on the
     // first painted frame that shows all of it (every box, name and label; every row and cell).
     // Each case draws its view at the top of the page, as the stage page shows it: in view, so its
-    // paint counts. The tree comes above the standings table (which stays, below it); the table's
-    // runs are made without the tree.
+    // paint counts. Each is measured alone: the tree's runs are made without the standings table,
+    // the table's without the tree.
     const treeText = () => document.querySelector('app-elimination')?.textContent ?? '';
     const treeBoxes = () => document.querySelectorAll('app-elimination zel-elimination-tree-box').length;
     const standingsText = () => document.querySelector('app-standings-table')?.textContent ?? '';
@@ -115,7 +115,8 @@ class StagesBenchPage {
     const tree = await settled(() => `${treeBoxes()}|${treeText()}`);
     window.benchTree = async () => {
       this.treeGroup.set('');
-      await until(() => treeBoxes() === 0);
+      this.standingsStage.set('');
+      await until(() => treeBoxes() === 0 && standingsText() === '');
       await startPoint();
       const t0 = performance.now();
       performance.mark('tree-start');

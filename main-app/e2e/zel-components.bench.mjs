@@ -10,7 +10,8 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../scripts/serve.mjs';
 
 const RUNS = 20;
-const root = join(import.meta.dirname, '..', 'dist', 'browser');
+// BENCH_DIST: another build of the app (to compare two builds under the same load)
+const root = process.env.BENCH_DIST ?? join(import.meta.dirname, '..', 'dist', 'browser');
 const server = await startServer(root, 0);
 const baseUrl = `http://127.0.0.1:${server.address().port}`;
 const profile = mkdtempSync(join(tmpdir(), 'zel-bench-'));

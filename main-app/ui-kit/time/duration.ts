@@ -1,6 +1,15 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, computed, inject, input, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  Injectable,
+  computed,
+  inject,
+  input,
+  signal,
+} from '@angular/core';
 import { toObservable } from '@angular/core/rxjs-interop';
-import { combineLatest, filter, map } from 'rxjs';
+import { combineLatest, defer, filter, map, share, skip, startWith, type Observable } from 'rxjs';
 
 import { toMillis } from '../directives/directives';
 import { TimerService } from './timer.service';
@@ -49,6 +58,18 @@ export function durationParts(start: number, now: number, format: 'letter' | 'cl
   return parts;
 }
 
+/**
+ * The five-second clock of the elapsed-time displays: one subscription to the shared clock for
+ * all of them, from the first display shown to the last one gone. A display gets the time at once
+ * and then every common tick: all displays step at the same moments (two of the same start show
+ * the same time from the first tick on), and a page of them is redrawn once per tick.
+ */
+@Injectable({ providedIn: 'root' })
+class DurationClock {
+  private readonly common = inject(TimerService).fiveSeconds$.pipe(skip(1), share());
+  readonly ticks$: Observable<Date> = defer(() => this.common.pipe(startWith(new Date())));
+}
+
 /** Elapsed time since `date`, recomputed on the five-second clock (every `updateTimeDivider`-th tick). */
 @Component({
   selector: 'zel-duration',
@@ -86,7 +107,7 @@ export class ZelDuration {
   );
 
   constructor() {
-    const ticks = inject(TimerService).fiveSeconds$;
+    const ticks = inject(DurationClock).ticks$;
     const subscription = combineLatest([toObservable(this.date), ticks, toObservable(this.updateTimeDivider)])
       .pipe(
         map((latest, index) => ({ latest, index })),

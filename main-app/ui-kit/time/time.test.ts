@@ -106,6 +106,24 @@ describe('zel-duration', () => {
     expect(text('clock')).toBe('00:00');
   });
 
+  it('steps on one clock for all displays: one shown later shows the same time as one of the same start', async () => {
+    const first = await mount(0);
+    await vi.advanceTimersByTimeAsync(2500);
+    const start = first.fixture.componentInstance.date();
+    const second = TestBed.createComponent(DurationHost);
+    second.componentInstance.date.set(start);
+    await settle(second);
+    const text = (fixture: typeof second) =>
+      (fixture.nativeElement as HTMLElement).querySelector('#letter')!.textContent!.replace(/\s+/g, ' ').trim();
+    expect([first.text('letter'), text(second)]).toEqual(['0s', '5s']);
+    for (const shown of ['5s', '5s', '10s']) {
+      await vi.advanceTimersByTimeAsync(2500);
+      await settle(first.fixture);
+      await settle(second);
+      expect([first.text('letter'), text(second)]).toEqual([shown, shown]);
+    }
+  });
+
   it.each([
     { divider: 1, after: '10s' },
     { divider: 2, after: '5s' },
