@@ -20,6 +20,7 @@ import {
   UpdateBannerComponent,
   removeSplashScreen,
 } from '../shell';
+import { LOCAL_STORAGE } from '../storage';
 import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
 import {
@@ -49,6 +50,7 @@ export class App implements OnInit, OnDestroy {
   private readonly logging = inject(LoggingSetupPort);
   private readonly analytics = inject(MotamaService);
   private readonly sport = inject(SportService);
+  private readonly storage = inject(LOCAL_STORAGE);
   private readonly settingsSubscription: Subscription;
   private currentSettings: RootUserSettings = ANONYMOUS_USER_SETTINGS;
 
@@ -56,7 +58,9 @@ export class App implements OnInit, OnDestroy {
     const supported = this.appConfig.getSupportedLanguages();
     const fallback = supported[0]?.code ?? 'en';
     this.translate.setFallbackLang(fallback);
-    this.translate.use(resolveInitialLanguage(supported, readStoredLanguage(), browserLanguages(), fallback));
+    this.translate.use(
+      resolveInitialLanguage(supported, readStoredLanguage(this.storage), browserLanguages(), fallback),
+    );
     this.theme.setPrimaryColors(this.appConfig.getTheme().colors);
 
     const navigation = inject(Router)
@@ -101,7 +105,7 @@ export class App implements OnInit, OnDestroy {
     const supported = this.appConfig.getSupportedLanguages().some((l) => l.code === language);
     if (language && supported && language !== this.translate.getCurrentLang()) {
       this.translate.use(language);
-      storeLanguage(language);
+      storeLanguage(this.storage, language);
     }
   }
 
