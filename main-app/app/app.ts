@@ -23,14 +23,7 @@ import {
 import { LOCAL_STORAGE } from '../storage';
 import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
-import {
-  ANONYMOUS_USER_SETTINGS,
-  LoggingSetupPort,
-  PlayerDbLoaderPort,
-  TournamentProcessorPort,
-  UserSettingsPort,
-  type RootUserSettings,
-} from './ports';
+import { ANONYMOUS_USER_SETTINGS, LoggingSetupPort, UserSettingsPort, type RootUserSettings } from './ports';
 
 /**
  * The root: chooses the language, applies the edition's colours and the user's theme, starts
@@ -82,9 +75,6 @@ export class App implements OnInit, OnDestroy {
     this.settingsSubscription = inject(UserSettingsPort).userSettings$.subscribe((settings) =>
       this.onUserSettingsChange(settings),
     );
-    // Created with the root: they start their work on creation.
-    inject(PlayerDbLoaderPort);
-    inject(TournamentProcessorPort);
   }
 
   ngOnInit(): void {
