@@ -1,5 +1,5 @@
 import { TestBed } from '@angular/core/testing';
-import { afterEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 
 import { MACHINE_ID_KEY, AppStateService } from './app-state.service';
 import { LOCAL_STORAGE, WINDOW } from './browser-storage';
@@ -23,7 +23,7 @@ function full(): Window {
 }
 
 describe('the browser storage', () => {
-  afterEach(() => localStorage.clear());
+  beforeEach(() => localStorage.clear());
 
   it.each([
     ['blocked for the page', blocked, true],
