@@ -20,16 +20,10 @@ import {
   UpdateBannerComponent,
   removeSplashScreen,
 } from '../shell';
+import { LOCAL_STORAGE } from '../storage';
 import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
-import {
-  ANONYMOUS_USER_SETTINGS,
-  LoggingSetupPort,
-  PlayerDbLoaderPort,
-  TournamentProcessorPort,
-  UserSettingsPort,
-  type RootUserSettings,
-} from './ports';
+import { ANONYMOUS_USER_SETTINGS, LoggingSetupPort, UserSettingsPort, type RootUserSettings } from './ports';
 
 /**
  * The root: chooses the language, applies the edition's colours and the user's theme, starts
@@ -49,6 +43,7 @@ export class App implements OnInit, OnDestroy {
   private readonly logging = inject(LoggingSetupPort);
   private readonly analytics = inject(MotamaService);
   private readonly sport = inject(SportService);
+  private readonly storage = inject(LOCAL_STORAGE);
   private readonly settingsSubscription: Subscription;
   private currentSettings: RootUserSettings = ANONYMOUS_USER_SETTINGS;
 
@@ -56,7 +51,9 @@ export class App implements OnInit, OnDestroy {
     const supported = this.appConfig.getSupportedLanguages();
     const fallback = supported[0]?.code ?? 'en';
     this.translate.setFallbackLang(fallback);
-    this.translate.use(resolveInitialLanguage(supported, readStoredLanguage(), browserLanguages(), fallback));
+    this.translate.use(
+      resolveInitialLanguage(supported, readStoredLanguage(this.storage), browserLanguages(), fallback),
+    );
     this.theme.setPrimaryColors(this.appConfig.getTheme().colors);
 
     const navigation = inject(Router)
@@ -78,9 +75,6 @@ export class App implements OnInit, OnDestroy {
     this.settingsSubscription = inject(UserSettingsPort).userSettings$.subscribe((settings) =>
       this.onUserSettingsChange(settings),
     );
-    // Created with the root: they start their work on creation.
-    inject(PlayerDbLoaderPort);
-    inject(TournamentProcessorPort);
   }
 
   ngOnInit(): void {
@@ -101,7 +95,7 @@ export class App implements OnInit, OnDestroy {
     const supported = this.appConfig.getSupportedLanguages().some((l) => l.code === language);
     if (language && supported && language !== this.translate.getCurrentLang()) {
       this.translate.use(language);
-      storeLanguage(language);
+      storeLanguage(this.storage, language);
     }
   }
 

@@ -22,14 +22,6 @@ class AnonymousUserSettings extends UserSettingsPort {
   readonly userSettings$ = of(ANONYMOUS_USER_SETTINGS);
 }
 
-/** Keeps the merged player list; starts its work when created. */
-@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
-export abstract class PlayerDbLoaderPort {}
-
-/** Keeps the tournament summaries; starts its work when created. */
-@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
-export abstract class TournamentProcessorPort {}
-
 /** Follows the signed-in user for the public result pages; starts when created. */
 @Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
 export abstract class ResultPagePort {}
