@@ -1,7 +1,6 @@
 import {
   ApplicationConfig,
   LOCALE_ID,
-  importProvidersFrom,
   inject,
   isDevMode,
   provideAppInitializer,
@@ -15,15 +14,15 @@ import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from
 import { providePrintDialog } from '../features/print';
 import { provideTournamentList } from '../features/tournament-list';
 import {
-  AppConfigModule,
   AppConfigService,
   DateFormatService,
-  DisplayConfigModule,
   PwaService,
   ThemeService,
   ZEL_ENGINE_LOADER,
   isDesktop,
   localeIdFactory,
+  provideAppConfig,
+  provideDisplayConfig,
   provideZelTranslations,
   type PreFlightResult,
 } from '../shell';
@@ -45,7 +44,8 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
   return {
     providers: [
       provideZonelessChangeDetection(),
-      importProvidersFrom(AppConfigModule.forRoot(appConfig, buildInfo), DisplayConfigModule.forRoot(displayConfig)),
+      provideAppConfig(appConfig, buildInfo),
+      provideDisplayConfig(displayConfig),
       provideRouter(appRoutes),
       provideZelTranslations(),
       // The kit's native date adapter (its components animate with CSS: no animation module).

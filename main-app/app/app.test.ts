@@ -8,13 +8,7 @@ import { AppConfigService, MotamaService, SportService, ThemeService } from '../
 import { provideKitTesting } from '../ui-kit/testing/kit-testing';
 import { App } from './app';
 import { LANGUAGE_STORAGE_KEY } from './language';
-import {
-  LoggingSetupPort,
-  PlayerDbLoaderPort,
-  TournamentProcessorPort,
-  UserSettingsPort,
-  type RootUserSettings,
-} from './ports';
+import { LoggingSetupPort, UserSettingsPort, type RootUserSettings } from './ports';
 
 const LANGUAGES = ['en', 'de', 'nl'].map((code) => ({ code, name: code }));
 
@@ -33,8 +27,6 @@ function root() {
       { provide: MotamaService, useValue: { initMain: vi.fn(), destroy: vi.fn() } },
       { provide: SportService, useValue: { value: 'table_soccer' } },
       { provide: UserSettingsPort, useValue: { userSettings$: settings } },
-      { provide: PlayerDbLoaderPort, useValue: {} },
-      { provide: TournamentProcessorPort, useValue: {} },
     ],
   });
   localStorage.setItem(LANGUAGE_STORAGE_KEY, 'de');

@@ -20,14 +20,13 @@ import {
   UpdateBannerComponent,
   removeSplashScreen,
 } from '../shell';
+import { LOCAL_STORAGE } from '../storage';
 import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
 import {
   ANONYMOUS_USER_SETTINGS,
   LoggingSetupPort,
-  PlayerDbLoaderPort,
   ResultPagePort,
-  TournamentProcessorPort,
   UserSettingsPort,
   type RootUserSettings,
 } from './ports';
@@ -50,6 +49,7 @@ export class App implements OnInit, OnDestroy {
   private readonly logging = inject(LoggingSetupPort);
   private readonly analytics = inject(MotamaService);
   private readonly sport = inject(SportService);
+  private readonly storage = inject(LOCAL_STORAGE);
   private readonly settingsSubscription: Subscription;
   private currentSettings: RootUserSettings = ANONYMOUS_USER_SETTINGS;
 
@@ -57,7 +57,9 @@ export class App implements OnInit, OnDestroy {
     const supported = this.appConfig.getSupportedLanguages();
     const fallback = supported[0]?.code ?? 'en';
     this.translate.setFallbackLang(fallback);
-    this.translate.use(resolveInitialLanguage(supported, readStoredLanguage(), browserLanguages(), fallback));
+    this.translate.use(
+      resolveInitialLanguage(supported, readStoredLanguage(this.storage), browserLanguages(), fallback),
+    );
     this.theme.setPrimaryColors(this.appConfig.getTheme().colors);
 
     const navigation = inject(Router)
@@ -79,9 +81,7 @@ export class App implements OnInit, OnDestroy {
     this.settingsSubscription = inject(UserSettingsPort).userSettings$.subscribe((settings) =>
       this.onUserSettingsChange(settings),
     );
-    // Created with the root: they start their work on creation.
-    inject(PlayerDbLoaderPort);
-    inject(TournamentProcessorPort);
+    // Created with the root: it follows the signed-in user from the start.
     inject(ResultPagePort);
   }
 
@@ -103,7 +103,7 @@ export class App implements OnInit, OnDestroy {
     const supported = this.appConfig.getSupportedLanguages().some((l) => l.code === language);
     if (language && supported && language !== this.translate.getCurrentLang()) {
       this.translate.use(language);
-      storeLanguage(language);
+      storeLanguage(this.storage, language);
     }
   }
 

@@ -29,17 +29,13 @@ export function browserLanguages(): string[] {
   return nav.language ? [nav.language] : [];
 }
 
-export function readStoredLanguage(): string | null {
-  try {
-    return globalThis.localStorage?.getItem(LANGUAGE_STORAGE_KEY) ?? null;
-  } catch {
-    return null;
-  }
+export function readStoredLanguage(storage: Storage): string | null {
+  return storage.getItem(LANGUAGE_STORAGE_KEY);
 }
 
-export function storeLanguage(code: string): void {
+export function storeLanguage(storage: Storage, code: string): void {
   try {
-    globalThis.localStorage?.setItem(LANGUAGE_STORAGE_KEY, code);
+    storage.setItem(LANGUAGE_STORAGE_KEY, code);
   } catch {
     // storage blocked: the choice holds for this page's life
   }

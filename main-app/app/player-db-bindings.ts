@@ -1,6 +1,13 @@
 // Binds the faces the root component, the problem report, the SportXML export, the debug tools,
 // the tournament list's notices and storage declare to the player database's services.
-import { Injectable, computed, inject, type Provider } from '@angular/core';
+import {
+  Injectable,
+  computed,
+  inject,
+  provideEnvironmentInitializer,
+  type EnvironmentProviders,
+  type Provider,
+} from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
@@ -16,7 +23,7 @@ import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print';
 import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list';
 import { ReportUserSettings } from '../shell';
 import { UnknownPlayersPort } from '../storage';
-import { PlayerDbLoaderPort, UserSettingsPort } from './ports';
+import { UserSettingsPort } from './ports';
 
 /** The user settings as the problem report lists them. */
 @Injectable({ providedIn: 'root' })
@@ -92,10 +99,11 @@ export class PlayerDbListNoticeSettings extends ListNoticeSettingsPort {
   }
 }
 
-export function providePlayerDbBindings(): Provider[] {
+export function providePlayerDbBindings(): Array<Provider | EnvironmentProviders> {
   return [
     { provide: UserSettingsPort, useExisting: UserSettingsService },
-    { provide: PlayerDbLoaderPort, useExisting: PlayerDbLoaderService },
+    // Keeps the merged player list from the start.
+    provideEnvironmentInitializer(() => inject(PlayerDbLoaderService)),
     { provide: ReportUserSettings, useExisting: PlayerDbReportUserSettings },
     { provide: SportXMLPlayerSource, useExisting: PlayerDbSportXMLSource },
     { provide: UnknownPlayersPort, useExisting: UnknownPlayerService },

@@ -22,14 +22,6 @@ class AnonymousUserSettings extends UserSettingsPort {
   readonly userSettings$ = of(ANONYMOUS_USER_SETTINGS);
 }
 
-/** Keeps the merged player list; starts its work when created. */
-@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
-export abstract class PlayerDbLoaderPort {}
-
-/** Keeps the tournament summaries; starts its work when created. */
-@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
-export abstract class TournamentProcessorPort {}
-
 /** Follows the signed-in user's public result page; starts when created. */
 @Injectable({ providedIn: 'root', useFactory: () => new NoResultPage() })
 export abstract class ResultPagePort {
@@ -43,8 +35,6 @@ class NoResultPage extends ResultPagePort {
   readonly loaded = signal(false).asReadonly();
   readonly slug = signal('').asReadonly();
 }
-
-class IdleService {}
 
 /** The logging set-up of the root component and the flush of the log store. */
 @Injectable({ providedIn: 'root', useFactory: () => new NoLoggingSetup() })

@@ -1,6 +1,13 @@
 // Binds the faces the root component, the page frame and the problem report declare to the services
 // of the shell, the session and the tournament list.
-import { Injectable, computed, inject, type Provider } from '@angular/core';
+import {
+  Injectable,
+  computed,
+  inject,
+  provideEnvironmentInitializer,
+  type EnvironmentProviders,
+  type Provider,
+} from '@angular/core';
 
 import { AuthenticationService } from '../features/account';
 import { DebugSummaryProcessor } from '../features/print';
@@ -14,7 +21,7 @@ import {
   setupLogging,
   type FrameUser,
 } from '../shell';
-import { LoggingSetupPort, TournamentProcessorPort } from './ports';
+import { LoggingSetupPort } from './ports';
 
 /** The logging set-up over the log store, run once by the root component. */
 @Injectable({ providedIn: 'root' })
@@ -49,12 +56,13 @@ export class AccountFrameSession extends FrameSession {
   }
 }
 
-export function provideShellBindings(): Provider[] {
+export function provideShellBindings(): Array<Provider | EnvironmentProviders> {
   return [
     ...provideErrorHandling(),
     { provide: LoggingSetupPort, useExisting: ShellLoggingSetup },
     { provide: ReportSession, useExisting: AuthenticationService },
-    { provide: TournamentProcessorPort, useExisting: TournamentProcessorService },
+    // Keeps the tournament summaries from the start.
+    provideEnvironmentInitializer(() => inject(TournamentProcessorService)),
     { provide: FrameSession, useExisting: AccountFrameSession },
     { provide: DebugSummaryProcessor, useExisting: TournamentProcessorService },
   ];

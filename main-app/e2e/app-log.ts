@@ -73,9 +73,9 @@ export async function shownCourtsAndResults(page: Page): Promise<{ courts: strin
     ),
   );
   await page.getByTestId('tab-previous').click();
-  const previous = await settledRows(page, 'app-previous-matches-list', 'previous-match');
+  const previous = await settledRows(page, 'app-matches-list[data-rows="previous"]', 'previous-match');
   await page.getByTestId('tab-next').click();
-  await settledRows(page, 'app-next-matches-list', 'next-match');
+  await settledRows(page, 'app-matches-list[data-rows="next"]', 'next-match');
   return { courts, previous };
 }
 

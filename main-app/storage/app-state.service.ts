@@ -1,4 +1,6 @@
-import { Injectable, signal } from '@angular/core';
+import { Injectable, inject, signal } from '@angular/core';
+
+import { LOCAL_STORAGE } from './browser-storage';
 
 export const MACHINE_ID_KEY = 'zelsync_machine_id';
 const MACHINE_ID_ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-';
@@ -16,6 +18,7 @@ export function newMachineId(): string {
 export class AppStateService {
   private readonly machine = signal<string | undefined>(undefined);
   private readonly ready = signal(false);
+  private readonly storage = inject(LOCAL_STORAGE);
 
   /** The machine id stamped on every stored transaction; nothing until the application is ready. */
   readonly machineId = this.machine.asReadonly();
@@ -23,24 +26,16 @@ export class AppStateService {
 
   /** Reads the machine id from local storage, or draws and stores a new one; then marks ready. */
   markApplicationReady(): void {
-    let id = readStorage(MACHINE_ID_KEY);
+    let id = this.storage.getItem(MACHINE_ID_KEY);
     if (!id) {
       id = newMachineId();
       try {
-        localStorage.setItem(MACHINE_ID_KEY, id);
+        this.storage.setItem(MACHINE_ID_KEY, id);
       } catch {
         // storage full or blocked: the id holds for this page's life
       }
     }
     this.machine.set(id);
     this.ready.set(true);
-  }
-}
-
-function readStorage(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
   }
 }

@@ -1,9 +1,11 @@
+import { DOCUMENT } from '@angular/common';
 import { DestroyRef, Injectable, InjectionToken, inject, signal } from '@angular/core';
 import { Router } from '@angular/router';
 import { BehaviorSubject, distinctUntilChanged, filter, firstValueFrom, type Subscription } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
+import { LOCAL_STORAGE, WINDOW } from './browser-storage';
 import { RouterStateService } from './router-state.service';
 
 export const KEEP_ALIVE_INTERVAL = 1000;
@@ -55,7 +57,13 @@ export interface TabEnvironment {
 
 export const TAB_ENVIRONMENT = new InjectionToken<TabEnvironment>('TAB_ENVIRONMENT', {
   providedIn: 'root',
-  factory: () => ({ session: sessionStorage, local: localStorage, window, document, createNonce: randomNonce }),
+  factory: () => ({
+    session: sessionStorage,
+    local: inject(LOCAL_STORAGE),
+    window: inject(WINDOW) ?? new EventTarget(),
+    document: inject(DOCUMENT),
+    createNonce: randomNonce,
+  }),
 });
 
 interface Rank {

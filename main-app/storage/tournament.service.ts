@@ -44,6 +44,7 @@ import { TimeSyncService } from './time-sync.service';
 import { TournamentDbService } from './tournament-db.service';
 import { TournamentLoaderService } from './tournament-loader.service';
 import { TournamentNavigator } from './tournament-navigator';
+import { LOCAL_STORAGE, WINDOW } from './browser-storage';
 import { UnsavedTransactions } from './unsaved-transactions';
 
 export const NOT_INITIALIZED = 'Tournament Service not Initialized';
@@ -93,7 +94,7 @@ export class TournamentService extends TournamentServiceBase {
   private readonly wizzards = inject(WizzardRegistry);
   private readonly unknownPlayers = inject(UnknownPlayersPort);
 
-  private readonly pending = new UnsavedTransactions();
+  private readonly pending = new UnsavedTransactions(inject(LOCAL_STORAGE));
   /** Running saves and what each stores. */
   private readonly savesInFlight = new Map<
     Promise<unknown>,
@@ -116,8 +117,9 @@ export class TournamentService extends TournamentServiceBase {
   constructor() {
     super();
     const onPageHide = () => this.keepLastBatchOnPageHide();
-    window.addEventListener('pagehide', onPageHide);
-    inject(DestroyRef).onDestroy(() => window.removeEventListener('pagehide', onPageHide));
+    const view = inject(WINDOW);
+    view?.addEventListener('pagehide', onPageHide);
+    inject(DestroyRef).onDestroy(() => view?.removeEventListener('pagehide', onPageHide));
   }
 
   /** The open tournament's id (the empty id when none); a new stream after every close. */

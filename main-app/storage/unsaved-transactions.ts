@@ -29,7 +29,7 @@ export class UnsavedTransactions {
   // Taken by a save that has not ended: still mirrored, so a crash meanwhile loses nothing.
   private readonly inFlight = new Set<UnsavedEntry>();
 
-  constructor(private readonly storage: Storage | undefined = safeLocalStorage()) {
+  constructor(private readonly storage: Storage) {
     for (const entry of this.read()) this.merge(entry.userId, entry.tournamentId, entry.transactions);
   }
 
@@ -80,7 +80,7 @@ export class UnsavedTransactions {
   private read(): UnsavedEntry[] {
     let parsed: unknown;
     try {
-      const text = this.storage?.getItem(UNSAVED_TRANSACTIONS_KEY);
+      const text = this.storage.getItem(UNSAVED_TRANSACTIONS_KEY);
       if (!text) return [];
       parsed = JSON.parse(text);
     } catch {
@@ -89,7 +89,7 @@ export class UnsavedTransactions {
     if (Array.isArray(parsed) && parsed.every(isEntry)) return parsed;
     // Unreadable: replaced by an empty list rather than failing every save.
     try {
-      this.storage?.removeItem(UNSAVED_TRANSACTIONS_KEY);
+      this.storage.removeItem(UNSAVED_TRANSACTIONS_KEY);
     } catch {
       // storage blocked
     }
@@ -99,8 +99,8 @@ export class UnsavedTransactions {
   private write(): void {
     try {
       const list = [...this.entries.values(), ...this.inFlight];
-      if (list.length === 0) this.storage?.removeItem(UNSAVED_TRANSACTIONS_KEY);
-      else this.storage?.setItem(UNSAVED_TRANSACTIONS_KEY, JSON.stringify(list));
+      if (list.length === 0) this.storage.removeItem(UNSAVED_TRANSACTIONS_KEY);
+      else this.storage.setItem(UNSAVED_TRANSACTIONS_KEY, JSON.stringify(list));
     } catch {
       // storage full or blocked: the list holds for this page's life
     }
@@ -108,11 +108,3 @@ export class UnsavedTransactions {
 }
 
 const keyOf = (userId: string, tournamentId: TournamentId) => JSON.stringify([userId, tournamentId]);
-
-function safeLocalStorage(): Storage | undefined {
-  try {
-    return typeof localStorage === 'undefined' ? undefined : localStorage;
-  } catch {
-    return undefined;
-  }
-}

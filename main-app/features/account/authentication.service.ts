@@ -6,6 +6,7 @@ import { BehaviorSubject, type Observable } from 'rxjs';
 import { AppLogger } from '@zel/engine';
 
 import { AppConfigService } from '../../shell';
+import { LOCAL_STORAGE } from '../../storage';
 import { SnackBarService } from '../../ui-kit';
 import { cognitoErrorKey, identityErrorName } from './cognito-error-key';
 import { CognitoUserLoginService } from './cognito-user-login.service';
@@ -37,9 +38,9 @@ export abstract class LoginModalOpener {
   abstract open(): Promise<boolean>;
 }
 
-function storage(kind: 'localStorage' | 'sessionStorage'): Storage | null {
+function tabStorage(): Storage | null {
   try {
-    return globalThis[kind] ?? null;
+    return globalThis.sessionStorage ?? null;
   } catch {
     return null;
   }
@@ -63,6 +64,7 @@ export class AuthenticationService {
   private readonly snackBar = inject(SnackBarService);
   private readonly router = inject(Router);
   private readonly config = inject(AppConfigService);
+  private readonly storage = inject(LOCAL_STORAGE);
   private readonly modalOpener = inject(LoginModalOpener, { optional: true });
 
   private readonly userSubject = new BehaviorSubject<UserAccount | null>(null);
@@ -89,7 +91,7 @@ export class AuthenticationService {
 
   private async restoreSession(): Promise<void> {
     try {
-      let user = parseStoredUser(storage('localStorage')?.getItem(USER_STORAGE_KEY));
+      let user = parseStoredUser(this.storage.getItem(USER_STORAGE_KEY));
       try {
         user = await this.buildUser(await this.loginService.isAuthenticated());
       } catch {
@@ -124,7 +126,7 @@ export class AuthenticationService {
     try {
       const identityUser = await this.loginService.login(username, password);
       const user = await this.buildUser(identityUser);
-      const sessionStore = storage('sessionStorage');
+      const sessionStore = tabStorage();
       const override = userIdOverride?.trim();
       if (user.admin && override) sessionStore?.setItem(USER_ID_OVERRIDE_KEY, override);
       else sessionStore?.removeItem(USER_ID_OVERRIDE_KEY);
@@ -159,7 +161,7 @@ export class AuthenticationService {
         const user = await this.buildUser(
           await this.loginService.doForcedPasswordChange(username, oldPassword, newPassword),
         );
-        storage('sessionStorage')?.removeItem(USER_ID_OVERRIDE_KEY);
+        tabStorage()?.removeItem(USER_ID_OVERRIDE_KEY);
         this.setUser(user, false);
         this.snackBar.toast('ACCOUNT-MESSAGE-PASSWORD_CHANGED');
         return true;
@@ -261,7 +263,7 @@ export class AuthenticationService {
 
   async logout(): Promise<void> {
     this.loginService.logout();
-    storage('sessionStorage')?.removeItem(USER_ID_OVERRIDE_KEY);
+    tabStorage()?.removeItem(USER_ID_OVERRIDE_KEY);
     this.setUser(null, false);
     await this.router.navigate([this.config.getFeatureFlags().forcedLogin ? '/login' : '/list']);
   }
@@ -292,7 +294,7 @@ export class AuthenticationService {
     this.ownUser = user;
     let effective = user;
     let overriden = false;
-    const sessionStore = storage('sessionStorage');
+    const sessionStore = tabStorage();
     const overrideId = sessionStore?.getItem(USER_ID_OVERRIDE_KEY);
     if (user && overrideId) {
       if (!user.admin) sessionStore?.removeItem(USER_ID_OVERRIDE_KEY);
@@ -304,13 +306,12 @@ export class AuthenticationService {
     this.userIdOverriden.set(overriden);
     this.user.set(effective);
     this.userSubject.next(effective);
-    const local = storage('localStorage');
     if (user) {
       // The stored record keeps the account's own id: the override belongs to this tab only.
-      local?.setItem(USER_STORAGE_KEY, serializeUser(user));
+      this.storage.setItem(USER_STORAGE_KEY, serializeUser(user));
       this.log.info('Logged in as', { _id: effective!._id, username: user.username, groups: user.groups });
     } else {
-      local?.removeItem(USER_STORAGE_KEY);
+      this.storage.removeItem(USER_STORAGE_KEY);
     }
   }
 

@@ -4,6 +4,7 @@ import { CognitoUser, CognitoUserPool, type CognitoUserSession } from 'amazon-co
 import { AppLogger } from '@zel/engine';
 
 import { AppConfigService } from '../../shell';
+import { LOCAL_STORAGE } from '../../storage';
 
 /** A valid session and the identity user it belongs to. */
 export interface IdentitySession {
@@ -37,6 +38,7 @@ export function groupsOfIdToken(token: string): string[] {
 export class CognitoService {
   private readonly log = AppLogger.get('CognitoService');
   private readonly config = inject(AppConfigService);
+  private readonly storage = inject(LOCAL_STORAGE);
   private pool: CognitoUserPool | undefined;
 
   getUserPool(): CognitoUserPool {
@@ -68,11 +70,7 @@ export class CognitoService {
     const user = this.getCurrentUser();
     if (!user || user.getUsername() !== username) return false;
     const key = `CognitoIdentityServiceProvider.${this.getUserPool().getClientId()}.${username}.refreshToken`;
-    try {
-      return !!globalThis.localStorage?.getItem(key);
-    } catch {
-      return false;
-    }
+    return !!this.storage.getItem(key);
   }
 
   getCurrentUser(): CognitoUser | null {

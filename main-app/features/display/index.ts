@@ -6,6 +6,7 @@ export * from './elimination-tree/tree-lines';
 export * from './elimination-tree/tree-layouts';
 export * from './elimination-tree/elimination-tree-box.component';
 export * from './elimination-tree/elimination-tree.component';
+export * from './elimination-tree/tree-canvas.component';
 export * from './standings/tournament-standings-table.component';
 // The master of the display windows and what the application binds for it. The screens, their
 // widgets and the displays page are reached only through the loaders below: exported here, they

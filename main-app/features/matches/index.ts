@@ -34,9 +34,8 @@ export { PassiveMatchRowComponent } from './active/passive-match-row.component';
 export {
   MatchesHeaderComponent,
   MatchRowCellsComponent,
-  NextMatchesListComponent,
+  MatchesListComponent,
   NextMatchesRowComponent,
-  PreviousMatchesListComponent,
   PreviousMatchesRowComponent,
 } from './active/match-lists.component';
 export { ActiveMatchesComponent } from './active/active-matches.component';

@@ -5,12 +5,7 @@ export {
   uniqueFileNames,
   type ExportedFile,
 } from './tournament-export.service';
-export {
-  SportXMLExporter,
-  getSystem,
-  NO_PARTNER_ENTRY_ID,
-  type SportXMLTranslations,
-} from './sportxml/sportxml-exporter';
+export { SportXMLExporter, getSystem, type SportXMLTranslations } from './sportxml/sportxml-exporter';
 export { SportXMLWriter, xmlSafeText } from './sportxml/sportxml-writer';
 export {
   SportXMLPlayerSource,

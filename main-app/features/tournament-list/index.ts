@@ -17,7 +17,7 @@ export { ListDebugDialogPort } from './list/list-debug-dialog.port';
 export { ListNoticeSettingsPort, type ListNoticeSettings, type MigrationModalChoice } from './list/list-notices.port';
 export { courtsUnsavedChangesGuard, type UnsavedChangesPage } from './tournament/courts-unsaved-changes.guard';
 export { TournamentListExports } from './tournament-list-exports';
-export { TournamentProcessorService, PROCESS_DELAY_MS } from './tournament-processor.service';
+export { TournamentProcessorService } from './tournament-processor.service';
 export * from './tournament-dump-import';
 export * from './export-file-names';
 export * from './tournament-table-sort';
@@ -37,14 +37,14 @@ export * from './setup/encounter-forms';
 export { SeriesWizardForm, type WizardDisciplineForm } from './wizzard/series-wizard-form';
 export * from './match-settings/match-settings-editor';
 export { provideTournamentList } from './providers';
-export { MatchSettingsSummaryComponent, SUMMARY_DELAY_MS } from './match-settings/match-settings-summary.component';
+export { MatchSettingsSummaryComponent } from './match-settings/match-settings-summary.component';
 export {
   MatchSettingsDialogComponent,
   type MatchSettingsDialogData,
 } from './match-settings/match-settings-dialog.component';
 export { TournamentFileImporter } from './import/tournament-file-importer';
 export { ImportTournamentDialogComponent } from './import/import-tournament-dialog.component';
-export { TournamentListRows, ROWS_DELAY_MS } from './tournament-list-rows';
+export { TournamentListRows } from './tournament-list-rows';
 export { TournamentTableComponent } from './table/tournament-table.component';
 export { ListItemActionsComponent, type TournamentExportFormat } from './table/list-item-actions.component';
 export { DisciplineSummaryComponent } from './table/discipline-summary.component';

@@ -1,4 +1,3 @@
-import { importProvidersFrom } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
@@ -7,7 +6,7 @@ import { loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../engine/ts/src/module';
 import { AppConfigService } from './app-config.service';
 import { DEPLOYMENT } from './deployment';
-import { AppConfigModule } from './config.modules';
+import { provideAppConfig } from './config-providers';
 import type { AppModeConfig, BuildInfo, ZelAppConfig } from './model';
 
 const BUILD: BuildInfo = { buildNumber: 9, buildTime: '2026-12-16T08:00:00Z', version: '3.0.0' };
@@ -62,7 +61,7 @@ function config(extra: Partial<ZelAppConfig> = {}): ZelAppConfig {
 
 function service(extra: Partial<ZelAppConfig> = {}): AppConfigService {
   TestBed.resetTestingModule();
-  TestBed.configureTestingModule({ providers: [importProvidersFrom(AppConfigModule.forRoot(config(extra), BUILD))] });
+  TestBed.configureTestingModule({ providers: [provideAppConfig(config(extra), BUILD)] });
   return TestBed.inject(AppConfigService);
 }
 

@@ -6,6 +6,6 @@ export { loadBuildInfo } from './build-info';
 export { AppConfigLoader } from './app-config-loader';
 export { SportService, resolveConfigurationId, DEFAULT_CONFIGURATION_ID } from './sport.service';
 export { AppConfigService } from './app-config.service';
-export { AppConfigModule, DisplayConfigModule } from './config.modules';
+export { provideAppConfig, provideDisplayConfig } from './config-providers';
 export { applyHeadTags } from './head-tags';
 export { preFlight, type PreFlightResult } from './pre-flight';

@@ -46,11 +46,11 @@ describe('framework locale id', () => {
   it('comes from the stored language and the browser preference', () => {
     vi.stubGlobal('navigator', { languages: ['fr-FR', 'de-AT'], language: 'fr-FR' });
     localStorage.setItem(LANGUAGE_STORAGE_KEY, 'de');
-    expect(localeIdFactory()).toBe('de');
+    expect(TestBed.runInInjectionContext(localeIdFactory)).toBe('de');
     localStorage.setItem(LANGUAGE_STORAGE_KEY, 'fr');
-    expect(localeIdFactory()).toBe('en-US');
+    expect(TestBed.runInInjectionContext(localeIdFactory)).toBe('en-US');
     localStorage.removeItem(LANGUAGE_STORAGE_KEY);
-    expect(localeIdFactory()).toBe('en-US');
+    expect(TestBed.runInInjectionContext(localeIdFactory)).toBe('en-US');
   });
 });
 

@@ -3,6 +3,9 @@ import localeDa from '@angular/common/locales/da';
 import localeDe from '@angular/common/locales/de';
 import localeIt from '@angular/common/locales/it';
 import localeNl from '@angular/common/locales/nl';
+import { inject } from '@angular/core';
+
+import { LOCAL_STORAGE } from '../../storage';
 
 export const LANGUAGE_STORAGE_KEY = 'zel-language';
 
@@ -51,15 +54,7 @@ export function frameworkLocaleId(tag: string): string {
   return LOCALES_WITH_DATA.has(primary) ? primary : 'en-US';
 }
 
-function storedLanguage(): string | null {
-  try {
-    return localStorage.getItem(LANGUAGE_STORAGE_KEY);
-  } catch {
-    return null;
-  }
-}
-
-/** The framework's locale id: the stored UI language refined by the browser's preference. */
+/** The framework's locale id: the stored UI language refined by the browser's preference (a provider factory). */
 export function localeIdFactory(): string {
-  return frameworkLocaleId(pickLocale(storedLanguage(), preferredLocales()));
+  return frameworkLocaleId(pickLocale(inject(LOCAL_STORAGE).getItem(LANGUAGE_STORAGE_KEY), preferredLocales()));
 }

@@ -6,7 +6,7 @@ import { DISPLAY_CONFIG_KEYS, SCREEN_KEYS, THEME_KEYS, type ZelDisplayConfig } f
 /**
  * The edition's shipped display configuration and the checks of display
  * records. One instance per page (platform scope), shared by every application
- * started on it; `DisplayConfigModule.forRoot` hands it the loaded configuration.
+ * started on it; `provideDisplayConfig` hands it the loaded configuration.
  */
 @Injectable({ providedIn: 'platform' })
 export class DisplayConfigService {
@@ -31,7 +31,7 @@ export class DisplayConfigService {
     assertKeys(theme, THEME_KEYS);
   }
 
-  /** Records the shipped configuration (done once per application by `DisplayConfigModule.forRoot`). */
+  /** Records the shipped configuration (done once per application by `provideDisplayConfig`). */
   setDisplayConfig(config: ZelDisplayConfig): void {
     this.shipped = config;
   }

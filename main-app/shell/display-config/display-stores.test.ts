@@ -1,9 +1,8 @@
-import { importProvidersFrom } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger } from '@zel/engine';
-import { DisplayConfigModule } from '../config/config.modules';
+import { provideDisplayConfig } from '../config/config-providers';
 import { DisplayConfigService } from './display-config.service';
 import { MediaLibraryService } from './media-library.service';
 import {
@@ -35,7 +34,7 @@ const cssVar = (name: string) => document.documentElement.style.getPropertyValue
 
 function setUp(): void {
   TestBed.resetTestingModule();
-  TestBed.configureTestingModule({ providers: [importProvidersFrom(DisplayConfigModule.forRoot(SHIPPED))] });
+  TestBed.configureTestingModule({ providers: [provideDisplayConfig(SHIPPED)] });
 }
 
 describe('display stores', () => {

@@ -1,3 +1,4 @@
+import { DOCUMENT } from '@angular/common';
 import { Injectable, inject } from '@angular/core';
 import { BehaviorSubject } from 'rxjs';
 
@@ -30,6 +31,7 @@ export function applyDisplayThemeColors(colors: Partial<DisplayThemeColors>, roo
 export class ThemeConfigService {
   private readonly log = AppLogger.get('ThemeConfigService');
   private readonly displayConfig = inject(DisplayConfigService);
+  private readonly document = inject(DOCUMENT);
   private themes: Map<string, DisplayTheme>;
   private appliedId = 'dark';
   private readonly themesSubject = new BehaviorSubject<DisplayTheme[]>([]);
@@ -81,7 +83,7 @@ export class ThemeConfigService {
       this.log.warn(`Theme "${id}" not found, keeping the current colours`);
       return;
     }
-    applyDisplayThemeColors(theme.colors, document.documentElement);
+    applyDisplayThemeColors(theme.colors, this.document.documentElement);
     this.appliedId = id;
   }
 

@@ -1,6 +1,7 @@
 // The changelog the online service publishes, and the rules of its dialog.
 import { Injectable, inject } from '@angular/core';
 
+import { LOCAL_STORAGE } from '../../storage';
 import { AppConfigService } from '../config/app-config.service';
 
 export interface ChangelogImage {
@@ -83,28 +84,21 @@ export function carouselIndex(index: number, count: number): number {
 /** Local storage key of the application version whose changelog the user last opened. */
 export const CHANGELOG_SEEN_KEY = 'changelogSeen';
 
-function localStore(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 /** Whether this application version's changelog is still unread. */
 @Injectable({ providedIn: 'root' })
 export class ChangelogSeenService {
   private readonly config = inject(AppConfigService);
+  private readonly storage = inject(LOCAL_STORAGE);
 
   /** True while the stored version is missing or differs from the running one. */
   isNewChangelog(): boolean {
-    return localStore()?.getItem(CHANGELOG_SEEN_KEY) !== this.config.getAppVersion();
+    return this.storage.getItem(CHANGELOG_SEEN_KEY) !== this.config.getAppVersion();
   }
 
   /** Records that the running version's changelog was opened. */
   markChangelogSeen(): void {
     try {
-      localStore()?.setItem(CHANGELOG_SEEN_KEY, this.config.getAppVersion());
+      this.storage.setItem(CHANGELOG_SEEN_KEY, this.config.getAppVersion());
     } catch {
       // Storage full or blocked: the mark shows again next time.
     }

@@ -1,5 +1,4 @@
 import { HttpBackend, HttpErrorResponse, HttpResponse, type HttpEvent, type HttpRequest } from '@angular/common/http';
-import { importProvidersFrom } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
 import { parse, type Token } from '@messageformat/parser';
@@ -16,7 +15,7 @@ import { engineModuleFactory } from '../../engine/ts/src/module';
 import { AppLogger } from '@zel/engine';
 
 import { AppConfigService } from '../config/app-config.service';
-import { AppConfigModule } from '../config/config.modules';
+import { provideAppConfig } from '../config/config-providers';
 import type { BuildInfo, ZelAppConfig } from '../config/model';
 import {
   MESSAGE_FORMAT_OPTIONS,
@@ -121,7 +120,7 @@ function translations(sport: string): { translate: TranslateService; backend: Di
   TestBed.resetTestingModule();
   TestBed.configureTestingModule({
     providers: [
-      importProvidersFrom(AppConfigModule.forRoot(appConfig(sport), BUILD)),
+      provideAppConfig(appConfig(sport), BUILD),
       provideZelTranslations(),
       { provide: HttpBackend, useValue: backend },
     ],

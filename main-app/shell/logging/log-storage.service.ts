@@ -2,11 +2,12 @@
 // `zel-logs`, written in one bulk insert per batch interval. Batches that
 // cannot be written are parked in local storage and retried at the next start.
 // Its own failures go to the console only, never through the logger.
-import { Injectable, OnDestroy } from '@angular/core';
+import { Injectable, OnDestroy, inject } from '@angular/core';
 import { openDB, unwrap, type DBSchema, type IDBPDatabase } from 'idb';
 
 import { AppLogger } from '@zel/engine';
 
+import { LOCAL_STORAGE } from '../../storage';
 import type { DeferredLogFields, DeferredLogStore } from './database-log-transport';
 
 export type LogLevelText = 'silly' | 'trace' | 'debug' | 'info' | 'warn' | 'error' | 'fatal';
@@ -130,6 +131,7 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
   private timer: ReturnType<typeof setInterval> | undefined;
   private opened: Promise<IDBPDatabase<LogSchema>> | undefined;
   private destroyed = false;
+  private readonly storage = inject(LOCAL_STORAGE);
   /** The retry of parked entries started at creation (tests wait for it). */
   readonly ready: Promise<void>;
 
@@ -319,7 +321,7 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
 
   private readParked(): LogEntry[] {
     try {
-      const raw = globalThis.localStorage?.getItem(FAILED_LOGS_KEY);
+      const raw = this.storage.getItem(FAILED_LOGS_KEY);
       if (!raw) return [];
       const list: unknown = JSON.parse(raw);
       return Array.isArray(list) ? (list as LogEntry[]) : [];
@@ -331,7 +333,7 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
   private park(batch: LogEntry[]): void {
     try {
       const list = [...this.readParked(), ...batch].slice(-this.configuration.maxLocalStorageEntries);
-      localStorage.setItem(FAILED_LOGS_KEY, JSON.stringify(list));
+      this.storage.setItem(FAILED_LOGS_KEY, JSON.stringify(list));
       console.log(`Saved ${batch.length} logs to localStorage (total: ${list.length})`);
     } catch (error) {
       console.error('Failed to save logs to localStorage:', error);
@@ -344,7 +346,7 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
     console.log(`Loaded ${parked.length} logs from localStorage for retry`);
     try {
       await this.insert(parked);
-      localStorage.removeItem(FAILED_LOGS_KEY);
+      this.storage.removeItem(FAILED_LOGS_KEY);
       await this.maintainLogLimit();
       console.log(`Successfully retried ${parked.length} logs from localStorage to database`);
     } catch (error) {

@@ -1,3 +1,4 @@
+import { TestBed } from '@angular/core/testing';
 import { IDBFactory } from 'fake-indexeddb';
 import 'fake-indexeddb/auto';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -19,7 +20,7 @@ beforeAll(() => {
 
 let stores: LogStorageService[] = [];
 function newStore(): LogStorageService {
-  const store = new LogStorageService();
+  const store = TestBed.runInInjectionContext(() => new LogStorageService());
   stores.push(store);
   return store;
 }

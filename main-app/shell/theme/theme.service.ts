@@ -1,3 +1,4 @@
+import { DOCUMENT } from '@angular/common';
 import { Injectable, inject } from '@angular/core';
 import { BehaviorSubject, map, type Observable } from 'rxjs';
 
@@ -14,6 +15,7 @@ const DARK_QUERY = '(prefers-color-scheme: dark)';
 @Injectable({ providedIn: 'root' })
 export class ThemeService {
   private readonly appConfig = inject(AppConfigService, { optional: true });
+  private readonly document = inject(DOCUMENT);
   private readonly darkModeSubject = new BehaviorSubject<boolean>(false);
   /** The current dark-mode flag; holds a value at once (false until a theme is applied). */
   readonly darkMode$: Observable<boolean> = this.darkModeSubject.asObservable();
@@ -46,7 +48,7 @@ export class ThemeService {
 
   setDarkMode(dark: boolean): void {
     this.darkModeSubject.next(dark);
-    document.documentElement.classList.toggle(DARK_CLASS, dark);
+    this.document.documentElement.classList.toggle(DARK_CLASS, dark);
   }
 
   /** The address of a configuration image for the current mode, again on every change of dark mode. */
@@ -62,7 +64,7 @@ export class ThemeService {
 
   /** Writes the edition's colours: the accent triples, both palettes with their contrast colours, the accent on dark. */
   setPrimaryColors(colors: AppThemeColors): void {
-    const style = document.documentElement.style;
+    const style = this.document.documentElement.style;
     style.setProperty('--accent-primary-rgb', rgbText(colors.primary));
     style.setProperty('--accent-secondary-rgb', rgbText(colors.secondary));
     this.setPalette('theme-primary', colors.primary);
@@ -72,7 +74,7 @@ export class ThemeService {
 
   /** The computed value of "--" + name on the root element, without one leading blank and one pair of double quotes. */
   getCssVariable(name: string): string {
-    let value = getComputedStyle(document.documentElement).getPropertyValue(`--${name}`);
+    let value = getComputedStyle(this.document.documentElement).getPropertyValue(`--${name}`);
     if (value.startsWith(' ')) value = value.slice(1);
     if (value.startsWith('"')) value = value.slice(1);
     if (value.endsWith('"')) value = value.slice(0, -1);
@@ -80,7 +82,7 @@ export class ThemeService {
   }
 
   private setPalette(prefix: string, color: string): void {
-    const style = document.documentElement.style;
+    const style = this.document.documentElement.style;
     for (const { shade, hex, contrast } of buildPalette(color)) {
       style.setProperty(`--${prefix}-${shade}`, hex);
       style.setProperty(`--${prefix}-contrast-${shade}`, contrast);

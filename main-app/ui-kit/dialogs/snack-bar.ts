@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, input, output } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import { ZelButton } from '../buttons/button';
+import { ZelButton, type ZelButtonColor } from '../buttons/button';
 import { ZelIcon } from '../icons/icon';
 import { DropdownItem, ZelDropdownButton } from '../menus/dropdown-button';
 
@@ -36,14 +36,14 @@ import { DropdownItem, ZelDropdownButton } from '../menus/dropdown-button';
         @if (primaryActions(); as items) {
           <zel-dropdown-button
             appearance="primary"
-            [color]="$any(color())"
+            [color]="color()"
             [items]="items"
             (buttonClicked)="primaryActionClick.emit($event)"
           />
         } @else if (primaryAction(); as label) {
           <zel-button
             appearance="primary"
-            [color]="$any(color())"
+            [color]="color()"
             [label]="label"
             (click)="primaryActionClick.emit(undefined)"
           />
@@ -53,15 +53,16 @@ import { DropdownItem, ZelDropdownButton } from '../menus/dropdown-button';
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class ZelSnackBar {
+export class ZelSnackBar<T = unknown> {
   readonly icon = input<string | undefined>(undefined);
   readonly headline = input<string | undefined>(undefined);
   readonly headlineTranslationData = input<Record<string, unknown>>({});
   readonly message = input<string | undefined>(undefined);
   readonly primaryAction = input<string | undefined>(undefined);
-  readonly primaryActions = input<DropdownItem[] | undefined>(undefined);
+  readonly primaryActions = input<DropdownItem<T>[] | undefined>(undefined);
   readonly secondaryAction = input<string | undefined>(undefined);
-  readonly color = input<string>('secondary');
-  readonly primaryActionClick = output<unknown>();
+  readonly color = input<ZelButtonColor>('secondary');
+  /** The chosen action's value; nothing for the single action. */
+  readonly primaryActionClick = output<T | undefined>();
   readonly secondaryActionClick = output<void>();
 }

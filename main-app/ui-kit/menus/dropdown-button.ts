@@ -66,17 +66,17 @@ function useControlWidth() {
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class ZelDropdownButton {
+export class ZelDropdownButton<T = unknown> {
   readonly disabled = input(false);
   readonly color = input<ZelButtonColor>('secondary');
   readonly size = input<ZelButtonSize>('medium');
   readonly appearance = input<ZelButtonAppearance>('secondary');
   readonly tabindex = input<number | undefined>(undefined);
-  readonly items = input<DropdownItem[]>([]);
-  readonly buttonClicked = output<unknown>();
+  readonly items = input<DropdownItem<T>[]>([]);
+  readonly buttonClicked = output<T>();
 
   protected readonly width = useControlWidth();
-  protected readonly main = computed<DropdownItem | undefined>(() => this.items()[0]);
+  protected readonly main = computed<DropdownItem<T> | undefined>(() => this.items()[0]);
   protected readonly rest = computed(() => this.items().slice(1));
   protected readonly classes = computed(
     () => `zel-btn appearance-${this.appearance()} color-${this.color()} size-${this.size()}`,

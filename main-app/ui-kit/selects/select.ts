@@ -81,7 +81,7 @@ export class ZelSelect extends ValueFollowingControl<unknown> {
   readonly label = input<string | undefined>(undefined);
   readonly class = input('');
   readonly placeholder = input('');
-  readonly options = input<SelectOption[]>([]);
+  readonly options = input<readonly SelectOption[]>([]);
 
   protected readonly errorStateMatcher = dirtyErrorStateMatcher;
   private readonly translate = inject(TranslateService);

@@ -147,12 +147,12 @@ export class ZelSwitcher implements ControlValueAccessor {
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class ZelViewSwitcher {
-  readonly items = input.required<SwitcherItem[]>();
-  readonly value = input.required<unknown>();
-  readonly valueChange = output<unknown>();
+export class ZelViewSwitcher<T = unknown> {
+  readonly items = input.required<SwitcherItem<T>[]>();
+  readonly value = input.required<T>();
+  readonly valueChange = output<T>();
 
-  protected choose(item: SwitcherItem): void {
+  protected choose(item: SwitcherItem<T>): void {
     if (item.value !== this.value()) this.valueChange.emit(item.value);
   }
 }

@@ -104,7 +104,8 @@ function inputsOf(component: Type<unknown>): ReadonlySet<string> {
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ZelEntryNamePlaceholder {
-  readonly entryId = input.required<string | string[]>();
+  /** An entry id, the ids of one side (empty places null), or nothing yet. */
+  readonly entryId = input.required<string | ReadonlyArray<string | null | undefined> | null | undefined>();
   readonly vertical = input(false);
   readonly align = input<'left' | 'right'>('left');
   readonly entryFeeEnabled = input(false);

@@ -50,10 +50,11 @@ export function changeMapping(mapping: ColumnMapping, column: number, value: str
     <p class="explanation">{{ 'CHECK_IN-IMPORT_DIALOG-MAPPING_EXPLANATION' | translate }}</p>
     <label class="header-box">
       <input
+        #mappingHeaderBox
         type="checkbox"
         data-testid="mapping-header"
         [checked]="hasHeader()"
-        (change)="hasHeaderChange.emit($any($event.target).checked)"
+        (change)="hasHeaderChange.emit(mappingHeaderBox.checked)"
       />
       {{ 'CHECK_IN-IMPORT_DIALOG-MAPPING_HEADER_CHECKBOX' | translate }}
     </label>
@@ -71,8 +72,9 @@ export function changeMapping(mapping: ColumnMapping, column: number, value: str
             @for (assignment of mapping(); track $index; let column = $index) {
               <th>
                 <select
+                  #mappingColumnSelect
                   [attr.data-testid]="'mapping-column-' + column"
-                  (change)="onChange(column, $any($event.target).value)"
+                  (change)="onChange(column, mappingColumnSelect.value)"
                 >
                   @for (option of options(); track option.value) {
                     <option [value]="option.value" [selected]="option.value === values()[column]">

@@ -96,13 +96,14 @@ export const CSV_TAB = 1;
             @if (tab() === textTab) {
               <p class="explanation">{{ 'CHECK_IN-IMPORT_DIALOG-INPUT_EXPLANATION' | translate }}</p>
               <textarea
+                #importTextField
                 class="import-text"
                 data-testid="import-text"
                 rows="10"
                 [attr.maxlength]="maxImportChars"
                 [value]="text()"
                 [placeholder]="'CHECK_IN-IMPORT_DIALOG-TEXTAREA_PLACEHOLDER' | translate"
-                (input)="text.set($any($event.target).value)"
+                (input)="text.set(importTextField.value)"
               ></textarea>
             } @else {
               <p class="explanation">{{ 'CHECK_IN-IMPORT_DIALOG-CSV_EXPLANATION' | translate }}</p>
@@ -145,11 +146,12 @@ export const CSV_TAB = 1;
             }
             <label class="link-db" [class.disabled]="!linkDbAvailable()">
               <input
+                #importLinkDbBox
                 type="checkbox"
                 data-testid="import-link-db"
                 [checked]="linkDb()"
                 [disabled]="!linkDbAvailable()"
-                (change)="linkDbChoice.set($any($event.target).checked)"
+                (change)="linkDbChoice.set(importLinkDbBox.checked)"
               />
               {{ 'CHECK_IN-IMPORT_DIALOG-LINK_DB_CHECKBOX' | translate }}
             </label>
@@ -178,7 +180,11 @@ export const CSV_TAB = 1;
             @if (disciplines().length > 1) {
               <label class="discipline">
                 {{ 'CHECK_IN-IMPORT_DIALOG-DISCIPLINE_LABEL' | translate }}
-                <select data-testid="import-discipline" (change)="chooseDiscipline($any($event.target).value)">
+                <select
+                  #importDisciplineSelect
+                  data-testid="import-discipline"
+                  (change)="chooseDiscipline(importDisciplineSelect.value)"
+                >
                   <option value="" [selected]="!disciplineId()"></option>
                   @for (d of disciplines(); track d._id) {
                     <option [value]="d._id" [selected]="d._id === disciplineId()">{{ d.name }}</option>

@@ -123,18 +123,19 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
         </div>
       }
     </div>
-    <div class="right" [class.primary]="column().kind === 'text' && $any(column()).primary">
-      @switch (column().kind) {
+    @let c = column();
+    <div class="right" [class.primary]="c.kind === 'text' && c.primary">
+      @switch (c.kind) {
         @case ('sides') {
           @for (side of sides(); track $index) {
             <span class="score" [class.loser]="side.result === 'loser'">{{ side.score }}</span>
           }
         }
         @case ('text') {
-          @if ($any(column()).translate) {
-            <span class="text">{{ $any(column()).text | translate }}</span>
+          @if (c.translate) {
+            <span class="text">{{ c.text | translate }}</span>
           } @else {
-            <span class="text">{{ $any(column()).text }}</span>
+            <span class="text">{{ c.text }}</span>
           }
         }
       }

@@ -9,11 +9,10 @@ import {
   output,
   untracked,
 } from '@angular/core';
-import { TranslatePipe } from '@ngx-translate/core';
-
 import { EliminationTreeBoxComponent } from './elimination-tree-box.component';
 import type { Match } from '@zel/engine';
 import { type TreeBox, type TreeLayout, layoutEliminationTree } from './tree-layouts';
+import { TreeBoxTemplate, TreeCanvasComponent } from './tree-canvas.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
 function emptyTree(): TreeLayout<Match> {
@@ -31,7 +30,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
  */
 @Component({
   selector: 'zel-elimination-tree',
-  imports: [EliminationTreeBoxComponent, TranslatePipe],
+  imports: [EliminationTreeBoxComponent, TreeBoxTemplate, TreeCanvasComponent],
   host: {
     class: 'zel-elimination-tree',
     '[class.label-top]': 'treeOptions().labelTopPosition',
@@ -43,29 +42,8 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
     '[attr.data-layout]': 'layout().kind',
   },
   template: `
-    <div class="canvas" [style.width.px]="layout().width" [style.height.px]="layout().height">
-      <svg
-        class="lines"
-        [attr.width]="layout().width"
-        [attr.height]="layout().height"
-        [attr.viewBox]="'0 0 ' + layout().width + ' ' + layout().height"
-      >
-        @for (path of layout().linePaths; track $index) {
-          <path [attr.d]="path" />
-        }
-      </svg>
-      @for (label of layout().labels; track $index) {
-        <div
-          class="label"
-          [style.left.px]="label.x"
-          [style.top.px]="label.y"
-          [style.width.px]="treeOptions().boxWidth"
-          [style.height.px]="treeOptions().labelHeight"
-        >
-          {{ label.key | translate: label.params }}
-        </div>
-      }
-      @for (box of layout().boxes; track $index) {
+    <div [zelTreeCanvas]="layout()" [boxWidth]="treeOptions().boxWidth" [labelHeight]="treeOptions().labelHeight">
+      <ng-template [zelTreeBox]="layout()" let-box>
         <zel-elimination-tree-box
           [match]="box.match"
           [quickEntry]="quickEntry()"
@@ -78,7 +56,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
           [showUnannouncedCourts]="treeOptions().showUnannouncedCourts"
           (click)="boxClicked($event, box)"
         />
-      }
+      </ng-template>
     </div>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

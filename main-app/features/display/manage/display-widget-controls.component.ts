@@ -144,7 +144,7 @@ export function collectControlValues(
                   <zel-select
                     [formControlName]="field.name"
                     [label]="field.definition.translationKey"
-                    [options]="$any(field.definition.options ?? [])"
+                    [options]="field.definition.options ?? []"
                   />
                 }
                 @default {

@@ -1,4 +1,4 @@
-import { importProvidersFrom, type EnvironmentInjector } from '@angular/core';
+import { type EnvironmentInjector } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -6,7 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { AppLogger, loadEngine, type TournamentSnapshot } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { AppConfigService } from '../../../shell';
-import { DisplayConfigModule } from '../../../shell/config/config.modules';
+import { provideDisplayConfig } from '../../../shell';
 import {
   DEFAULT_DARK_THEME,
   DEFAULT_SCREEN,
@@ -56,7 +56,7 @@ beforeEach(() => {
   localStorage.clear();
   TestBed.configureTestingModule({
     providers: [
-      importProvidersFrom(DisplayConfigModule.forRoot(CONFIG)),
+      provideDisplayConfig(CONFIG),
       { provide: AppConfigService, useValue: { getLiveResultsUrl: () => 'https://live.example/ts' } },
     ],
   });

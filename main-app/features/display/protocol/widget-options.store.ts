@@ -1,7 +1,8 @@
-import { Injectable } from '@angular/core';
+import { Injectable, inject } from '@angular/core';
 
 import { AppLogger } from '@zel/engine';
 import type { WidgetControlValues, WidgetOptionValues } from '../../../shell/display-config';
+import { LOCAL_STORAGE } from '../../../storage';
 
 export const GLOBAL_WIDGET_OPTIONS_KEY = 'zel-widget-options-global';
 export const SCREEN_WIDGET_OPTIONS_PREFIX = 'zel-widget-options-';
@@ -13,12 +14,13 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
 @Injectable({ providedIn: 'root' })
 export class WidgetOptionsStore {
   private readonly logger = AppLogger.get('WidgetOptionsStore');
+  private readonly storage = inject(LOCAL_STORAGE);
 
   saveWidgetOptions(screenId: string, controlValues: WidgetControlValues): void {
     const { _global: global, ...rest } = controlValues;
     try {
-      if (global) localStorage.setItem(GLOBAL_WIDGET_OPTIONS_KEY, JSON.stringify(global));
-      localStorage.setItem(SCREEN_WIDGET_OPTIONS_PREFIX + screenId, JSON.stringify(rest));
+      if (global) this.storage.setItem(GLOBAL_WIDGET_OPTIONS_KEY, JSON.stringify(global));
+      this.storage.setItem(SCREEN_WIDGET_OPTIONS_PREFIX + screenId, JSON.stringify(rest));
     } catch (error) {
       this.logger.error('Unable to store the widget options', error);
     }
@@ -38,12 +40,7 @@ export class WidgetOptionsStore {
   }
 
   private read(key: string): unknown {
-    let text: string | null;
-    try {
-      text = localStorage.getItem(key);
-    } catch {
-      return undefined;
-    }
+    const text = this.storage.getItem(key);
     if (text === null) return undefined;
     try {
       return JSON.parse(text);

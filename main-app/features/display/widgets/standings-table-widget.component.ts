@@ -44,21 +44,21 @@ export function standingsWidgetStages(
         [groupId]="one.group._id"
         [stageId]="one.stage._id"
         [automaticScrolling]="!settings()['disableScroll']"
-        [scrollSpeed]="$any(settings()['scrollSpeed'])"
+        [scrollSpeed]="sizes().scrollSpeed"
         [manualScroll]="true"
         [hideScrollbars]="true"
         [scale]="scale()"
-        [numColumns]="$any(settings()['numColumns'])"
-        [maxStandingsColumns]="$any(settings()['maxStandingsColumns'])"
+        [numColumns]="sizes().numColumns"
+        [maxStandingsColumns]="sizes().maxStandingsColumns"
       />
     } @else if (several().length) {
       <zel-scroll-container
         [automaticScrolling]="!settings()['disableScroll']"
-        [scrollSpeed]="$any(settings()['scrollSpeed'])"
+        [scrollSpeed]="sizes().scrollSpeed"
         [manualScroll]="true"
         [hideScrollbars]="true"
         [scale]="scale()"
-        [columns]="$any(settings()['numColumns'])"
+        [columns]="sizes().numColumns"
       >
         @for (item of several(); track item.group._id) {
           <section class="group" [attr.data-group-id]="item.group._id">
@@ -108,6 +108,15 @@ export class StandingsTableWidgetComponent extends ScaledWidget {
   protected readonly settings = computed(() =>
     readWidgetOptions(STANDINGS_TABLE_WIDGET_OPTIONS, this.resolve(STANDINGS_TABLE_WIDGET_OPTIONS)),
   );
+  /** The numeric settings of the tables (numbers by their definitions). */
+  protected readonly sizes = computed(() => {
+    const settings = this.settings();
+    return {
+      scrollSpeed: Number(settings['scrollSpeed']),
+      numColumns: Number(settings['numColumns']),
+      maxStandingsColumns: Number(settings['maxStandingsColumns']),
+    };
+  });
 
   private readonly data = toSignal(
     this.tournament.currentTournamentId$.pipe(

@@ -5,7 +5,7 @@ import { MatDialog } from '@angular/material/dialog';
 import { TranslatePipe } from '@ngx-translate/core';
 import { firstValueFrom, of, switchMap } from 'rxjs';
 
-import { AppLogger, type Tournament } from '@zel/engine';
+import { AppLogger, type Match, type Tournament } from '@zel/engine';
 
 import { ZelHeaderComponent } from '../../../shell';
 import { TournamentService } from '../../../storage';
@@ -27,12 +27,8 @@ import { TournamentOverflowMenuComponent } from '../tournament-overflow-menu.com
 import { ActiveMatchListComponent } from './active-match-list.component';
 import { clampPaneWidth, readLayout, writeLayout, type ActiveMatchesLayout } from './active-matches-layout';
 import { ActiveMatchesSettingsComponent } from './active-matches-settings.component';
-import { ActiveMatchesManagerComponent } from './manager-widgets.component';
-import {
-  MatchesHeaderComponent,
-  NextMatchesListComponent,
-  PreviousMatchesListComponent,
-} from './match-lists.component';
+import { ActiveMatchesManagerComponent } from './manager/active-matches-manager.component';
+import { MatchesHeaderComponent, MatchesListComponent } from './match-lists.component';
 
 const GUTTER = 16;
 const LEFT_MIN = 300;
@@ -57,8 +53,7 @@ const LEFT_MIN = 300;
     ActiveMatchesManagerComponent,
     ActiveMatchesSettingsComponent,
     MatchesHeaderComponent,
-    NextMatchesListComponent,
-    PreviousMatchesListComponent,
+    MatchesListComponent,
     SnackbarTournamentFinishedComponent,
     TournamentOverflowMenuComponent,
   ],
@@ -75,7 +70,7 @@ const LEFT_MIN = 300;
             data-testid="view-switcher"
             [items]="layoutItems"
             [value]="layout()"
-            (valueChange)="setLayout($any($event))"
+            (valueChange)="setLayout($event)"
             (click)="$event.stopPropagation()"
           />
           <div class="zel-menu-section">{{ 'TOURNAMENT-OVERFLOW-SECTION-MORE_OPTIONS' | translate }}</div>
@@ -108,9 +103,9 @@ const LEFT_MIN = 300;
               }
             </div>
             @if (matchesTab() === 0) {
-              <app-next-matches-list [tournamentId]="t._id" />
+              <app-matches-list rows="next" [source]="nextMatches()" [size]="size()" />
             } @else {
-              <app-previous-matches-list [tournamentId]="t._id" />
+              <app-matches-list rows="previous" [source]="previousMatches()" [size]="size()" />
             }
           </div>
           <div class="gutter" data-testid="gutter" [style.width.px]="gutter" (pointerdown)="startDrag($event)"></div>
@@ -238,7 +233,7 @@ export class ActiveMatchesComponent {
   private readonly storage = inject(DOCUMENT).defaultView?.sessionStorage;
 
   protected readonly gutter = GUTTER;
-  protected readonly layoutItems: SwitcherItem[] = [
+  protected readonly layoutItems: SwitcherItem<ActiveMatchesLayout>[] = [
     { value: 'default', icon: 'am-view_default' },
     { value: 'noheader', icon: 'am-view_noheader' },
   ];
@@ -259,6 +254,15 @@ export class ActiveMatchesComponent {
   );
   protected readonly size = computed(() => this.tournament()?.options?.activeMatchSize ?? 'normal');
   protected readonly multi = computed(() => !!this.tournament()?.options?.multiDisciplineTournament);
+  private readonly tournamentId = computed(() => this.tournament()?._id);
+  protected readonly nextMatches = computed(() => {
+    const id = this.tournamentId();
+    return id ? this.tournaments.streams.nextMatchesByTournament(id) : of([] as Match[]);
+  });
+  protected readonly previousMatches = computed(() => {
+    const id = this.tournamentId();
+    return id ? this.tournaments.streams.previousMatchesByTournament(id) : of([] as Match[]);
+  });
 
   private stopDrag: (() => void) | undefined;
 

@@ -18,7 +18,8 @@ import {
 import { LAYOUT_KEY_PREFIX, readLayout } from './active-matches-layout';
 import { ActiveMatchesComponent } from './active-matches.component';
 import { ActiveMatchesSettingsComponent, activeMatchesSettings } from './active-matches-settings.component';
-import { plannedRoundChoices, unannouncedLines } from './manager-widgets.component';
+import { plannedRoundChoices } from './manager/current-round-widget-group-row.component';
+import { unannouncedLines } from './manager/unannounced-matches-widget.component';
 
 let service: TournamentService | undefined;
 beforeAll(loadTestEngine);

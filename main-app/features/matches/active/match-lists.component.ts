@@ -11,7 +11,7 @@ import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
 import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
-import { combineLatest, distinctUntilChanged, of, scan, switchMap } from 'rxjs';
+import { combineLatest, distinctUntilChanged, scan, switchMap, type Observable } from 'rxjs';
 
 import { AppLogger, type Match } from '@zel/engine';
 
@@ -194,60 +194,34 @@ export class PreviousMatchesRowComponent {
   }
 }
 
-function listSize(size: string | undefined): string {
-  return 'matches-list size-' + (size ?? 'normal');
-}
-
-/** The matches waiting for a court or running, in the order they come. */
+/**
+ * The rows of a list of matches: the next ones (waiting for a court or running, in the order they
+ * come) or the previous ones (played, newest start first), as the stream given brings them.
+ */
 @Component({
-  selector: 'app-next-matches-list',
-  imports: [NextMatchesRowComponent],
-  host: { '[class]': 'classes()' },
+  selector: 'app-matches-list',
+  imports: [NextMatchesRowComponent, PreviousMatchesRowComponent],
+  host: { '[class]': "'matches-list size-' + size()", '[attr.data-rows]': 'rows()' },
   template: `
     @for (match of matches(); track match._id) {
-      <app-next-matches-row [match]="match" data-testid="next-match" />
+      @if (rows() === 'next') {
+        <app-next-matches-row [match]="match" data-testid="next-match" />
+      } @else {
+        <app-previous-matches-row [match]="match" data-testid="previous-match" />
+      }
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class NextMatchesListComponent {
-  private readonly tournaments = inject(TournamentService);
-  readonly tournamentId = input.required<string>();
-  private readonly tournament = toSignal(
-    toObservable(this.tournamentId).pipe(switchMap((id) => (id ? this.tournaments.streams.tournament(id) : of(null)))),
-  );
-  protected readonly classes = computed(() => listSize(this.tournament()?.options?.activeMatchSize));
+export class MatchesListComponent {
+  /** The matches to show; a new stream replaces the old one. */
+  readonly source = input.required<Observable<Match[]>>();
+  readonly rows = input.required<'next' | 'previous'>();
+  /** The tournament's size of the active-matches rows. */
+  readonly size = input('normal');
   protected readonly matches = toSignal(
-    toObservable(this.tournamentId).pipe(
-      switchMap((id) => (id ? this.tournaments.streams.nextMatchesByTournament(id) : of([] as Match[]))),
-      scan(reuseUnchanged, [] as Match[]),
-    ),
-    { initialValue: [] as Match[] },
-  );
-}
-
-/** The played matches, newest start first. */
-@Component({
-  selector: 'app-previous-matches-list',
-  imports: [PreviousMatchesRowComponent],
-  host: { '[class]': 'classes()' },
-  template: `
-    @for (match of matches(); track match._id) {
-      <app-previous-matches-row [match]="match" data-testid="previous-match" />
-    }
-  `,
-  changeDetection: ChangeDetectionStrategy.OnPush,
-})
-export class PreviousMatchesListComponent {
-  private readonly tournaments = inject(TournamentService);
-  readonly tournamentId = input.required<string>();
-  private readonly tournament = toSignal(
-    toObservable(this.tournamentId).pipe(switchMap((id) => (id ? this.tournaments.streams.tournament(id) : of(null)))),
-  );
-  protected readonly classes = computed(() => listSize(this.tournament()?.options?.activeMatchSize));
-  protected readonly matches = toSignal(
-    toObservable(this.tournamentId).pipe(
-      switchMap((id) => (id ? this.tournaments.streams.previousMatchesByTournament(id) : of([] as Match[]))),
+    toObservable(this.source).pipe(
+      switchMap((source) => source),
       scan(reuseUnchanged, [] as Match[]),
     ),
     { initialValue: [] as Match[] },

@@ -1,15 +1,15 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import { NO_PARTNER_ENTRY_ID, type Change, type Match } from '@zel/engine';
+import { NO_PARTNER_ENTRY_ID, type Change, type Match, type MatchSide } from '@zel/engine';
 
 import { TournamentService } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 
 type Detail =
   | { kind: 'lines'; lines: string[] }
-  | { kind: 'match'; entries: unknown[]; points?: [number, number]; state?: string }
-  | { kind: 'matches'; matches: Array<{ entries?: unknown[]; label?: string }> }
+  | { kind: 'match'; entries: MatchSide[]; points?: [number, number]; state?: string }
+  | { kind: 'matches'; matches: Array<{ entries?: MatchSide[]; label?: string }> }
   | { kind: 'entry'; entryId: string }
   | { kind: 'none' };
 
@@ -23,34 +23,35 @@ function str(value: unknown): string {
   imports: [TranslatePipe, ZelEntryNamePlaceholder],
   template: `
     <div class="change-heading">{{ 'SYNC-CHANGE-' + change().change | translate }}</div>
-    @switch (detail().kind) {
+    @let d = detail();
+    @switch (d.kind) {
       @case ('lines') {
-        @for (line of $any(detail()).lines; track $index) {
+        @for (line of d.lines; track $index) {
           <div class="change-line">{{ line }}</div>
         }
       }
       @case ('match') {
         <div class="change-match">
-          @for (entry of $any(detail()).entries; track $index) {
+          @for (entry of d.entries; track $index) {
             <span class="side">
-              <zel-entry-name-placeholder [entryId]="$any(entry)" />
-              @if ($any(detail()).points; as points) {
+              <zel-entry-name-placeholder [entryId]="entry" />
+              @if (d.points; as points) {
                 <span class="points">{{ points[$index] }}</span>
               }
             </span>
           }
-          @if ($any(detail()).state; as state) {
+          @if (d.state; as state) {
             <span class="tag grey">{{ state }}</span>
           }
         </div>
       }
       @case ('matches') {
-        @for (m of $any(detail()).matches; track $index) {
+        @for (m of d.matches; track $index) {
           <div class="change-match">
             @if (m.entries) {
-              <zel-entry-name-placeholder [entryId]="$any(m.entries[0] ?? '')" />
+              <zel-entry-name-placeholder [entryId]="m.entries[0] ?? ''" />
               <span class="vs">{{ 'COMMON-VS' | translate }}</span>
-              <zel-entry-name-placeholder [entryId]="$any(m.entries[1] ?? '')" />
+              <zel-entry-name-placeholder [entryId]="m.entries[1] ?? ''" />
             } @else {
               <span>{{ m.label }}</span>
             }
@@ -58,7 +59,7 @@ function str(value: unknown): string {
         }
       }
       @case ('entry') {
-        <zel-entry-name-placeholder [entryId]="$any(detail()).entryId" />
+        <zel-entry-name-placeholder [entryId]="d.entryId" />
       }
     }
   `,

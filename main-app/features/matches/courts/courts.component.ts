@@ -156,10 +156,11 @@ import { CourtsFormModel, type CourtColumn } from './courts-form.model';
                   @for (column of boxColumns(); track $index) {
                     <td>
                       <input
+                        #courtBox
                         type="checkbox"
                         class="court-box"
                         [checked]="form.columnChecked(row, column)"
-                        (change)="setBox(i, column, $any($event.target).checked)"
+                        (change)="setBox(i, column, courtBox.checked)"
                       />
                     </td>
                   }

@@ -5,6 +5,7 @@ import { Injectable, computed, inject } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 
 import { AppConfigService } from '../../../shell';
+import { LOCAL_STORAGE } from '../../../storage';
 import {
   LOCAL_PLAYER_DATABASE,
   type LocalDatabaseSettings,
@@ -34,18 +35,11 @@ export function availablePlayerDatabases(
   return result;
 }
 
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 @Injectable({ providedIn: 'root' })
 export class UserSettingsService {
   private readonly userDb = inject(UserDBService);
   private readonly config = inject(AppConfigService);
+  private readonly storage = inject(LOCAL_STORAGE);
   private readonly session = inject(UserDbSession);
 
   readonly user = toSignal(this.session.user$, { initialValue: null });
@@ -65,7 +59,7 @@ export class UserSettingsService {
   readonly welcomeDialogDismissed = computed(() =>
     this.user()
       ? this.userSettings().welcomeDialogDismissed === true
-      : storage()?.getItem(WELCOME_DISMISSED_ANONYMOUS_KEY) === 'true',
+      : this.storage.getItem(WELCOME_DISMISSED_ANONYMOUS_KEY) === 'true',
   );
 
   private save(change: Partial<UserSettings>): Promise<void> {
@@ -74,7 +68,7 @@ export class UserSettingsService {
 
   async setWelcomeDialogDismissed(dismissed: boolean): Promise<void> {
     if (this.user()) return this.save({ welcomeDialogDismissed: dismissed });
-    if (dismissed) storage()?.setItem(WELCOME_DISMISSED_ANONYMOUS_KEY, 'true');
+    if (dismissed) this.storage.setItem(WELCOME_DISMISSED_ANONYMOUS_KEY, 'true');
   }
 
   setEnabledPlayerDBs(databases: string[]): Promise<void> {
@@ -109,7 +103,7 @@ export class UserSettingsService {
   }
 
   setLanguage(code: string): Promise<void> {
-    storage()?.setItem(LANGUAGE_KEY, code);
+    this.storage.setItem(LANGUAGE_KEY, code);
     return this.save({ language: code });
   }
 }

@@ -24,7 +24,7 @@ export const STAGE_STATES: StageState[] = ['planned', 'group-creation', 'ready',
     @if (sharedStage(); as stage) {
       <section class="move-entry">
         <h3>Move Entry</h3>
-        <select class="entry" (change)="entryId.set($any($event.target).value)">
+        <select #entrySelect class="entry" (change)="entryId.set(entrySelect.value)">
           <option value="" [selected]="!entryId()">Select an Entry</option>
           @for (e of entries(); track e._id) {
             <option [value]="e._id" [selected]="e._id === entryId()">{{ e.name }}</option>
@@ -33,7 +33,7 @@ export const STAGE_STATES: StageState[] = ['planned', 'group-creation', 'ready',
         @if (entryId()) {
           <p class="current">Current Discipline: {{ currentDiscipline(stage) }}</p>
         }
-        <select class="discipline" (change)="disciplineId.set($any($event.target).value)">
+        <select #disciplineSelect class="discipline" (change)="disciplineId.set(disciplineSelect.value)">
           <option value="" [selected]="!disciplineId()">Select a Discipline</option>
           @for (d of disciplines(); track d._id) {
             <option [value]="d._id" [selected]="d._id === disciplineId()">{{ d.label }}</option>
@@ -48,7 +48,7 @@ export const STAGE_STATES: StageState[] = ['planned', 'group-creation', 'ready',
     </section>
     <section class="delete-stage">
       <h3>Delete Stage</h3>
-      <select class="stage" (change)="deleteId.set($any($event.target).value)">
+      <select #deleteStageSelect class="stage" (change)="deleteId.set(deleteStageSelect.value)">
         <option value="">Select a Stage</option>
         @for (s of stages(); track s._id) {
           <option [value]="s._id">{{ s.name }}</option>
@@ -58,18 +58,18 @@ export const STAGE_STATES: StageState[] = ['planned', 'group-creation', 'ready',
     </section>
     <section class="update-stage">
       <h3>Update Stage</h3>
-      <select class="stage" (change)="chooseStage($any($event.target).value)">
+      <select #updateStageSelect class="stage" (change)="chooseStage(updateStageSelect.value)">
         <option value="">Select a Stage</option>
         @for (s of stages(); track s._id) {
           <option [value]="s._id">{{ s.name }}</option>
         }
       </select>
       <label
-        >Name <input class="name" maxlength="200" [value]="name()" (input)="name.set($any($event.target).value)"
+        >Name <input #nameField class="name" maxlength="200" [value]="name()" (input)="name.set(nameField.value)"
       /></label>
       <label
         >State
-        <select class="state" (change)="state.set($any($event.target).value)">
+        <select #stateSelect class="state" (change)="chooseState(stateSelect.value)">
           @for (s of states; track s) {
             <option [value]="s" [selected]="s === state()">{{ s }}</option>
           }
@@ -170,6 +170,12 @@ export class DebugActionsComponent {
     }
     this.deleteId.set('');
     this.revision.update((n) => n + 1);
+  }
+
+  /** The state picked in the list (the list offers only stage states). */
+  chooseState(value: string): void {
+    const state = this.states.find((s) => s === value);
+    if (state) this.state.set(state);
   }
 
   chooseStage(stageId: string): void {

@@ -2,7 +2,7 @@
 // column picker, a plain-text search, a three-step sort and the record's JSON.
 import { ChangeDetectionStrategy, Component, computed, inject, signal } from '@angular/core';
 
-import { TournamentService } from '../../../storage';
+import { LOCAL_STORAGE, TournamentService } from '../../../storage';
 import {
   COLUMNS_KEY_PREFIX,
   cellView,
@@ -44,11 +44,12 @@ export function snapshotCollections(snapshot: object): DebugCollection[] {
       <section class="main">
         <div class="toolbar">
           <input
+            #searchField
             class="search"
             maxlength="200"
             placeholder="Search current collection…"
             [value]="search()"
-            (input)="search.set($any($event.target).value)"
+            (input)="search.set(searchField.value)"
           />
           @if (search()) {
             <button
@@ -244,6 +245,7 @@ export function snapshotCollections(snapshot: object): DebugCollection[] {
 })
 export class DebugDatabaseComponent {
   private readonly tournaments = inject(TournamentService);
+  private readonly storage = inject(LOCAL_STORAGE);
 
   readonly collections = snapshotCollections(this.tournaments.getDump());
   readonly selected = signal<DebugCollection | undefined>(undefined);
@@ -265,7 +267,7 @@ export class DebugDatabaseComponent {
 
   select(collection: DebugCollection): void {
     this.selected.set(collection);
-    this.stored.set(readStoredColumns(localStorage, collection.name));
+    this.stored.set(readStoredColumns(this.storage, collection.name));
     this.search.set('');
     this.sort.set(undefined);
     this.detail.set(undefined);
@@ -275,11 +277,11 @@ export class DebugDatabaseComponent {
   toggle(column: string): void {
     const next = toggleColumn(this.columns(), this.visible(), column);
     this.stored.set(next);
-    localStorage.setItem(this.key(), JSON.stringify(next));
+    this.storage.setItem(this.key(), JSON.stringify(next));
   }
 
   resetColumns(): void {
-    localStorage.removeItem(this.key());
+    this.storage.removeItem(this.key());
     this.stored.set(undefined);
   }
 

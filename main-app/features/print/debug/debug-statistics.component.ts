@@ -9,7 +9,7 @@ import { buildMatrix } from './debug-actions';
   selector: 'app-debug-statistics',
   changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
-    <select class="stage" (change)="stageId.set($any($event.target).value)">
+    <select #stageSelect class="stage" (change)="stageId.set(stageSelect.value)">
       @for (s of stages; track s._id) {
         <option [value]="s._id" [selected]="s._id === stageId()">{{ s.label }}</option>
       }

@@ -33,12 +33,12 @@ interface SigmaLike {
   changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
     <div class="toolbar">
-      <select class="discipline" (change)="chooseDiscipline($any($event.target).value)">
+      <select #disciplineSelect class="discipline" (change)="chooseDiscipline(disciplineSelect.value)">
         @for (d of disciplines; track d._id) {
           <option [value]="d._id" [selected]="d._id === disciplineId()">{{ d.name }}</option>
         }
       </select>
-      <select class="stage" (change)="stageId.set($any($event.target).value)">
+      <select #stageSelect class="stage" (change)="stageId.set(stageSelect.value)">
         @for (s of stages(); track s._id) {
           <option [value]="s._id" [selected]="s._id === stageId()">{{ s.name }}</option>
         }

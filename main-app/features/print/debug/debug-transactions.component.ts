@@ -21,7 +21,13 @@ export function searchTransactions(list: readonly Transaction[], search: string)
   template: `
     <div class="tx">
       <section class="list">
-        <input class="search" maxlength="200" placeholder="search" (change)="commitSearch($any($event.target).value)" />
+        <input
+          #searchField
+          class="search"
+          maxlength="200"
+          placeholder="search"
+          (change)="commitSearch(searchField.value)"
+        />
         @for (t of shown(); track t._id) {
           <button
             type="button"

@@ -19,7 +19,7 @@ export const FIX_TOURNAMENT_ID = 'zel:NOd9svZEQ6sM9';
     <div class="actions">
       <button type="button" class="recalculate" (click)="recalculateMeta()">Recalculate Tournament Meta</button>
       <button type="button" class="fix" (click)="fixTournament()">Fix {{ fixId }}</button>
-      <select class="removed" (change)="selectedId.set($any($event.target).value)">
+      <select #removedSelect class="removed" (change)="selectedId.set(removedSelect.value)">
         <option value=""></option>
         @for (t of removed(); track t._id) {
           <option [value]="t.tournamentId">{{ t.tournamentId }}</option>

@@ -1,10 +1,9 @@
 // Converts a loaded tournament into result documents, one per group of every
 // stage of every discipline, for a federation's rating system.
-import { isEliminationMode, type EngineRecord, type TournamentReader } from '@zel/engine';
+import { NO_PARTNER_ENTRY_ID, isEliminationMode, type EngineRecord, type TournamentReader } from '@zel/engine';
 import { splitFullName } from '../../check-in/name-split';
 import { element, type SportXMLElement, type SportXMLPlayerMap } from './sportxml-model';
 
-export const NO_PARTNER_ENTRY_ID = '<zel-no-partner>';
 const NO_PARTNER_NAME = 'N.N.';
 
 /** Group and stage names that are translation keys, replaced by their texts. */

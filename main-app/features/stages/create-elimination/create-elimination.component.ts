@@ -95,7 +95,7 @@ function hasNoEntry(seed: GroupSeed): boolean {
         }
         <div class="preview-tree" data-testid="elimination-preview">
           @if (preview(); as p) {
-            <app-elimination-tree-preview [matches]="$any(p.matches)" [options]="p.options" />
+            <app-elimination-tree-preview [matches]="p.matches" [options]="p.options" />
           }
         </div>
       </section>

@@ -49,7 +49,7 @@ import { TEAM_SEEDING_OPTIONS, koModeOptions, type TreeForm } from './eliminatio
       />
       @if (singlePlayer() && value().koMode !== 'lord_have_mercy') {
         @if (triples) {
-          <zel-radio-group [options]="teamUpSizeOptions" [formControl]="$any(teamUpSize)" />
+          <zel-radio-group [options]="teamUpSizeOptions" [formControl]="teamUpSize" />
         } @else {
           <zel-radio-group formControlName="createTeams" [options]="teamUpOptions" />
         }

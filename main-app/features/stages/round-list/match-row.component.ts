@@ -75,7 +75,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
         </div>
         <div class="side side-1">
           @if (m.entries[0]) {
-            <zel-entry-name-placeholder [entryId]="$any(m.entries[0])" [disciplineId]="disciplineId()" align="right" />
+            <zel-entry-name-placeholder [entryId]="m.entries[0]" [disciplineId]="disciplineId()" align="right" />
           }
         </div>
         <button type="button" class="centre" data-testid="match-centre" [disabled]="!editable()" (click)="openResult()">
@@ -102,7 +102,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
           @if (m.state === 'bye' && !m.entries[1]) {
             <span data-testid="bye-text">{{ 'COMMON-BYE' | translate }}</span>
           } @else if (m.entries[1]) {
-            <zel-entry-name-placeholder [entryId]="$any(m.entries[1])" [disciplineId]="disciplineId()" />
+            <zel-entry-name-placeholder [entryId]="m.entries[1]" [disciplineId]="disciplineId()" />
           }
         </div>
         <div class="more">

@@ -18,7 +18,7 @@ import { interleaveMatchIds } from './round-list-model';
     <zel-card>
       <div class="round-header">
         @if (round(); as r) {
-          <zel-round-name [round]="$any(r)" />
+          <zel-round-name [round]="r" />
         }
         @if (removeLastRoundAllowed() && isLast()) {
           <zel-icon-button

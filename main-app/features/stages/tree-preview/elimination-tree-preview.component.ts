@@ -3,6 +3,8 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import {
   EliminationTreeOptions,
+  TreeBoxTemplate,
+  TreeCanvasComponent,
   type EliminationTreeOptionsInit,
   type TreeLayout,
   type TreeMatchLike,
@@ -93,7 +95,7 @@ export class EliminationTreeBoxPreviewComponent {
 /** The tree of the create-elimination page, drawn from the test rounds. */
 @Component({
   selector: 'app-elimination-tree-preview',
-  imports: [EliminationTreeBoxPreviewComponent, TranslatePipe],
+  imports: [EliminationTreeBoxPreviewComponent, TreeBoxTemplate, TreeCanvasComponent],
   host: {
     class: 'app-elimination-tree-preview',
     '[style.width.px]': 'treeOptions().fixedWidth ? layout().width - shift() : null',
@@ -102,33 +104,12 @@ export class EliminationTreeBoxPreviewComponent {
   },
   template: `
     <div
-      class="canvas"
-      [style.width.px]="layout().width"
-      [style.height.px]="layout().height"
+      [zelTreeCanvas]="layout()"
+      [boxWidth]="treeOptions().boxWidth"
+      [labelHeight]="treeOptions().labelHeight"
       [style.margin-left.px]="-shift()"
     >
-      <svg
-        class="lines"
-        [attr.width]="layout().width"
-        [attr.height]="layout().height"
-        [attr.viewBox]="'0 0 ' + layout().width + ' ' + layout().height"
-      >
-        @for (path of layout().linePaths; track $index) {
-          <path [attr.d]="path" />
-        }
-      </svg>
-      @for (label of layout().labels; track $index) {
-        <div
-          class="label"
-          [style.left.px]="label.x"
-          [style.top.px]="label.y"
-          [style.width.px]="treeOptions().boxWidth"
-          [style.height.px]="treeOptions().labelHeight"
-        >
-          {{ label.key | translate: label.params }}
-        </div>
-      }
-      @for (box of layout().boxes; track $index) {
+      <ng-template [zelTreeBox]="layout()" let-box>
         <app-elimination-tree-box-preview
           [match]="box.match"
           [top]="box.y"
@@ -136,7 +117,7 @@ export class EliminationTreeBoxPreviewComponent {
           [width]="treeOptions().boxWidth ?? 0"
           [height]="treeOptions().boxHeight ?? 0"
         />
-      }
+      </ng-template>
     </div>
   `,
   styles: `
@@ -146,24 +127,6 @@ export class EliminationTreeBoxPreviewComponent {
     }
     .canvas {
       position: relative;
-    }
-    .lines {
-      position: absolute;
-      inset: 0;
-      pointer-events: none;
-    }
-    .lines path {
-      fill: none;
-      stroke: var(--foreground-fg-elimination-lines, var(--foreground-fg-lines));
-      stroke-width: 2px;
-    }
-    .label {
-      position: absolute;
-      display: flex;
-      align-items: center;
-      justify-content: center;
-      font-size: 14px;
-      color: var(--foreground-fg-muted);
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

@@ -106,7 +106,7 @@ interface MainData {
           <zel-view-switcher
             [items]="viewItems"
             [value]="currentView()"
-            (valueChange)="changeView($any($event))"
+            (valueChange)="changeView($event)"
             data-testid="view-switcher"
           />
           <app-tournament-overflow-menu>
@@ -127,7 +127,7 @@ interface MainData {
               <zel-view-switcher
                 [items]="viewItems"
                 [value]="currentView()"
-                (valueChange)="changeView($any($event))"
+                (valueChange)="changeView($event)"
                 data-testid="view-switcher"
               />
             }
@@ -164,7 +164,7 @@ interface MainData {
                 color="primary"
                 [items]="nextStageItems"
                 data-testid="create-next-stage"
-                (buttonClicked)="createNextStage($any($event))"
+                (buttonClicked)="createNextStage($event)"
               />
             } @else {
               <zel-button
@@ -241,7 +241,7 @@ interface MainData {
               headline="TOURNAMENT-SNACKBAR_HEADLINE-DISCIPLINE_PREVIEW"
               [primaryActions]="disciplinePreviewActions()"
               data-testid="notice"
-              (primaryActionClick)="startStage($any($event))"
+              (primaryActionClick)="startStage($event)"
             />
           }
           @case ('tournament-preview') {
@@ -346,7 +346,7 @@ export class MainComponent {
     { value: 'tree', icon: 'elimination' },
     { value: 'list', icon: 'list_view' },
   ];
-  protected readonly nextStageItems: DropdownItem[] = [
+  protected readonly nextStageItems: DropdownItem<string>[] = [
     { label: 'TOURNAMENT-HEADER_BTN-CREATE_ELIMINATION', value: 'elimination' },
     { label: 'TOURNAMENT-MENU-NEXT_STAGE_POULES', value: 'poules' },
   ];
@@ -439,7 +439,7 @@ export class MainComponent {
     const notice = this.notice();
     return notice?.kind === 'read-only' ? notice : null;
   });
-  protected readonly disciplinePreviewActions = computed<DropdownItem[]>(() => [
+  protected readonly disciplinePreviewActions = computed<DropdownItem<string>[]>(() => [
     { label: 'TOURNAMENT-SNACKBAR_BTN-START_DISCIPLINE', value: 'start-stage' },
     { label: 'TOURNAMENT-SNACKBAR_BTN-START_ALL_DISCIPLINES', value: 'start-all' },
   ]);
@@ -536,7 +536,7 @@ export class MainComponent {
   }
 
   /** Starts this stage or every discipline's; with a series wizard each goes through the check-in finish. */
-  async startStage(value: string): Promise<void> {
+  async startStage(value: string | undefined): Promise<void> {
     this.log('startStage', value);
     if (value !== 'start-stage' && value !== 'start-all') throw new Error('Unknown start: ' + value);
     await this.tournament.startChosenStages(value === 'start-stage' ? [this.stageId()] : 'all');
