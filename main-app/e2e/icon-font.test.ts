@@ -16,9 +16,10 @@ interface OpenFont {
 
 describe('the icon font of the built app', () => {
   let font: OpenFont;
-  const used = usedIconNames() as string[];
+  let used: string[];
 
   beforeAll(async () => {
+    used = (await usedIconNames()) as string[];
     const files = readdirSync(MEDIA).filter((f) => /^material-symbols-rounded.*\.woff2$/.test(f));
     expect(files).toHaveLength(1);
     font = (await openFont(readFileSync(join(MEDIA, files[0])))) as OpenFont;
@@ -47,6 +48,6 @@ describe('the icon font of the built app', () => {
     [`{ icon: "groups", label: 'Teams' }`, ['groups']],
     ['const title = `search`; search(home); // settings', ['search']],
   ])('finds the names in %j', (text, names) => {
-    expect([...(candidateWords(text) as Set<string>)].filter((w) => fontIconNames().has(w))).toEqual(names);
+    expect([...(candidateWords(text) as Set<string>)]).toEqual(names);
   });
 });

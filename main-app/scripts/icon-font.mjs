@@ -8,7 +8,7 @@
 //
 // Which icons the app names: every quoted word, and every word standing alone between the tags
 // of a template, in the app's sources (TypeScript and HTML, templates included) and in the
-// editions' configuration sources, that is the name of an icon of the font. Names built at run
+// editions' configuration sources, that the whole font writes as one ligature. Names built at run
 // time out of pieces would be missed; the app names its icons whole.
 //
 //   node scripts/icon-font.mjs <out.woff2>   writes the cut font
@@ -63,14 +63,22 @@ export function candidateWords(text) {
   return words;
 }
 
-/** The font's icons named in the sources under the given folders, sorted. */
-export function usedIconNames(roots = ICON_SOURCE_ROOTS) {
-  const icons = fontIconNames();
-  const used = new Set();
+/**
+ * The font's icons named in the sources under the given folders, sorted. A word names an icon when
+ * the whole font writes it as one glyph (a ligature); the package's list of names lacks some
+ * older names the font still knows.
+ */
+export async function usedIconNames(roots = ICON_SOURCE_ROOTS, source = SOURCE_FONT) {
+  const words = new Set();
   for (const root of roots)
     for (const file of sourceFiles(root))
-      for (const word of candidateWords(readFileSync(file, 'utf8'))) if (icons.has(word)) used.add(word);
-  return [...used].sort();
+      for (const word of candidateWords(readFileSync(file, 'utf8'))) words.add(word);
+  const font = await openFont(readFileSync(source));
+  try {
+    return [...words].filter((word) => word.length > 1 && font.glyph(word) !== undefined).sort();
+  } finally {
+    font.close();
+  }
 }
 
 /** The two WebAssembly tools: harfbuzz (shaping and the subsetter) and the WOFF2 codec. */
@@ -167,7 +175,7 @@ export async function buildIconFont(names, source = SOURCE_FONT) {
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const out = process.argv[2];
   if (!out) throw new Error('usage: node scripts/icon-font.mjs <out.woff2>');
-  const names = usedIconNames();
+  const names = await usedIconNames();
   const bytes = await buildIconFont(names);
   mkdirSync(dirname(out), { recursive: true });
   writeFileSync(out, bytes);
