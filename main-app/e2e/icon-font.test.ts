@@ -38,7 +38,11 @@ describe('the icon font of the built app', () => {
       (name) => !used.includes(name) && [...name].every((c) => letters.has(c)),
     );
     expect(unused.length).toBeGreaterThan(1000);
-    expect(unused.filter((name) => font.glyph(name) !== undefined)).toEqual([]);
+    // A few names are other names of a kept picture (the font writes both as one glyph).
+    const kept = new Set(used.map((name) => font.glyph(name)));
+    const others = unused.filter((name) => font.glyph(name) !== undefined);
+    expect(others.filter((name) => !kept.has(font.glyph(name)))).toEqual([]);
+    expect(others.length).toBeLessThan(used.length / 4);
   });
 
   it.each([
