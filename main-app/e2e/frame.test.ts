@@ -95,7 +95,7 @@ describe('frame and boot with sign-in required', () => {
 
   it('removes the splash screen when the first navigation fails', async () => {
     const loginChunk = readdirSync(DIST).find(
-      (f) => /^chunk-.*\.js$/.test(f) && readFileSync(join(DIST, f), 'utf8').includes('"app-login"'),
+      (f) => /\.js$/.test(f) && readFileSync(join(DIST, f), 'utf8').includes('"app-login"'),
     );
     expect(loginChunk).toBeDefined();
     const page = await session.context.newPage();
