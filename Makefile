@@ -108,11 +108,15 @@ engine-module: $(ENGINE)/dist/index.mjs
 engine: $(NATIVE)/.built $(WASM)/.built $(ENGINE)/dist/index.mjs
 
 # ---- web app -----------------------------------------------------------------
-# The editions' JSON files are emitted from their typed sources first; the site
-# then gets shared-assets/ (folder 0 and the build number's copy) and i18n/.
+# The editions' JSON files are emitted from their typed sources first, and the
+# symbol font is cut to the icons the sources name (the kit's style reads it from
+# build/icon-font/); the site then gets shared-assets/ (folder 0 and the build
+# number's copy) and i18n/.
+ICON_FONT := $(BUILD)/icon-font/material-symbols-rounded.woff2
 $(APP)/dist/browser/index.html: $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install-stamp
 	@echo "=== build app"; started=$$SECONDS; \
 	node shared-assets/scripts/emit-configs.mjs && \
+	node $(APP)/scripts/icon-font.mjs $(ICON_FONT) && \
 	cd $(APP) && npx ng build --define global=globalThis --define "ZEL_BUILD_TIME='$$(date -u +%Y-%m-%dT%H:%M:%SZ)'" && \
 	node scripts/site-data.mjs dist/browser && echo "=== build app took $$((SECONDS - started)) s"
 	@touch $@

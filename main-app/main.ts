@@ -1,12 +1,15 @@
 import { bootstrapApplication } from '@angular/platform-browser';
 
-import { getDesktopConfig, interceptExternalLinks, preFlight } from './shell';
+import { getDesktopConfig, interceptExternalLinks, preFlight, startEngineLoad } from './shell';
 import { App } from './app/app';
 import { buildAppConfig } from './app/app.config';
 import { timedBootStep } from './app/boot-marks';
 
 async function main(): Promise<void> {
   if (getDesktopConfig()) interceptExternalLinks();
+  // The module compiles while the configurations load; the start-up waits for it (and reports a
+  // failure then).
+  startEngineLoad().catch(() => undefined);
   let loaded;
   try {
     loaded = await timedBootStep('preflight', preFlight);

@@ -9,6 +9,7 @@ import {
 import { provideHttpClient, withInterceptorsFromDi } from '@angular/common/http';
 import { provideRouter } from '@angular/router';
 import { provideServiceWorker } from '@angular/service-worker';
+import { from, race, timer } from 'rxjs';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
 import { providePrintDialog } from '../features/print';
@@ -29,7 +30,7 @@ import {
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
 import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
-import { timedBootStep } from './boot-marks';
+import { timedBootStep, whenFirstRendered } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
 import { provideConflictBindings } from './conflict-bindings';
 import { provideEntriesBindings } from './entries-bindings';
@@ -38,6 +39,9 @@ import { provideMatchBindings } from './match-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
 import { provideShellBindings } from './shell-bindings';
 import { provideStorageBindings } from './storage-bindings';
+
+/** When the offline cache's worker registers: after the first render, or 30 s after the start. */
+export const offlineCacheRegistration = () => race(from(whenFirstRendered()), timer(30_000));
 
 /** The application's providers for the configurations the pre-flight step loaded. */
 export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFlightResult): ApplicationConfig {
@@ -68,10 +72,12 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       { provide: DateFormatPort, useExisting: DateFormatService },
       { provide: AppConfigPort, useExisting: AppConfigService },
       { provide: LoginModalOpener, useExisting: DialogLoginModalOpener },
-      // The offline cache: built for production, never inside the desktop host.
+      // The offline cache: built for production, never inside the desktop host. It registers once
+      // the first page is on screen (at the latest after 30 s): a worker installing during the boot
+      // takes the page over and holds its requests while it downloads and hashes the build.
       provideServiceWorker('ngsw-worker.js', {
         enabled: !isDevMode() && !isDesktop(),
-        registrationStrategy: 'registerImmediately',
+        registrationStrategy: offlineCacheRegistration,
       }),
       provideAppInitializer(() => {
         const pwa = inject(PwaService);

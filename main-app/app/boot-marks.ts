@@ -12,9 +12,18 @@ export function markBootEnd(step: BootStep): void {
   mark(`zel:${step}:end`);
 }
 
+let firstRendered: () => void = () => undefined;
+const firstRender = new Promise<void>((resolve) => (firstRendered = resolve));
+
 /** Marks the first rendering after the first navigation. */
 export function markFirstRender(): void {
   mark('zel:first-render');
+  firstRendered();
+}
+
+/** Settles once the first page has been rendered. */
+export function whenFirstRendered(): Promise<void> {
+  return firstRender;
 }
 
 /** Runs a boot step between its two marks. */

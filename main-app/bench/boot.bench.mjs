@@ -1,10 +1,11 @@
 // Boot benchmark in headless Chromium: from the start of the page load to the usable tournament
 // list (target 1.5 s), for a signed-in user on a fresh profile, against the built app and the
-// local stand-in of the online service. Per run: a new profile, a sign-in (not timed, it also
-// installs the offline cache), then a new page load of /list that is timed. Reports the median of
-// five runs of the total and of the boot steps the app marks: pre-flight, update check, engine,
-// main-tab election (500 ms by design), the sign-in check and first render, with the time to
-// load the scripts and from the guards to the first render.
+// local stand-in of the online service. Per run: a new profile, a first visit to /login that is
+// timed to the usable sign-in form (target 2.5 s; nothing cached, no offline cache yet), a
+// sign-in (not timed, it also installs the offline cache), then a new page load of /list that is
+// timed. Reports the median of five runs of both totals and of the boot steps the app marks:
+// pre-flight, update check, engine, main-tab election (500 ms by design), the sign-in check and
+// first render, with the time to load the scripts and from the guards to the first render.
 // Run after `make build`: node main-app/bench/boot.bench.mjs
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -16,6 +17,7 @@ import { startLocalService } from '../../local-service/src/index.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const TARGET_MS = 1500;
+const FIRST_VISIT_TARGET_MS = 2500;
 const dist = join(import.meta.dirname, '..', 'dist', 'browser');
 /** The address the built editions name for the local service (shell/config/deployment.ts). */
 const LOCAL_SERVICE = readFileSync(join(import.meta.dirname, '..', 'shell', 'config', 'deployment.ts'), 'utf8').match(
@@ -23,6 +25,8 @@ const LOCAL_SERVICE = readFileSync(join(import.meta.dirname, '..', 'shell', 'con
 )[1];
 /** The tournament list once it can be used (the list page, or the start page of earlier builds). */
 const LIST_READY = 'app-tournament-list, [data-testid="engine-id"]';
+/** The sign-in form once it can be filled in. */
+const SIGN_IN_READY = 'app-login-form form.login zel-text-field[formcontrolname="username"] input';
 const quiet = { info() {}, warn() {}, error: console.error, debug() {}, log() {} };
 const FLAGS = [
   '--headless',
@@ -62,7 +66,17 @@ async function run(n) {
   });
   try {
     const login = await context.newPage();
+    await login.addInitScript((selector) => {
+      const check = () => {
+        if (window.__zelFormReady === undefined && document.querySelector(selector))
+          window.__zelFormReady = performance.now();
+      };
+      new MutationObserver(check).observe(document, { subtree: true, childList: true });
+    }, SIGN_IN_READY);
     await login.goto(`${baseUrl}/login`);
+    await login.waitForSelector(SIGN_IN_READY, { timeout: 30000 });
+    await login.waitForSelector('#startscreen', { state: 'detached' });
+    const firstVisit = await login.evaluate(() => window.__zelFormReady ?? NaN);
     await login.locator('zel-text-field[formcontrolname="username"] input').fill(email);
     await login.locator('zel-text-field[formcontrolname="password"] input').fill('Boot-pass-1');
     await login.locator('zel-button.main-action button').click();
@@ -103,6 +117,7 @@ async function run(n) {
       };
     });
     if (result.url !== '/list') throw new Error(`run ${n} ended on ${result.url}`);
+    result.firstVisit = firstVisit;
     if (process.env.BENCH_MARKS) console.log(`run ${n}: list at ${result.ready.toFixed(0)} ms`, result.marks);
     return result;
   } finally {
@@ -141,6 +156,7 @@ try {
   console.log(row('guards passed to first render', 'afterGuards'));
   console.log(row('first render (from page start)', 'firstRender'));
   console.log(row('boot to usable list (from page start)', 'ready', TARGET_MS));
+  console.log(row('first visit to usable sign-in form', 'firstVisit', FIRST_VISIT_TARGET_MS));
 } finally {
   await new Promise((r) => server.close(r));
   await service.close();

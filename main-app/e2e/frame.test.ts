@@ -2,13 +2,18 @@
 // local stand-in of the online and identity services.
 import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import type { Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import { chromium, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
+import { skipWelcomeDialog } from './pages/welcome-dialog';
+// @ts-expect-error plain ES module without types
+import { startServer } from '../scripts/serve.mjs';
 
 const DIST = join(import.meta.dirname, '..', 'dist', 'browser');
 const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'screenshots');
@@ -90,7 +95,7 @@ describe('frame and boot with sign-in required', () => {
 
   it('removes the splash screen when the first navigation fails', async () => {
     const loginChunk = readdirSync(DIST).find(
-      (f) => /^chunk-.*\.js$/.test(f) && readFileSync(join(DIST, f), 'utf8').includes('"app-login"'),
+      (f) => /\.js$/.test(f) && readFileSync(join(DIST, f), 'utf8').includes('"app-login"'),
     );
     expect(loginChunk).toBeDefined();
     const page = await session.context.newPage();
@@ -284,5 +289,77 @@ describe('update banner with the real offline cache', () => {
     await page.waitForSelector('meta[name="zel-e2e-build"]', { state: 'attached', timeout: 30_000 });
     await page.waitForSelector('#startscreen', { state: 'detached' });
     expect(new URL(page.url()).pathname).toBe('/list');
+  });
+});
+
+interface OfflineCacheManifest {
+  assetGroups: Array<{ name: string; installMode: string; urls: string[] }>;
+}
+
+/** Every path the page's offline cache holds, by cache name. */
+const cachedPaths = (page: Page) =>
+  page.evaluate(async () => {
+    const found: Record<string, string[]> = {};
+    for (const name of await caches.keys())
+      found[name] = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
+    return found;
+  });
+
+describe('offline start with the real offline cache', () => {
+  const service = withLocalService();
+
+  it('starts to the list with no server after one visit; the big libraries wait for their first use', async () => {
+    const manifest = JSON.parse(readFileSync(join(DIST, 'ngsw.json'), 'utf8')) as OfflineCacheManifest;
+    const app = manifest.assetGroups.find((g) => g.name === 'app')!;
+    const libraries = manifest.assetGroups.find((g) => g.name === 'libraries')!;
+    expect(app.installMode).toBe('prefetch');
+    expect(libraries.installMode).toBe('lazy');
+    for (const name of ['pdfmake', 'vfs_fonts', 'jschardet', 'xmlbuilder2'])
+      expect(libraries.urls.filter((url) => url.startsWith(`/${name}-`))).toHaveLength(1);
+
+    // A server of its own, so that it can go away.
+    const server: Server = await startServer(DIST, 0, { configRewrites: localServiceRewrites(service.url) });
+    const baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    const profile = mkdtempSync(join(tmpdir(), 'zel-e2e-offline-'));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
+      headless: true,
+      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run'],
+      serviceWorkers: 'allow',
+      locale: 'en-US',
+      timezoneId: 'UTC',
+    });
+    try {
+      await skipWelcomeDialog(context);
+      await service.control('users', { email: 'offline@example.org', password: 'Offline-pass-1' });
+      const page = await context.newPage();
+      await signIn(page, { baseUrl, context, close: async () => undefined }, 'offline@example.org', 'Offline-pass-1');
+      await page.getByTestId('new-tournament').waitFor();
+      await page.waitForFunction(() => !!navigator.serviceWorker?.controller, undefined, { timeout: 30_000 });
+      // The worker has cached the whole app group.
+      await expect
+        .poll(
+          async () => {
+            const held = Object.entries(await cachedPaths(page)).find(([name]) => name.endsWith(':assets:app:cache'));
+            return app.urls.filter((url) => !held?.[1].includes(url));
+          },
+          { timeout: 60_000, interval: 250 },
+        )
+        .toEqual([]);
+      const held = Object.values(await cachedPaths(page)).flat();
+      expect(libraries.urls.filter((url) => held.includes(url))).toEqual([]);
+
+      server.closeAllConnections();
+      await new Promise((r) => server.close(r));
+      await context.setOffline(true);
+      await page.reload();
+      await page.getByTestId('new-tournament').waitFor({ timeout: 30_000 });
+      await page.waitForSelector('#startscreen', { state: 'detached' });
+      expect(new URL(page.url()).pathname).toBe('/list');
+    } finally {
+      await context.close();
+      if (server.listening) await new Promise((r) => server.close(r));
+      rmSync(profile, { recursive: true, force: true });
+    }
   });
 });

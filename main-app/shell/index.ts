@@ -6,7 +6,7 @@ export * from './theme';
 export * from './date';
 export * from './desktop/desktop';
 export * from './analytics';
-export { ZEL_ENGINE_LOADER } from './engine-loader';
+export { ZEL_ENGINE_LOADER, startEngineLoad } from './engine-loader';
 export * from './logging';
 export * from './errors';
 export * from './report';

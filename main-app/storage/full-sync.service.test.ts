@@ -203,6 +203,20 @@ describe('FullSyncService conflicts', () => {
     expect(state.lastFullSync()).toBeInstanceOf(Date);
   });
 
+  it('checks the log as the answer leaves it: a received deletion of a local row beside its replacement is no fork', async () => {
+    await tournament('zel:c', 3);
+    const run = sync.syncTournament('zel:c');
+    answer(await next(one('zel:c')), {
+      newTransactions: [
+        { ...remote('zel:c', 2, 'i2', 'i1', 1), _rev: '2-' + 'b'.repeat(64) },
+        remote('zel:c', 2, 'r2', 'i1'),
+      ],
+      missingTransactions: [],
+    });
+    await run;
+    expect((await db.getTransactions('zel:c')).map((r) => r.internalId)).toEqual(['i0', 'i1', 'r2']);
+  });
+
   it('turns 409 on upload into ZelLocalConflictError: a single run fails, a full run goes on', async () => {
     await tournament('zel:a', 2);
     const single = sync.syncTournament('zel:a');

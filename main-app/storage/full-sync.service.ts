@@ -60,6 +60,17 @@ export function transactionSummaries(rows: readonly StoredTransaction[]): Transa
   }));
 }
 
+/** The non-deleted rows of `stored` with `received` put over them by `_id`, by number. */
+export function mergedLog(
+  stored: readonly StoredTransaction[],
+  received: readonly StoredTransaction[],
+): StoredTransaction[] {
+  const byId = new Map<string, StoredTransaction>();
+  for (const row of stored) byId.set(row._id, row);
+  for (const row of received) byId.set(row._id, row);
+  return [...byId.values()].filter((row) => !row.sync?.deleted);
+}
+
 /**
  * The full synchronisation: makes the local database and the online service agree on every
  * tournament of the signed-in user by comparing transaction logs over HTTP. It only moves
@@ -145,7 +156,9 @@ export class FullSyncService {
       const received = rowsForTournament(tournamentId, response.newTransactions, this.logger, 'Tournament answer');
       if (received.length > 0) await this.db.saveAllTransactionsFromSync(received);
 
-      const merged = await this.db.getTransactions(tournamentId);
+      // The stored rows with the received ones written over them by `_id`: what the database now
+      // holds for the tournament, without reading it again.
+      const merged = mergedLog(stored, received);
       // An empty log (a tournament deleted everywhere) has nothing to check.
       if (merged.length > 0) {
         const chain = chainFields(merged).sort((a, b) => a.number - b.number);

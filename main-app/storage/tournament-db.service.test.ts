@@ -1,4 +1,5 @@
 import { TestBed } from '@angular/core/testing';
+import { openDB } from 'idb';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { TournamentMeta } from '@zel/engine';
@@ -125,6 +126,42 @@ describe('TournamentDbService transactions', () => {
     expect(await db.getTransactionCount(T)).toBe(7);
     expect(numbersOf(await db.getTransactionsSince(T, 2))).toEqual(['3', '3', '3', '4']);
     expect(await db.getTournamentIdsFromTransactions()).toEqual([T, U]);
+  });
+
+  it('reads a tournament apart from one whose id begins with its id and ":"', async () => {
+    const A = 'zel:cup';
+    // Its rows' keys begin with "zel:cup:" too.
+    const B = 'zel:cup:0000000002';
+    await db.saveTournament(B, chain(B, 2));
+    await db.saveTournament(A, chain(A, 4));
+    await db.deleteTransactionAfter(A, 2);
+    expect(numbersOf(await db.getTransactions(A, { includeDeleted: true }))).toEqual(['0', '1', '2', "3'"]);
+    expect((await db.getTransactions(A)).map((r) => r.tournamentId)).toEqual([A, A, A]);
+    expect((await db.getTransactions(B)).map((r) => [r.tournamentId, r.number])).toEqual([
+      [B, 0],
+      [B, 1],
+    ]);
+  });
+
+  it('still reads a row stored under a key of another form, in its place by number', async () => {
+    await db.saveTournament(T, chain(T, 3));
+    const [first] = await db.getTransactions(T);
+    const raw = await openDB(databaseName('table_soccer', 'anonymous'), 1);
+    await raw.put('tournamentTransactions', {
+      ...first,
+      ...tx(T, 1, 'x1', 'i0'),
+      _id: 'another-form-x1',
+      sync: { ...first.sync, deleted: 0 },
+    });
+    raw.close();
+    const rows = await db.getTransactions(T);
+    // Equal numbers by key, as the index orders them.
+    expect(rows.map((r) => r._id)).toEqual([
+      transactionKey(T, 0, 'i0'),
+      'another-form-x1',
+      transactionKey(T, 1, 'i1'),
+      transactionKey(T, 2, 'i2'),
+    ]);
   });
 
   it('gives the latest non-deleted row, the last by _id on a fork', async () => {

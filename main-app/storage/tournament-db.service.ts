@@ -58,6 +58,8 @@ const nonDeleted = (id: string) => IDBKeyRange.bound([id, 0, -Infinity], [id, 0,
 const deletedOnly = (id: string) => IDBKeyRange.bound([id, 1, -Infinity], [id, 1, Infinity]);
 const allOf = (id: string) => IDBKeyRange.bound([id], [id, []]);
 const nonDeletedAfter = (id: string, n: number) => IDBKeyRange.bound([id, 0, n], [id, 0, Infinity], true, false);
+/** The keys of the transaction store that begin with the tournament id and ":" (see `transactionKey`). */
+const keysOf = (id: string) => IDBKeyRange.bound(`${id}:`, `${id};`, false, true);
 
 /**
  * The local tournament database: every tournament's transaction log and one summary row per
@@ -280,8 +282,10 @@ export class TournamentDbService {
     options: { includeDeleted?: boolean } = {},
   ): Promise<StoredTransaction[]> {
     return this.timed('getTransactions', async () => {
-      const range = options.includeDeleted ? allOf(tournamentId) : nonDeleted(tournamentId);
-      return (await this.database()).getAllFromIndex(TRANSACTION_STORE, TOURNAMENT_INDEX, range);
+      const rows = await this.tournamentRows(tournamentId);
+      const kept = rows.filter((row) => deletedFlag(row.sync?.deleted) === 0);
+      if (!options.includeDeleted) return kept;
+      return kept.concat(rows.filter((row) => deletedFlag(row.sync?.deleted) === 1));
     });
   }
 
@@ -472,6 +476,27 @@ export class TournamentDbService {
       userId: this.userId,
       machineId: this.appState.machineId() ?? '',
     };
+  }
+
+  /**
+   * Every row of the tournament by number (on a fork by internal id), read in one pass over the
+   * store's own keys: a row's key begins with its tournament id (`transactionKey`), so no index
+   * lookup is needed. The index counts the tournament's rows in the same transaction; a row whose
+   * key does not have that form, or that the index leaves out, makes the counts differ (no write
+   * stores such rows), and the rows are then read through the index as before.
+   */
+  private async tournamentRows(tournamentId: TournamentId): Promise<StoredTransaction[]> {
+    const store = (await this.database()).transaction(TRANSACTION_STORE).store;
+    const [rows, count] = await Promise.all([
+      store.getAll(keysOf(tournamentId)),
+      store.index(TOURNAMENT_INDEX).count(allOf(tournamentId)),
+    ]);
+    // Another tournament's id may begin with this one's and ":".
+    const own = rows.filter((row) => row.tournamentId === tournamentId);
+    if (own.length === count) return own;
+    this.logger.warn(`Tournament ${tournamentId} has rows under other keys, reading them through the index`);
+    const all = await store.index(TOURNAMENT_INDEX).getAll(allOf(tournamentId));
+    return all.sort((a, b) => a.number - b.number || (a._id < b._id ? -1 : a._id > b._id ? 1 : 0));
   }
 
   private async flagDeletedInBulk(range: IDBKeyRange): Promise<void> {

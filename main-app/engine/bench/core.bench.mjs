@@ -74,6 +74,10 @@ measure(
   },
 );
 
+// The floor of any replay that takes the log as JSON: writing and reading its text in JavaScript.
+measure('floor: JSON.stringify + JSON.parse of the same log', 5, () => JSON.parse(JSON.stringify(log)));
+const [replayRow, floorRow] = rows.slice(-2);
+
 // ---- one change plus flush on the loaded store ------------------------------------------
 const store = new TournamentRepos('t1', false);
 const service = new PersistenceService(store, { manualMode: true });
@@ -151,6 +155,10 @@ console.table(
     'median (wall)': fmt(r.median),
     'median (CPU)': fmt(r.cpu),
   })),
+);
+console.log(
+  `replay against the floor: ${(replayRow.median / floorRow.median).toFixed(2)}x (target 1.5x), ` +
+    `CPU ${(replayRow.cpu / floorRow.cpu).toFixed(2)}x`,
 );
 console.table([
   { memory: 'peak process RSS', size: mib(peakRss) },

@@ -22,7 +22,20 @@ export interface PwaEnvironment {
   reload(): void;
   /** Whether a service worker controls this page already (a first visit has none). */
   controlled(): boolean;
+  /** Runs `then` once a service worker takes control of this page. */
+  whenControlled(then: () => void): void;
+  /** The same-origin paths of what the page has fetched so far. */
+  fetchedPaths(): string[];
+  /** Fetches a path again (through the service worker, once it controls the page); failures are ignored. */
+  refetch(path: string): void;
 }
+
+/**
+ * The data the offline cache keeps only when they pass through its worker: the configurations
+ * and translations, and the fonts and pictures it fetches on demand. The first visit loads them
+ * before the worker registers.
+ */
+const OFFLINE_DATA = /^\/(shared-assets|i18n|media)\//;
 
 export const PWA_ENVIRONMENT = new InjectionToken<PwaEnvironment>('PWA_ENVIRONMENT', {
   providedIn: 'root',
@@ -31,6 +44,15 @@ export const PWA_ENVIRONMENT = new InjectionToken<PwaEnvironment>('PWA_ENVIRONME
     findDesktopUpdate,
     reload: () => document.location.reload(),
     controlled: () => typeof navigator !== 'undefined' && !!navigator.serviceWorker?.controller,
+    whenControlled: (then) =>
+      navigator.serviceWorker?.addEventListener('controllerchange', () => then(), { once: true }),
+    fetchedPaths: () =>
+      performance
+        .getEntriesByType('resource')
+        .map((entry) => new URL(entry.name, location.href))
+        .filter((url) => url.origin === location.origin)
+        .map((url) => url.pathname + url.search),
+    refetch: (path) => void fetch(path).catch(() => undefined),
   }),
 });
 
@@ -64,6 +86,7 @@ export class PwaService {
     } else {
       this.listenForUpdates();
       this.scheduleUpdateChecks();
+      this.cacheFirstVisitData();
     }
     inject(DestroyRef).onDestroy(() => {
       this.timers.forEach((timer) => clearInterval(timer));
@@ -117,6 +140,18 @@ export class PwaService {
         this.status.set('failed');
         break;
     }
+  }
+
+  /**
+   * On a first visit the page loads its configurations, translations and fonts before the offline
+   * cache's worker exists; once the worker controls the page they are fetched again through it,
+   * so that the next start finds them without network.
+   */
+  private cacheFirstVisitData(): void {
+    if (!this.offlineCacheEnabled || this.env.controlled()) return;
+    this.env.whenControlled(() => {
+      for (const path of new Set(this.env.fetchedPaths())) if (OFFLINE_DATA.test(path)) this.env.refetch(path);
+    });
   }
 
   scheduleUpdateChecks(): void {

@@ -34,6 +34,9 @@ function fakeEnv(overrides: Partial<PwaEnvironment> = {}): PwaEnvironment & { re
     findDesktopUpdate: vi.fn(async () => undefined),
     reload: vi.fn(),
     controlled: () => true,
+    whenControlled: () => undefined,
+    fetchedPaths: () => [],
+    refetch: vi.fn(),
     ...overrides,
   } as PwaEnvironment & { reload: ReturnType<typeof vi.fn> };
 }
@@ -226,6 +229,44 @@ describe('PwaService in a browser', () => {
     await pwa.startUpCheckAndUpdate();
     expect(sw!.checkForUpdate).not.toHaveBeenCalled();
     expect(message.textContent).toBe('');
+  });
+});
+
+describe('PwaService on a first visit', () => {
+  it('fetches the configurations, translations and fonts again once the worker controls the page', () => {
+    let takeControl: () => void = () => undefined;
+    const refetch = vi.fn();
+    setUp(
+      fakeEnv({
+        controlled: () => false,
+        whenControlled: (then) => (takeControl = then),
+        fetchedPaths: () => [
+          '/shared-assets/0/app-configurations/table_soccer/zel-app-config.json',
+          '/main-ABC.js',
+          '/i18n/shared/en.json',
+          '/i18n/shared/en.json',
+          '/media/material-symbols-rounded-XYZ.woff2',
+          '/identity/',
+        ],
+        refetch,
+      }),
+    );
+    expect(refetch).not.toHaveBeenCalled();
+    takeControl();
+    expect(refetch.mock.calls).toEqual([
+      ['/shared-assets/0/app-configurations/table_soccer/zel-app-config.json'],
+      ['/i18n/shared/en.json'],
+      ['/media/material-symbols-rounded-XYZ.woff2'],
+    ]);
+  });
+
+  it.each([
+    ['a page the worker controls already', fakeEnv(), new FakeSwUpdate()],
+    ['the offline cache switched off', fakeEnv({ controlled: () => false }), null],
+  ])('waits for nothing on %s', (_, env, sw) => {
+    const whenControlled = vi.fn();
+    setUp({ ...env, whenControlled }, sw);
+    expect(whenControlled).not.toHaveBeenCalled();
   });
 });
 

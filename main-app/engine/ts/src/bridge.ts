@@ -4,6 +4,11 @@
 
 export interface EngineModule {
   call(name: string, argsJson: string): string;
+  /** The same command with its arguments as `argsLength` UTF-8 bytes at `argsAt` in the module's memory. */
+  callUtf8?(name: string, argsAt: number, argsLength: number): string;
+  _malloc?(bytes: number): number;
+  _free?(at: number): void;
+  HEAPU8?: Uint8Array;
 }
 
 /** Loads the compiled engine module (its JavaScript glue plus the `.wasm`). */
@@ -125,7 +130,7 @@ export function callEngineModule<T = unknown>(module: EngineModule, name: string
   const argsJson = JSON.stringify(args);
   let text: string;
   try {
-    text = module.call(name, argsJson);
+    text = callWithText(module, name, argsJson);
   } catch (failure) {
     throw new EngineModuleError(name, failure);
   }
@@ -142,6 +147,35 @@ export function callEngineModule<T = unknown>(module: EngineModule, name: string
     throw new EngineError(envelope.error.name, envelope.error.message, envelope.error.details ?? {});
   }
   return envelope.ok as T;
+}
+
+const utf8 = new TextEncoder();
+/** Arguments shorter than this go as a string: the buffer's round trip costs more than it saves. */
+const BYTES_FROM = 4096;
+
+/**
+ * Hands the argument text to the module: a long one encoded straight into module memory (no
+ * string conversion inside the module's glue), a short one or one the module has no room for as
+ * a string.
+ */
+function callWithText(module: EngineModule, name: string, argsJson: string): string {
+  if (argsJson.length < BYTES_FROM || !module.callUtf8 || !module._malloc || !module._free) {
+    return module.call(name, argsJson);
+  }
+  // Mostly ASCII: an eighth more than the length holds nearly every text; UTF-8 takes at most three
+  // bytes per UTF-16 unit, the second try's room.
+  for (const capacity of [argsJson.length + (argsJson.length >> 3) + 16, argsJson.length * 3]) {
+    const at = module._malloc(capacity);
+    if (!at) break;
+    try {
+      // Read after the allocation: a grown memory has a new buffer.
+      const { read, written } = utf8.encodeInto(argsJson, module.HEAPU8!.subarray(at, at + capacity));
+      if (read === argsJson.length) return module.callUtf8(name, at, written);
+    } finally {
+      module._free(at);
+    }
+  }
+  return module.call(name, argsJson);
 }
 
 // Every engine command the facade reaches, once per facade entry that reaches it.

@@ -21,7 +21,7 @@ export interface DecodedText {
 
 /** The detector of the app; the library is large and loaded on first use. */
 export const jschardetDetector: CharsetDetector = async (bytes) => {
-  const { detectAll } = await import('jschardet');
+  const { detectAll } = await import('./jschardet-library');
   return detectAll(bytes);
 };
 

@@ -2,14 +2,14 @@
 // with the system identifier "sport.dtd", two-space indentation.
 import type { SportXMLElement } from './sportxml-model';
 
-type XMLBuilderModule = typeof import('xmlbuilder2');
+type XMLBuilderModule = typeof import('./xmlbuilder2-library');
 type Builder = ReturnType<XMLBuilderModule['create']>;
 
 let loading: Promise<XMLBuilderModule['create']> | undefined;
 
 /** The XML library, loaded on first use (it is large and only exports need it). */
 function loadCreate(): Promise<XMLBuilderModule['create']> {
-  loading ??= import('xmlbuilder2').then((m) => {
+  loading ??= import('./xmlbuilder2-library').then((m) => {
     const mod = m as XMLBuilderModule & { default?: XMLBuilderModule };
     return mod.create ?? mod.default!.create;
   });
