@@ -1,8 +1,10 @@
 // Test-only control routes (mounted only with `control: true`).
 import express from 'express';
 
+import { disableWebhook } from './account.mjs';
 import { IdentityError, createAccount } from './identity.mjs';
 import { isAllowedOrigin } from './origins.mjs';
+import { MAX_REGISTRATIONS } from './registration.mjs';
 import { cutMachine } from './sync.mjs';
 
 const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
@@ -15,6 +17,8 @@ const actions = {
     ctx.challengeSessions.clear();
     ctx.cutOff.clear();
     ctx.failNext.clear();
+    ctx.messages.length = 0;
+    ctx.registrations.clear();
     ctx.clock.offsetMs = 0;
     ctx.tokenLifetimeSeconds = DEFAULT_TOKEN_LIFETIME_SECONDS;
     ctx.io.of('/sync').disconnectSockets(true);
@@ -82,6 +86,23 @@ const actions = {
     if (!Array.isArray(docs) || !docs.every((d) => d && typeof d === 'object' && !Array.isArray(d)))
       throw new ControlError('docs must be a list of documents');
     return { written: await ctx.couch.seed(database, docs) };
+  },
+  'webhook-disable'(ctx, { webhookId, lines = [] }) {
+    if (typeof webhookId !== 'string' || webhookId === '') throw new ControlError('webhookId is required');
+    if (!Array.isArray(lines) || !lines.every((l) => typeof l === 'string'))
+      throw new ControlError('lines must be texts');
+    if (!disableWebhook(ctx, webhookId, lines)) throw new ControlError(`No webhook ${webhookId}`);
+    return { ok: true };
+  },
+  messages(ctx) {
+    return ctx.messages;
+  },
+  registrations(ctx, { tournamentId, participants }) {
+    if (typeof tournamentId !== 'string' || tournamentId === '') throw new ControlError('tournamentId is required');
+    if (!Array.isArray(participants) || participants.length > MAX_REGISTRATIONS)
+      throw new ControlError(`participants must be a list of at most ${MAX_REGISTRATIONS}`);
+    ctx.registrations.set(tournamentId, participants);
+    return { ok: true };
   },
   'fail-next'(ctx, { path, status }) {
     if (typeof path !== 'string' || !path.startsWith('/')) throw new ControlError('path must begin with "/"');

@@ -8,6 +8,7 @@ import express from 'express';
 import cors from 'cors';
 import { Server as SocketServer } from 'socket.io';
 
+import { accountRouter } from './account.mjs';
 import { controlRouter } from './control.mjs';
 import { couchRouter, openDocumentStore } from './couch.mjs';
 import { identityRouter } from './identity.mjs';
@@ -15,6 +16,8 @@ import { loadKeys } from './keys.mjs';
 import { MAX_REQUEST_BYTES, afterBody, sizeText } from './limits.mjs';
 import { miscRouter } from './misc.mjs';
 import { isAllowedOrigin } from './origins.mjs';
+import { registrationRouter } from './registration.mjs';
+import { resultsRouter } from './results-page.mjs';
 import { MemoryStorage, SqliteStorage } from './storage.mjs';
 import { attachSyncSocket, loadChainCheck, syncRouter } from './sync.mjs';
 
@@ -63,6 +66,9 @@ export async function startLocalService({
     failNext: new Map(),
     io: null,
     couch: openDocumentStore(dataDir),
+    // Messages to participants as the service received them (the control routes read them).
+    messages: [],
+    registrations: new Map(),
   };
 
   const app = express();
@@ -81,6 +87,9 @@ export async function startLocalService({
   app.use('/couchdb', couchRouter(ctx));
   app.use(miscRouter(ctx));
   app.use(syncRouter(ctx));
+  app.use(resultsRouter(ctx));
+  app.use(registrationRouter(ctx));
+  app.use(accountRouter(ctx));
   if (control) app.use('/__control', controlRouter(ctx));
   app.use((req, res) => res.status(404).json({ message: `No route for ${req.method} ${req.path}` }));
   // Malformed bodies and everything else that failed: an answer, never a crash.

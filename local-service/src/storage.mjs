@@ -31,6 +31,7 @@ export class MemoryStorage {
     this.users = new Map(); // username key -> user
     this.rows = new Map(); // userId \0 sport \0 tournamentId -> Map(_id -> {meta, row})
     this.reports = [];
+    this.docs = new Map(); // kind \0 key -> value
   }
 
   close() {}
@@ -113,6 +114,28 @@ export class MemoryStorage {
   listReports() {
     return this.reports.map((r) => structuredClone(r));
   }
+
+  getDoc(kind, key) {
+    const value = this.docs.get(`${kind}\0${key}`);
+    return value === undefined ? null : structuredClone(value);
+  }
+
+  putDoc(kind, key, value) {
+    this.docs.set(`${kind}\0${key}`, structuredClone(value));
+  }
+
+  deleteDoc(kind, key) {
+    return this.docs.delete(`${kind}\0${key}`);
+  }
+
+  /** The documents of a kind whose keys begin with `prefix`, in key order: [{key, value}]. */
+  listDocs(kind, prefix = '') {
+    const start = `${kind}\0${prefix}`;
+    return [...this.docs.entries()]
+      .filter(([k]) => k.startsWith(start))
+      .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+      .map(([k, value]) => ({ key: k.slice(kind.length + 1), value: structuredClone(value) }));
+  }
 }
 
 export class SqliteStorage {
@@ -133,6 +156,7 @@ export class SqliteStorage {
         deleted INTEGER NOT NULL, json TEXT NOT NULL,
         PRIMARY KEY (user_id, sport, tournament_id, id));
       CREATE TABLE IF NOT EXISTS reports (report_id TEXT PRIMARY KEY, seq INTEGER NOT NULL, json TEXT NOT NULL, file BLOB);
+      CREATE TABLE IF NOT EXISTS docs (kind TEXT NOT NULL, key TEXT NOT NULL, json TEXT NOT NULL, PRIMARY KEY (kind, key));
     `);
     const db = this.db;
     this.q = {
@@ -162,6 +186,12 @@ export class SqliteStorage {
       addReport: db.prepare('INSERT INTO reports (report_id, seq, json, file) VALUES (?, ?, ?, ?)'),
       countReports: db.prepare('SELECT COUNT(*) AS n FROM reports'),
       listReports: db.prepare('SELECT json FROM reports ORDER BY seq'),
+      getDoc: db.prepare('SELECT json FROM docs WHERE kind = ? AND key = ?'),
+      putDoc: db.prepare(
+        'INSERT INTO docs (kind, key, json) VALUES (?, ?, ?) ON CONFLICT(kind, key) DO UPDATE SET json = excluded.json',
+      ),
+      deleteDoc: db.prepare('DELETE FROM docs WHERE kind = ? AND key = ?'),
+      listDocs: db.prepare('SELECT key, json FROM docs WHERE kind = ? AND substr(key, 1, ?) = ? ORDER BY key'),
     };
   }
 
@@ -170,7 +200,7 @@ export class SqliteStorage {
   }
 
   reset() {
-    this.db.exec('DELETE FROM users; DELETE FROM rows; DELETE FROM reports;');
+    this.db.exec('DELETE FROM users; DELETE FROM rows; DELETE FROM reports; DELETE FROM docs;');
   }
 
   /** Runs `fn` in one SQLite transaction: all of its writes or none. */
@@ -236,5 +266,22 @@ export class SqliteStorage {
 
   listReports() {
     return this.q.listReports.all().map((r) => JSON.parse(r.json));
+  }
+
+  getDoc(kind, key) {
+    const hit = this.q.getDoc.get(kind, key);
+    return hit ? JSON.parse(hit.json) : null;
+  }
+
+  putDoc(kind, key, value) {
+    this.q.putDoc.run(kind, key, JSON.stringify(value));
+  }
+
+  deleteDoc(kind, key) {
+    return this.q.deleteDoc.run(kind, key).changes > 0;
+  }
+
+  listDocs(kind, prefix = '') {
+    return this.q.listDocs.all(kind, prefix.length, prefix).map(({ key, json }) => ({ key, value: JSON.parse(json) }));
   }
 }

@@ -28,6 +28,7 @@ import {
   type PreFlightResult,
 } from '../shell';
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
+import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
 import { timedBootStep, whenFirstRendered } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
@@ -65,6 +66,7 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideConflictBindings(),
       provideEntriesBindings(),
       provideMatchBindings(),
+      provideAccountBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
       { provide: ThemePort, useExisting: ThemeService },
       { provide: DateFormatPort, useExisting: DateFormatService },

@@ -1,13 +1,12 @@
 import type { Routes } from '@angular/router';
 
-import { loadLoginRoutes } from '../features/account';
+import { loadAccountRoutes, loadLoginRoutes } from '../features/account';
 import { loadScreenRoutes } from '../features/display';
 import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list';
-import { appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
+import { LoggedInGuard, appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
 import { NotMainTabPage } from './not-main-tab';
 
 const protectedRoute = [mainTabGuard, appReadyGuard, forcedLoginGuard];
-const placeholder = () => import('./placeholder-page').then((m) => m.PlaceholderPage);
 
 /**
  * The tournament pages with the live display's bindings (the master of the display windows and the
@@ -31,9 +30,12 @@ export const appRoutes: Routes = [
   { path: 'display', loadChildren: loadScreenRoutes },
   {
     path: 'account',
-    loadComponent: placeholder,
-    data: { placeholder: 'account', framed: true },
     canActivate: protectedRoute,
+    // The account frame passes the signed-in guard too.
+    loadChildren: () =>
+      loadAccountRoutes().then((routes) =>
+        routes.map((route) => (route.path === '' ? { ...route, canActivate: [LoggedInGuard] } : route)),
+      ),
   },
   {
     path: 'player-db',

@@ -23,7 +23,13 @@ import {
 import { LOCAL_STORAGE } from '../storage';
 import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';
-import { ANONYMOUS_USER_SETTINGS, LoggingSetupPort, UserSettingsPort, type RootUserSettings } from './ports';
+import {
+  ANONYMOUS_USER_SETTINGS,
+  LoggingSetupPort,
+  ResultPagePort,
+  UserSettingsPort,
+  type RootUserSettings,
+} from './ports';
 
 /**
  * The root: chooses the language, applies the edition's colours and the user's theme, starts
@@ -75,6 +81,8 @@ export class App implements OnInit, OnDestroy {
     this.settingsSubscription = inject(UserSettingsPort).userSettings$.subscribe((settings) =>
       this.onUserSettingsChange(settings),
     );
+    // Created with the root: it follows the signed-in user from the start.
+    inject(ResultPagePort);
   }
 
   ngOnInit(): void {

@@ -1,6 +1,7 @@
 // Binds what the entries page takes from the match pages: the tournament menu (with the page's
-// "Back to Pre-Registration" item) and the conflict dialog.
-import { ChangeDetectionStrategy, Component, Injectable, inject, input, type Provider } from '@angular/core';
+// "Back to Pre-Registration" item) and the conflict dialog; the registration import follows the
+// signed-in user's flag `qvr`.
+import { ChangeDetectionStrategy, Component, Injectable, computed, inject, input, type Provider } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe } from '@ngx-translate/core';
@@ -8,6 +9,7 @@ import { firstValueFrom } from 'rxjs';
 
 import type { TournamentId } from '@zel/engine';
 
+import { AuthenticationService } from '../features/account';
 import { EntriesPagePort } from '../features/check-in';
 import { TournamentOverflowMenuComponent, openConflictResulutionDialog } from '../features/matches';
 import { ZelIcon } from '../ui-kit';
@@ -33,7 +35,9 @@ export class EntriesOverflowMenuComponent {
 @Injectable({ providedIn: 'root' })
 export class EntriesPageBindings extends EntriesPagePort {
   private readonly dialog = inject(MatDialog);
+  private readonly auth = inject(AuthenticationService);
   readonly overflowMenu = EntriesOverflowMenuComponent;
+  readonly registrationImport = computed(() => this.auth.user()?.qvr === true);
 
   async openConflictDialog(tournamentId: TournamentId): Promise<void> {
     await firstValueFrom(openConflictResulutionDialog(this.dialog, { tournamentId }).afterClosed());

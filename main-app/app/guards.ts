@@ -4,7 +4,7 @@ import { Router, type CanActivateFn } from '@angular/router';
 
 import { AppLogger } from '@zel/engine';
 
-import { AuthenticationService, identityErrorName } from '../features/account';
+import { AuthenticationService, CognitoService, identityErrorName } from '../features/account';
 import { AppConfigService } from '../shell';
 import { AppStateService, OnlineStateService, TabMasterElectionService } from '../storage';
 import { timedBootStep } from './boot-marks';
@@ -21,6 +21,10 @@ export const notMainTabGuard: CanActivateFn = async () => {
   const router = inject(Router);
   return (await inject(TabMasterElectionService).isMainTab()) ? router.parseUrl('/') : true;
 };
+
+/** The account pages: only while the identity service has a current user (no session check), else "/". */
+export const LoggedInGuard: CanActivateFn = () =>
+  inject(CognitoService).getCurrentUser() ? true : inject(Router).parseUrl('/');
 
 /** On the first protected navigation: marks the application ready and starts authentication. */
 export const appReadyGuard: CanActivateFn = () => {

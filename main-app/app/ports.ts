@@ -1,7 +1,7 @@
 // Services of later parts of the application that the root component starts or follows. Each
 // part binds its class to its real service; unbound, each does nothing (and the user settings
 // are the anonymous defaults).
-import { Injectable } from '@angular/core';
+import { Injectable, signal, type Signal } from '@angular/core';
 import { of, type Observable } from 'rxjs';
 
 /** The members of the user settings the root component follows. */
@@ -22,11 +22,19 @@ class AnonymousUserSettings extends UserSettingsPort {
   readonly userSettings$ = of(ANONYMOUS_USER_SETTINGS);
 }
 
-/** Follows the signed-in user for the public result pages; starts when created. */
-@Injectable({ providedIn: 'root', useFactory: () => new IdleService() })
-export abstract class ResultPagePort {}
+/** Follows the signed-in user's public result page; starts when created. */
+@Injectable({ providedIn: 'root', useFactory: () => new NoResultPage() })
+export abstract class ResultPagePort {
+  /** True once the service has answered for the signed-in user. */
+  abstract readonly loaded: Signal<boolean>;
+  /** The slug of the user's page, "" while there is none. */
+  abstract readonly slug: Signal<string>;
+}
 
-class IdleService {}
+class NoResultPage extends ResultPagePort {
+  readonly loaded = signal(false).asReadonly();
+  readonly slug = signal('').asReadonly();
+}
 
 /** The logging set-up of the root component and the flush of the log store. */
 @Injectable({ providedIn: 'root', useFactory: () => new NoLoggingSetup() })

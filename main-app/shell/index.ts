@@ -13,3 +13,4 @@ export * from './report';
 export * from './frame';
 export * from './pwa';
 export * from './result-page';
+export * from './text';

@@ -567,3 +567,36 @@ for (const size of [72, 96, 128, 144, 152, 192, 384, 512]) {
   );
   png(`${CONFIGS}/quintel/img/bg-check-in.png`, checkInBackground);
 }
+
+// The theme choices of the preferences page: a small page in the light, the dark and, split
+// down the middle, both looks (two colours each, for the WebP writer).
+{
+  const LIGHT = '#ffffff';
+  const DARK = '#202124';
+  /** The page drawn between x0 and x1 in `ink` on `paper`. */
+  const page = (c, x0, x1, paper, ink) => {
+    c.paint(() => true, paper, [x0, 0, x1, 100]);
+    const inside = (x, w) => Math.max(x0, x) < Math.min(x1, x + w);
+    const rect = (x, y, w, h) => {
+      if (!inside(x, w)) return;
+      const left = Math.max(x0, x);
+      c.roundRect(left, y, Math.min(x1, x + w) - left, h, 0, ink);
+    };
+    rect(0, 0, 18, 100); // sidebar
+    rect(24, 8, 80, 8); // headline
+    rect(24, 22, 130, 2); // header line
+    for (let i = 0; i < 5; i++) rect(24, 32 + i * 12, i % 2 ? 90 : 120, 6);
+    rect(120, 86, 34, 8); // button
+  };
+  const theme = (name, draw) => {
+    const c = new Canvas(160, 100, hex(LIGHT), false);
+    draw(c);
+    write(`main-app/public/img/mv-theme-${name}.webp`, encodeWebpTwoColours(c));
+  };
+  theme('light', (c) => page(c, 0, 160, LIGHT, DARK));
+  theme('dark', (c) => page(c, 0, 160, DARK, LIGHT));
+  theme('system', (c) => {
+    page(c, 0, 80, LIGHT, DARK);
+    page(c, 80, 160, DARK, LIGHT);
+  });
+}

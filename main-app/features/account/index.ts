@@ -12,3 +12,8 @@ export { LoginModalComponent, DialogLoginModalOpener } from './login/login-modal
 export { usernameValidator, passwordRepeatValidator } from './login/login-form-rules';
 /** The routes of the sign-in page, loaded on first use. */
 export const loadLoginRoutes = () => import('./login/login.routes').then((m) => m.LOGIN_ROUTES);
+export { AccountSettingsPort, type AccountTheme } from './pages/account-settings.port';
+/** The account pages below `/account`, loaded on first use. */
+export const loadAccountRoutes = () => import('./pages/account.routes').then((m) => m.ACCOUNT_ROUTES);
+export * from './result-page';
+export * from './api';

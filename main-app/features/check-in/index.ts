@@ -6,3 +6,4 @@ export * from './entry-name';
 export * from './flow';
 export * from './import';
 export * from './entries';
+export * from './registrations';

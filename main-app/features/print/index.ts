@@ -15,7 +15,7 @@ export {
   type SportXMLFederationPlayer,
 } from './sportxml/player-map';
 export type { SportXMLElement, SportXMLPlayerMeta, SportXMLPlayerMap } from './sportxml/sportxml-model';
-export { slugify, fileNamePart } from './sportxml/slugify';
+export { fileNamePart } from './sportxml/file-name-part';
 export { PdfGeneratorService } from './pdf/pdf-generator.service';
 export { loadPdfMake, renderPdf } from './pdf/pdf-generator';
 export { TournamentPrintService } from './pdf/tournament-print.service';

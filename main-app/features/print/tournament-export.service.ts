@@ -10,7 +10,7 @@ import { GROUP_NAME_KEY, SportXMLExporter, TRANSLATED_GROUP_NAMES } from './spor
 import type { SportXMLPlayerMap } from './sportxml/sportxml-model';
 import { attribute } from './sportxml/sportxml-model';
 import { SportXMLWriter } from './sportxml/sportxml-writer';
-import { fileNamePart } from './sportxml/slugify';
+import { fileNamePart } from './sportxml/file-name-part';
 
 export const DUMP_FALLBACK_NAME = 'tournament-dump';
 

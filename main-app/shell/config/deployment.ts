@@ -25,6 +25,8 @@ export interface DeploymentSettings {
   /** Base addresses of the public result pages. */
   liveResultsUrl: { tableSoccer: string; petanque: string };
   homepage: string;
+  /** The documentation of the online service's API for users' own programs. */
+  apiDocumentationUrl: string;
   appUrl: string;
   liveUrl: string;
   /** Privacy-policy pages per language, and the address used when an edition names none. */
@@ -68,6 +70,7 @@ export const DEPLOYMENT: DeploymentSettings = {
     petanque: `${LOCAL_SERVICE}/results/petanque`,
   },
   homepage: LOCAL_APP,
+  apiDocumentationUrl: `${LOCAL_SERVICE}/api-docs`,
   appUrl: LOCAL_APP,
   liveUrl: `${LOCAL_SERVICE}/live`,
   privacyUrl: { de: `${LOCAL_SERVICE}/privacy/de`, en: `${LOCAL_SERVICE}/privacy/en` },

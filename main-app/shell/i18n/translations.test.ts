@@ -40,7 +40,7 @@ const NAMESPACE_PREFIXES: Record<string, RegExp> = {
   'check-in': /^CHECK_IN-/,
   tournament: /^TOURNAMENT-/,
   'player-db': /^PLAYER_DB-/,
-  account: /^ACCOUNT-/,
+  account: /^(ACCOUNT-|MESSAGE-)/,
   display:
     /^(DISPLAY-|ELIMINATION_TREE_[A-Z_]+$|(IMAGE-(DARK|LIGHT)-BG|TEXT_CONTENT|FONT_SIZE|TEXT_ALIGN|FONT_FAMILY|BOLD|COLOR|VERTICAL_ALIGN|QR_CONTENT)$)/,
   sync: /^SYNC-/,

@@ -1,6 +1,7 @@
 // What the entries page takes from the match pages, bound by the application: the tournament's
-// overflow menu and the conflict dialog. Unbound, the page shows neither.
-import { Injectable, type Type } from '@angular/core';
+// overflow menu and the conflict dialog, and from the account whether the registration import is
+// offered. Unbound, the page shows none of them.
+import { Injectable, signal, type Signal, type Type } from '@angular/core';
 
 import type { TournamentId } from '@zel/engine';
 
@@ -15,9 +16,12 @@ export abstract class EntriesPagePort {
   abstract readonly overflowMenu: EntriesMenuComponent | null;
   /** Opens the conflict dialog of the tournament; resolves when it closes. */
   abstract openConflictDialog(tournamentId: TournamentId): Promise<void>;
+  /** Whether the signed-in user may import registrations (the user's flag `qvr`). */
+  abstract readonly registrationImport: Signal<boolean>;
 }
 
 class NoEntriesPagePort extends EntriesPagePort {
   readonly overflowMenu = null;
+  readonly registrationImport = signal(false).asReadonly();
   async openConflictDialog(): Promise<void> {}
 }

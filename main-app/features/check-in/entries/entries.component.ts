@@ -23,6 +23,11 @@ import {
   ZelTabs,
 } from '../../../ui-kit';
 import { EntryImportDialogLauncher } from '../import';
+import {
+  ImportRegistrationsDialogComponent,
+  type ImportRegistrationsDialogData,
+  type RegistrationImport,
+} from '../registrations';
 import { EntriesPagePort } from './entries-page.port';
 import { tournamentStream } from './live';
 import {
@@ -92,6 +97,15 @@ export function viewStateOf(url: string): EntriesViewState {
           data-testid="import-entries"
           (click)="importEntries()"
         />
+        @if (qvr()) {
+          <zel-icon-button
+            icon="cloud_download"
+            size="medium"
+            label="CHECK_IN-BUTTON-IMPORT_REGISTRATIONS"
+            data-testid="import-registrations"
+            (click)="importRegistrations()"
+          />
+        }
         @if (menu; as m) {
           <ng-container *ngComponentOutlet="m; inputs: { backToPreRegistration: backItem() }" />
         }
@@ -145,6 +159,8 @@ export class EntriesComponent implements OnInit {
   private readonly dialog = inject(MatDialog);
   private readonly importer = inject(EntryImportDialogLauncher);
   private readonly port = inject(EntriesPagePort);
+  /** The registration import is offered to users with the flag `qvr` only. */
+  protected readonly qvr = this.port.registrationImport;
 
   protected readonly subHeadline = 'CHECK_IN-HEADER-ADD_ENTRIES';
   protected readonly tabLabels = ['COMMON-TOURNAMENT_STATE-pre-registration', 'COMMON-TOURNAMENT_STATE-check-in'];
@@ -207,6 +223,28 @@ export class EntriesComponent implements OnInit {
   /** The import dialog for the list of the view; it stores what it returns. */
   importEntries(): Promise<boolean> {
     return this.importer.open(this.viewState() === 0 ? 'pre-registration' : 'check-in');
+  }
+
+  /** The registration service's new participants, added to the discipline chosen for each group. */
+  async importRegistrations(): Promise<void> {
+    const ref = this.dialog.open<
+      ImportRegistrationsDialogComponent,
+      ImportRegistrationsDialogData,
+      RegistrationImport[]
+    >(ImportRegistrationsDialogComponent, {
+      data: { tournamentId: this.tournaments.tournamentId },
+      width: '560px',
+      maxWidth: '95vw',
+    });
+    const items = await firstValueFrom(ref.afterClosed());
+    for (const item of items ?? []) {
+      if (!item.disciplineId || item.entries.length === 0) continue;
+      try {
+        await this.tournaments.manager.addEntriesToDiscipline(item.entries, item.disciplineId);
+      } catch (error) {
+        this.logger.error('Adding the registrations failed', error);
+      }
+    }
   }
 
   /** Starts the planned stages: one at once, several after the choice in the start dialog. */

@@ -6,7 +6,7 @@ import { AppLogger, type GroupId, type StageId } from '@zel/engine';
 import { DateFormatService } from '../../../shell';
 import { TournamentService } from '../../../storage';
 import { safeInstant } from '../../../ui-kit';
-import { fileNamePart } from '../sportxml/slugify';
+import { fileNamePart } from '../sportxml/file-name-part';
 import { buildMatchListDoc } from './match-list';
 import { PdfGeneratorService } from './pdf-generator.service';
 import type { PdfDocument, PrintChrome } from './pdf-model';

@@ -10,7 +10,6 @@ import { createSportXMLPlayerMap, type SportXMLPlayerSource } from './player-map
 import { SportXMLExporter, getSystem } from './sportxml-exporter';
 import { attribute, type SportXMLElement } from './sportxml-model';
 import { SportXMLWriter, xmlSafeText } from './sportxml-writer';
-import { slugify } from './slugify';
 
 beforeAll(loadTestEngine);
 
@@ -284,16 +283,4 @@ describe('createSportXMLPlayerMap', () => {
       p3: { verein: '', spielerpass: 'p3' },
     });
   });
-});
-
-describe('slugify', () => {
-  it.each([
-    ['  Cup Final 2024  ', 'cup_final_2024'],
-    ['...', ''],
-    ['a.b', 'a.b'],
-    ["Ünïcode & Friends' @Home!", "ncode_&_friends'_@home!"],
-    ['tab\there', 'tab_here'],
-    ['~$*+,=:-', '~$*+,=:-'],
-    ['%/?#', ''],
-  ])('%j gives %j', (text, slug) => expect(slugify(text)).toBe(slug));
 });

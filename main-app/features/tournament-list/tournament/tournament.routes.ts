@@ -4,9 +4,6 @@ import { loadManageDisplaysPage } from '../../display';
 import { expertSettingsGuard } from '../settings/expert-settings.guard';
 import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
-import { TournamentPagePlaceholder } from './tournament-page-placeholder';
-
-const page = (key: string) => ({ component: TournamentPagePlaceholder, data: { page: key } });
 
 /** The pages inside one tournament, below its address. */
 export const TOURNAMENT_ROUTES: Routes = [
@@ -29,7 +26,7 @@ export const TOURNAMENT_ROUTES: Routes = [
         loadComponent: () => import('../../matches').then((m) => m.CourtsComponent),
         canDeactivate: [courtsUnsavedChangesGuard],
       },
-      { path: 'messages', ...page('messages') },
+      { path: 'messages', loadComponent: () => import('../../check-in').then((m) => m.MessagesComponent) },
       { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
       { path: 'displays', loadComponent: loadManageDisplaysPage },
       {

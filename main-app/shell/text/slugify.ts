@@ -10,8 +10,3 @@ export function slugify(text: string): string {
     .replace(/[^a-z0-9\-._~!$&'*+,=:@]/g, '');
   return /^\.+$/.test(slug) ? '' : slug;
 }
-
-/** A user text as part of a file name: every character outside A-Z, a-z and 0-9 becomes "_". */
-export function fileNamePart(text: string): string {
-  return text.replace(/[^A-Za-z0-9]/g, '_');
-}

@@ -1,0 +1,101 @@
+// Recipient field benchmark in headless Chromium against the built app: the messages page of a
+// tournament of 1,000 entries; per key typed into the recipient field, the time from the key's
+// event time stamp to the frame painted after the suggestion list shows the filtered options
+// (target: one frame, 16.7 ms). The frame is taken as done when a task posted from its
+// animation-frame callback runs; a key that changes nothing shown counts until the second frame.
+// Run after `make build`: node main-app/bench/messages.bench.mjs
+import { mkdtempSync, rmSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../scripts/serve.mjs';
+import { seedSwissRound, storeLog } from '../test-support/swiss-seed.mjs';
+
+const APP = join(import.meta.dirname, '..');
+const T = 'zel:messagesBench1';
+const ENTRIES = 1000;
+const FRAME_MS = 1000 / 60;
+// Each word is typed, then erased, so every key filters the whole list again.
+const WORDS = (process.env.BENCH_WORDS ?? 'player 7,player 12,player 999,all').split(',');
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const log = await seedSwissRound({ tournamentId: T, name: 'Message Cup', entries: ENTRIES, courts: 16 });
+const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
+  configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
+});
+const base = `http://127.0.0.1:${server.address().port}`;
+const profile = mkdtempSync(join(tmpdir(), 'zel-bench-messages-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+  headless: true,
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+  locale: 'en-US',
+  timezoneId: 'UTC',
+  viewport: { width: 1400, height: 1000 },
+});
+try {
+  const page = await context.newPage();
+  await page.goto(base + '/');
+  await page.getByTestId('new-tournament').waitFor();
+  await storeLog(page, log);
+  await page.goto(`${base}/${encodeURIComponent(T)}/messages`);
+  const field = page.locator('zel-autocomplete.recipient input');
+  await field.waitFor({ timeout: 30_000 });
+  await field.click();
+  await page.locator('mat-option').first().waitFor();
+
+  const samples = [];
+  for (const word of WORDS) {
+    for (const key of [...word.split(''), ...word.split('').map(() => 'Backspace')]) {
+      await page.evaluate(() => {
+        const panel = () => document.querySelector('.mat-mdc-autocomplete-panel');
+        window.__benchShown = new Promise((resolve) => {
+          let start = 0;
+          window.addEventListener(
+            'keydown',
+            (event) => {
+              start = event.timeStamp;
+              // The field filters on its input event; the list is drawn in the same task or the next.
+              const observer = new MutationObserver(() => {
+                observer.disconnect();
+                requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+              });
+              const target = panel();
+              if (target) observer.observe(target, { subtree: true, childList: true, characterData: true });
+              // A key that changes nothing shown: the second frame after it.
+              requestAnimationFrame(() =>
+                requestAnimationFrame(() => {
+                  observer.disconnect();
+                  setTimeout(() => resolve(performance.now() - start));
+                }),
+              );
+            },
+            { capture: true, once: true },
+          );
+        });
+      });
+      await page.keyboard.press(key);
+      samples.push(await page.evaluate(() => window.__benchShown));
+    }
+  }
+  const m = median(samples);
+  console.log(
+    `Messages benchmark (Chromium, ${ENTRIES} entries, ${samples.length} key presses; ` +
+      `load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores)`,
+  );
+  console.log('| benchmark | median ms | min ms | max ms | target ms | met |');
+  console.log('| --- | --- | --- | --- | --- | --- |');
+  console.log(
+    `| recipient field: key press to the filtered suggestions painted | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${FRAME_MS.toFixed(1)} | ${m <= FRAME_MS ? 'yes' : 'NO'} |`,
+  );
+} finally {
+  await context.close();
+  await new Promise((resolve) => server.close(resolve));
+  rmSync(profile, { recursive: true, force: true });
+}

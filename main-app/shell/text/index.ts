@@ -1,0 +1,2 @@
+// Small text functions shared by the features.
+export { slugify } from './slugify';
