@@ -1,11 +1,10 @@
-import { importProvidersFrom, type Type } from '@angular/core';
+import { type Type } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dialog';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger } from '@zel/engine';
-import { AppConfigService } from '../../../shell';
-import { DisplayConfigModule } from '../../../shell/config/config.modules';
+import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
   DEFAULT_DARK_THEME,
   MediaLibraryService,
@@ -50,7 +49,7 @@ beforeEach(() => {
   TestBed.configureTestingModule({
     providers: [
       ...provideKitTesting(),
-      importProvidersFrom(DisplayConfigModule.forRoot(SHIPPED)),
+      provideDisplayConfig(SHIPPED),
       { provide: AppConfigService, useValue: { getLiveResultsUrl: () => 'https://live.example/ts' } },
       { provide: MAT_DIALOG_DATA, useFactory: () => dialogData },
       { provide: MatDialogRef, useFactory: () => ({ close: (value?: unknown) => closed.push(value) }) },

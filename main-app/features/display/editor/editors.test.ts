@@ -1,4 +1,4 @@
-import { importProvidersFrom, type EnvironmentInjector } from '@angular/core';
+import { type EnvironmentInjector } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { MatDialog } from '@angular/material/dialog';
 import { readFileSync } from 'node:fs';
@@ -6,8 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { AppLogger, TournamentRepos, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { AppConfigService } from '../../../shell';
-import { DisplayConfigModule } from '../../../shell/config/config.modules';
+import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
   DEFAULT_DARK_THEME,
   DEFAULT_SCREEN,
@@ -56,7 +55,7 @@ beforeEach(() => {
   TestBed.configureTestingModule({
     providers: [
       ...provideKitTesting(),
-      importProvidersFrom(DisplayConfigModule.forRoot(SHIPPED)),
+      provideDisplayConfig(SHIPPED),
       { provide: AppConfigService, useValue: { getLiveResultsUrl: () => 'https://live.example/ts' } },
       { provide: DISPLAY_CHANNEL_FACTORY, useValue: () => hub.channelFor('editor') },
       BroadcastChannelService,

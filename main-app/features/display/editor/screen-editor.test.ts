@@ -1,10 +1,8 @@
-import { importProvidersFrom } from '@angular/core';
 import { TestBed, type ComponentFixture } from '@angular/core/testing';
 import { MatDialog } from '@angular/material/dialog';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { AppConfigService } from '../../../shell';
-import { DisplayConfigModule } from '../../../shell/config/config.modules';
+import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
   DEFAULT_DARK_THEME,
   STANDARD_GRID,
@@ -63,7 +61,7 @@ beforeEach(() => {
   TestBed.configureTestingModule({
     providers: [
       ...provideKitTesting(),
-      importProvidersFrom(DisplayConfigModule.forRoot(SHIPPED)),
+      provideDisplayConfig(SHIPPED),
       { provide: AppConfigService, useValue: { getLiveResultsUrl: () => 'https://live.example/ts' } },
     ],
   });
