@@ -38,7 +38,7 @@ describe('UI kit demonstration page in Chromium', () => {
     await expect.poll(() => id('duration-clock').innerText()).toMatch(/^01:(05|10)$/);
     await expect.poll(() => id('duration-days').innerText()).toBe('2d 0h');
     await expect.poll(() => id('duration-future').innerText()).toBe('00:00');
-    await expect.poll(() => id('duration-letter').innerText(), { timeout: 12_000 }).not.toBe(letter);
+    await expect.poll(() => id('duration-letter').innerText()).not.toBe(letter);
     expect(errors).toEqual([]);
   });
 
