@@ -1,8 +1,10 @@
 // Headless Chromium from the system (no browser download), driven by playwright-core: each
 // session is a fresh browser context (a profile of its own) with a fixed locale and time zone,
 // in the Chromium the suite's global setup keeps for this test worker.
+import { mkdtempSync, rmSync } from 'node:fs';
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type Browser, type BrowserContext } from 'playwright-core';
 import { inject } from 'vitest';
@@ -10,7 +12,7 @@ import { inject } from 'vitest';
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
 import { skipWelcomeDialog } from './pages/welcome-dialog';
-import { BROWSER_WAIT_MS } from './workers';
+import { BROWSER_WAIT_MS, CHROMIUM_FLAGS } from './workers';
 
 export interface E2eSession {
   baseUrl: string;
@@ -32,6 +34,12 @@ export interface SessionOptions {
   welcomeDialog?: 'show' | 'skip';
   /** The size of the session's pages (1280 × 720 by default). */
   viewport?: { width: number; height: number };
+  /**
+   * A Chromium of the session's own on a profile folder, as the app runs for its users, instead
+   * of a context in the worker's Chromium (whose storage is kept in memory): for what the
+   * browser reports differently from a profile on disk, such as a database's upgrade in progress.
+   */
+  profileOnDisk?: boolean;
 }
 
 let connected: Promise<Browser> | undefined;
@@ -69,13 +77,33 @@ export async function freshContext(
   return context;
 }
 
+/** A Chromium of its own on the profile folder `dir`, with the settings of `freshContext`. */
+async function profileContext(
+  dir: string,
+  options: Pick<SessionOptions, 'serviceWorkers' | 'viewport'>,
+): Promise<BrowserContext> {
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_FLAGS,
+    timeout: BROWSER_WAIT_MS,
+    serviceWorkers: options.serviceWorkers ?? 'block',
+    locale: 'en-US',
+    timezoneId: 'UTC',
+    ...(options.viewport ? { viewport: options.viewport } : {}),
+  });
+  context.setDefaultTimeout(BROWSER_WAIT_MS);
+  return context;
+}
+
 export async function openSession(options: SessionOptions = {}): Promise<E2eSession> {
   const root = options.root ?? join(import.meta.dirname, '..', 'dist', 'browser');
   const server: Server = await startServer(root, 0, {
     configRewrites: options.configRewrites,
   });
   const baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  const context = await freshContext(options);
+  const profile = options.profileOnDisk ? mkdtempSync(join(tmpdir(), 'zel-e2e-')) : undefined;
+  const context = profile ? await profileContext(profile, options) : await freshContext(options);
   if (options.welcomeDialog !== 'show') await skipWelcomeDialog(context);
   return {
     baseUrl,
@@ -83,6 +111,7 @@ export async function openSession(options: SessionOptions = {}): Promise<E2eSess
     async close() {
       await context.close();
       await new Promise((r) => server.close(r));
+      if (profile) rmSync(profile, { recursive: true, force: true });
     },
   };
 }

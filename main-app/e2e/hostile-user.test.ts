@@ -55,6 +55,9 @@ describe('guessing in Chromium against the local identity service', () => {
       if (names.length === 1) await errorToast(page, 'Wrong user name or password').waitFor();
     }
     expect(names).toEqual(Array(5).fill('NotAuthorizedException'));
+    // The fifth failure makes the account wait a second from its answer on: the service's clock is
+    // set back, so that the next try falls within that second however slow this machine is.
+    await service.control('clock-offset', { ms: -10 * 60_000 });
     await field(page, 'password').fill('Right-pass-1');
     expect(await submit(page)).toBe('NotAuthorizedException');
     await errorToast(page, 'Too many failed attempts. Please try again later').waitFor();

@@ -1,7 +1,8 @@
 // Uncaught errors and problem reports in the built app: one toast and one log entry per
 // error, the report zip downloaded signed out, uploaded signed in to the local service,
 // saved locally when the upload fails, and the database probe's time-out.
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { strFromU8, unzipSync } from 'fflate';
 import type { Download, Page, Request } from 'playwright-core';
@@ -91,8 +92,12 @@ const previewEnvironment = async (page: Page): Promise<Environment> =>
   JSON.parse(await dialog(page).locator('pre.environment').innerText()) as Environment;
 
 async function readZip(download: Download): Promise<Record<string, string>> {
-  const path = await download.path();
-  const entries = unzipSync(new Uint8Array(readFileSync(path!)));
+  // The browser runs apart from the test: the download is copied here first.
+  const dir = mkdtempSync(join(tmpdir(), 'zel-e2e-report-'));
+  const path = join(dir, download.suggestedFilename() || 'report.zip');
+  await download.saveAs(path);
+  const entries = unzipSync(new Uint8Array(readFileSync(path)));
+  rmSync(dir, { recursive: true, force: true });
   return Object.fromEntries(Object.entries(entries).map(([name, bytes]) => [name, strFromU8(bytes)]));
 }
 
@@ -113,7 +118,8 @@ describe('uncaught errors and problem reports in Chromium', () => {
 
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
-    session = await openSession({ configRewrites: localServiceRewrites(service.url) });
+    // On disk, as for the app's users: the stuck database is listed at the version of its upgrade.
+    session = await openSession({ configRewrites: localServiceRewrites(service.url), profileOnDisk: true });
   });
   afterAll(async () => {
     await session?.close();
