@@ -4,11 +4,11 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Match } from '@zel/engine';
-import type { ScreenConfig, WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { ScreenConfig, WidgetControlValues } from '../../../shell/display-config';
 import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ControlledWidget } from './widget-base';
 import { getWidgetControlValue } from './widget-options';
 
 /** How many upcoming matches the widget lists. */
@@ -101,15 +101,13 @@ export class NextMatchRowComponent {
   styleUrl: './match-widgets.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class NextMatchesWidgetComponent {
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
+export class NextMatchesWidgetComponent extends ControlledWidget {
   readonly screen = input<ScreenConfig | null>(null);
 
   private readonly tournament = inject(TournamentServiceBase);
   protected readonly settings = computed(
     () =>
-      resolvedOptions(NEXT_MATCHES_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()) as {
+      this.resolve(NEXT_MATCHES_WIDGET_OPTIONS) as {
         fontSize: number;
         rowHeight: number;
         [property: string]: unknown;
