@@ -5,7 +5,8 @@ import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
 import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
-import { TournamentServiceBase, ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import {
   NEW_MATCH_HIGHLIGHT_S,

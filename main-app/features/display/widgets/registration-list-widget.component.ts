@@ -4,7 +4,8 @@ import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Discipline, DisciplineEntries, Entry, TournamentReaderQueries } from '@zel/engine';
 import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
-import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { REGISTRATION_LIST_WIDGET_OPTIONS } from './display-widget-options';
 import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
 
