@@ -12,7 +12,6 @@ import { provideRouter } from '@angular/router';
 import { provideServiceWorker } from '@angular/service-worker';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
-import { providePrintDialog } from '../features/print';
 import { provideTournamentList } from '../features/tournament-list';
 import {
   AppConfigModule,
@@ -27,7 +26,7 @@ import {
   provideZelTranslations,
   type PreFlightResult,
 } from '../shell';
-import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
+import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit';
 import { appRoutes } from './app.routes';
 import { timedBootStep } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
@@ -53,7 +52,6 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideAuthInterceptor(),
       provideStorageBindings(),
       provideTournamentList(),
-      providePrintDialog(),
       provideShellBindings(),
       providePlayerDbBindings(),
       provideCheckInBindings(),

@@ -1,15 +1,16 @@
 // Binds the faces the root component, the page frame and the problem report declare to the services
-// of the shell, the session and the tournament list.
+// of the shell, the session, the tournament list and printing.
 import { Injectable, computed, inject, type Provider } from '@angular/core';
 
 import { AuthenticationService } from '../features/account';
-import { DebugSummaryProcessor } from '../features/print';
+import { DebugSummaryProcessor, TournamentExportService } from '../features/print';
 import { TournamentProcessorService } from '../features/tournament-list';
 import {
   AppConfigService,
   FrameSession,
   LogStorageService,
   ReportSession,
+  ReportTournamentExport,
   provideErrorHandling,
   setupLogging,
   type FrameUser,
@@ -54,6 +55,7 @@ export function provideShellBindings(): Provider[] {
     ...provideErrorHandling(),
     { provide: LoggingSetupPort, useExisting: ShellLoggingSetup },
     { provide: ReportSession, useExisting: AuthenticationService },
+    { provide: ReportTournamentExport, useExisting: TournamentExportService },
     { provide: TournamentProcessorPort, useExisting: TournamentProcessorService },
     { provide: FrameSession, useExisting: AccountFrameSession },
     { provide: DebugSummaryProcessor, useExisting: TournamentProcessorService },
