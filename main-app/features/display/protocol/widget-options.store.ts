@@ -1,7 +1,7 @@
 import { Injectable } from '@angular/core';
 
 import { AppLogger } from '@zel/engine';
-import type { WidgetControlValues, WidgetOptionValues } from '../../../shell/display-config';
+import type { WidgetControlValues, WidgetOptionValues } from '../../../shell';
 
 export const GLOBAL_WIDGET_OPTIONS_KEY = 'zel-widget-options-global';
 export const SCREEN_WIDGET_OPTIONS_PREFIX = 'zel-widget-options-';

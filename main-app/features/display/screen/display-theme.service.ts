@@ -1,6 +1,6 @@
 import { Injectable } from '@angular/core';
 
-import { applyDisplayThemeColors, type DisplayThemeColors } from '../../../shell/display-config';
+import { applyDisplayThemeColors, type DisplayThemeColors } from '../../../shell';
 
 /** Writes a theme's colours to the page-wide CSS variables the widgets are drawn with. */
 @Injectable({ providedIn: 'root' })

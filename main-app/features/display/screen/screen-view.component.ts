@@ -11,7 +11,7 @@ import {
   type ScreenConfig,
   type WidgetConfig,
   type WidgetControlValues,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { CurrentMatchesWidgetComponent } from '../widgets/current-matches-widget.component';
 import { EliminationTreeWidgetComponent } from '../widgets/elimination-tree-widget.component';
 import { ImageWidgetComponent } from '../widgets/image-widget.component';
@@ -85,7 +85,7 @@ export function gridSize(screen: ScreenConfig | null | undefined): { columns: nu
       [style.grid-template-columns]="'repeat(' + grid().columns + ', minmax(0, 1fr))'"
       [style.grid-template-rows]="'repeat(' + grid().rows + ', minmax(0, 1fr))'"
       [style.gap.px]="cellGap"
-      (dblclick)="onDoubleClick.emit()"
+      (dblclick)="doubleClicked.emit()"
     >
       @for (item of placed(); track item.widget._id) {
         <div
@@ -237,7 +237,7 @@ export class ScreenViewComponent {
 
   readonly removeWidgetClicked = output<WidgetConfig>();
   readonly settingsClicked = output<WidgetConfig>();
-  readonly onDoubleClick = output<void>();
+  readonly doubleClicked = output<void>();
 
   protected readonly cellGap = GRID_CELL_GAP;
   private readonly themes = inject(DisplayThemeService);

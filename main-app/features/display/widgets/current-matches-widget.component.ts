@@ -4,7 +4,7 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
 import { ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';

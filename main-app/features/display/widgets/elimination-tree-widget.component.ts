@@ -20,7 +20,7 @@ import { TournamentServiceBase } from '../../../storage';
 import { ZelGroupName } from '../../../ui-kit';
 import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
 import { EliminationTreeOptions, eliminationBoxHeight } from '../elimination-tree/tree-options';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
 import { ELIMINATION_TREE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';
 

@@ -13,7 +13,7 @@ import {
 import type { CreateTypes, Options } from 'canvas-confetti';
 
 import { AppLogger } from '@zel/engine';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { snowWidgetOptions } from './display-widget-options';
 import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
 

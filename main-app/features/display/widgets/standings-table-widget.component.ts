@@ -7,7 +7,7 @@ import type { Discipline, Group, Stage, TournamentReaderQueries } from '@zel/eng
 import { TournamentServiceBase } from '../../../storage';
 import { ZelGroupName, ZelScrollContainer } from '../../../ui-kit';
 import { TournamentStandingsTableComponent } from '../standings/tournament-standings-table.component';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
 import { STANDINGS_TABLE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';
 

@@ -1,6 +1,6 @@
 import { ChangeDetectionStrategy, Component, computed, input } from '@angular/core';
 
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { ZelMarkdown } from '../../../ui-kit';
 import { USER_TEXT_WIDGET_OPTIONS } from './display-widget-options';
 import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
