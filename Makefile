@@ -35,6 +35,8 @@ CCACHE ?= ccache
 export CCACHE_DEPEND := 1
 export CCACHE_BASEDIR := $(ROOT)
 CMAKE_LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+# CMake's own make gets its -j from us, not from a parallel parent make's job server.
+CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 
 ENGINE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm $(ENGINE)/test $(ENGINE)/bench $(ENGINE)/tools \
   -path $(ENGINE)/bench/node_modules -prune -o -type f -print 2>/dev/null) $(ENGINE)/CMakeLists.txt
@@ -67,7 +69,7 @@ $(APP)/node_modules/.install-stamp: $(APP)/package.json $(APP)/package-lock.json
 # The local service's packages; its SQLite module is compiled from the package's sources.
 $(SERVICE)/node_modules/.install-stamp: $(SERVICE)/package.json $(SERVICE)/package-lock.json | $(BUILD)/.apt-stamp
 	cd $(SERVICE) && npm ci --no-audit --no-fund --loglevel=error
-	JOBS=$(JOBS) $(SERVICE)/scripts/build-native.sh
+	env -u MAKEFLAGS -u MFLAGS JOBS=$(JOBS) $(SERVICE)/scripts/build-native.sh
 	@touch $@
 
 deps: $(BUILD)/.apt-stamp $(APP)/node_modules/.install-stamp $(SERVICE)/node_modules/.install-stamp
@@ -84,17 +86,17 @@ MODULE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm -type f 2>/dev/null)
 $(WASM)/.module-built: $(MODULE_SOURCES) | $(BUILD)/.apt-stamp
 	@echo "=== build engine-module"; started=$$SECONDS; emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node $(CMAKE_LAUNCHER) >/dev/null && \
-	  cmake --build $(WASM) -j$(JOBS) --target zel_engine_module && echo "=== build engine-module took $$((SECONDS - started)) s"
+	  $(CMAKE_BUILD) $(WASM) -j$(JOBS) --target zel_engine_module && echo "=== build engine-module took $$((SECONDS - started)) s"
 	@touch $@
 
 $(WASM)/.built: $(ENGINE_SOURCES) $(WASM)/.module-built
-	@echo "=== build engine-wasm tests"; started=$$SECONDS; cmake --build $(WASM) -j$(JOBS) && \
+	@echo "=== build engine-wasm tests"; started=$$SECONDS; $(CMAKE_BUILD) $(WASM) -j$(JOBS) && \
 	  echo "=== build engine-wasm tests took $$((SECONDS - started)) s"
 	@touch $@
 
 $(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
 	@echo "=== build engine-native"; started=$$SECONDS; cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_LAUNCHER) >/dev/null && \
-	  cmake --build $(NATIVE) -j$(JOBS) && echo "=== build engine-native took $$((SECONDS - started)) s"
+	  $(CMAKE_BUILD) $(NATIVE) -j$(JOBS) && echo "=== build engine-native took $$((SECONDS - started)) s"
 	@touch $@
 
 $(ENGINE)/dist/index.mjs: $(WASM)/.module-built $(FACADE_SOURCES) $(APP)/node_modules/.install-stamp
@@ -131,12 +133,12 @@ HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -ty
 $(HOSTBUILD)/.built: $(HOST_SOURCES) $(APP)/dist/browser/index.html | $(BUILD)/.apt-stamp
 	@if [ -f host/CMakeLists.txt ]; then echo "=== build host"; started=$$SECONDS; \
 	  cmake -S host -B $(HOSTBUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_WEB_DIST=$(APP)/dist/browser $(CMAKE_LAUNCHER) >/dev/null && \
-	  cmake --build $(HOSTBUILD) -j$(JOBS) --target morvalen && echo "=== build host took $$((SECONDS - started)) s"; fi
+	  $(CMAKE_BUILD) $(HOSTBUILD) -j$(JOBS) --target morvalen && echo "=== build host took $$((SECONDS - started)) s"; fi
 	@mkdir -p $(HOSTBUILD) && touch $@
 
 $(HOSTBUILD)/.tests-built: $(HOSTBUILD)/.built
 	@if [ -f host/CMakeLists.txt ]; then echo "=== build host tests"; started=$$SECONDS; \
-	  cmake --build $(HOSTBUILD) -j$(JOBS) && echo "=== build host tests took $$((SECONDS - started)) s"; fi
+	  $(CMAKE_BUILD) $(HOSTBUILD) -j$(JOBS) && echo "=== build host tests took $$((SECONDS - started)) s"; fi
 	@touch $@
 
 host: $(HOSTBUILD)/.built
@@ -149,7 +151,10 @@ build-tests: build $(NATIVE)/.built $(WASM)/.built $(HOSTBUILD)/.tests-built $(H
 # ---- run ---------------------------------------------------------------------
 # The app runs with the local service beside it (127.0.0.1:4310, data on disk);
 # stopping the app stops the service.
-run: build
+# The first start overlaps the steps that do not wait for each other: the local service's
+# packages and SQLite module, the app's packages and the engine's WebAssembly build.
+run:
+	@$(MAKE) --no-print-directory -j3 build
 	@$(SERVICE)/scripts/with-service.sh $(MAKE) --no-print-directory run-app
 
 # EDITION picks the edition (configuration id): table_soccer (Morvalen), petanque (Boulvia), ...
@@ -183,7 +188,7 @@ $(BUILD)/.bench-peers-stamp: $(ENGINE)/bench/package.json $(ENGINE)/bench/packag
 # in headless Chromium), each printing a table.
 bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp \
   $(BUILD)/.bench-peers-stamp
-	cmake --build $(NATIVE) -j$(JOBS) --target engine_bench bench_core_log
+	$(CMAKE_BUILD) $(NATIVE) -j$(JOBS) --target engine_bench bench_core_log
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
 	  echo "== $$(basename $$f) (WebAssembly, Node)"; node --expose-gc "$$f"; done

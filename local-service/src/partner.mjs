@@ -1,7 +1,9 @@
 // Stand-in of the partner table-soccer service that remote displays follow: the display export
 // and configuration under "/commander", the socket namespace "/presentation" with its pushes,
 // and, for tests, "/__control" to push events, drop sockets and fail the next request.
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 import cors from 'cors';
@@ -12,38 +14,29 @@ import { Server } from 'socket.io';
 export const TICK_MS = 5000;
 const MAX_ID_LENGTH = 200;
 const ENGINE = fileURLToPath(new URL('../../main-app/engine/dist/index.mjs', import.meta.url));
+const DISPLAY_MODEL = fileURLToPath(new URL('../../main-app/shell/display-config/model.ts', import.meta.url));
+const APP_PACKAGE = fileURLToPath(new URL('../../main-app/package.json', import.meta.url));
 
-const DARK = {
-  primary: '#8EBD5E',
-  secondary: '#e16f3d',
-  background: '#1b1b1b',
-  header: '#2d2d2d',
-  tableBg: '#1e1e1e',
-  headerText: '#a5a5a5',
-  text: '#ffffff',
-  disabledText: '#6F6F6F',
-  onPrimaryText: '#ffffff',
-  separator: '#787878',
-  secondarySeparator: '#000000',
-  headline: '#ffffff',
-  widgetBorder: '#000000',
-  eliminationLine: '#e0e0e0',
-  eliminationBox: '#222326',
-  eliminationBoxText: '#fafafa',
-};
-const GRID = { minCols: 24, maxCols: 24, minRows: 14, maxRows: 14 };
+/** The app's display model (default theme, grid and screen), compiled from its source by the app's esbuild. */
+async function displayModel() {
+  const { transform } = createRequire(APP_PACKAGE)('esbuild');
+  const { code } = await transform(readFileSync(DISPLAY_MODEL, 'utf8'), {
+    loader: 'ts',
+    format: 'esm',
+  });
+  return import('data:text/javascript;base64,' + Buffer.from(code).toString('base64'));
+}
 
 /** The partner's display configuration: a text on "default", matches and standings on "live". */
-export function partnerMainConfig() {
+export async function partnerMainConfig() {
+  const { DEFAULT_DARK_THEME, DEFAULT_SCREEN } = await displayModel();
+  const { gridConfig, fontSize } = DEFAULT_SCREEN;
   return {
     displayConfig: {
       _id: 'zel-display-config',
       screens: [
         {
-          _id: 'default',
-          name: 'default',
-          gridConfig: GRID,
-          fontSize: 20,
+          ...DEFAULT_SCREEN,
           widgets: [
             {
               _id: 'pt1',
@@ -59,27 +52,52 @@ export function partnerMainConfig() {
         {
           _id: 'live',
           name: 'Live',
-          gridConfig: GRID,
-          fontSize: 20,
+          gridConfig,
+          fontSize,
           widgets: [
-            { _id: 'pc1', type: 'current-matches', x: 0, y: 0, cols: 14, rows: 14, options: {} },
-            { _id: 'ps1', type: 'standings-table', x: 14, y: 0, cols: 10, rows: 14, options: {} },
+            {
+              _id: 'pc1',
+              type: 'current-matches',
+              x: 0,
+              y: 0,
+              cols: 14,
+              rows: 14,
+              options: {},
+            },
+            {
+              _id: 'ps1',
+              type: 'standings-table',
+              x: 14,
+              y: 0,
+              cols: 10,
+              rows: 14,
+              options: {},
+            },
           ],
         },
       ],
-      themes: [{ _id: 'dark', name: 'dark', dark: true, colors: DARK }],
+      themes: [DEFAULT_DARK_THEME],
       _attachments: {},
     },
-    state: { screenId: 'live', themeId: 'dark', displayWidgetControlValues: {} },
+    state: {
+      screenId: 'live',
+      themeId: DEFAULT_DARK_THEME._id,
+      displayWidgetControlValues: {},
+    },
     generalConfig: { resultPageUrl: '' },
   };
 }
 
-/** A running swiss tournament of eight players on four tables, made with the engine, and its later transactions. */
+/**
+ * A running swiss tournament of eight players on four tables, made with the engine, its later
+ * transaction (the result of the first match of the drawn round) and the last names of that match's players.
+ */
 export async function partnerTournament(tournamentId = 'zel:partner-cup') {
   const engine = await import(ENGINE);
   const store = new engine.TournamentRepos(tournamentId, false);
-  const persistence = new engine.PersistenceService(store, { manualMode: true });
+  const persistence = new engine.PersistenceService(store, {
+    manualMode: true,
+  });
   const manager = new engine.TournamentManager(tournamentId, persistence);
   const step = async (name, action) => {
     persistence.prepareTransaction(name);
@@ -107,8 +125,13 @@ export async function partnerTournament(tournamentId = 'zel:partner-cup') {
     const groupId = persistence.reader.groupsByStage(stageId)[0]._id;
     const roundId = persistence.reader.roundIdsByGroup(groupId)[0];
     const match = persistence.reader.matchesByRound(roundId)[0];
+    // The draw is random: the played match's players are named for those who check the result.
+    const playedNames = match.entries
+      .flat()
+      .map((id) => persistence.reader.entryById(id).lastName)
+      .sort();
     const later = await step('RESULT', () => manager.saveMatchResult(match._id, [[[7, 3]]], true));
-    return { snapshot, later, matchId: match._id };
+    return { snapshot, later, matchId: match._id, playedNames };
   } finally {
     persistence.destroy();
     store.destroy();
@@ -122,14 +145,21 @@ export async function partnerTournament(tournamentId = 'zel:partner-cup') {
 export async function startPartnerService({ port = 9003, host = '127.0.0.1', control = false } = {}) {
   const app = express();
   const server = createServer(app);
-  const io = new Server(server, { path: '/socket.io', cors: { origin: true }, transports: ['websocket'] });
+  const io = new Server(server, {
+    path: '/socket.io',
+    cors: { origin: true },
+    transports: ['websocket'],
+  });
   const presentation = io.of('/presentation');
   const tournaments = new Map();
   const failNext = new Map();
-  let mainConfig = partnerMainConfig();
+  let mainConfig = await partnerMainConfig();
 
   const fixture = await partnerTournament();
-  tournaments.set(fixture.snapshot.tournamentId, { snapshot: fixture.snapshot, displayState: mainConfig.state });
+  tournaments.set(fixture.snapshot.tournamentId, {
+    snapshot: fixture.snapshot,
+    displayState: mainConfig.state,
+  });
 
   app.use(cors({ origin: true, methods: ['GET'] }));
   const failure = (kind) => {
@@ -197,7 +227,9 @@ export async function startPartnerService({ port = 9003, host = '127.0.0.1', con
       res.json({ ok: true });
     });
     router.get('/displays', (_req, res) => res.json([...displays.values()]));
-    router.get('/fixture', (_req, res) => res.json({ later: fixture.later, matchId: fixture.matchId }));
+    router.get('/fixture', (_req, res) =>
+      res.json({ later: fixture.later, matchId: fixture.matchId, playedNames: fixture.playedNames }),
+    );
     app.use('/__control', router);
   }
 

@@ -8,20 +8,13 @@
 // With BENCH_TRACE=<file> the fourth result is recorded as a Chromium performance trace (open it
 // in the browser's DevTools performance panel) and the busiest events of the page's main thread
 // are printed.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
-import {
-  PersistenceService,
-  TournamentManager,
-  TournamentRepos,
-  buildDefaultStageOptions,
-  loadEngine,
-} from '../engine/dist/index.mjs';
-import createZelEngine from '../engine/dist/zel-engine.mjs';
+import { seedSwissRound, storeLog } from '../test-support/swiss-seed.mjs';
 
 const APP = join(import.meta.dirname, '..');
 const T = 'zel:activeBench001';
@@ -29,39 +22,6 @@ const ENTRIES = 256;
 const COURTS = 16;
 const SAMPLES = Number(process.env.BENCH_RUNS ?? 24);
 const TARGET_MS = 50;
-
-async function seed() {
-  await loadEngine(createZelEngine, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
-  const store = new TournamentRepos(T, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(T, persistence);
-  const log = [];
-  const step = async (operation) => {
-    await operation();
-    log.push(...persistence.createTransaction());
-  };
-  await step(() => manager.createTournament('table_soccer', { name: 'Bench Cup' }));
-  await step(() => manager.prepareForCheckIn(COURTS));
-  await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'automatic' }));
-  let disciplineId = '';
-  await step(async () => {
-    disciplineId = (
-      await manager.addDisciplineWithStage('Singles', 'S', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {})
-    )._id;
-  });
-  const players = Array.from({ length: ENTRIES }, (_, i) => ({
-    _id: `p${i + 1}`,
-    type: 'player',
-    firstName: 'Player',
-    lastName: String(i + 1),
-  }));
-  await step(() => manager.addEntriesToDiscipline(players, disciplineId));
-  const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
-  await step(() => manager.startStages([stageId]));
-  persistence.destroy();
-  store.destroy();
-  return log;
-}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -103,7 +63,7 @@ async function startTrace(context, page, pageUrl) {
   };
 }
 
-const log = await seed();
+const log = await seedSwissRound({ tournamentId: T, name: 'Bench Cup', entries: ENTRIES, courts: COURTS });
 // BENCH_DIST: another build of the app (to compare two builds under the same load)
 const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
   configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
@@ -129,25 +89,7 @@ try {
   const page = await context.newPage();
   await page.goto(base + '/');
   await page.getByTestId('new-tournament').waitFor();
-  await page.evaluate(async (rows) => {
-    const open = indexedDB.open('zel-database-anonymous');
-    const db = await new Promise((resolve, reject) => {
-      open.onsuccess = () => resolve(open.result);
-      open.onerror = () => reject(open.error);
-    });
-    const tx = db.transaction('tournamentTransactions', 'readwrite');
-    for (const row of rows)
-      tx.objectStore('tournamentTransactions').put({
-        ...row,
-        _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
-        sync: { timestamp: Date.now(), deleted: 0, userId: 'anonymous', machineId: '' },
-      });
-    await new Promise((resolve, reject) => {
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-  }, log);
+  await storeLog(page, log);
   await page.goto(`${base}/${encodeURIComponent(T)}/active`);
   const rows = page.getByTestId('court-row');
   await rows.nth(COURTS - 1).waitFor({ timeout: 30_000 });

@@ -9,21 +9,16 @@
 //   time) to the display's frame painted after the court's row holds another match (target 250 ms);
 // - reload of the display to its first complete screen: from the reload's navigation start to the
 //   first frame with all 16 courts, the next matches and the standings drawn (target 1.5 s).
-// Run after `make build`: node main-app/bench/display.bench.mjs (BENCH_RUNS: results per figure)
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+// Run after `make build`: node main-app/bench/display.bench.mjs (BENCH_RUNS: results per figure).
+// With BENCH_PROFILE=<file> one more result is recorded as a CPU profile of the display page
+// (open it in the browser's DevTools) and its functions of most own time are printed.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../scripts/serve.mjs';
-import {
-  PersistenceService,
-  TournamentManager,
-  TournamentRepos,
-  buildDefaultStageOptions,
-  loadEngine,
-} from '../engine/dist/index.mjs';
-import createZelEngine from '../engine/dist/zel-engine.mjs';
+import { seedSwissRound, storeLog } from '../test-support/swiss-seed.mjs';
 
 const APP = join(import.meta.dirname, '..');
 const T = 'zel:displayBench01';
@@ -34,66 +29,11 @@ const RELOADS = Math.max(3, Math.ceil(SAMPLES / 2));
 const SCREEN = 'Matches + Next Matches + Standings';
 const TARGETS = { work: 16.7, save: 250, reload: 1500 };
 
-async function seed() {
-  await loadEngine(createZelEngine, { wasmBinary: readFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm')) });
-  const store = new TournamentRepos(T, false);
-  const persistence = new PersistenceService(store, { manualMode: true });
-  const manager = new TournamentManager(T, persistence);
-  const log = [];
-  const step = async (operation) => {
-    await operation();
-    log.push(...persistence.createTransaction());
-  };
-  await step(() => manager.createTournament('table_soccer', { name: 'Display Bench Cup' }));
-  await step(() => manager.prepareForCheckIn(COURTS));
-  await step(() => manager.updateTournamentSettings({ matchAnnouncement: 'automatic' }));
-  let disciplineId = '';
-  await step(async () => {
-    disciplineId = (
-      await manager.addDisciplineWithStage('Singles', 'S', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {})
-    )._id;
-  });
-  const players = Array.from({ length: ENTRIES }, (_, i) => ({
-    _id: `p${i + 1}`,
-    type: 'player',
-    firstName: 'Player',
-    lastName: String(i + 1),
-  }));
-  await step(() => manager.addEntriesToDiscipline(players, disciplineId));
-  const stageId = persistence.reader.stagesByDiscipline(disciplineId)[0]._id;
-  await step(() => manager.startStages([stageId]));
-  persistence.destroy();
-  store.destroy();
-  return log;
-}
-
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-
-async function storeLog(page, rows) {
-  await page.evaluate(async (rows) => {
-    const open = indexedDB.open('zel-database-anonymous');
-    const db = await new Promise((resolve, reject) => {
-      open.onsuccess = () => resolve(open.result);
-      open.onerror = () => reject(open.error);
-    });
-    const tx = db.transaction('tournamentTransactions', 'readwrite');
-    for (const row of rows)
-      tx.objectStore('tournamentTransactions').put({
-        ...row,
-        _rev: '1-' + crypto.randomUUID().replace(/-/g, ''),
-        sync: { timestamp: Date.now(), deleted: 0, userId: 'anonymous', machineId: '' },
-      });
-    await new Promise((resolve, reject) => {
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-  }, rows);
-}
 
 /** In the display window, before the app: marks each transaction message's arrival. */
 function markArrivals() {
@@ -191,7 +131,31 @@ async function trace(context, page) {
   };
 }
 
-const log = await seed();
+/** A CPU profile of the page through its CDP session; `stop` writes it and prints where the time went. */
+async function profile(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  return async (file) => {
+    const { profile: recorded } = await cdp.send('Profiler.stop');
+    await cdp.detach();
+    writeFileSync(file, JSON.stringify(recorded));
+    const step = new Map(recorded.samples.map((id, i) => [i, recorded.timeDeltas[i + 1] ?? 0]));
+    const own = new Map();
+    const nodes = new Map(recorded.nodes.map((node) => [node.id, node]));
+    recorded.samples.forEach((id, i) => {
+      const { functionName, url, lineNumber } = nodes.get(id).callFrame;
+      const key = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}`;
+      own.set(key, (own.get(key) ?? 0) + step.get(i) / 1000);
+    });
+    console.log(`CPU profile of one result written to ${file}; display page, ms of own time:`);
+    for (const [name, ms] of [...own].sort((a, b) => b[1] - a[1]).slice(0, 25))
+      console.log(`  ${ms.toFixed(1).padStart(8)}  ${name}`);
+  };
+}
+
+const log = await seedSwissRound({ tournamentId: T, name: 'Display Bench Cup', entries: ENTRIES, courts: COURTS });
 const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
   configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
 });
@@ -245,7 +209,7 @@ try {
   await rows.nth(COURTS - 1).waitFor({ timeout: 30_000 });
 
   /** Enters 3 : x on the first court with a match; gives the display's arrival and painted times and Save's time. */
-  const enterOne = async (traced) => {
+  const enterOne = async (traced, profiled = false) => {
     const row = rows.filter({ has: master.getByTestId('enter-result') }).first();
     await row.waitFor({ timeout: 30_000 });
     const court = await row.getAttribute('data-court');
@@ -265,10 +229,12 @@ try {
       }),
     );
     const stop = traced ? await trace(context, display) : null;
+    const stopProfile = profiled ? await profile(context, display) : null;
     await dialog.getByTestId('save').locator('button').click();
     const shown = await display.evaluate(() => window.__benchPainted);
     const save = await master.evaluate(() => window.__benchSave);
     const events = stop ? await stop() : null;
+    if (stopProfile) await stopProfile(process.env.BENCH_PROFILE);
     await dialog.waitFor({ state: 'detached' });
     return { ...shown, save, events };
   };
@@ -284,6 +250,7 @@ try {
     if (!arrival) throw new Error('the display got no transaction message');
     work.push(busyBetweenMarks(events));
   }
+  if (process.env.BENCH_PROFILE) await enterOne(false, true);
   const reload = [];
   for (let i = 0; i < RELOADS; i++) {
     await display.reload({ waitUntil: 'commit' });

@@ -57,9 +57,7 @@ describe('remote display in Chromium', () => {
     await partner?.close();
   });
 
-  // Skipped until the emptied court is understood: after the pushed result of court 1 a row still
-  // names its player on main, though the count of playing courts falls to three.
-  it.skip('follows pushes and fetches everything again after a dropped socket', { timeout: 180_000 }, async () => {
+  it('follows pushes and fetches everything again after a dropped socket', { timeout: 180_000 }, async () => {
     display = await session.context.newPage();
     const displayLog: string[] = [];
     display.on('console', (message) => {
@@ -76,16 +74,23 @@ describe('remote display in Chromium', () => {
     const connected = await (await fetch(`${partner.url}/__control/displays`)).json();
     expect(connected).toEqual([expect.objectContaining({ tournamentId: TOURNAMENT })]);
 
-    // a pushed transaction (the result of court 1's match) empties that court in place
+    // a pushed transaction (the result of one drawn match) empties that match's court in place
     const playing = () =>
       display.locator('display-app-current-match-row').filter({ has: display.locator('.teams-cell') });
     await expect.poll(() => playing().count(), { timeout: 20_000 }).toBe(4);
-    const { later } = (await (await fetch(`${partner.url}/__control/fixture`)).json()) as { later: object[] };
+    const { later, playedNames } = (await (await fetch(`${partner.url}/__control/fixture`)).json()) as {
+      later: object[];
+      playedNames: string[];
+    };
+    expect(playedNames).toHaveLength(2);
+    const named = async () => {
+      const rows = await playing().allInnerTexts();
+      return playedNames.filter((name) => rows.some((row) => new RegExp(`${name}\\b`).test(row)));
+    };
+    await expect.poll(named, { timeout: 20_000 }).toEqual(playedNames);
     await control('push', { event: 'update:transaction', data: { transactions: later }, tournamentId: TOURNAMENT });
     await expect.poll(() => playing().count(), { timeout: 20_000 }).toBe(3);
-    await expect
-      .poll(() => playing().allInnerTexts(), { timeout: 20_000 })
-      .not.toContainEqual(expect.stringMatching(/Player 1\b/));
+    await expect.poll(named, { timeout: 20_000 }).toEqual([]);
 
     // a pushed state changes the screen
     const live = { screenId: 'live', themeId: 'dark', displayWidgetControlValues: {} };

@@ -30,3 +30,8 @@ export function tournamentSyncPath(sport: string, tournamentId: string): string 
 export function missingTransactionsPath(sport: string, tournamentId: string): string {
   return `${tournamentSyncPath(sport, tournamentId)}/missing`;
 }
+
+/** A partner service's request about one tournament for its remote displays ("/export", "/displays/config"). */
+export function remoteDisplayTournamentPath(tournamentId: string, rest: '/export' | '/displays/config'): string {
+  return `/tournaments/${segment(tournamentId)}${rest}`;
+}

@@ -5,8 +5,8 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 
 import { AppLogger, type TournamentSnapshot, type Transaction } from '@zel/engine';
 import type { DisplayMainConfig, DisplayState } from '../../../shell';
-import type { SocketConnector } from '../../../storage';
-import { REMOTE_SOCKET_OPTIONS, SocketIoAdapter, remoteTournamentPath } from './socket-io.adapter';
+import { remoteDisplayTournamentPath, type SocketConnector } from '../../../storage';
+import { REMOTE_SOCKET_OPTIONS, SocketIoAdapter } from './socket-io.adapter';
 
 // The partner service's stand-in, on a free port with its control routes.
 let partner: ChildProcess;
@@ -136,9 +136,7 @@ describe('remote display source', () => {
   });
 
   it('encodes the tournament id as one path segment and refuses what it does not support', async () => {
-    expect(remoteTournamentPath('http://p/commander', 'zel:a/../b?c', '/export')).toBe(
-      'http://p/commander/tournaments/zel%3Aa%2F..%2Fb%3Fc/export',
-    );
+    expect(remoteDisplayTournamentPath('zel:a/../b?c', '/export')).toBe('/tournaments/zel%3Aa%2F..%2Fb%3Fc/export');
     const requested: string[] = [];
     const recording: typeof fetch = async (input) => {
       requested.push(String(input));

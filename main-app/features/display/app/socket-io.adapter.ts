@@ -3,7 +3,7 @@ import type { ManagerOptions, SocketOptions } from 'socket.io-client';
 
 import { AppLogger, type TournamentSnapshot, type Transaction } from '@zel/engine';
 import type { DisplayMainConfig, DisplayState } from '../../../shell';
-import type { SocketConnector, SyncSocket } from '../../../storage';
+import { remoteDisplayTournamentPath, type SocketConnector, type SyncSocket } from '../../../storage';
 import { isDisplayState } from '../protocol/display-messages';
 import type { DisplayDataSource } from './display-data-source';
 
@@ -28,11 +28,6 @@ export const REMOTE_SOCKET_OPTIONS: Partial<ManagerOptions & SocketOptions> = {
 
 /** Longest tournament id taken from a route or a push. */
 const MAX_ID_LENGTH = 200;
-
-/** "/tournaments/" + the encoded id + the rest. */
-export function remoteTournamentPath(backendUrl: string, tournamentId: string, rest: string): string {
-  return `${backendUrl}/tournaments/${encodeURIComponent(tournamentId)}${rest}`;
-}
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -99,7 +94,7 @@ export class SocketIoAdapter implements DisplayDataSource {
 
   /** Fetches the tournament export and raises it (with its display state when it carries one). */
   async requestTournamentFullTournament(_displayId: string, tournamentId: string): Promise<void> {
-    const response = await this.fetcher(remoteTournamentPath(this.config.backendUrl, tournamentId, '/export'));
+    const response = await this.fetcher(this.config.backendUrl + remoteDisplayTournamentPath(tournamentId, '/export'));
     if (!response.ok) throw new Error('Error requesting tournament update: ' + response.status);
     const answer: unknown = await response.json();
     if (!isRecord(answer) || typeof answer['tournamentId'] !== 'string')
@@ -115,7 +110,7 @@ export class SocketIoAdapter implements DisplayDataSource {
   /** Fetches the configuration for the kept tournament and raises it. */
   async requestMainConfig(): Promise<void> {
     const response = await this.fetcher(
-      remoteTournamentPath(this.config.backendUrl, this.tournamentId ?? '', '/displays/config'),
+      this.config.backendUrl + remoteDisplayTournamentPath(this.tournamentId ?? '', '/displays/config'),
     );
     if (!response.ok) throw new Error('Error requesting main config: ' + response.status);
     const answer: unknown = await response.json();

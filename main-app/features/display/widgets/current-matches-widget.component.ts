@@ -4,7 +4,6 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
 import { ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
@@ -18,7 +17,7 @@ import {
   sideInput,
   type MatchRowParts,
 } from './match-widget-texts';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ControlledWidget } from './widget-base';
 
 /** The row of one court: its name and, when announced, the match on it. */
 @Component({
@@ -157,14 +156,11 @@ export class CurrentMatchRowComponent {
   styleUrl: './match-widgets.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class CurrentMatchesWidgetComponent {
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
-
+export class CurrentMatchesWidgetComponent extends ControlledWidget {
   private readonly tournament = inject(TournamentServiceBase);
   protected readonly settings = computed(
     () =>
-      resolvedOptions(CURRENT_MATCHES_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()) as {
+      this.resolve(CURRENT_MATCHES_WIDGET_OPTIONS) as {
         fontSize: number;
         rowHeight: number;
         numColumns: number;

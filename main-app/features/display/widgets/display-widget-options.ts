@@ -1,5 +1,5 @@
 // Option tables of the match, text, image, QR code, registration and snow widgets.
-import type { WidgetOptionChoice, WidgetOptionDefinition } from './widget-options';
+import { plainChoices as plain, type WidgetOptionDefinition } from './widget-options';
 
 const perWidget = { remoteControl: true } as const;
 const screenWide = { remoteControl: true, screenWide: true } as const;
@@ -27,7 +27,6 @@ const check = (property: string, key: string, value: boolean, level: object = {}
   default: value,
   ...level,
 });
-const plain = (...values: string[]): WidgetOptionChoice[] => values.map((value) => ({ value, label: value }));
 const COLOR_CHOICES = plain('default', 'primary', 'secondary');
 
 export const CURRENT_MATCHES_WIDGET_OPTIONS: readonly WidgetOptionDefinition[] = [

@@ -7,7 +7,6 @@ import {
   computed,
   effect,
   inject,
-  input,
   signal,
   untracked,
   viewChild,
@@ -20,8 +19,7 @@ import { TournamentServiceBase } from '../../../storage';
 import { ZelGroupName } from '../../../ui-kit';
 import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
 import { EliminationTreeOptions, eliminationBoxHeight } from '../elimination-tree/tree-options';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ScaledWidget } from './widget-base';
 import { ELIMINATION_TREE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';
 
 /** How long each tree stays on screen while the widget rotates. */
@@ -152,23 +150,13 @@ export function fitTree(width: number, height: number, treeWidth: number, treeHe
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class EliminationTreeWidgetComponent {
-  /** The widget as stored in the screen. */
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  /** The operator's live values. */
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
-  /** The screen view's scale. */
-  readonly scale = input(1);
-
+export class EliminationTreeWidgetComponent extends ScaledWidget {
   private readonly tournament = inject(TournamentServiceBase);
   private readonly host = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
   private readonly tree = viewChild(EliminationTreeComponent);
 
   protected readonly settings = computed(() =>
-    readWidgetOptions(
-      ELIMINATION_TREE_WIDGET_OPTIONS,
-      resolvedOptions(ELIMINATION_TREE_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()),
-    ),
+    readWidgetOptions(ELIMINATION_TREE_WIDGET_OPTIONS, this.resolve(ELIMINATION_TREE_WIDGET_OPTIONS)),
   );
 
   readonly candidates = toSignal(
@@ -235,6 +223,7 @@ export class EliminationTreeWidgetComponent {
   });
 
   constructor() {
+    super();
     effect((onCleanup) => {
       if (!this.settings()['enableRotation']) return;
       const timer = setInterval(() => {

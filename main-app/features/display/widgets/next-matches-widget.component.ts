@@ -4,12 +4,12 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Match } from '@zel/engine';
-import type { ScreenConfig, WidgetConfig, WidgetControlValues } from '../../../shell';
+import type { ScreenConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ControlledWidget } from './widget-base';
 import { getWidgetControlValue } from './widget-options';
 
 /** How many upcoming matches the widget lists. */
@@ -102,15 +102,13 @@ export class NextMatchRowComponent {
   styleUrl: './match-widgets.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class NextMatchesWidgetComponent {
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
+export class NextMatchesWidgetComponent extends ControlledWidget {
   readonly screen = input<ScreenConfig | null>(null);
 
   private readonly tournament = inject(TournamentServiceBase);
   protected readonly settings = computed(
     () =>
-      resolvedOptions(NEXT_MATCHES_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()) as {
+      this.resolve(NEXT_MATCHES_WIDGET_OPTIONS) as {
         fontSize: number;
         rowHeight: number;
         [property: string]: unknown;

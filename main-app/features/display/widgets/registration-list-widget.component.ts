@@ -1,13 +1,12 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Discipline, DisciplineEntries, Entry, TournamentReaderQueries } from '@zel/engine';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { REGISTRATION_LIST_WIDGET_OPTIONS } from './display-widget-options';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ControlledWidget } from './widget-base';
 
 export interface RegistrationSort {
   /** "byName" gives the alphabetical list, any other key the numbered one. */
@@ -161,14 +160,9 @@ export function registrationNames(
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class RegistrationListWidgetComponent {
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
-
+export class RegistrationListWidgetComponent extends ControlledWidget {
   private readonly tournament = inject(TournamentServiceBase);
-  protected readonly settings = computed(() =>
-    resolvedOptions(REGISTRATION_LIST_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()),
-  );
+  protected readonly settings = computed(() => this.resolve(REGISTRATION_LIST_WIDGET_OPTIONS));
   private readonly sort = computed(() => parseRegistrationSort(this.settings()['sort']));
   protected readonly alphabetical = computed(() => this.sort().key === 'byName');
 

@@ -6,16 +6,14 @@ import {
   computed,
   effect,
   inject,
-  input,
   untracked,
   viewChild,
 } from '@angular/core';
 import type { CreateTypes, Options } from 'canvas-confetti';
 
 import { AppLogger } from '@zel/engine';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { snowWidgetOptions } from './display-widget-options';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ControlledWidget } from './widget-base';
 
 /** One flake every 200 ms: five a second. */
 export const SNOW_FLAKE_MS = 200;
@@ -61,16 +59,11 @@ export function snowFlake(canvasWidth: number, random: () => number = Math.rando
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class SnowWidgetComponent {
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
-
+export class SnowWidgetComponent extends ControlledWidget {
   private readonly logger = AppLogger.get('SnowWidgetComponent');
   private readonly canvas = viewChild.required<ElementRef<HTMLCanvasElement>>('canvas');
   private readonly definitions = snowWidgetOptions();
-  readonly enabled = computed(
-    () => resolvedOptions(this.definitions, this.widgetConfig(), this.displayWidgetControlValues())['enabled'] === true,
-  );
+  readonly enabled = computed(() => this.resolve(this.definitions)['enabled'] === true);
 
   private confetti: CreateTypes | null = null;
   private interval: ReturnType<typeof setInterval> | undefined;
@@ -81,6 +74,7 @@ export class SnowWidgetComponent {
   running = false;
 
   constructor() {
+    super();
     this.startTimer = setTimeout(() => {
       this.ready = true;
       this.evaluate();

@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
@@ -7,8 +7,7 @@ import type { Discipline, Group, Stage, TournamentReaderQueries } from '@zel/eng
 import { TournamentServiceBase } from '../../../storage';
 import { ZelGroupName, ZelScrollContainer } from '../../../ui-kit';
 import { TournamentStandingsTableComponent } from '../standings/tournament-standings-table.component';
-import type { WidgetConfig, WidgetControlValues } from '../../../shell';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ScaledWidget } from './widget-base';
 import { STANDINGS_TABLE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';
 
 /** A stage on the standings widget with its running groups. */
@@ -105,20 +104,10 @@ export function standingsWidgetStages(
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class StandingsTableWidgetComponent {
-  /** The widget as stored in the screen. */
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  /** The operator's live values. */
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
-  /** The screen view's scale. */
-  readonly scale = input(1);
-
+export class StandingsTableWidgetComponent extends ScaledWidget {
   private readonly tournament = inject(TournamentServiceBase);
   protected readonly settings = computed(() =>
-    readWidgetOptions(
-      STANDINGS_TABLE_WIDGET_OPTIONS,
-      resolvedOptions(STANDINGS_TABLE_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()),
-    ),
+    readWidgetOptions(STANDINGS_TABLE_WIDGET_OPTIONS, this.resolve(STANDINGS_TABLE_WIDGET_OPTIONS)),
   );
 
   private readonly data = toSignal(

@@ -1,9 +1,8 @@
-import { ChangeDetectionStrategy, Component, computed, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed } from '@angular/core';
 
-import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { ZelMarkdown } from '../../../ui-kit';
 import { USER_TEXT_WIDGET_OPTIONS } from './display-widget-options';
-import { EMPTY_WIDGET, resolvedOptions } from './widget-base';
+import { ControlledWidget } from './widget-base';
 
 /** Longest running text drawn; the rest is cut (the operator's panel limits it too). */
 export const USER_TEXT_MAX_LENGTH = 10_000;
@@ -40,13 +39,8 @@ export function userTextMarkdown(text: unknown): string {
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class UserTextWidgetComponent {
-  readonly widgetConfig = input<WidgetConfig>(EMPTY_WIDGET);
-  readonly displayWidgetControlValues = input<WidgetControlValues>({});
-
-  protected readonly settings = computed(() =>
-    resolvedOptions(USER_TEXT_WIDGET_OPTIONS, this.widgetConfig(), this.displayWidgetControlValues()),
-  );
+export class UserTextWidgetComponent extends ControlledWidget {
+  protected readonly settings = computed(() => this.resolve(USER_TEXT_WIDGET_OPTIONS));
   protected readonly text = computed(() => {
     const global = this.settings()['globalUserText'];
     return userTextMarkdown(global || this.widgetConfig().options?.['content'] || '');

@@ -42,6 +42,10 @@ export interface WidgetDefinition {
   options?: readonly WidgetOptionDefinition[];
 }
 
+/** Choices whose labels are their values. */
+export const plainChoices = (...values: string[]): WidgetOptionChoice[] =>
+  values.map((value) => ({ value, label: value }));
+
 const isMissing = (value: unknown) => value === undefined || value === null;
 const isNumeric = (definition: WidgetOptionDefinition) =>
   definition.type === 'number' || definition.type === 'fontSize';
@@ -132,11 +136,7 @@ export const STANDINGS_TABLE_WIDGET_OPTIONS: readonly WidgetOptionDefinition[] =
     property: 'verticalAlign',
     translationKey: 'DISPLAY-WIDGET_CONFIG-VERTICAL_ALIGN',
     default: 'top',
-    options: [
-      { value: 'top', label: 'top' },
-      { value: 'middle', label: 'middle' },
-      { value: 'bottom', label: 'bottom' },
-    ],
+    options: plainChoices('top', 'middle', 'bottom'),
   },
   {
     type: 'number',
