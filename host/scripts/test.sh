@@ -28,6 +28,8 @@ done
 # fixed locale and time zone.
 . "$HOST_DIR/../scripts/test-env.sh"
 export GDK_BACKEND=x11
+# The checkout, for the web-app test that seeds a tournament with the engine in Node.
+export ZEL_TEST_SOURCE_ROOT="$HOST_DIR/.."
 
 # Pick a free display number.
 n=90

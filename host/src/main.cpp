@@ -1,6 +1,3 @@
 #include "lib/run.hpp"
 
-int main() {
-  zel::host::run_desktop_app();
-  return 0;
-}
+int main(int argc, char** argv) { return zel::host::run_desktop_app(argc, argv); }

@@ -133,13 +133,17 @@ Json TestHost::js(const std::string& body, const std::string& label) {
 std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
 ChildResult run_self(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+  std::vector<std::string> command{self_path()};
+  command.insert(command.end(), args.begin(), args.end());
+  return run_program(command, env);
+}
+
+ChildResult run_program(const std::vector<std::string>& command, const std::map<std::string, std::string>& env) {
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
   for (const auto& [k, v] : env) g_subprocess_launcher_setenv(launcher, k.c_str(), v.c_str(), TRUE);
-  std::vector<const char*> argv{self_path().c_str()};
-  const std::string self = self_path();
-  argv[0] = self.c_str();
-  for (const auto& a : args) argv.push_back(a.c_str());
+  std::vector<const char*> argv;
+  for (const auto& a : command) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   GError* err = nullptr;
   GSubprocess* proc = g_subprocess_launcher_spawnv(launcher, argv.data(), &err);

@@ -62,6 +62,8 @@ struct ChildResult {
 // Runs this test executable with the given arguments and waits for it
 // (iterating the main loop meanwhile).
 ChildResult run_self(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+// Runs a program (looked up on PATH when the name has no slash) and waits for it the same way.
+ChildResult run_program(const std::vector<std::string>& command, const std::map<std::string, std::string>& env = {});
 std::string self_path();
 
 // Serves fixed answers on a loopback address (127.0.0.1 unless told) from a thread.

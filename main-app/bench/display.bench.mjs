@@ -92,6 +92,23 @@ function busyBetweenMarks(events) {
     for (const e of events)
       if (e.pid === pid && e.ph === 'X') names.set(`${e.tid} ${e.name}`, (names.get(`${e.tid} ${e.name}`) ?? 0) + 1);
     console.log(JSON.stringify({ arrival, painted }), [...names].sort((a, b) => b[1] - a[1]).slice(0, 15));
+    const spent = new Map();
+    for (const e of events)
+      if (e.pid === pid && e.tid === tid && e.ph === 'X' && e.ts < painted.ts && e.ts + e.dur > arrival.ts) {
+        const ms = (Math.min(e.ts + e.dur, painted.ts) - Math.max(e.ts, arrival.ts)) / 1000;
+        const key =
+          e.name +
+          (e.args?.data?.type ? ' ' + e.args.data.type : '') +
+          (e.args?.data?.functionName ? ' ' + e.args.data.functionName : '');
+        spent.set(key, (spent.get(key) ?? 0) + ms);
+      }
+    console.log(
+      [...spent]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 20)
+        .map(([k, v]) => `${v.toFixed(1)} ${k}`)
+        .join('\n'),
+    );
   }
   const tasks = events
     .filter(
@@ -132,7 +149,7 @@ async function trace(context, page) {
 }
 
 /** A CPU profile of the page through its CDP session; `stop` writes it and prints where the time went. */
-async function profile(context, page) {
+async function cpuProfile(context, page) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
@@ -187,7 +204,7 @@ try {
   await storeLog(master, log);
   await master.goto(`${base}/${encodeURIComponent(T)}/displays`);
   const [display] = await Promise.all([
-    master.waitForEvent('popup'),
+    master.waitForEvent('popup', { timeout: 120_000 }),
     master.getByTestId('open-display').locator('button').click(),
   ]);
   await display.addInitScript(markArrivals);
@@ -229,7 +246,7 @@ try {
       }),
     );
     const stop = traced ? await trace(context, display) : null;
-    const stopProfile = profiled ? await profile(context, display) : null;
+    const stopProfile = profiled ? await cpuProfile(context, display) : null;
     await dialog.getByTestId('save').locator('button').click();
     const shown = await display.evaluate(() => window.__benchPainted);
     const save = await master.evaluate(() => window.__benchSave);

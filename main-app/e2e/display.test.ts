@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
 
+import tableSoccer from '../../shared-assets/0/app-configurations/table_soccer/app-config';
 import { buildDefaultStageOptions, type Transaction } from '../engine/ts/src/index';
 import { storeLogInApp } from './app-log';
 import { SCREENSHOTS, contrast, enterResult, screenshots } from './app-pages';
@@ -13,19 +14,44 @@ import { numberedPlayers, seedLog } from './seed-log';
 
 const T = 'zel:displayE2eCup1';
 
-/** A running swiss of 8 players on 4 courts, every match announced. */
+/** Courts of the tournament: one for every first-round match of both disciplines. */
+const COURTS = 8;
+
+/** A new stage's standings configuration as the app makes it: the edition's columns for the mode. */
+function standingsConfig(mode: string) {
+  const columns = tableSoccer.modes.find((m) => m.name === mode)?.standingsColumns ?? [];
+  return { columns, direction: 'rtl', hidePaused: false, hideRemoved: true };
+}
+
+/** A running swiss "Open" and a running knock-out "Cup", 8 players each, every match announced on its court. */
 async function seedTransactions(): Promise<Transaction[]> {
   const { log } = await seedLog(T, async ({ manager, reader, step }) => {
     await step(() => manager.createTournament('table_soccer', { name: 'Screen Cup' }));
-    await step(() => manager.prepareForCheckIn(4));
-    let disciplineId = '';
-    await step(async () => {
-      disciplineId = (
-        await manager.addDisciplineWithStage('Open', 'O', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {})
-      )._id;
-    });
-    await step(() => manager.addEntriesToDiscipline(numberedPlayers(8), disciplineId));
-    await step(() => manager.startStages([reader.stagesByDiscipline(disciplineId)[0]._id]));
+    await step(() => manager.prepareForCheckIn(COURTS));
+    const players = numberedPlayers(16);
+    const stages: string[] = [];
+    for (const [name, short, stage, mode, entries] of [
+      ['Open', 'O', 'Swiss', 'swiss', players.slice(0, 8)],
+      ['Cup', 'C', 'Knock-out', 'elimination', players.slice(8)],
+    ] as const) {
+      let disciplineId = '';
+      await step(async () => {
+        disciplineId = (
+          await manager.addDisciplineWithStage(
+            name,
+            short,
+            stage,
+            'single',
+            mode,
+            buildDefaultStageOptions(),
+            standingsConfig(mode),
+          )
+        )._id;
+      });
+      await step(() => manager.addEntriesToDiscipline([...entries], disciplineId));
+      stages.push(reader.stagesByDiscipline(disciplineId)[0]._id);
+    }
+    await step(() => manager.startStages(stages));
     await step(() => manager.announceAllMatches());
   });
   return log;
@@ -86,9 +112,11 @@ describe('display windows in Chromium', () => {
     await master.getByTestId('screen-select').click();
     await master.getByRole('option', { name: 'Matches + Standings', exact: true }).click();
     const rows = display.locator('display-app-current-match-row');
-    await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(4);
+    const playing = () => rows.filter({ has: display.locator('.teams-cell') }).count();
+    await expect.poll(playing, { timeout: 20_000 }).toBe(COURTS);
+    // the standings of both disciplines, eight players each
     const standings = display.locator('display-app-standings-table tbody tr');
-    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(8);
+    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(16);
     // the table is drawn in the screen's theme, whatever the app's own mode
     for (const dark of [false, true]) {
       await display.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
@@ -99,7 +127,7 @@ describe('display windows in Chromium', () => {
     // the shipped check-in and tree screens, as pictures (the screen keeps its theme in either mode)
     for (const [name, widget, file] of [
       ['Check-in', 'display-app-registration-list', 'display-check-in'],
-      ['Elimination Tree', 'display-app-elimination-tree', 'display-elimination-tree'],
+      ['Elimination Tree', 'display-app-elimination-tree zel-elimination-tree-box', 'display-elimination-tree'],
       ['Matches + Standings', 'display-app-standings-table', ''],
     ]) {
       await master.getByTestId('screen-select').click();
@@ -107,19 +135,19 @@ describe('display windows in Chromium', () => {
       await display.locator(widget).first().waitFor();
       if (file) await screenshots(display, 'display-app-screen-view', file);
     }
-    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(8);
+    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(16);
 
     // a result on the active-matches page reaches the display: the row empties, the standings change
     const pointsBefore = await standings.allInnerTexts();
     await navigateInApp(master, `/${encodeURIComponent(T)}/active`);
     await master.getByTestId('enter-result').first().locator('button').click();
     await enterResult(master);
-    await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(3);
+    await expect.poll(playing, { timeout: 20_000 }).toBe(COURTS - 1);
     await expect.poll(() => standings.allInnerTexts(), { timeout: 20_000 }).not.toEqual(pointsBefore);
 
     // a reload shows the same screen without the operator
     await display.reload();
-    await expect.poll(() => rows.filter({ has: display.locator('.teams-cell') }).count(), { timeout: 20_000 }).toBe(3);
+    await expect.poll(playing, { timeout: 20_000 }).toBe(COURTS - 1);
     expect(await display.locator('display-app-standings-table').count()).toBe(1);
 
     // a user text typed on the panel reaches every user-text widget

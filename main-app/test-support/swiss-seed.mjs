@@ -84,6 +84,8 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error('usage: node swiss-seed.mjs <tournament id> <entries> <courts>');
     process.exit(2);
   }
+  // the engine's log lines go to standard error: standard output carries the log alone
+  console.log = (...args) => console.error(...args);
   const log = await seedSwissRound({
     tournamentId,
     name: 'Swiss Cup',

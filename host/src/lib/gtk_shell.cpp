@@ -241,7 +241,9 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmd, gpointer data) 
 
 }  // namespace
 
-GtkShell::GtkShell(GtkShellOptions options) : options_(std::move(options)) {
+std::unique_ptr<Shell> make_shell(ShellOptions options) { return std::make_unique<GtkShell>(std::move(options)); }
+
+GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {
   if (!options_.context) throw std::invalid_argument("GtkShell needs a host context");
   if (options_.services.empty() || !options_.services.front().on_second_instance) {
     throw std::invalid_argument("the single-instance guard must be the first service");

@@ -19,43 +19,28 @@ namespace zel::shell {
 inline constexpr const char* kScheme = "zel";
 inline constexpr const char* kOrigin = "zel://localhost";
 
-struct GtkShellOptions {
-  const config::HostContext* context = nullptr;
-  std::string app_id;
-  std::vector<Service> services;  // in registration order; the single-instance guard first
-  std::string data_dir;           // web view storage
-  std::string cache_dir;
-  std::function<void()> restart_hook;  // replaces the re-start after quit(true) (tests)
-};
-
 class GtkHostWindow;
 
 class GtkShell : public Shell {
  public:
-  explicit GtkShell(GtkShellOptions options);
+  explicit GtkShell(ShellOptions options);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
-
-  // Runs the application until it ends. A first start opens the configured windows; a
-  // second start hands its arguments to the running instance and returns. Returns the
-  // exit status; `error` is set when the application could not run at all.
-  int run(int argc, char** argv, std::string& error);
 
   // Registers the application and opens the configured windows without entering the
   // event loop: the caller iterates the main context (tests).
   bool start(std::string& error);
 
-  // Gives up the single-instance name on the session bus, so that a program started
-  // right after (a restart) becomes the running instance.
-  void release_instance();
-
-  bool restart_requested() const { return restart_requested_; }
   bool quit_requested() const { return quit_requested_; }
   WebKitWebView* web_view(std::string_view label);
   GtkWindow* gtk_window(std::string_view label);
 
   // Shell
+  int run(int argc, char** argv, std::string& error) override;
+  bool restart_requested() const override { return restart_requested_; }
+  // Gives up the single-instance name on the session bus.
+  void release_instance() override;
   const config::HostContext& context() const override { return *options_.context; }
   Window* window(std::string_view label) override;
   std::vector<std::string> window_labels() const override;
@@ -79,7 +64,7 @@ class GtkShell : public Shell {
   void open_configured_windows();
 
  private:
-  GtkShellOptions options_;
+  ShellOptions options_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   SoupSession* http_ = nullptr;

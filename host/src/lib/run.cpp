@@ -3,9 +3,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "lib/bridge.hpp"
@@ -32,11 +32,6 @@ std::string xdg_dir(const char* env, const char* fallback, const std::string& id
   return base + "/" + identifier;
 }
 
-[[noreturn]] void fail_startup(const std::string& message) {
-  std::cerr << message << std::endl;
-  std::exit(kStartupFailure);
-}
-
 }  // namespace
 
 bool updates_enabled() { return std::getenv("FLATPAK_ID") == nullptr; }
@@ -48,7 +43,7 @@ void on_second_instance(shell::Shell& shell, const shell::SecondStart&) {
   main->set_focus();
 }
 
-shell::GtkShellOptions make_shell_options(const config::HostContext& context, const HostOptions& options) {
+shell::ShellOptions make_shell_options(const config::HostContext& context, const HostOptions& options) {
   const config::HostConfig& cfg = context.config;
   const auto plugin = cfg.plugins.find(bridge::kServiceId);
   bridge::DesktopConfig desktop;
@@ -60,7 +55,7 @@ shell::GtkShellOptions make_shell_options(const config::HostContext& context, co
   }
   const bool updates = updates_enabled();
 
-  shell::GtkShellOptions o;
+  shell::ShellOptions o;
   o.context = &context;
   o.app_id = options.app_id.empty() ? cfg.identifier : options.app_id;
   o.data_dir = options.data_dir.empty() ? xdg_dir("XDG_DATA_HOME", "/.local/share", cfg.identifier) : options.data_dir;
@@ -94,7 +89,8 @@ config::HostContext build_context_on_startup_thread(const std::function<config::
   struct Job {
     const std::function<config::HostContext()>* build;
     config::HostContext result;
-  } job{&build, {}};
+    std::optional<std::string> error;
+  } job{&build, {}, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_t thread;
@@ -106,34 +102,36 @@ config::HostContext build_context_on_startup_thread(const std::function<config::
             try {
               j->result = (*j->build)();
             } catch (const std::exception& e) {
-              std::fprintf(stderr, "failed to build the host context: %s\n", e.what());
-              std::fflush(stderr);
-              _exit(kStartupFailure);
+              j->error = std::string("failed to build the host context: ") + e.what();
             }
             return nullptr;
           },
           &job) != 0) {
     pthread_attr_destroy(&attr);
-    fail_startup("unable to create thread with 8MiB stack");
+    throw StartupError("unable to create thread with 8MiB stack");
   }
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
+  if (job.error) throw StartupError(*job.error);
   return std::move(job.result);
 }
 
-int run_host(int argc, char** argv, const std::function<config::HostContext()>& build, const HostOptions& options) {
-  const config::HostContext context = build_context_on_startup_thread(build);
+namespace {
+
+int run_shell(int argc, char** argv, const config::HostContext& context, const HostOptions& options) {
   std::vector<std::string> args(argv, argv + argc);
-  std::string install_path = options.install_path.empty() ? self_executable() : options.install_path;
-  std::unique_ptr<shell::GtkShell> app;
+  const std::string install_path = options.install_path.empty() ? self_executable() : options.install_path;
+  std::unique_ptr<shell::Shell> app;
   try {
-    app = std::make_unique<shell::GtkShell>(make_shell_options(context, options));
+    app = shell::make_shell(make_shell_options(context, options));
+  } catch (const StartupError&) {
+    throw;
   } catch (const std::exception& e) {
-    fail_startup(e.what());
+    throw StartupError(e.what());
   }
   std::string error;
   const int status = app->run(argc, argv, error);
-  if (!error.empty()) fail_startup("error while running the zel desktop app: " + error);
+  if (!error.empty()) throw StartupError("error while running the zel desktop app: " + error);
   if (app->restart_requested() && !options.restart_hook) {
     app->release_instance();
     app.reset();
@@ -141,9 +139,21 @@ int run_host(int argc, char** argv, const std::function<config::HostContext()>& 
     for (auto& a : args) exec_args.push_back(a.data());
     exec_args.push_back(nullptr);
     execv(install_path.c_str(), exec_args.data());
-    fail_startup("error while running the zel desktop app: could not restart " + install_path);
+    throw StartupError("error while running the zel desktop app: could not restart " + install_path);
   }
   return status;
+}
+
+}  // namespace
+
+int run_host(int argc, char** argv, const std::function<config::HostContext()>& build, const HostOptions& options) {
+  try {
+    const config::HostContext context = build_context_on_startup_thread(build);
+    return run_shell(argc, argv, context, options);
+  } catch (const StartupError& e) {
+    std::cerr << e.what() << std::endl;
+    return kStartupFailure;
+  }
 }
 
 }  // namespace zel::host

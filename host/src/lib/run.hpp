@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/host_config.hpp"
-#include "lib/gtk_shell.hpp"
+#include "lib/shell.hpp"
 
 namespace zel::host {
 
@@ -23,8 +23,7 @@ struct HostOptions {
   std::function<void()> restart_hook;
 };
 
-// Everything decided before the shell runs: the shell options with the services
-// in their order. Throws StartupError with the message to print.
+// A start-up failure: the message to print before ending with kStartupFailure.
 struct StartupError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -35,17 +34,20 @@ bool updates_enabled();
 // The window "main" is restored and focused on a second start.
 void on_second_instance(shell::Shell& shell, const shell::SecondStart& start);
 
-shell::GtkShellOptions make_shell_options(const config::HostContext& context, const HostOptions& options);
+// Everything decided before the shell runs: the shell options with the services
+// in their order. Throws StartupError.
+shell::ShellOptions make_shell_options(const config::HostContext& context, const HostOptions& options);
 
-// Builds the host context on a thread with an 8 MiB stack; a failure ends the
-// process with code 101.
+// Builds the host context on a thread with an 8 MiB stack. Throws StartupError when
+// the thread cannot be made or the build fails.
 config::HostContext build_context_on_startup_thread(const std::function<config::HostContext()>& build);
 
 // The whole program for a given context builder; returns the process exit code
-// (re-executing the installed program when a restart was requested).
+// (re-executing the installed program when a restart was requested). A start-up
+// failure prints its message to standard error and returns kStartupFailure.
 int run_host(int argc, char** argv, const std::function<config::HostContext()>& build, const HostOptions& options);
 
-// The process entry's only call.
-void run_desktop_app();
+// The process entry's only call, with the process arguments; returns the exit code.
+int run_desktop_app(int argc, char** argv);
 
 }  // namespace zel::host

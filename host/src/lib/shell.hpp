@@ -117,9 +117,29 @@ struct HttpResult {
   std::string error;  // transport error, refused address or incomplete body; empty on an answer
 };
 
+// What a backend is made from. The host context outlives the shell.
+struct ShellOptions {
+  const config::HostContext* context = nullptr;
+  std::string app_id;             // the single-instance identity
+  std::vector<Service> services;  // in registration order; the single-instance guard first
+  std::string data_dir;           // web view storage
+  std::string cache_dir;
+  std::function<void()> restart_hook;  // replaces the re-start after quit(true) (tests)
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
+  // Runs the application until it ends. A first start opens the configured windows; a
+  // second start hands its arguments to the running instance and returns. Returns the
+  // exit status; `error` is set when the application could not run at all.
+  virtual int run(int argc, char** argv, std::string& error) = 0;
+  // Whether the run ended by quit(true).
+  virtual bool restart_requested() const = 0;
+  // Gives up the single-instance identity, so that a program started right after (a
+  // restart) becomes the running instance.
+  virtual void release_instance() = 0;
+
   virtual const config::HostContext& context() const = 0;
   virtual Window* window(std::string_view label) = 0;
   virtual std::vector<std::string> window_labels() const = 0;
@@ -136,5 +156,9 @@ class Shell {
   // Ends the event loop; with restart, the process starts the installed program again.
   virtual void quit(bool restart) = 0;
 };
+
+// The platform's backend (WebKitGTK here); throws std::invalid_argument for options it
+// cannot run with.
+std::unique_ptr<Shell> make_shell(ShellOptions options);
 
 }  // namespace zel::shell

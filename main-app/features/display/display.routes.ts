@@ -27,6 +27,15 @@ export const SCREEN_ROUTES: Routes = [
     children: [
       { path: '', pathMatch: 'full', component: DisplayMainComponent },
       { path: ':remote/:tournamentId', component: DisplayMainComponent },
+      // the editors, reached only by their address, loaded on first use
+      {
+        path: 'edit',
+        loadComponent: () => import('./editor/display-edit.component').then((m) => m.DisplayEditComponent),
+      },
+      {
+        path: 'standalone-editor',
+        loadComponent: () => import('./editor/standalone-editor.component').then((m) => m.StandaloneEditorComponent),
+      },
     ],
   },
 ];

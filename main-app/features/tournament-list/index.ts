@@ -9,7 +9,6 @@ export const loadTournamentRoutes = () => import('./tournament/tournament.routes
 export { ViewStateStore, type TreeViewState } from './tournament/view-state.store';
 export {
   ProDisplayService,
-  RecordingProDisplayService,
   type FullTournamentRequest,
   type TransactionsRequest,
 } from './tournament/pro-display.service';

@@ -42,7 +42,8 @@ const NAMESPACE_PREFIXES: Record<string, RegExp> = {
   tournament: /^TOURNAMENT-/,
   'player-db': /^PLAYER_DB-/,
   account: /^ACCOUNT-/,
-  display: /^(DISPLAY-|ELIMINATION_TREE_[A-Z_]+$)/,
+  display:
+    /^(DISPLAY-|ELIMINATION_TREE_[A-Z_]+$|(IMAGE-(DARK|LIGHT)-BG|TEXT_CONTENT|FONT_SIZE|TEXT_ALIGN|FONT_FAMILY|BOLD|COLOR|VERTICAL_ALIGN|QR_CONTENT)$)/,
   sync: /^SYNC-/,
   'error-report': /^ERROR_REPORT-/,
 };

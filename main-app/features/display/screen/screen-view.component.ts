@@ -12,6 +12,8 @@ import {
   type WidgetConfig,
   type WidgetControlValues,
 } from '../../../shell';
+import { ZelIcon } from '../../../ui-kit';
+import { EditLayoutComponent } from '../editor/edit-layout.component';
 import { CurrentMatchesWidgetComponent } from '../widgets/current-matches-widget.component';
 import { EliminationTreeWidgetComponent } from '../widgets/elimination-tree-widget.component';
 import { ImageWidgetComponent } from '../widgets/image-widget.component';
@@ -54,6 +56,7 @@ export function gridSize(screen: ScreenConfig | null | undefined): { columns: nu
   selector: 'display-app-screen-view',
   imports: [
     CurrentMatchesWidgetComponent,
+    EditLayoutComponent,
     EliminationTreeWidgetComponent,
     ImageWidgetComponent,
     NextMatchesWidgetComponent,
@@ -66,6 +69,7 @@ export function gridSize(screen: ScreenConfig | null | undefined): { columns: nu
     TextWidgetComponent,
     UserTextWidgetComponent,
     WidgetWrapperComponent,
+    ZelIcon,
   ],
   host: { class: 'display-app-screen-view' },
   template: `
@@ -87,29 +91,39 @@ export function gridSize(screen: ScreenConfig | null | undefined): { columns: nu
       [style.gap.px]="cellGap"
       (dblclick)="doubleClicked.emit()"
     >
-      @for (item of placed(); track item.widget._id) {
-        <div
-          class="grid-item"
-          [attr.data-widget-id]="item.widget._id"
-          [attr.data-widget-type]="item.widget.type"
-          [style.grid-column]="item.place.column"
-          [style.grid-row]="item.place.row"
-          [style.z-index]="item.place.layer"
-        >
-          @if (editMode()) {
-            <display-app-widget-wrapper
-              [hasSettings]="!!definitionMap()[item.widget.type]?.options?.length"
-              (removeClicked)="removeWidgetClicked.emit(item.widget)"
-              (settingsClicked)="settingsClicked.emit(item.widget)"
-            >
-              <ng-container *ngTemplateOutlet="widgetTemplate; context: { $implicit: item.widget }" />
-            </display-app-widget-wrapper>
-          } @else {
+      @if (editMode()) {
+        <display-app-edit-layout
+          [widgets]="screenConfig().widgets"
+          [columns]="grid().columns"
+          [rows]="grid().rows"
+          [itemTemplate]="editItem"
+        />
+      } @else {
+        @for (item of placed(); track item.widget._id) {
+          <div
+            class="grid-item"
+            [attr.data-widget-id]="item.widget._id"
+            [attr.data-widget-type]="item.widget.type"
+            [style.grid-column]="item.place.column"
+            [style.grid-row]="item.place.row"
+            [style.z-index]="item.place.layer"
+          >
             <ng-container *ngTemplateOutlet="widgetTemplate; context: { $implicit: item.widget }" />
-          }
-        </div>
+          </div>
+        }
       }
     </div>
+
+    <ng-template #editItem let-widget>
+      <display-app-widget-wrapper
+        [hasSettings]="!!definitionMap()[widget.type]?.options?.length"
+        (removeClicked)="removeWidgetClicked.emit(widget)"
+        (settingsClicked)="settingsClicked.emit(widget)"
+      >
+        <span class="display-app-drag-handle" data-testid="widget-drag-handle"><zel-icon icon="open_with" /></span>
+        <ng-container *ngTemplateOutlet="widgetTemplate; context: { $implicit: widget }" />
+      </display-app-widget-wrapper>
+    </ng-template>
 
     <ng-template #widgetTemplate let-widget>
       @switch (widget.type) {
