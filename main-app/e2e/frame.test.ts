@@ -169,7 +169,7 @@ describe('frame and boot with sign-in required', () => {
     await service.control('users', { email: 'news@example.org', password: 'News-pass-1' });
     const page = await session.context.newPage();
     await signIn(page, session, 'news@example.org', 'News-pass-1');
-    await page.goto(session.baseUrl + '/account');
+    await page.goto(session.baseUrl + '/list');
     await page.locator('.new-version-dot').waitFor();
     await page.locator('zel-changelog-link button').click();
     const dialog = page.locator('zel-changelog-modal');
@@ -204,7 +204,7 @@ describe('frame and boot with sign-in required', () => {
     const page = await session.context.newPage();
     await signIn(page, session, 'quiet@example.org', 'Quiet-pass-1');
     await page.route('**/changelog', (route) => route.fulfill({ status: 500, body: 'down' }));
-    await page.goto(session.baseUrl + '/account');
+    await page.goto(session.baseUrl + '/list');
     await page.locator('zel-changelog-link button').click();
     const dialog = page.locator('zel-changelog-modal');
     await dialog.locator('img.empty-state').waitFor();
