@@ -8,15 +8,11 @@
 // With BENCH_TRACE=<file> the fourth result is recorded as a Chromium performance trace (open it
 // in the browser's DevTools performance panel) and the busiest events of the page's main thread
 // are printed.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { writeFileSync } from 'node:fs';
 
-import { startServer } from '../scripts/serve.mjs';
-import { seedSwissRound, storeLog } from '../test-support/swiss-seed.mjs';
+import { seedSwissRound } from '../test-support/swiss-seed.mjs';
+import { openSeededApp } from './bench-app.mjs';
 
-const APP = join(import.meta.dirname, '..');
 const T = 'zel:activeBench001';
 const ENTRIES = 256;
 const COURTS = 16;
@@ -64,32 +60,8 @@ async function startTrace(context, page, pageUrl) {
 }
 
 const log = await seedSwissRound({ tournamentId: T, name: 'Bench Cup', entries: ENTRIES, courts: COURTS });
-// BENCH_DIST: another build of the app (to compare two builds under the same load)
-const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
-  configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
-});
-const base = `http://127.0.0.1:${server.address().port}`;
-const profile = mkdtempSync(join(tmpdir(), 'zel-bench-active-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-sync',
-  ],
-  locale: 'en-US',
-  timezoneId: 'UTC',
-  viewport: { width: 1400, height: 1000 },
-});
+const { base, context, page, close } = await openSeededApp(log, { name: 'active' });
 try {
-  const page = await context.newPage();
-  await page.goto(base + '/');
-  await page.getByTestId('new-tournament').waitFor();
-  await storeLog(page, log);
   await page.goto(`${base}/${encodeURIComponent(T)}/active`);
   const rows = page.getByTestId('court-row');
   await rows.nth(COURTS - 1).waitFor({ timeout: 30_000 });
@@ -143,7 +115,5 @@ try {
     `| active matches: Save to next match shown on the court (${ENTRIES} entries, ${COURTS} courts, ${SAMPLES} results) | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${TARGET_MS} | ${median(contentSamples).toFixed(1)} |`,
   );
 } finally {
-  await context.close();
-  await new Promise((resolve) => server.close(resolve));
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }

@@ -12,15 +12,11 @@
 // Run after `make build`: node main-app/bench/display.bench.mjs (BENCH_RUNS: results per figure).
 // With BENCH_PROFILE=<file> one more result is recorded as a CPU profile of the display page
 // (open it in the browser's DevTools) and its functions of most own time are printed.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { writeFileSync } from 'node:fs';
 
-import { startServer } from '../scripts/serve.mjs';
-import { seedSwissRound, storeLog } from '../test-support/swiss-seed.mjs';
+import { seedSwissRound } from '../test-support/swiss-seed.mjs';
+import { openSeededApp } from './bench-app.mjs';
 
-const APP = join(import.meta.dirname, '..');
 const T = 'zel:displayBench01';
 const ENTRIES = 256;
 const COURTS = 16;
@@ -173,35 +169,21 @@ async function cpuProfile(context, page) {
 }
 
 const log = await seedSwissRound({ tournamentId: T, name: 'Display Bench Cup', entries: ENTRIES, courts: COURTS });
-const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
-  configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
-});
-const base = `http://127.0.0.1:${server.address().port}`;
-const profile = mkdtempSync(join(tmpdir(), 'zel-bench-display-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
+// both windows are in view on a venue: neither is throttled as a background page
+const {
+  base,
+  context,
+  page: master,
+  close,
+} = await openSeededApp(log, {
+  name: 'display',
   args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-sync',
-    // both windows are in view on a venue: neither is throttled as a background page
     '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding',
     '--disable-backgrounding-occluded-windows',
   ],
-  locale: 'en-US',
-  timezoneId: 'UTC',
-  viewport: { width: 1400, height: 1000 },
 });
 try {
-  const master = await context.newPage();
-  await master.goto(base + '/');
-  await master.getByTestId('new-tournament').waitFor();
-  await storeLog(master, log);
   await master.goto(`${base}/${encodeURIComponent(T)}/displays`);
   const [display] = await Promise.all([
     master.waitForEvent('popup', { timeout: 120_000 }),
@@ -293,7 +275,5 @@ try {
     TARGETS.reload,
   );
 } finally {
-  await context.close();
-  await new Promise((resolve) => server.close(resolve));
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }

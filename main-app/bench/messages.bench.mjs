@@ -4,15 +4,11 @@
 // (target: one frame, 16.7 ms). The frame is taken as done when a task posted from its
 // animation-frame callback runs; a key that changes nothing shown counts until the second frame.
 // Run after `make build`: node main-app/bench/messages.bench.mjs
-import { mkdtempSync, rmSync } from 'node:fs';
-import { cpus, loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { cpus, loadavg } from 'node:os';
 
-import { startServer } from '../scripts/serve.mjs';
-import { seedSwissRound, storeLog } from '../test-support/swiss-seed.mjs';
+import { seedSwissRound } from '../test-support/swiss-seed.mjs';
+import { openSeededApp } from './bench-app.mjs';
 
-const APP = join(import.meta.dirname, '..');
 const T = 'zel:messagesBench1';
 const ENTRIES = 1000;
 const FRAME_MS = 1000 / 60;
@@ -26,24 +22,8 @@ const median = (values) => {
 };
 
 const log = await seedSwissRound({ tournamentId: T, name: 'Message Cup', entries: ENTRIES, courts: 16 });
-const server = await startServer(process.env.BENCH_DIST ?? join(APP, 'dist', 'browser'), 0, {
-  configRewrites: { '"forcedLogin": true': '"forcedLogin": false' },
-});
-const base = `http://127.0.0.1:${server.address().port}`;
-const profile = mkdtempSync(join(tmpdir(), 'zel-bench-messages-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  locale: 'en-US',
-  timezoneId: 'UTC',
-  viewport: { width: 1400, height: 1000 },
-});
+const { base, page, close } = await openSeededApp(log, { name: 'messages' });
 try {
-  const page = await context.newPage();
-  await page.goto(base + '/');
-  await page.getByTestId('new-tournament').waitFor();
-  await storeLog(page, log);
   await page.goto(`${base}/${encodeURIComponent(T)}/messages`);
   const field = page.locator('zel-autocomplete.recipient input');
   await field.waitFor({ timeout: 30_000 });
@@ -95,7 +75,5 @@ try {
     `| recipient field: key press to the filtered suggestions painted | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${FRAME_MS.toFixed(1)} | ${m <= FRAME_MS ? 'yes' : 'NO'} |`,
   );
 } finally {
-  await context.close();
-  await new Promise((resolve) => server.close(resolve));
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
