@@ -3,9 +3,9 @@
 import { Injectable, inject, type Provider } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 
-import { EntryNameService } from '../features/check-in';
 import { ResultEntryNames, ZelMatchResult, openPointsInputDialog } from '../features/matches';
 import { MatchResultDialogPort, MatchResultViewPort } from '../features/stages';
+import { EntryNameService } from '../players';
 
 @Injectable({ providedIn: 'root' })
 export class PointsInputDialogOpener extends MatchResultDialogPort {

@@ -1,7 +1,7 @@
 import type { Routes } from '@angular/router';
 
 import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
-import { EntryNameService } from '../check-in';
+import { EntryNameService } from '../../players';
 import { BroadcastChannelAdapter } from './app/broadcast-channel.adapter';
 import { DisplayEntryNameComponent } from './app/display-entry-name.component';
 import { DisplayMainComponent } from './app/display-main.component';

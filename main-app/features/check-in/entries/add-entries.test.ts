@@ -10,7 +10,7 @@ import { buildDefaultStageOptions, type Entry, loadEngine, sha1Hex, teamId } fro
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import { PlayerDbLoaderService, type SearchPlayer, UserSettingsService } from '../../player-db/data';
+import { PlayerDbLoaderService, type SearchPlayer, UserSettingsService } from '../../../players';
 import { EntryDialogs, provideEntryNames } from '../entry-name';
 import { CheckInTournament, player } from '../testing';
 import { CheckInComponent } from './add-entries.component';

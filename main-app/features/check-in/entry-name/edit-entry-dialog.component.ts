@@ -11,8 +11,7 @@ import {
   ZelDialogContent,
   ZelDialogHeader,
 } from '../../../ui-kit';
-import { SearchPlayer, UserSettingsService } from '../../player-db/data';
-import { SearchAutocompleteComponent } from '../search';
+import { SearchPlayer, UserSettingsService, SearchAutocompleteComponent } from '../../../players';
 import {
   type EditEntryDialogData,
   saveCheckInEdit,

@@ -14,7 +14,7 @@ import {
 } from '../../../ui-kit';
 import { ColorSelectorComponent } from './color-selector.component';
 import { EntryDialogs } from './entry-dialogs.service';
-import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from './entry-name.service';
+import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 import type { LiveTournament } from './live-tournament';
 
 /** What the entry menu is opened with. */

@@ -15,7 +15,7 @@ import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-test
 import { CheckInTournament, player, team } from '../testing';
 import { type EntryNameMenuData, entryMenuItems } from './entry-name-context-menu.component';
 import { EntryNameComponent } from './entry-name.component';
-import type { NamedEntry } from './entry-name.service';
+import type { NamedEntry } from '../../../players';
 import { provideEntryNames } from './provide-entry-names';
 
 const tournamentTexts = JSON.parse(readFileSync('../i18n/tournament/en.json', 'utf8')) as Record<string, string>;

@@ -3,7 +3,7 @@ import { ChangeDetectionStrategy, Component, computed, inject, input, linkedSign
 import type { DisciplineId, Entry, EntryId, Match } from '@zel/engine';
 import { ContextMenuService, TournamentServiceBase, ZelIcon } from '../../../ui-kit';
 import { EntryNameContextMenuComponent, type EntryNameMenuData } from './entry-name-context-menu.component';
-import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from './entry-name.service';
+import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 
 type EntryIdInput = EntryId | ReadonlyArray<EntryId | null | undefined> | null | undefined;
 

@@ -8,7 +8,7 @@ import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { CheckInTournament, player, team } from '../testing';
-import { EntryNameService } from './entry-name.service';
+import { EntryNameService } from '../../../players';
 
 beforeAll(async () => {
   await loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') });

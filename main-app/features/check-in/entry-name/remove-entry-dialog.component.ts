@@ -13,7 +13,7 @@ import {
   ZelIcon,
 } from '../../../ui-kit';
 import { disciplineLabel } from './discipline-label';
-import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from './entry-name.service';
+import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 import type { LiveTournament } from './live-tournament';
 import { type RemoveEntryRow, removeEntryRows, saveRemoveEntry } from './remove-entry';
 

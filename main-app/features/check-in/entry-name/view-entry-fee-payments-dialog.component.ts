@@ -18,7 +18,7 @@ import {
   ZelTabs,
 } from '../../../ui-kit';
 import { disciplineLabel } from './discipline-label';
-import { EntryNameService } from './entry-name.service';
+import { EntryNameService } from '../../../players';
 import {
   type EntryFeeRow,
   type ViewEntryFeePaymentsDialogData,

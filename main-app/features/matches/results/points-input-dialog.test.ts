@@ -7,7 +7,7 @@ import { buildDefaultStageOptions, type Match } from '@zel/engine';
 
 import { TournamentService } from '../../../storage';
 import { TournamentServiceBase } from '../../../ui-kit';
-import { EntryNameService } from '../../check-in';
+import { EntryNameService } from '../../../players';
 import {
   addDiscipline,
   closeTestTournament,

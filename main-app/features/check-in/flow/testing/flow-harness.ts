@@ -6,8 +6,7 @@ import { vi } from 'vitest';
 
 import { SnackBarService, TournamentServiceBase } from '../../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../../ui-kit/testing/kit-testing';
-import { SearchModel } from '../../search/search-model';
-import type { SearchItem, SearchItemRow } from '../../search/search-types';
+import { SearchModel, type SearchItem, type SearchItemRow } from '../../../../players';
 import { CheckInTournament } from '../../testing';
 import { createEntryFlow, type EntryFlowController } from '../entry-flow.controller';
 import type { EntryFlowMode } from '../entry-strategies';
