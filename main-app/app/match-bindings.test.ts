@@ -8,8 +8,7 @@ import { engineModuleFactory } from '../engine/ts/src/module';
 import { EngineTournament } from '../features/display/testing/tree-fixtures';
 import { MatchRowComponent } from '../features/stages';
 import { stageServiceOf, type StageService } from '../features/stages/testing/stage-fixtures';
-import { TournamentService } from '../storage';
-import { TournamentServiceBase } from '../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../storage';
 import { provideKitTesting } from '../ui-kit/testing/kit-testing';
 import { provideMatchBindings } from './match-bindings';
 

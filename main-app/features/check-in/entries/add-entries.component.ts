@@ -19,7 +19,8 @@ import { Subscription, combineLatest, firstValueFrom, map, merge } from 'rxjs';
 
 import { AppLogger, type DisciplineId, type EntryId, type Tournament } from '@zel/engine';
 
-import { TournamentServiceBase, ZelAccordion, ZelButton, ZelCheckbox } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelAccordion, ZelButton, ZelCheckbox } from '../../../ui-kit';
 import {
   PlayerDbLoaderService,
   type SearchPlayer,

@@ -7,7 +7,8 @@ import { of, switchMap } from 'rxjs';
 
 import type { Discipline, DisciplineId, EntryId, EntryRelation, PreRegistration } from '@zel/engine';
 
-import { TournamentServiceBase, ZelIconButton } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelIconButton } from '../../../ui-kit';
 import { EntryNameService } from '../../../players';
 import { safeStream, shortLabel } from './live';
 

@@ -3,9 +3,9 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import type { Discipline, EntryRelation, Match } from '@zel/engine';
 import { AppLogger } from '@zel/engine';
+import { TournamentServiceBase } from '../../../storage';
 import {
   ContextMenuService,
-  TournamentServiceBase,
   ZEL_CONTEXT_MENU_DATA,
   ZelColorCircle,
   ZelIcon,

@@ -5,12 +5,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { type Match, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import {
-  ContextMenuService,
-  ENTRY_NAME_COMPONENT,
-  TournamentServiceBase,
-  ZelEntryNamePlaceholder,
-} from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ContextMenuService, ENTRY_NAME_COMPONENT, ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { CheckInTournament, player, team } from '../testing';
 import { type EntryNameMenuData, entryMenuItems } from './entry-name-context-menu.component';

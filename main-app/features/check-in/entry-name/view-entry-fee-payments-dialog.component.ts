@@ -6,8 +6,8 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { merge, startWith } from 'rxjs';
 
 import type { DisciplineId, EntryId } from '@zel/engine';
+import { TournamentServiceBase } from '../../../storage';
 import {
-  TournamentServiceBase,
   ZelButton,
   ZelCheckbox,
   ZelDialog,

@@ -14,7 +14,8 @@ import {
   type TournamentId,
 } from '@zel/engine';
 
-import { SnackBarService, TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { SnackBarService } from '../../../ui-kit';
 import {
   SearchPlayer,
   ENTRY_NAME_SEPARATOR,

@@ -5,8 +5,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { buildDefaultStageOptions, type Match } from '@zel/engine';
 
-import { TournamentService } from '../../../storage';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../../../storage';
 import { EntryNameService } from '../../../players';
 import {
   addDiscipline,

@@ -4,7 +4,8 @@ import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { vi } from 'vitest';
 
-import { SnackBarService, TournamentServiceBase } from '../../../../ui-kit';
+import { TournamentServiceBase } from '../../../../storage';
+import { SnackBarService } from '../../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../../ui-kit/testing/kit-testing';
 import { SearchModel, type SearchItem, type SearchItemRow } from '../../../../players';
 import { CheckInTournament } from '../../testing';
