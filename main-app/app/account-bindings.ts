@@ -3,7 +3,7 @@
 import { Injectable, inject, type Provider } from '@angular/core';
 
 import { AccountSettingsPort, ResultPageService, type AccountTheme } from '../features/account';
-import { UserSettingsService } from '../features/player-db';
+import { UserSettingsService } from '../players';
 import { ResultPageSlugReader } from '../shell';
 import { ResultPagePort } from './ports';
 

@@ -12,7 +12,6 @@ import { provideServiceWorker } from '@angular/service-worker';
 import { from, race, timer } from 'rxjs';
 
 import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
-import { providePrintDialog } from '../features/print';
 import { provideTournamentList } from '../features/tournament-list';
 import {
   AppConfigService,
@@ -27,7 +26,7 @@ import {
   provideZelTranslations,
   type PreFlightResult,
 } from '../shell';
-import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
+import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit';
 import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
 import { timedBootStep, whenFirstRendered } from './boot-marks';
@@ -58,7 +57,6 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideAuthInterceptor(),
       provideStorageBindings(),
       provideTournamentList(),
-      providePrintDialog(),
       provideShellBindings(),
       providePlayerDbBindings(),
       provideCheckInBindings(),

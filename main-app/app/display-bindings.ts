@@ -5,7 +5,7 @@ import { Injectable, inject, type Provider } from '@angular/core';
 
 import { DisplayConfigSource, DisplaysPagePort, ProDisplayService as DisplayMasterService } from '../features/display';
 import { TournamentOverflowMenuComponent } from '../features/matches';
-import { UserDBService } from '../features/player-db';
+import { UserDBService } from '../players';
 import { ProDisplayService } from '../features/tournament-list';
 import type { ZelDisplayConfig } from '../shell/display-config';
 

@@ -1,15 +1,17 @@
 import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
+import { MatDialog } from '@angular/material/dialog';
 import { readFileSync } from 'node:fs';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../engine/ts/src/module';
 import { EngineTournament } from '../features/display/testing/tree-fixtures';
+import { TournamentPrintDialogPort } from '../features/matches';
+import { PrintDialogComponent } from '../features/print';
 import { MatchRowComponent } from '../features/stages';
 import { stageServiceOf, type StageService } from '../features/stages/testing/stage-fixtures';
-import { TournamentService } from '../storage';
-import { TournamentServiceBase } from '../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../storage';
 import { provideKitTesting } from '../ui-kit/testing/kit-testing';
 import { provideMatchBindings } from './match-bindings';
 
@@ -56,5 +58,16 @@ describe('match bindings', () => {
     fixture.componentInstance.matchId.set(second._id);
     await fixture.whenStable();
     expect(root.querySelector('zel-match-result')).toBeNull();
+  });
+
+  it("opens the print dialog with the tournament id from the tournament menu's print entry", async () => {
+    const open = vi.fn();
+    TestBed.configureTestingModule({
+      providers: [...provideMatchBindings(), { provide: MatDialog, useValue: { open } }],
+    });
+    TestBed.inject(TournamentPrintDialogPort).open({ tournamentId: 'zel:cup' });
+    await vi.waitFor(() => expect(open).toHaveBeenCalledOnce());
+    expect(open.mock.calls[0][0]).toBe(PrintDialogComponent);
+    expect(open.mock.calls[0][1]).toMatchObject({ data: { tournamentId: 'zel:cup' } });
   });
 });

@@ -1,11 +1,18 @@
 // Binds the stage pages' result hand-off to the result-entry dialog of the match pages, and their
-// played rows to the match pages' result badge; the result dialog names entries as the entry names do.
+// played rows to the match pages' result badge; the result dialog names entries as the entry names do,
+// and the tournament menu's print entry opens the print dialog.
 import { Injectable, inject, type Provider } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 
-import { EntryNameService } from '../features/check-in';
-import { ResultEntryNames, ZelMatchResult, openPointsInputDialog } from '../features/matches';
+import {
+  ResultEntryNames,
+  TournamentPrintDialogPort,
+  ZelMatchResult,
+  openPointsInputDialog,
+} from '../features/matches';
+import { PrintDialogOpener } from '../features/print';
 import { MatchResultDialogPort, MatchResultViewPort } from '../features/stages';
+import { EntryNameService } from '../players';
 
 @Injectable({ providedIn: 'root' })
 export class PointsInputDialogOpener extends MatchResultDialogPort {
@@ -21,5 +28,6 @@ export function provideMatchBindings(): Provider[] {
     { provide: MatchResultDialogPort, useExisting: PointsInputDialogOpener },
     { provide: MatchResultViewPort, useValue: { component: ZelMatchResult } },
     { provide: ResultEntryNames, useExisting: EntryNameService },
+    { provide: TournamentPrintDialogPort, useExisting: PrintDialogOpener },
   ];
 }

@@ -4,7 +4,7 @@ import { MatDialog } from '@angular/material/dialog';
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { UserDBService, UserSettingsService, type LocalDBPlayer, type UserSettings } from '../features/player-db';
+import { UserDBService, UserSettingsService, type LocalDBPlayer, type UserSettings } from '../players';
 import { provideKitTesting, useKitTexts } from '../ui-kit/testing/kit-testing';
 import { PlayerDbDebugRepair, PlayerDbListNoticeSettings } from './player-db-bindings';
 

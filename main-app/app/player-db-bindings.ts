@@ -1,5 +1,6 @@
-// Binds the faces the root component, the problem report, the SportXML export, the debug tools,
-// the tournament list's notices and storage declare to the player database's services.
+// Binds the player databases' session to the account, and the faces the root component, the problem
+// report, the SportXML export, the debug tools, the tournament list's notices and storage declare to
+// the player database's services.
 import {
   Injectable,
   computed,
@@ -11,14 +12,15 @@ import {
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
+import { AuthenticationService } from '../features/account';
+import { PlayerDbMigrationModalComponent, type PlayerDbMigrationChoice } from '../features/player-db';
 import {
   PlayerDbLoaderService,
-  PlayerDbMigrationModalComponent,
   UnknownPlayerService,
   UserDBService,
+  UserDbSession,
   UserSettingsService,
-  type PlayerDbMigrationChoice,
-} from '../features/player-db';
+} from '../players';
 import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print';
 import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list';
 import { ReportUserSettings } from '../shell';
@@ -101,6 +103,7 @@ export class PlayerDbListNoticeSettings extends ListNoticeSettingsPort {
 
 export function providePlayerDbBindings(): Array<Provider | EnvironmentProviders> {
   return [
+    { provide: UserDbSession, useExisting: AuthenticationService },
     { provide: UserSettingsPort, useExisting: UserSettingsService },
     // Keeps the merged player list from the start.
     provideEnvironmentInitializer(() => inject(PlayerDbLoaderService)),

@@ -1,5 +1,5 @@
 // Binds the faces the root component, the page frame and the problem report declare to the services
-// of the shell, the session and the tournament list.
+// of the shell, the session, the tournament list and printing.
 import {
   Injectable,
   computed,
@@ -10,13 +10,14 @@ import {
 } from '@angular/core';
 
 import { AuthenticationService } from '../features/account';
-import { DebugSummaryProcessor } from '../features/print';
+import { DebugSummaryProcessor, TournamentExportService } from '../features/print';
 import { TournamentProcessorService } from '../features/tournament-list';
 import {
   AppConfigService,
   FrameSession,
   LogStorageService,
   ReportSession,
+  ReportTournamentExport,
   provideErrorHandling,
   setupLogging,
   type FrameUser,
@@ -61,6 +62,7 @@ export function provideShellBindings(): Array<Provider | EnvironmentProviders> {
     ...provideErrorHandling(),
     { provide: LoggingSetupPort, useExisting: ShellLoggingSetup },
     { provide: ReportSession, useExisting: AuthenticationService },
+    { provide: ReportTournamentExport, useExisting: TournamentExportService },
     // Keeps the tournament summaries from the start.
     provideEnvironmentInitializer(() => inject(TournamentProcessorService)),
     { provide: FrameSession, useExisting: AccountFrameSession },

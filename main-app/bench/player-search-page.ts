@@ -2,9 +2,9 @@
 // source over generated players (as the player list feeds it), then types
 // queries letter by letter into a search box model and reads its rows, as a
 // key press in the search field does.
-import { createSearchSource } from '../features/check-in/search/search-sources';
-import { SearchModel } from '../features/check-in/search/search-model';
-import type { SearchItem } from '../features/check-in/search/search-types';
+import { createSearchSource } from '../players/search/search-sources';
+import { SearchModel } from '../players/search/search-model';
+import type { SearchItem } from '../players/search/search-types';
 
 declare global {
   interface Window {

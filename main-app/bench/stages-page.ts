@@ -27,8 +27,7 @@ import { engineModuleFactory } from '../engine/ts/src/module';
 import { provideEntryNames } from '../features/check-in';
 import { EliminationViewComponent, StandingsTableComponent } from '../features/stages';
 import { MESSAGE_FORMAT_OPTIONS } from '../shell';
-import { TournamentService } from '../storage';
-import { TournamentServiceBase } from '../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../storage';
 import { provideZelKit } from '../ui-kit/setup/provide-kit';
 import { pageKitPorts } from '../e2e/pages/page-kit-ports';
 

@@ -1,6 +1,5 @@
 // The UI kit: the components, directives, pipes and services every page uses.
 export * from './setup';
-export * from './tournament-service-base';
 
 export * from './icons/custom-icons';
 export * from './icons/icon';

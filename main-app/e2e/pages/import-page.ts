@@ -22,13 +22,15 @@ import {
 } from '@zel/engine';
 import { engineModuleFactory } from '../../engine/ts/src/module';
 import { EntryImportDialogLauncher } from '../../features/check-in/import';
-import { CommandSearchItem, DbPlayerSearchService, createSearchSource } from '../../features/check-in/search';
 import {
+  CommandSearchItem,
+  DbPlayerSearchService,
+  createSearchSource,
   PlayerDbLoaderService,
   UserSettingsService,
   type DBPlayer,
   type SearchPlayer,
-} from '../../features/player-db/data';
+} from '../../players';
 import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService } from '../../storage';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';

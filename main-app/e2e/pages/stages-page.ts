@@ -25,8 +25,8 @@ import { engineModuleFactory } from '../../engine/ts/src/module';
 import { CreateEliminationComponent, StageSetupPort } from '../../features/stages';
 import { MatchSettingsSummaryComponent } from '../../features/tournament-list/match-settings/match-settings-summary.component';
 import { AppConfigService, MESSAGE_FORMAT_OPTIONS } from '../../shell';
-import { TournamentService } from '../../storage';
-import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../../storage';
+import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
 

@@ -35,7 +35,8 @@ import { engineModuleFactory } from '../../engine/ts/src/module';
 import { EliminationTreeComponent, EliminationTreeOptions } from '../../features/display';
 import { EliminationViewComponent, PouleViewComponent } from '../../features/stages';
 import { MESSAGE_FORMAT_OPTIONS, ThemeService, type AppThemeColors } from '../../shell';
-import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
+import { TournamentServiceBase } from '../../storage';
+import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
 import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
 

@@ -1,7 +1,4 @@
-// Check-in: the search framework, name splitting, entry names and their dialogs, the entry flow,
-// the entry list import and the entries page.
-export * from './name-split';
-export * from './search';
+// Check-in: the entry names' dialogs and menu, the entry flow, the entry list import and the entries page.
 export * from './entry-name';
 export * from './flow';
 export * from './import';

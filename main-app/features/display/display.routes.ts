@@ -1,7 +1,8 @@
 import type { Routes } from '@angular/router';
 
-import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../ui-kit';
-import { EntryNameService } from '../check-in';
+import { TournamentServiceBase } from '../../storage';
+import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
+import { EntryNameService } from '../../players';
 import { BroadcastChannelAdapter } from './app/broadcast-channel.adapter';
 import { DisplayEntryNameComponent } from './app/display-entry-name.component';
 import { DisplayMainComponent } from './app/display-main.component';

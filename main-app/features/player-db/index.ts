@@ -1,4 +1,3 @@
 // The player database feature's public face.
-export * from './data';
 export * from './pages';
 export * from './dialogs';

@@ -25,7 +25,7 @@ export { buildScoreSheetsDoc } from './pdf/score-sheets';
 export { buildMatchListDoc } from './pdf/match-list';
 export { buildStandingsDoc, buildFinalRankingDoc } from './pdf/standings';
 export { PrintDialogComponent, type PrintDialogData } from './pdf/print-dialog.component';
-export { PrintDialogOpener, providePrintDialog } from './pdf/print-dialog-opener';
+export { PrintDialogOpener } from './pdf/print-dialog-opener';
 export type { PdfDocument, PdfLogo, PrintChrome, PrintMatch, PrintRound } from './pdf/pdf-model';
 export {
   openTournamentDbDialog,

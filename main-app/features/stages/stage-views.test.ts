@@ -5,7 +5,7 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import { PouleBracket, PouleDraw, type Group, type Stage, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../engine/ts/src/module';
-import { TournamentServiceBase } from '../../ui-kit';
+import { TournamentServiceBase } from '../../storage';
 import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
 import { EngineTournament, bracketRecords, tournamentServiceOf } from '../display/testing/tree-fixtures';
 import { EliminationViewComponent, groupTreeOptions } from './elimination/elimination-view.component';

@@ -1,4 +1,5 @@
-import type { MessageFormatConfig } from 'ngx-translate-messageformat-compiler';
+// The kit's texts and the application's compile alike: the message format is the kit's.
+export { MESSAGE_FORMAT_OPTIONS } from '../../ui-kit';
 
 /** The ten namespaces under i18n/, in loading order. */
 export const TRANSLATION_NAMESPACES = [
@@ -19,12 +20,3 @@ export const TRANSLATION_NAMESPACES = [
  * other sport requests no override file.
  */
 export const SPORTS_WITH_OVERRIDES: readonly string[] = ['petanque'];
-
-/** ICU MessageFormat, compiled per language: strict plural keys, lenient "#", USD, no formatters, no bidi marks. */
-export const MESSAGE_FORMAT_OPTIONS: MessageFormatConfig = {
-  biDiSupport: false,
-  formatters: {},
-  strictNumberSign: false,
-  currency: 'USD',
-  strictPluralKeys: true,
-};

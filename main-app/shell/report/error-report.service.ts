@@ -10,7 +10,6 @@ import { TranslateService } from '@ngx-translate/core';
 import { firstValueFrom } from 'rxjs';
 
 import { AppLogger, type TournamentId } from '@zel/engine';
-import { TournamentExportService } from '../../features/print';
 import { AppStateService, SyncState, TournamentService, type TournamentDump } from '../../storage';
 import { AppConfigService } from '../config/app-config.service';
 import { DEPLOYMENT } from '../config/deployment';
@@ -20,7 +19,13 @@ import { LastErrorService, type LastErrorRecord } from '../errors/last-error.ser
 import { LogStorageService } from '../logging/log-storage.service';
 import { probeDatabases, type ProbedDatabase } from './database-probe';
 import { detectOperatingSystem, type OperatingSystem } from './operating-system';
-import { BACKEND_MARKER_HEADER, ReportSession, ReportUserSettings, type ReportUser } from './ports';
+import {
+  BACKEND_MARKER_HEADER,
+  ReportSession,
+  ReportTournamentExport,
+  ReportUserSettings,
+  type ReportUser,
+} from './ports';
 
 export const ERROR_REPORT_DIALOG_ID = 'error-report-dialog';
 export const REPORT_SIZE_LIMIT = 52428800;
@@ -162,7 +167,7 @@ export class ErrorReportService implements ErrorReportHandler {
     const environment = this.environment(estimate, databases, tournamentId);
     const [logsText, tournamentDump] = await Promise.all([
       this.logs.exportLogsAsText(),
-      tournamentId ? this.injector.get(TournamentExportService).exportDatabaseDump(tournamentId) : undefined,
+      tournamentId ? this.injector.get(ReportTournamentExport).exportDatabaseDump(tournamentId) : undefined,
     ]);
     return tournamentDump ? { environment, logsText, tournamentDump } : { environment, logsText };
   }

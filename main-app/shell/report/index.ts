@@ -13,5 +13,11 @@ export {
 } from './error-report.service';
 export { detectOperatingSystem, type OperatingSystem } from './operating-system';
 export { probeDatabases, PROBE_TIMEOUT_MS, type ProbedDatabase } from './database-probe';
-export { BACKEND_MARKER_HEADER, ReportSession, ReportUserSettings, type ReportUser } from './ports';
+export {
+  BACKEND_MARKER_HEADER,
+  ReportSession,
+  ReportTournamentExport,
+  ReportUserSettings,
+  type ReportUser,
+} from './ports';
 export { provideErrorHandling } from './provide-error-handling';

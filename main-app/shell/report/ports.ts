@@ -1,7 +1,11 @@
 // The faces of other parts that the problem report reads. The application binds
-// each to its real service; the defaults are what the report uses while unbound.
+// each to its real service; the defaults are what the report uses while unbound
+// (the tournament export has none: it is read only when a report attaches the tournament).
 import { Injectable } from '@angular/core';
 import { Observable, of } from 'rxjs';
+
+import type { TournamentId } from '@zel/engine';
+import type { TournamentDump } from '../../storage';
 
 /** The header that marks a request to the online service; the session's interceptor swaps it for the token. */
 export const BACKEND_MARKER_HEADER = 'auth';
@@ -37,4 +41,9 @@ class NoUserSettings extends ReportUserSettings {
   settings(): unknown {
     return null;
   }
+}
+
+/** The open tournament's stored transactions and meta data, attached to a report on request. */
+export abstract class ReportTournamentExport {
+  abstract exportDatabaseDump(tournamentId: TournamentId): Promise<TournamentDump>;
 }

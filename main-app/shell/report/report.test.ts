@@ -8,7 +8,6 @@ import { strFromU8, unzipSync } from 'fflate';
 import { BehaviorSubject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { TournamentExportService } from '../../features/print';
 import { TournamentService, type TournamentDump } from '../../storage';
 import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
 import { AppConfigService } from '../config/app-config.service';
@@ -23,7 +22,7 @@ import {
   reportFileName,
 } from './error-report.service';
 import { detectOperatingSystem } from './operating-system';
-import { ReportSession, ReportUserSettings, type ReportUser } from './ports';
+import { ReportSession, ReportTournamentExport, ReportUserSettings, type ReportUser } from './ports';
 
 describe('detectOperatingSystem', () => {
   it.each([
@@ -195,7 +194,7 @@ describe('ErrorReportService', () => {
             },
           },
         },
-        { provide: TournamentExportService, useValue: { exportDatabaseDump: async () => dump } },
+        { provide: ReportTournamentExport, useValue: { exportDatabaseDump: async () => dump } },
       ],
     });
     useKitTexts();

@@ -1,5 +1,5 @@
-// What the application wires up for the kit: its providers and the ports it
-// reads application services through. Small on purpose: the app's start-up
-// imports it without pulling in the kit's components.
+// What the application wires up for the kit: its providers, the ports it reads
+// application services through and the message format its texts compile with.
 export * from './ports';
 export * from './provide-kit';
+export * from './message-format';

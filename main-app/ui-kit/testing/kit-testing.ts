@@ -9,7 +9,7 @@ import { readFileSync } from 'node:fs';
 import { BehaviorSubject } from 'rxjs';
 import { vi } from 'vitest';
 
-import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
+import { MESSAGE_FORMAT_OPTIONS } from '../setup/message-format';
 import { provideZelKit } from '../setup/provide-kit';
 import { AppConfigPort, DateFormatPort, ModeAppearance, ThemePort, ThemedImage } from '../setup/ports';
 

@@ -12,32 +12,10 @@ import {
   inputBinding,
   reflectComponentType,
 } from '@angular/core';
-import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslateService } from '@ngx-translate/core';
-import { EMPTY, map, switchMap } from 'rxjs';
 
 import { safeInstant } from '../forms/self-binding';
-import { TournamentServiceBase } from '../tournament-service-base';
-import { DEFAULT_ROUND_NAME_KEY, RoundNameParts, disciplineDisplayName, translateRoundName } from './names';
-
-/** A discipline's display name, followed live. */
-@Component({
-  selector: 'zel-discipline-name',
-  host: { class: 'zel-discipline-name' },
-  template: '{{ name() }}',
-  changeDetection: ChangeDetectionStrategy.OnPush,
-})
-export class ZelDisciplineName {
-  readonly disciplineId = input<string | undefined>(undefined);
-  private readonly tournament = inject(TournamentServiceBase);
-  protected readonly name = toSignal(
-    toObservable(this.disciplineId).pipe(
-      switchMap((id) => (id ? this.tournament.streams.disciplineById(id) : EMPTY)),
-      map((discipline) => disciplineDisplayName(discipline as { name?: string; shortName?: string })),
-    ),
-    { initialValue: '' },
-  );
-}
+import { DEFAULT_ROUND_NAME_KEY, RoundNameParts, translateRoundName } from './names';
 
 /** A round's translated name. */
 @Component({

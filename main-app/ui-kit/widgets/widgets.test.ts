@@ -2,22 +2,14 @@ import { Component, input, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
 import { readFileSync, readdirSync } from 'node:fs';
-import { Subject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppConfigPort, ThemePort } from '../setup/ports';
 import { FakeAppConfig, FakeTheme, provideKitTesting, useKitTexts } from '../testing/kit-testing';
-import { TournamentServiceBase } from '../tournament-service-base';
 import { ZelCounterBadge, ZelProgressBar, ZelStateTag, counterOf, progressPercent } from './badges';
 import { MODE_ICON_VIEW_BOX, ZelCircleModeIcon, ZelThemeImage } from './images';
 import { ZelMarkdown, renderMarkdown } from './markdown';
-import {
-  ENTRY_NAME_COMPONENT,
-  ZelDisciplineName,
-  ZelEntryNamePlaceholder,
-  ZelGroupName,
-  ZelRoundName,
-} from './name-widgets';
+import { ENTRY_NAME_COMPONENT, ZelEntryNamePlaceholder, ZelGroupName, ZelRoundName } from './name-widgets';
 import { disciplineDisplayName, translateRoundName } from './names';
 import { AppLogger } from '@zel/engine';
 
@@ -212,28 +204,17 @@ class FakeEntryName {
 }
 
 @Component({
-  imports: [ZelEntryNamePlaceholder, ZelDisciplineName],
-  template: `
-    <zel-entry-name-placeholder [entryId]="entryId()" [vertical]="true" disciplineId="d1" />
-    <zel-discipline-name disciplineId="d1" />
-  `,
+  imports: [ZelEntryNamePlaceholder],
+  template: `<zel-entry-name-placeholder [entryId]="entryId()" [vertical]="true" disciplineId="d1" />`,
 })
 class NameHost {
   readonly entryId = signal('e1');
 }
 
 describe('name widgets', () => {
-  it("creates the window's entry-name component with the inputs, and follows the discipline live", async () => {
-    const discipline = new Subject<Record<string, unknown>>();
+  it("creates the window's entry-name component with the inputs", async () => {
     TestBed.configureTestingModule({
-      providers: [
-        ...provideKitTesting(),
-        { provide: ENTRY_NAME_COMPONENT, useFactory: () => FakeEntryName },
-        {
-          provide: TournamentServiceBase,
-          useValue: { streams: { disciplineById: (id: string) => (id === 'd1' ? discipline : new Subject()) } },
-        },
-      ],
+      providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useFactory: () => FakeEntryName }],
     });
     const fixture = TestBed.createComponent(NameHost);
     await fixture.whenStable();
@@ -242,12 +223,6 @@ describe('name widgets', () => {
     fixture.componentInstance.entryId.set('e2');
     await fixture.whenStable();
     expect(root.querySelector('test-entry-name')?.textContent).toBe('e2|true|d1');
-    discipline.next({ shortName: 'D', name: 'Doubles' });
-    await fixture.whenStable();
-    expect(root.querySelector('zel-discipline-name')?.textContent).toBe('[D] Doubles');
-    discipline.next({ shortName: 'D', name: 'Double' });
-    await fixture.whenStable();
-    expect(root.querySelector('zel-discipline-name')?.textContent).toBe('[D] Double');
   });
 });
 

@@ -19,11 +19,18 @@ import { Subscription, combineLatest, firstValueFrom, map, merge } from 'rxjs';
 
 import { AppLogger, type DisciplineId, type EntryId, type Tournament } from '@zel/engine';
 
-import { TournamentServiceBase, ZelAccordion, ZelButton, ZelCheckbox } from '../../../ui-kit';
-import { PlayerDbLoaderService, type SearchPlayer, UserSettingsService } from '../../player-db/data';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelAccordion, ZelButton, ZelCheckbox } from '../../../ui-kit';
+import {
+  PlayerDbLoaderService,
+  type SearchPlayer,
+  UserSettingsService,
+  SearchFieldComponent,
+  type SearchFieldSelection,
+  SearchModel,
+} from '../../../players';
 import { EntryDialogs, type LiveTournament } from '../entry-name';
 import { DEFAULT_CHECK_IN_CONFIG, type EntryFlowController, type EntryFlowMode, createEntryFlow } from '../flow';
-import { SearchFieldComponent, type SearchFieldSelection, SearchModel } from '../search';
 import {
   type BulkAddAmount,
   type BulkAddPlayersDialogData,

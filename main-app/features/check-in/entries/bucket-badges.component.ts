@@ -18,7 +18,8 @@ import {
   type Stage,
 } from '@zel/engine';
 
-import { TournamentServiceBase, ZelBucketBadge, ZelCard, safeInstant } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelBucketBadge, ZelCard, safeInstant } from '../../../ui-kit';
 import type { LiveTournament } from '../entry-name';
 import { safeStream } from './live';
 

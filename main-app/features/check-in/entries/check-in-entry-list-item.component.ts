@@ -8,8 +8,10 @@ import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { DisciplineId, EntryId, EntryRelation, PreRegistration, Stage, TournamentState } from '@zel/engine';
 
-import { TournamentServiceBase, ZelButton, ZelIcon, ZelIconButton } from '../../../ui-kit';
-import { EntryNameComponent, EntryNameService, type LiveTournament } from '../entry-name';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelButton, ZelIcon, ZelIconButton } from '../../../ui-kit';
+import { EntryNameService } from '../../../players';
+import { EntryNameComponent, type LiveTournament } from '../entry-name';
 import { CheckInBucketBadgesComponent, bucketCategories } from './bucket-badges.component';
 import {
   type DisciplineAssignment,

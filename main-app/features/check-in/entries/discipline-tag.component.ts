@@ -7,8 +7,9 @@ import { of, switchMap } from 'rxjs';
 
 import type { Discipline, DisciplineId, EntryId, EntryRelation, PreRegistration } from '@zel/engine';
 
-import { TournamentServiceBase, ZelIconButton } from '../../../ui-kit';
-import { EntryNameService } from '../entry-name';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelIconButton } from '../../../ui-kit';
+import { EntryNameService } from '../../../players';
 import { safeStream, shortLabel } from './live';
 
 /** A relation or pre-registration of an entry in one discipline. */

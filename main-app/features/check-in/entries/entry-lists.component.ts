@@ -24,7 +24,8 @@ import {
   type TournamentId,
 } from '@zel/engine';
 
-import { TournamentServiceBase, ZelCounterBadge, ZelCounterHeadline, ZelTab, ZelTabs } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelCounterBadge, ZelCounterHeadline, ZelTab, ZelTabs } from '../../../ui-kit';
 import type { LiveTournament } from '../entry-name';
 import { CheckInBucketLegendComponent, bucketCategories } from './bucket-badges.component';
 import { CheckInEntryListItemComponent } from './check-in-entry-list-item.component';

@@ -4,7 +4,7 @@ import { type Observable, catchError, defer, of, switchMap } from 'rxjs';
 
 import type { Discipline, TournamentId } from '@zel/engine';
 
-import type { TournamentServiceBase } from '../../../ui-kit';
+import { type TournamentServiceBase } from '../../../storage';
 
 export function tournamentStream<T>(
   tournament: Pick<TournamentServiceBase, 'currentTournamentId$'>,

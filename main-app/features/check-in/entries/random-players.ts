@@ -2,7 +2,7 @@
 // generic "Player n" players.
 import { type DisciplineEntryType, type Entry, sha1Hex, teamId } from '@zel/engine';
 
-import type { SearchPlayer } from '../../player-db/data';
+import type { SearchPlayer } from '../../../players';
 
 /** Players per team of a "bring your partner" discipline when its stage does not say. */
 export const DEFAULT_PLAYERS_PER_TEAM = 2;

@@ -13,8 +13,9 @@ import {
   PlayerDbLoaderService,
   type SearchPlayer,
   UserSettingsService,
-} from '../../player-db/data';
-import { resolvePlayerDetails, sourceTag } from '../search';
+  resolvePlayerDetails,
+  sourceTag,
+} from '../../../players';
 
 const isPlaceholder = (player: SearchPlayer) =>
   player._id === NO_PARTNER_ENTRY_ID || player.type === 'pre-registration-no-partner';

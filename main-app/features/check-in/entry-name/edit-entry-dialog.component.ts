@@ -3,16 +3,9 @@ import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 
 import { AppLogger } from '@zel/engine';
-import {
-  TournamentServiceBase,
-  ZelButton,
-  ZelDialog,
-  ZelDialogActions,
-  ZelDialogContent,
-  ZelDialogHeader,
-} from '../../../ui-kit';
-import { SearchPlayer, UserSettingsService } from '../../player-db/data';
-import { SearchAutocompleteComponent } from '../search';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
+import { SearchPlayer, UserSettingsService, SearchAutocompleteComponent } from '../../../players';
 import {
   type EditEntryDialogData,
   saveCheckInEdit,

@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { buildDefaultStageOptions, loadEngine, teamId } from '@zel/engine';
 
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { SearchPlayer } from '../../player-db/data';
+import { SearchPlayer } from '../../../players';
 import { CheckInTournament, player, team } from '../testing';
 import { saveCheckInEdit, savePreRegistrationEdit, startingPlayers, validateEditRows } from './edit-entry';
 

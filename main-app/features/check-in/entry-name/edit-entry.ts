@@ -1,7 +1,7 @@
 // What the edit-entry dialog checks and saves, apart from its drawing.
 import type { DisciplineId, Entry, EntryId, TournamentManager, TournamentReader } from '@zel/engine';
 import { NO_PARTNER_ENTRY_ID, teamId } from '@zel/engine';
-import { SearchPlayer, searchPlayerToEntry } from '../../player-db/data';
+import { SearchPlayer, searchPlayerToEntry } from '../../../players';
 
 export interface EditEntryDialogData {
   entryId: EntryId;

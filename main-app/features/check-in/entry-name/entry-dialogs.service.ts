@@ -4,7 +4,7 @@ import { MatDialog, MatDialogRef } from '@angular/material/dialog';
 import type { EntryId } from '@zel/engine';
 import { EditEntryDialogComponent } from './edit-entry-dialog.component';
 import type { EditEntryDialogData } from './edit-entry';
-import type { NamedEntry } from './entry-name.service';
+import type { NamedEntry } from '../../../players';
 import { RemoveEntryDialogComponent } from './remove-entry-dialog.component';
 import { ViewEntryFeePaymentsDialogComponent } from './view-entry-fee-payments-dialog.component';
 

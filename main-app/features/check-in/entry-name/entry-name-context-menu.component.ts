@@ -3,9 +3,9 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import type { Discipline, EntryRelation, Match } from '@zel/engine';
 import { AppLogger } from '@zel/engine';
+import { TournamentServiceBase } from '../../../storage';
 import {
   ContextMenuService,
-  TournamentServiceBase,
   ZEL_CONTEXT_MENU_DATA,
   ZelColorCircle,
   ZelIcon,
@@ -14,7 +14,7 @@ import {
 } from '../../../ui-kit';
 import { ColorSelectorComponent } from './color-selector.component';
 import { EntryDialogs } from './entry-dialogs.service';
-import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from './entry-name.service';
+import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 import type { LiveTournament } from './live-tournament';
 
 /** What the entry menu is opened with. */

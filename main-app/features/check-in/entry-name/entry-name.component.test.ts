@@ -5,17 +5,13 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { type Match, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import {
-  ContextMenuService,
-  ENTRY_NAME_COMPONENT,
-  TournamentServiceBase,
-  ZelEntryNamePlaceholder,
-} from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ContextMenuService, ENTRY_NAME_COMPONENT, ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { CheckInTournament, player, team } from '../testing';
 import { type EntryNameMenuData, entryMenuItems } from './entry-name-context-menu.component';
 import { EntryNameComponent } from './entry-name.component';
-import type { NamedEntry } from './entry-name.service';
+import type { NamedEntry } from '../../../players';
 import { provideEntryNames } from './provide-entry-names';
 
 const tournamentTexts = JSON.parse(readFileSync('../i18n/tournament/en.json', 'utf8')) as Record<string, string>;

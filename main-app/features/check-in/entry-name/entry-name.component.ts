@@ -1,9 +1,10 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input, linkedSignal } from '@angular/core';
 
 import type { DisciplineId, Entry, EntryId, Match } from '@zel/engine';
-import { ContextMenuService, TournamentServiceBase, ZelIcon } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ContextMenuService, ZelIcon } from '../../../ui-kit';
 import { EntryNameContextMenuComponent, type EntryNameMenuData } from './entry-name-context-menu.component';
-import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from './entry-name.service';
+import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 
 type EntryIdInput = EntryId | ReadonlyArray<EntryId | null | undefined> | null | undefined;
 

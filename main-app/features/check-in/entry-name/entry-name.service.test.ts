@@ -5,10 +5,10 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { type Entry, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { CheckInTournament, player, team } from '../testing';
-import { EntryNameService } from './entry-name.service';
+import { EntryNameService } from '../../../players';
 
 beforeAll(async () => {
   await loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') });

@@ -1,11 +1,4 @@
-// Entry names, the entry menu and the three entry dialogs.
-export {
-  ENTRY_NAME_SEPARATOR,
-  EntryNameService,
-  type EntryNameSignals,
-  type NamedEntry,
-  type NameSource,
-} from './entry-name.service';
+// The entry name component, the entry menu and the three entry dialogs.
 export { EntryNameComponent, nameClasses } from './entry-name.component';
 export {
   EntryNameContextMenuComponent,

@@ -3,17 +3,10 @@ import { FormControl, ReactiveFormsModule } from '@angular/forms';
 import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import {
-  TournamentServiceBase,
-  ZelButton,
-  ZelCheckbox,
-  ZelDialog,
-  ZelDialogActions,
-  ZelDialogContent,
-  ZelIcon,
-} from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelButton, ZelCheckbox, ZelDialog, ZelDialogActions, ZelDialogContent, ZelIcon } from '../../../ui-kit';
 import { disciplineLabel } from './discipline-label';
-import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from './entry-name.service';
+import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 import type { LiveTournament } from './live-tournament';
 import { type RemoveEntryRow, removeEntryRows, saveRemoveEntry } from './remove-entry';
 

@@ -8,7 +8,7 @@ import type {
   TournamentReader,
 } from '@zel/engine';
 
-import type { NamedEntry } from './entry-name.service';
+import type { NamedEntry } from '../../../players';
 
 export interface RemoveEntryRow {
   relation: EntryRelation;

@@ -6,8 +6,8 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { merge, startWith } from 'rxjs';
 
 import type { DisciplineId, EntryId } from '@zel/engine';
+import { TournamentServiceBase } from '../../../storage';
 import {
-  TournamentServiceBase,
   ZelButton,
   ZelCheckbox,
   ZelDialog,
@@ -18,7 +18,7 @@ import {
   ZelTabs,
 } from '../../../ui-kit';
 import { disciplineLabel } from './discipline-label';
-import { EntryNameService } from './entry-name.service';
+import { EntryNameService } from '../../../players';
 import {
   type EntryFeeRow,
   type ViewEntryFeePaymentsDialogData,

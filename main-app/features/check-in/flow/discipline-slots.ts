@@ -12,9 +12,7 @@ import {
   type TournamentReader,
 } from '@zel/engine';
 
-import { SearchPlayer } from '../../player-db/data';
-import { DisciplineSearchItem, type DisciplineItemData } from '../search/search-items';
-import type { SearchItem } from '../search/search-types';
+import { SearchPlayer, DisciplineSearchItem, type DisciplineItemData, type SearchItem } from '../../../players';
 
 export interface DisciplineSlot {
   /** The entry relation or pre-registration the slot stands for. */

@@ -12,7 +12,7 @@ import {
   type Discipline,
 } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import type { SearchPlayer } from '../../player-db/data';
+import type { SearchPlayer } from '../../../players';
 import { CheckInTournament, player, team } from '../testing';
 import { configureFlowTestBed, startFlow, type FlowHarness } from './testing/flow-harness';
 

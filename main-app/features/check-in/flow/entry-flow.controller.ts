@@ -14,12 +14,13 @@ import {
   type TournamentId,
 } from '@zel/engine';
 
-import { SnackBarService, TournamentServiceBase } from '../../../ui-kit';
-import { SearchPlayer } from '../../player-db/data';
-import { ENTRY_NAME_SEPARATOR, EntryNameService } from '../entry-name/entry-name.service';
-import type { LiveTournament } from '../entry-name/live-tournament';
-import { NO_DATABASE_COMMAND_ID } from '../search/db-player-search.service';
+import { TournamentServiceBase } from '../../../storage';
+import { SnackBarService } from '../../../ui-kit';
 import {
+  SearchPlayer,
+  ENTRY_NAME_SEPARATOR,
+  EntryNameService,
+  NO_DATABASE_COMMAND_ID,
   BucketSearchItem,
   CommandSearchItem,
   DbPlayerSearchItem,
@@ -30,15 +31,16 @@ import {
   PreRegistrationEntrySearchItem,
   type BucketItemData,
   type DisciplineItemData,
-} from '../search/search-items';
-import type { SearchModel } from '../search/search-model';
-import {
+  type SearchModel,
   createSearchSource,
   excludeSearchItems,
   withFixedSearchItems,
   withSearchHeader,
-} from '../search/search-sources';
-import type { FixedSearchItem, SearchItem, SearchSource } from '../search/search-types';
+  type FixedSearchItem,
+  type SearchItem,
+  type SearchSource,
+} from '../../../players';
+import type { LiveTournament } from '../entry-name/live-tournament';
 import {
   DEFAULT_CHECK_IN_CONFIG,
   computeCheckInConfig,

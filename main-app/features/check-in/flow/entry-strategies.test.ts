@@ -11,8 +11,7 @@ import {
   type Entry,
 } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { SearchPlayer } from '../../player-db/data';
-import { PlayerNameSearchItem } from '../search/search-items';
+import { SearchPlayer, PlayerNameSearchItem } from '../../../players';
 import { CheckInTournament } from '../testing';
 import { buildDisciplineAssignments, type DisciplineSlots } from './discipline-slots';
 import {

@@ -15,7 +15,7 @@ import {
   type TournamentId,
 } from '@zel/engine';
 
-import { searchPlayerToEntry, type SearchPlayer } from '../../player-db/data';
+import { searchPlayerToEntry, type SearchPlayer } from '../../../players';
 import type { LiveTournament } from '../entry-name/live-tournament';
 import { requiredPlayersForTeam } from './check-in-config';
 import { isNoPartner, type DisciplineSlot, type SlotRegistrations } from './discipline-slots';

@@ -18,8 +18,15 @@ import { TournamentService } from '../../../storage';
 import { loadTestEngine } from '../../../storage/testing/helpers';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament } from '../../display/testing/tree-fixtures';
-import { PlayerDbLoaderService, UserSettingsService, type DBPlayer, type SearchPlayer } from '../../player-db/data';
-import { CommandSearchItem, DbPlayerSearchService, createSearchSource } from '../search';
+import {
+  PlayerDbLoaderService,
+  UserSettingsService,
+  type DBPlayer,
+  type SearchPlayer,
+  CommandSearchItem,
+  DbPlayerSearchService,
+  createSearchSource,
+} from '../../../players';
 import { applyEntryImport, type EntryImportResult, type ImportTarget } from './entry-import';
 import { EntryImportDialogLauncher } from './entry-import-launcher';
 import { ImportEntriesDialogComponent } from './import-entries-dialog.component';

@@ -24,7 +24,7 @@ import {
   ZelTab,
   ZelTabs,
 } from '../../../ui-kit';
-import { LOCAL_SOURCE, PlayerDbLoaderService, UserSettingsService, type SearchPlayer } from '../../player-db/data';
+import { LOCAL_SOURCE, PlayerDbLoaderService, UserSettingsService, type SearchPlayer } from '../../../players';
 import { decodeCsvBytes, looksLikeText } from './csv-decode';
 import { CsvColumnMappingComponent } from './csv-column-mapping.component';
 import {

@@ -2,8 +2,7 @@ import { ChangeDetectionStrategy, Component, input, output, signal } from '@angu
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelIconButton } from '../../../ui-kit';
-import type { SearchPlayer } from '../../player-db/data';
-import { SearchAutocompleteComponent } from '../search';
+import { type SearchPlayer, SearchAutocompleteComponent } from '../../../players';
 import type { ImportPlayer } from './import-rows';
 
 /** The database link of one imported player, with a search to change it. */

@@ -4,8 +4,13 @@ import { By } from '@angular/platform-browser';
 import { describe, expect, it, vi } from 'vitest';
 
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import type { SearchPlayer } from '../../player-db/data';
-import { CommandSearchItem, DbPlayerSearchService, SearchAutocompleteComponent, createSearchSource } from '../search';
+import {
+  type SearchPlayer,
+  CommandSearchItem,
+  DbPlayerSearchService,
+  SearchAutocompleteComponent,
+  createSearchSource,
+} from '../../../players';
 import { ImportPlayerLinkCellComponent } from './import-player-link-cell.component';
 import { changeMapping, mappingOptions } from './csv-column-mapping.component';
 import { parseMappingValue } from './csv-table';

@@ -13,8 +13,7 @@ import {
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelIcon } from '../../../ui-kit';
-import { LocalDBPlayer, type DBPlayer, type SearchPlayer } from '../../player-db/data';
-import { DbPlayerTagsComponent } from '../search';
+import { LocalDBPlayer, type DBPlayer, type SearchPlayer, DbPlayerTagsComponent } from '../../../players';
 import type { ImportPlayer, ImportRow } from './import-rows';
 import { ImportPlayerLinkCellComponent } from './import-player-link-cell.component';
 import type { PlayerRecordLookup } from './player-link';

@@ -1,6 +1,5 @@
 // The lines of an import as players: from a mapped table or from pasted text.
-import { splitFullName } from '../name-split';
-import type { SearchPlayer } from '../../player-db/data';
+import { splitFullName, type SearchPlayer } from '../../../players';
 import type { ColumnMapping, ImportTable, PlayerField } from './csv-table';
 
 export type IssueKind =

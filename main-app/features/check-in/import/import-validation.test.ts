@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { sha1Hex, teamId } from '@zel/engine';
 
 import { loadTestEngine } from '../../../storage/testing/helpers';
-import type { SearchPlayer } from '../../player-db/data';
+import type { SearchPlayer } from '../../../players';
 import { parseTextInput, type ImportRow, type PlayerLink } from './import-rows';
 import {
   buildImportUnits,

@@ -1,7 +1,7 @@
 // Checking the import's lines against the discipline and each other, and the entries they make.
 import { teamId, type Entry, type EntryType } from '@zel/engine';
 
-import { SearchPlayer, searchPlayerToEntry } from '../../player-db/data';
+import { SearchPlayer, searchPlayerToEntry } from '../../../players';
 import type { ImportRow, IssueKind, PlayerLink } from './import-rows';
 import { nameNormalForm, resolvePlayerLink, type PlayerDbIndex } from './player-link';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { DBPlayer, LocalDBPlayer, SearchPlayer } from '../../player-db/data';
+import type { DBPlayer, LocalDBPlayer, SearchPlayer } from '../../../players';
 import type { ImportPlayer } from './import-rows';
 import { buildPlayerDbIndex, nameKeys, resolvePlayerLink } from './player-link';
 

@@ -1,5 +1,5 @@
 // Linking imported names and ids to the players of the enabled player databases.
-import { LocalDBPlayer, type DBPlayer, type SearchPlayer } from '../../player-db/data';
+import { LocalDBPlayer, type DBPlayer, type SearchPlayer } from '../../../players';
 import type { ImportPlayer, PlayerLink } from './import-rows';
 
 export interface PlayerDbIndex {

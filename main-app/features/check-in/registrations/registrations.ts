@@ -1,6 +1,6 @@
 import type { Entry } from '@zel/engine';
 
-import { splitFullName } from '../name-split';
+import { splitFullName } from '../../../players';
 
 /** One item of the registration service's answer. */
 export interface RegistrationParticipant {

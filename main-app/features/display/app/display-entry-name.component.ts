@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
 
 import type { Entry } from '@zel/engine';
-import { EntryNameService, type NamedEntry } from '../../check-in';
+import { EntryNameService, type NamedEntry } from '../../../players';
 
 /** The public colour classes of a shown name: the team's own colour for all members, else the member's own. */
 export function publicColorClasses(entry: Entry, member: Entry | null | undefined): string {

@@ -10,7 +10,7 @@ import {
   type TournamentStreams,
   type Transaction,
 } from '@zel/engine';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 
 export const MIRROR_NOT_INITIALIZED = 'Tournament Service not Initialized';
 

@@ -17,7 +17,7 @@ import {
   type ScreenConfig,
   type ZelDisplayConfig,
 } from '../../../shell/display-config';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { BroadcastChannelAdapter } from '../app/broadcast-channel.adapter';
 import { DisplayTournamentService } from '../app/display-tournament.service';

@@ -12,7 +12,8 @@ import { TranslatePipe } from '@ngx-translate/core';
 import type { Subscription } from 'rxjs';
 
 import type { Match, MatchSide } from '@zel/engine';
-import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 
 /** One side of a box as drawn. */
 export interface BoxSide {

@@ -5,7 +5,8 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import { type Match, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { ENTRY_NAME_COMPONENT, TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ENTRY_NAME_COMPONENT } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import { boxColumn, boxSides, showsCourts } from './elimination-tree-box.component';

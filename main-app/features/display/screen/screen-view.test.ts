@@ -11,7 +11,7 @@ import {
   type ScreenConfig,
   type WidgetConfig,
 } from '../../../shell/display-config';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import {

@@ -20,7 +20,8 @@ import {
   type StandingsConfig,
   type StandingsEntry,
 } from '@zel/engine';
-import { TournamentServiceBase, ZelEntryNamePlaceholder, ZelLmsLives, ZelScrollContainer } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelEntryNamePlaceholder, ZelLmsLives, ZelScrollContainer } from '../../../ui-kit';
 
 /** The shown columns: the visible selected ones, reversed for "rtl", at most the last `max`. */
 export function visibleStandingsColumns(

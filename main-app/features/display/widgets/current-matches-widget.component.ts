@@ -4,7 +4,8 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
-import { TournamentServiceBase, ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import {
   NEW_MATCH_HIGHLIGHT_S,

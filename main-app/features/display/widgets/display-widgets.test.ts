@@ -7,7 +7,7 @@ import { AppLogger, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { AppConfigService } from '../../../shell';
 import { DEFAULT_DARK_THEME, type ScreenConfig, type WidgetConfig } from '../../../shell/display-config';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import { CurrentMatchesWidgetComponent } from './current-matches-widget.component';

@@ -15,7 +15,8 @@ import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { catchError, combineLatest, debounceTime, map, of, switchMap } from 'rxjs';
 
 import type { Group, Match, Stage, TournamentReaderQueries } from '@zel/engine';
-import { TournamentServiceBase, ZelGroupName } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelGroupName } from '../../../ui-kit';
 import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
 import { EliminationTreeOptions, eliminationBoxHeight } from '../elimination-tree/tree-options';
 import { ScaledWidget } from './widget-base';

@@ -5,7 +5,8 @@ import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Match } from '@zel/engine';
 import type { ScreenConfig, WidgetControlValues } from '../../../shell/display-config';
-import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
 import { ControlledWidget } from './widget-base';

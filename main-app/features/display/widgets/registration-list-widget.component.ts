@@ -3,7 +3,8 @@ import { toSignal } from '@angular/core/rxjs-interop';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Discipline, DisciplineEntries, Entry, TournamentReaderQueries } from '@zel/engine';
-import { TournamentServiceBase, ZelEntryNamePlaceholder } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { REGISTRATION_LIST_WIDGET_OPTIONS } from './display-widget-options';
 import { ControlledWidget } from './widget-base';
 

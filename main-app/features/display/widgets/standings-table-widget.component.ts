@@ -4,7 +4,8 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Discipline, Group, Stage, TournamentReaderQueries } from '@zel/engine';
-import { TournamentServiceBase, ZelGroupName, ZelScrollContainer } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
+import { ZelGroupName, ZelScrollContainer } from '../../../ui-kit';
 import { TournamentStandingsTableComponent } from '../standings/tournament-standings-table.component';
 import { ScaledWidget } from './widget-base';
 import { STANDINGS_TABLE_WIDGET_OPTIONS, readWidgetOptions } from './widget-options';

@@ -3,8 +3,7 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import type { Match } from '@zel/engine';
 
-import { TournamentService } from '../../../storage';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../../../storage';
 import { provideEntryNames } from '../../check-in';
 import {
   addDiscipline,

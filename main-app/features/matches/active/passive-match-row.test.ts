@@ -1,8 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
-import { TournamentService } from '../../../storage';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../../../storage';
 import { provideEntryNames } from '../../check-in';
 import {
   addDiscipline,

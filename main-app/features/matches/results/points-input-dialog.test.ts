@@ -5,9 +5,8 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { buildDefaultStageOptions, type Match } from '@zel/engine';
 
-import { TournamentService } from '../../../storage';
-import { TournamentServiceBase } from '../../../ui-kit';
-import { EntryNameService } from '../../check-in';
+import { TournamentService, TournamentServiceBase } from '../../../storage';
+import { EntryNameService } from '../../../players';
 import {
   addDiscipline,
   closeTestTournament,

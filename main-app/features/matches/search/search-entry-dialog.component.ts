@@ -21,7 +21,7 @@ import { TournamentService } from '../../../storage';
 import { ZelCard, ZelDialogHeader, ZelEntryNamePlaceholder, ZelTab, ZelTabs } from '../../../ui-kit';
 import { ActiveMatchRowComponent, type ActiveMatchSize } from '../active/active-match-row.component';
 import { NextMatchesRowComponent, PreviousMatchesRowComponent } from '../active/match-lists.component';
-import { SearchFieldComponent, SearchModel, type SearchFieldSelection } from '../../check-in/search';
+import { SearchFieldComponent, SearchModel, type SearchFieldSelection } from '../../../players';
 import { standingsLine, standingsLineColumns, tournamentEntriesSearchSource } from './tournament-entries-source';
 
 const NEXT_STATES = new Set(['running', 'planned', 'open', 'paused', 'incomplete']);

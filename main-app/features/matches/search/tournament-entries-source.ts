@@ -1,6 +1,6 @@
 import type { Entry, EntryRelation, StandingsEntry, TournamentId, TournamentReader } from '@zel/engine';
 
-import { PlayerNameSearchItem, createSearchSource, type SearchItem, type SearchSource } from '../../check-in/search';
+import { PlayerNameSearchItem, createSearchSource, type SearchItem, type SearchSource } from '../../../players';
 
 export const TOURNAMENT_ENTRIES_SOURCE_ID = 'tournament-entries';
 

@@ -9,10 +9,6 @@ import {
   DbPlayerSearchItem,
   DbPlayerSearchService,
   createSearchSource,
-} from '../../check-in/search';
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import {
   LocalPlayerDbService,
   PlayerDbLoaderService,
   UserSettingsService,
@@ -21,7 +17,9 @@ import {
   type LocalDBPlayer,
   type PlayerRef,
   type SearchPlayer,
-} from '../data';
+} from '../../../players';
+import { loadTestEngine } from '../../../storage/testing/helpers';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { AddPlayerDialogComponent } from './add-player-dialog.component';
 
 const FED = 'playerdb-table_soccer-ravk';

@@ -14,10 +14,7 @@ import {
   withFixedSearchItems,
   type SearchFieldSelection,
   type SearchItem,
-} from '../../check-in/search';
-import { DbPlayerTagsComponent } from '../../check-in/search';
-import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
-import {
+  DbPlayerTagsComponent,
   LocalDBPlayer,
   LocalPlayerDbService,
   PlayerDbLoaderService,
@@ -25,7 +22,8 @@ import {
   UserSettingsService,
   type DBPlayer,
   type LocalDatabaseSettings,
-} from '../data';
+} from '../../../players';
+import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
 import { EditPlayerFormComponent } from './edit-player-form.component';
 
 export type AddPlayerView = 'search' | 'search-details' | 'edit';

@@ -12,7 +12,7 @@ import {
   ZelDialogHeader,
   type ConfirmationDialogData,
 } from '../../../ui-kit';
-import { LocalDBPlayer, UserSettingsService } from '../data';
+import { LocalDBPlayer, UserSettingsService } from '../../../players';
 import { EditPlayerFormComponent } from './edit-player-form.component';
 
 /** What the edit dialog closes with when the player is to be deleted. */

@@ -11,7 +11,7 @@ import {
   type DBPlayer,
   type LocalDatabaseSettings,
   type LocalDBPlayer,
-} from '../data';
+} from '../../../players';
 import { EditPlayerFormComponent } from './edit-player-form.component';
 import { externalRecordState } from './external-player-details.component';
 

@@ -23,7 +23,7 @@ import {
   type LocalDBPlayer,
   type PlayerRef,
   type PlayerTag,
-} from '../data';
+} from '../../../players';
 import { ExternalPlayerDetailsComponent } from './external-player-details.component';
 import { LinkPlayerDialogComponent } from './link-player-dialog.component';
 import { ZelTagsComponent } from './zel-tags.component';

@@ -2,9 +2,14 @@ import { ChangeDetectionStrategy, Component, computed, inject, input, output } f
 import { toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import { CategoryMarksComponent } from '../../check-in/search';
+import {
+  CategoryMarksComponent,
+  PlayerDbLoaderService,
+  UserSettingsService,
+  type DBPlayer,
+  type PlayerRef,
+} from '../../../players';
 import { ZelButton, ZelInfoBox } from '../../../ui-kit';
-import { PlayerDbLoaderService, UserSettingsService, type DBPlayer, type PlayerRef } from '../data';
 
 export type ExternalRecordState = 'found' | 'missing' | 'loading' | 'unavailable';
 

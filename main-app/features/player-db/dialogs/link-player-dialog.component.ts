@@ -8,9 +8,10 @@ import {
   SearchModel,
   limitSearchItems,
   type SearchFieldSelection,
-} from '../../check-in/search';
+  type PlayerRef,
+  type SearchPlayer,
+} from '../../../players';
 import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
-import type { PlayerRef, SearchPlayer } from '../data';
 
 /** Picks a player of the databases to link; closes with its source and id, or with nothing. */
 @Component({

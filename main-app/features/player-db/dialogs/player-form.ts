@@ -3,7 +3,7 @@
 import type { AbstractControl, ValidationErrors } from '@angular/forms';
 import { newId } from '@zel/engine';
 
-import type { LocalDBPlayer, PlayerRef, PlayerTag, TagManager } from '../data';
+import type { LocalDBPlayer, PlayerRef, PlayerTag, TagManager } from '../../../players';
 
 export interface PlayerFormValue {
   firstName: string;

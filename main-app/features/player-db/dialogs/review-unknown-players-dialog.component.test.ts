@@ -17,8 +17,8 @@ import {
   type LocalDBPlayer,
   type UnknownPlayer,
   type UnknownPlayersRecord,
-} from '../data';
-import { loadTestEngine, playerDbProviders, until } from '../data/testing/memory-db';
+} from '../../../players';
+import { loadTestEngine, playerDbProviders, until } from '../../../players/testing';
 import { ReviewUnknownPlayersDialogComponent } from './review-unknown-players-dialog.component';
 
 beforeAll(loadTestEngine);

@@ -14,7 +14,20 @@ import { firstValueFrom } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { DbPlayerTagsComponent } from '../../check-in/search';
+import {
+  DbPlayerTagsComponent,
+  LOCAL_SOURCE,
+  LocalDBPlayer,
+  LocalPlayerDbService,
+  PlayerDbLoaderService,
+  UnknownPlayerService,
+  UserSettingsService,
+  isUnknownPlayerName,
+  type DBPlayer,
+  type LocalDatabaseSettings,
+  type UnknownPlayer,
+  type UnknownPlayersRecord,
+} from '../../../players';
 import {
   ZelButton,
   ZelConfirmationDialog,
@@ -27,19 +40,6 @@ import {
   ZelIconButton,
   type ConfirmationDialogData,
 } from '../../../ui-kit';
-import {
-  LOCAL_SOURCE,
-  LocalDBPlayer,
-  LocalPlayerDbService,
-  PlayerDbLoaderService,
-  UnknownPlayerService,
-  UserSettingsService,
-  isUnknownPlayerName,
-  type DBPlayer,
-  type LocalDatabaseSettings,
-  type UnknownPlayer,
-  type UnknownPlayersRecord,
-} from '../data';
 import { EditPlayerFormComponent } from './edit-player-form.component';
 
 /** One unknown player as the dialog lists it, with the federation record it names (when loaded). */

@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, computed, input, model, output, signal } from '@angular/core';
 
 import { ZelIcon, ZelLengthError, ZelLengthLimit } from '../../../ui-kit';
-import type { PlayerTag } from '../data';
+import type { PlayerTag } from '../../../players';
 import type { TagSource } from './player-form';
 
 /** How long a typed tag waits after Enter or comma before it is added. */

@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 
-import { PlayerDbLoaderService, type PlayerRef } from '../data';
+import { PlayerDbLoaderService, type PlayerRef } from '../../../players';
 import { clubNames } from './player-table';
 
 /** The club names of the linked federation records. */

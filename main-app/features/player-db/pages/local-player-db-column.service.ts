@@ -2,7 +2,7 @@
 import { Injectable, computed, inject } from '@angular/core';
 
 import { AppLogger } from '@zel/engine';
-import { UserSettingsService } from '../data';
+import { UserSettingsService } from '../../../players';
 import { activatedTableColumns, availableTableColumns, type PlayerTableColumn } from './player-table';
 
 @Injectable({ providedIn: 'root' })

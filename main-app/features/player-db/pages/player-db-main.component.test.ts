@@ -14,7 +14,7 @@ import {
   type LocalDatabaseSettings,
   type LocalDBPlayer,
   type UnknownPlayersRecord,
-} from '../data';
+} from '../../../players';
 import { PlayerDbMainComponent } from './player-db-main.component';
 
 const player = (id: string, over: Partial<LocalDBPlayer>): LocalDBPlayer => ({

@@ -20,7 +20,13 @@ import {
   ZelMarkdown,
   ZelSnackBar,
 } from '../../../ui-kit';
-import { UnknownPlayerService, UserDBService, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
+import {
+  UnknownPlayerService,
+  UserDBService,
+  UserSettingsService,
+  type LocalDBPlayer,
+  type PlayerTag,
+} from '../../../players';
 import { AddPlayerDialogComponent } from '../dialogs/add-player-dialog.component';
 import { ReviewUnknownPlayersDialogComponent } from '../dialogs/review-unknown-players-dialog.component';
 import { LocalPlayerDbColumnService } from './local-player-db-column.service';

@@ -7,7 +7,7 @@ import { AppLogger } from '@zel/engine';
 
 import { ZelHeaderComponent } from '../../../shell';
 import { ZelButton, ZelCheckbox } from '../../../ui-kit';
-import { UserSettingsService, type LocalDatabaseSettings } from '../data';
+import { UserSettingsService, type LocalDatabaseSettings } from '../../../players';
 
 /** The four set-up flags as stored: the member id only with the member status. */
 export function settingsFromForm(value: Partial<Record<keyof LocalDatabaseSettings, unknown>>): LocalDatabaseSettings {

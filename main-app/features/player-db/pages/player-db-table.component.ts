@@ -4,7 +4,7 @@ import { TranslatePipe } from '@ngx-translate/core';
 import { of, type Observable } from 'rxjs';
 
 import { ZelButton, ZelIcon, ZelStarRating } from '../../../ui-kit';
-import { LocalDBPlayer, PlayerDbLoaderService, type LocalDatabaseSettings } from '../data';
+import { LocalDBPlayer, PlayerDbLoaderService, type LocalDatabaseSettings } from '../../../players';
 import { ExternalPlayerClubsComponent } from './external-player-clubs.component';
 import {
   activatedTableColumns,

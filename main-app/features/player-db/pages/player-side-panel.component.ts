@@ -9,7 +9,13 @@ import { ZelIconButton, ZelLengthError, ZelLengthLimit, ZelStarRating } from '..
 import { DELETE_PLAYER_RESULT, EditLocalPlayerDialogComponent } from '../dialogs/edit-local-player-dialog.component';
 import { ExternalPlayerDetailsComponent } from '../dialogs/external-player-details.component';
 import { ZelTagsComponent } from '../dialogs/zel-tags.component';
-import { LocalPlayerDbService, TagManager, UserSettingsService, type LocalDBPlayer, type PlayerTag } from '../data';
+import {
+  LocalPlayerDbService,
+  TagManager,
+  UserSettingsService,
+  type LocalDBPlayer,
+  type PlayerTag,
+} from '../../../players';
 
 /** Quick edits of the selected player beside the table; every change is stored at once. */
 @Component({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { DBPlayer, LocalDatabaseSettings, LocalDBPlayer } from '../data';
+import type { DBPlayer, LocalDatabaseSettings, LocalDBPlayer } from '../../../players';
 import { settingsFromForm } from './player-db-settings.component';
 import {
   activatedTableColumns,

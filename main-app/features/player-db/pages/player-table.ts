@@ -1,6 +1,11 @@
 // The player table's columns, search texts and sort order.
-import { createSearchIndex, type SearchIndex } from '../../check-in/search';
-import { LocalDBPlayer, type DBPlayer, type LocalDatabaseSettings } from '../data';
+import {
+  createSearchIndex,
+  type SearchIndex,
+  LocalDBPlayer,
+  type DBPlayer,
+  type LocalDatabaseSettings,
+} from '../../../players';
 
 export type PlayerTableColumn = 'player' | 'rating' | 'member' | 'club' | 'comment' | 'tags';
 export type SortDirection = 'asc' | 'desc';

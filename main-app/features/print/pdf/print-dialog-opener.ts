@@ -1,12 +1,12 @@
-// The tournament menu's print entry: opens the print dialog, loaded with its documents on first use.
+// The print dialog's opener, loading the dialog with its documents on first use. The application
+// binds the tournament menu's print entry to it.
 import { Injectable, inject } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 
 import type { TournamentId } from '@zel/engine';
-import { TournamentPrintDialogPort } from '../../matches';
 
-@Injectable()
-export class PrintDialogOpener extends TournamentPrintDialogPort {
+@Injectable({ providedIn: 'root' })
+export class PrintDialogOpener {
   private readonly dialog = inject(MatDialog);
 
   open(data: { tournamentId: TournamentId }): void {
@@ -14,9 +14,4 @@ export class PrintDialogOpener extends TournamentPrintDialogPort {
       this.dialog.open(PrintDialogComponent, { data, maxWidth: '560px', width: '100%' }),
     );
   }
-}
-
-/** Binds the tournament menu's print entry to the print dialog. */
-export function providePrintDialog() {
-  return [{ provide: TournamentPrintDialogPort, useClass: PrintDialogOpener }];
 }

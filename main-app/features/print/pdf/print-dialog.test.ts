@@ -6,8 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { TournamentService } from '../../../storage';
 import { loadTestEngine } from '../../../storage/testing/helpers';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import { TournamentPrintDialogPort } from '../../matches';
-import { providePrintDialog } from './print-dialog-opener';
+import { PrintDialogOpener } from './print-dialog-opener';
 import { ALL_GROUPS, ALL_ROUNDS, PrintDialogComponent, PrintTab } from './print-dialog.component';
 import { TournamentPrintService } from './tournament-print.service';
 import { stagePrintName } from './print-data';
@@ -172,11 +171,11 @@ describe('print dialog', () => {
   });
 });
 
-describe("the tournament menu's print entry", () => {
-  it('opens the print dialog with the tournament id once the dialog is provided', async () => {
+describe("the print dialog's opener", () => {
+  it('opens the print dialog with the tournament id', async () => {
     const open = vi.fn();
-    TestBed.configureTestingModule({ providers: [providePrintDialog(), { provide: MatDialog, useValue: { open } }] });
-    TestBed.inject(TournamentPrintDialogPort).open({ tournamentId: 'zel:cup' });
+    TestBed.configureTestingModule({ providers: [{ provide: MatDialog, useValue: { open } }] });
+    TestBed.inject(PrintDialogOpener).open({ tournamentId: 'zel:cup' });
     await vi.waitFor(() => expect(open).toHaveBeenCalledOnce());
     expect(open.mock.calls[0][0]).toBe(PrintDialogComponent);
     expect(open.mock.calls[0][1]).toMatchObject({ data: { tournamentId: 'zel:cup' } });

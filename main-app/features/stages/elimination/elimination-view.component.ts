@@ -4,7 +4,7 @@ import { catchError, combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Group, Match, Stage } from '@zel/engine';
 import { EliminationTreeComponent, EliminationTreeOptions, eliminationBoxHeight } from '../../display';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 import { groupRounds, quickEntryOf } from '../group-rounds';
 
 /** The tree options of a running knock-out group on its stage page. */

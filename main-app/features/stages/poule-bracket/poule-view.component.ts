@@ -4,7 +4,7 @@ import { catchError, of, switchMap } from 'rxjs';
 
 import type { Group, Match } from '@zel/engine';
 import { eliminationBoxHeight } from '../../display';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentServiceBase } from '../../../storage';
 import { groupRounds, quickEntryOf } from '../group-rounds';
 import { PouleBracketComponent } from './poule-bracket.component';
 import { defaultPouleBracketOptions } from './poule-bracket-layout';

@@ -5,8 +5,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { QualificationSeeder, buildDefaultStageOptions, loadEngine, type GroupSeed } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { TournamentService } from '../../../storage';
-import { TournamentServiceBase } from '../../../ui-kit';
+import { TournamentService, TournamentServiceBase } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { EngineTournament } from '../../display/testing/tree-fixtures';
 import { playedSwiss, stageServiceOf, type StageService } from '../testing/stage-fixtures';

@@ -4,10 +4,10 @@ import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { vi } from 'vitest';
 
-import { SnackBarService, TournamentServiceBase } from '../../../../ui-kit';
+import { TournamentServiceBase } from '../../../../storage';
+import { SnackBarService } from '../../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../../ui-kit/testing/kit-testing';
-import { SearchModel } from '../../search/search-model';
-import type { SearchItem, SearchItemRow } from '../../search/search-types';
+import { SearchModel, type SearchItem, type SearchItemRow } from '../../../../players';
 import { CheckInTournament } from '../../testing';
 import { createEntryFlow, type EntryFlowController } from '../entry-flow.controller';
 import type { EntryFlowMode } from '../entry-strategies';

@@ -1,0 +1,99 @@
+// The federation player databases: each one a local copy pulled live (one way) from the
+// document store's database of the same name.
+import { DestroyRef, Injectable, inject } from '@angular/core';
+import { Subject, combineLatest, type Observable } from 'rxjs';
+
+import { AppLogger } from '@zel/engine';
+
+import { AppConfigService } from '../../shell';
+import { LOCAL_SOURCE, type DBPlayer } from './player-records';
+import type { PouchEmitter } from './pouchdb-types';
+import { UserDbSession, authorizedFetch } from './user-db.service';
+import { UserSettingsService } from './user-settings.service';
+import { DocumentDatabaseFactory, type ZelDocumentDatabase } from './zel-document-database';
+
+interface ActiveDatabase {
+  db: ZelDocumentDatabase;
+  replication: PouchEmitter;
+}
+
+@Injectable({ providedIn: 'root' })
+export class ExternalPlayerDbService {
+  private readonly log = AppLogger.get('ExternalPlayerDbService');
+  private readonly config = inject(AppConfigService);
+  private readonly session = inject(UserDbSession);
+  private readonly factory = inject(DocumentDatabaseFactory);
+  private readonly settings = inject(UserSettingsService);
+
+  private readonly active = new Map<string, ActiveDatabase>();
+  private readonly updates = new Subject<string>();
+  /** Names of databases whose content changed (opened, or a replication caught up). */
+  readonly update$: Observable<string> = this.updates.asObservable();
+
+  constructor() {
+    const subscription = combineLatest([this.settings.availablePlayerDBs$, this.session.user$]).subscribe(
+      ([databases, user]) => this.initializeDBs(user ? databases : []),
+    );
+    inject(DestroyRef).onDestroy(() => {
+      subscription.unsubscribe();
+      this.stopAllReplications();
+    });
+  }
+
+  /** Opens and replicates the named federation databases (not "local") when the set changed. */
+  initializeDBs(names: readonly string[]): void {
+    const wanted = [...new Set(names.filter((name) => name !== LOCAL_SOURCE))];
+    if (wanted.length === this.active.size && wanted.every((name) => this.active.has(name))) return;
+    this.stopAllReplications();
+    const fetch = authorizedFetch(this.session, (url, init) => this.factory.fetch(url, init));
+    for (const name of wanted) {
+      const db = this.factory.open(name);
+      const remote = this.factory.remote(`${this.config.getCouchDb()}/${name}`, fetch);
+      const replication = db.db.replicate.from(remote, { live: true, retry: true });
+      replication
+        .on('paused', (error: unknown) => {
+          if (error) this.log.debug('replication paused with error', name);
+          else this.updates.next(name);
+        })
+        .on('denied', () => this.log.error('replication denied', name))
+        .on('error', (error: unknown) => this.log.error('replication error', name, statusOf(error)));
+      this.active.set(name, { db, replication });
+      this.updates.next(name);
+    }
+  }
+
+  stopAllReplications(): void {
+    for (const { db, replication } of this.active.values()) {
+      replication.cancel();
+      db.close().catch(() => undefined);
+    }
+    this.active.clear();
+  }
+
+  /** The records of a database's local copy (design documents left out). */
+  async getPlayers(name: string): Promise<DBPlayer[]> {
+    const active = this.active.get(name);
+    if (!active) {
+      this.log.warn('Unknown player database', name);
+      return [];
+    }
+    try {
+      const result = await active.db.db.allDocs({ include_docs: true });
+      return result.rows
+        .filter((row) => !row.id.startsWith('_') && row.doc)
+        .map((row) => {
+          const { _rev: _r, ...record } = row.doc as unknown as DBPlayer & { _rev?: string };
+          return { ...record, source: typeof record.source === 'string' ? record.source : name };
+        });
+    } catch (error) {
+      this.log.error('Error reading player database', name, statusOf(error));
+      return [];
+    }
+  }
+}
+
+function statusOf(error: unknown): string {
+  if (typeof error !== 'object' || error === null) return String(error);
+  const { status, name } = error as { status?: unknown; name?: unknown };
+  return `${status ?? ''} ${name ?? ''}`.trim();
+}
