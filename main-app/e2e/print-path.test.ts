@@ -173,7 +173,7 @@ describe('printing and the debug tools on the app pages', () => {
     const opened = session.context.waitForEvent('page');
     await dialog.getByTestId('print-generate').locator('button').click();
     const tab = await opened;
-    await tab.waitForURL(/^blob:/, { timeout: 30_000 });
+    await tab.waitForURL(/^blob:/, { timeout: 60_000 });
     const base64 = await page.evaluate(async (url) => {
       const data = new Uint8Array(await (await fetch(url)).arrayBuffer());
       let binary = '';

@@ -44,14 +44,16 @@ describe('printing in Chromium', () => {
     rmSync(dir, { recursive: true, force: true });
   });
 
-  it('prints the score sheets of the active matches into the tab the click opened', async () => {
+  it('prints the score sheets of the active matches into the tab the click opened', { timeout: 180_000 }, async () => {
     const errors: string[] = [];
     const page = await chromium.context.newPage();
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    await page.goto(`${baseUrl}/index.html`);
+    // A loaded machine takes long to load the page's bundle and engine: the test waits for the
+    // page's own ready signal, not for the load event.
+    await page.goto(`${baseUrl}/index.html`, { waitUntil: 'commit' });
     await page
-      .waitForFunction(() => window.printReady !== undefined, undefined, { timeout: 30_000 })
+      .waitForFunction(() => window.printReady !== undefined, undefined, { timeout: 90_000 })
       .catch((error: Error) => {
         throw new Error(`The page did not get ready: ${[error.message, ...errors].join('\n')}`);
       });
@@ -63,7 +65,7 @@ describe('printing in Chromium', () => {
     const tab = await tabOpened.catch((error: Error) => {
       throw new Error(`No tab opened: ${[error.message, ...errors].join('\n')}`);
     });
-    await tab.waitForURL(/^blob:/, { timeout: 30_000 });
+    await tab.waitForURL(/^blob:/, { timeout: 60_000, waitUntil: 'commit' });
 
     const bytes = await page.evaluate(async (url) => {
       const data = new Uint8Array(await (await fetch(url)).arrayBuffer());
