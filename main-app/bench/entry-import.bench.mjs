@@ -159,7 +159,7 @@ try {
 
   const row = (name, values, target = TARGET_MS) => {
     const m = median(values);
-    const met = target === undefined ? ' - ' : m <= target ? 'yes' : 'NO ';
+    const met = target === null ? ' - ' : m <= target ? 'yes' : 'NO ';
     return `| ${name.padEnd(52)} | ${m.toFixed(1).padStart(9)} | ${Math.max(...values)
       .toFixed(1)
       .padStart(9)} | ${String(target ?? '-').padStart(6)} | ${met} |`;
@@ -172,7 +172,7 @@ try {
   console.log('|------------------------------------------------------|-----------|-----------|--------|-----|');
   console.log(row('choosing the file to the review table', review));
   console.log(row(`choosing the file to the table of ${LINES} rows drawn`, reviewAll));
-  console.log(row('scrolled to the end to its last row drawn', scrolled, undefined));
+  console.log(row('scrolled to the end to its last row drawn', scrolled, null));
   console.log(row(`Import to ${LINES} listed entries`, stored));
 } finally {
   await browser?.close();
