@@ -1,9 +1,10 @@
 // Entry list import benchmark in headless Chromium: a 1,000-line CSV file (header Name;Verein)
 // whose names all link by name to a federation database of 20,000 players. Stage 1: from
 // choosing the file to the review table (decoding, parsing, column guess, the mapping step's
-// Next, linking and checks, until the review table shows its first rows; the rest are drawn over
-// the following frames, and the time until all 1,000 are drawn is shown too). Stage 2: from Import to the 1,000 entries
-// stored with the engine and listed with its reader. Each run opens a new page (a new
+// Next, linking and checks, until the review table shows its first rows; the table is a virtual
+// list, so the table of 1,000 rows is drawn once the rows in view are, and the time from
+// scrolling it to its end until the last row is drawn is shown too). Stage 2: from Import to the
+// 1,000 entries stored with the engine and listed with its reader. Each run opens a new page (a new
 // tournament); the stages are timed in the page, from the user's action (the chosen file, the
 // click on Next or Import) to the first frame that shows the result, leaving out the time the
 // user takes between the steps. Target: 1 s each.
@@ -71,40 +72,51 @@ try {
   });
   // Marks taken in the page: the file chosen, each click on Next/Import, and the first frame that
   // shows the mapping, the first review rows, all review rows and all listed entries.
-  await context.addInitScript((lines) => {
-    const marks = { next: [] };
-    window.__benchMarks = marks;
-    document.addEventListener(
-      'change',
-      (e) => {
-        if (e.target instanceof Element && e.target.matches('[data-testid="import-file-input"]'))
-          marks.chosen = performance.now();
-      },
-      true,
-    );
-    document.addEventListener(
-      'click',
-      (e) => {
-        if (e.target instanceof Element && e.target.closest('[data-testid="import-next"]'))
-          marks.next.push(performance.now());
-      },
-      true,
-    );
-    const count = (selector) => document.querySelectorAll(selector).length;
-    const poll = (time) => {
-      if (marks.chosen && !marks.mapping && count('app-csv-column-mapping')) marks.mapping = time;
-      if (marks.next.length >= 1 && !marks.review && count('app-import-review-table .import-row')) marks.review = time;
-      if (marks.review && !marks.reviewAll && count('app-import-review-table .import-row') === lines)
-        marks.reviewAll = time;
-      if (marks.next.length >= 2 && !marks.listed && count('[data-testid="listed-entries"] li') === lines)
-        marks.listed = time;
+  await context.addInitScript(
+    ({ lines, lastName }) => {
+      const marks = { next: [] };
+      window.__benchMarks = marks;
+      document.addEventListener(
+        'change',
+        (e) => {
+          if (e.target instanceof Element && e.target.matches('[data-testid="import-file-input"]'))
+            marks.chosen = performance.now();
+        },
+        true,
+      );
+      document.addEventListener(
+        'click',
+        (e) => {
+          if (e.target instanceof Element && e.target.closest('[data-testid="import-next"]'))
+            marks.next.push(performance.now());
+        },
+        true,
+      );
+      const count = (selector) => document.querySelectorAll(selector).length;
+      const poll = (time) => {
+        if (marks.chosen && !marks.mapping && count('app-csv-column-mapping')) marks.mapping = time;
+        if (marks.next.length >= 1 && !marks.review && count('app-import-review-table .import-row'))
+          marks.review = time;
+        // The whole table: the rows in view drawn and the scroll range sized for all rows.
+        const spacer = document.querySelector('app-import-review-table .cdk-virtual-scroll-spacer');
+        if (marks.review && !marks.reviewAll && spacer && parseFloat(spacer.style.height) >= lines * 40)
+          marks.reviewAll = time;
+        if (marks.scrolled && !marks.lastRow) {
+          const names = document.querySelectorAll('app-import-review-table .import-row .name');
+          if (names.length && names[names.length - 1].textContent.trim() === lastName) marks.lastRow = time;
+        }
+        if (marks.next.length >= 2 && !marks.listed && count('[data-testid="listed-entries"] li') === lines)
+          marks.listed = time;
+        requestAnimationFrame(poll);
+      };
       requestAnimationFrame(poll);
-    };
-    requestAnimationFrame(poll);
-  }, LINES);
+    },
+    { lines: LINES, lastName: file.players[LINES - 1].name },
+  );
   const marks = (page) => page.evaluate(() => window.__benchMarks);
   const review = [];
   const reviewAll = [];
+  const scrolled = [];
   const stored = [];
   for (let run = 0; run < RUNS; run++) {
     const page = await context.newPage();
@@ -126,22 +138,31 @@ try {
     await page.waitForFunction(() => window.__benchMarks.reviewAll !== undefined, undefined, { timeout: 60000 });
     const issues = await page.locator('app-import-review-table .issue-text').count();
     const linked = await page.locator('app-import-review-table .db-id').count();
-    if (issues !== 0 || linked !== LINES) throw new Error(`review: ${issues} issues, ${linked} linked players`);
+    const drawn = await page.locator('app-import-review-table .import-row').count();
+    if (issues !== 0 || linked !== drawn || drawn === 0 || drawn >= LINES)
+      throw new Error(`review: ${drawn} rows drawn, ${issues} issues, ${linked} linked players`);
+    await page.locator('app-import-review-table cdk-virtual-scroll-viewport').evaluate((view) => {
+      window.__benchMarks.scrolled = performance.now();
+      view.scrollTop = view.scrollHeight;
+    });
+    await page.waitForFunction(() => window.__benchMarks.lastRow !== undefined, undefined, { timeout: 60000 });
     await next.click();
     await page.waitForFunction(() => window.__benchMarks.listed !== undefined, undefined, { timeout: 60000 });
     const m = await marks(page);
     const toMapping = m.mapping - m.chosen;
     review.push(toMapping + (m.review - m.next[0]));
     reviewAll.push(toMapping + (m.reviewAll - m.next[0]));
+    scrolled.push(m.lastRow - m.scrolled);
     stored.push(m.listed - m.next[1]);
     await page.close();
   }
 
-  const row = (name, values) => {
+  const row = (name, values, target = TARGET_MS) => {
     const m = median(values);
+    const met = target === null ? ' - ' : m <= target ? 'yes' : 'NO ';
     return `| ${name.padEnd(52)} | ${m.toFixed(1).padStart(9)} | ${Math.max(...values)
       .toFixed(1)
-      .padStart(9)} | ${String(TARGET_MS).padStart(6)} | ${m <= TARGET_MS ? 'yes' : 'NO '} |`;
+      .padStart(9)} | ${String(target ?? '-').padStart(6)} | ${met} |`;
   };
   console.log(
     `Entry list import benchmark (Chromium, ${RUNS} runs, ${LINES}-line CSV, ${PLAYERS} database players; ` +
@@ -150,7 +171,8 @@ try {
   console.log('| stage                                                | median ms |    max ms | target | met |');
   console.log('|------------------------------------------------------|-----------|-----------|--------|-----|');
   console.log(row('choosing the file to the review table', review));
-  console.log(row(`choosing the file to all ${LINES} review rows drawn`, reviewAll));
+  console.log(row(`choosing the file to the table of ${LINES} rows drawn`, reviewAll));
+  console.log(row('scrolled to the end to its last row drawn', scrolled, null));
   console.log(row(`Import to ${LINES} listed entries`, stored));
 } finally {
   await browser?.close();

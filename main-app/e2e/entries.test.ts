@@ -186,8 +186,13 @@ describe('the entries page in Chromium with the local service', () => {
     await expect.poll(() => dialog.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
     const next = dialog.locator('[data-testid="import-next"] button');
     await next.click();
-    await expect.poll(() => dialog.locator('app-import-review-table .import-row').count()).toBe(PLAYERS);
+    // the review is a virtual list: its first rows are drawn, the last one once scrolled to
+    const reviewRows = dialog.locator('app-import-review-table .import-row');
+    await expect.poll(() => reviewRows.first().locator('.name').innerText()).toBe(players[0].name);
     await expect.poll(() => dialog.locator('app-import-review-table .issue-text').count()).toBe(0);
+    const view = dialog.locator('app-import-review-table cdk-virtual-scroll-viewport');
+    await view.evaluate((element) => (element.scrollTop = element.scrollHeight));
+    await expect.poll(() => reviewRows.last().locator('.name').innerText()).toBe(players[PLAYERS - 1].name);
     await next.click();
     await dialog.waitFor({ state: 'detached' });
     await expect.poll(() => listRows(page, 'pre-registration').count()).toBe(PLAYERS);

@@ -37,7 +37,8 @@ describe('entry list import in Chromium', () => {
     // The player databases the page reads.
     await session.context.route('**/input.json', (route) => route.fulfill({ json: { players: dbPlayers } }));
     mkdirSync(SCREENSHOTS, { recursive: true });
-  });
+    // the page is bundled from the sources first: minutes on a loaded machine
+  }, 300_000);
 
   afterAll(async () => {
     await session?.close();
@@ -57,6 +58,18 @@ describe('entry list import in Chromium', () => {
 
   const next = () => page.locator('[data-testid="import-next"] button');
   const rows = () => page.locator('app-import-review-table .import-row');
+  const reviewView = () => page.locator('app-import-review-table cdk-virtual-scroll-viewport');
+  /** Scrolls the review table to its end; gives the last drawn row's name and how far its bottom is from the view's. */
+  const lastRowAtEnd = () =>
+    reviewView().evaluate((view) => {
+      view.scrollTop = view.scrollHeight;
+      const drawn = view.querySelectorAll<HTMLElement>('.import-row');
+      const last = drawn[drawn.length - 1];
+      return {
+        name: last?.querySelector('.name')?.textContent?.trim() ?? '',
+        gap: last ? Math.round(view.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom) : -1,
+      };
+    });
 
   it('reviews pasted text with issue chips, blocks Import until the team line is excluded, and stores the rest', async () => {
     await openPage();
@@ -115,13 +128,37 @@ describe('entry list import in Chromium', () => {
     await expect.poll(() => page.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
     await expect.poll(() => page.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
     await next().click();
-    await expect.poll(() => rows().count()).toBe(64);
+    const players = file.players as FixturePlayer[];
+    await expect.poll(() => rows().first().locator('.name').innerText()).toBe(players[0].name);
     await expect.poll(() => rows().locator('.issue-text').count()).toBe(0);
+    await expect.poll(async () => (await lastRowAtEnd()).name).toBe(players[63].name);
     await next().click();
     await page.waitForFunction(() => window.__importStored !== undefined);
     await expect
       .poll(async () => (await page.locator('[data-testid="listed-entries"] li').allInnerTexts()).sort())
-      .toEqual((file.players as FixturePlayer[]).map((p) => p.name).sort());
+      .toEqual(players.map((p) => p.name).sort());
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('draws a long review as a virtual list whose rows of different heights all scroll into view', async () => {
+    await openPage();
+    const names = (entryPlayers(400) as FixturePlayer[]).map((p) => p.name);
+    // Every fiftieth line is a team (two player lines and an issue): taller than the rest.
+    const lines = names.map((name, i) => (i % 50 === 25 ? `${name} / ${names[(i + 1) % names.length]}` : name));
+    await page.getByTestId('import-text').fill(lines.join('\n'));
+    await next().click();
+    await expect.poll(() => rows().first().locator('.name').first().innerText()).toBe(names[0]);
+    // only the rows in and near the view are drawn
+    const drawn = await rows().count();
+    expect(drawn).toBeGreaterThan(5);
+    expect(drawn).toBeLessThan(100);
+    // at the end the last row is drawn and ends with the view: the taller rows were measured
+    await expect.poll(() => lastRowAtEnd()).toEqual({ name: names[399], gap: 0 });
+    // a row scrolled to is live: its include box changes the row
+    const last = rows().last();
+    await last.getByTestId('review-include').uncheck();
+    await expect.poll(() => last.getAttribute('class')).toContain('excluded');
     expect(errors).toEqual([]);
     await page.close();
   });

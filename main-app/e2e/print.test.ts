@@ -29,7 +29,9 @@ describe('printing in Chromium', () => {
     const page = await session.context.newPage();
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    await page.goto(`${session.baseUrl}/index.html`);
+    // A loaded machine takes long to load the page's bundle and engine: the test waits for the
+    // page's own ready signal, not for the load event.
+    await page.goto(`${session.baseUrl}/index.html`, { waitUntil: 'commit' });
     await page
       .waitForFunction(() => window.printReady !== undefined, undefined)
       .catch((error: Error) => {
@@ -43,7 +45,7 @@ describe('printing in Chromium', () => {
     const tab = await tabOpened.catch((error: Error) => {
       throw new Error(`No tab opened: ${[error.message, ...errors].join('\n')}`);
     });
-    await tab.waitForURL(/^blob:/);
+    await tab.waitForURL(/^blob:/, { waitUntil: 'commit' });
 
     const bytes = await page.evaluate(async (url) => {
       const data = new Uint8Array(await (await fetch(url)).arrayBuffer());

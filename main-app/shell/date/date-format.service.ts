@@ -14,6 +14,9 @@ const PRESETS: Record<DatePreset, Intl.DateTimeFormatOptions> = {
   time: { timeStyle: 'short' },
 };
 
+/** The largest distance of a date from 1970 in milliseconds. */
+const MAX_TIME = 8.64e15;
+
 const DATE_LIBRARY_LOCALES: Record<string, Locale> = { da, de, en: enUS, es, fr, it, ja, nl, pl, pt, ru, zh: zhCN };
 
 /** The date library's data for a locale tag, chosen by its primary subtag; English for any other. */
@@ -41,7 +44,8 @@ export function formatDuration(milliseconds: number): string {
 export class DateFormatService {
   private readonly translate = inject(TranslateService);
   private readonly preferred = preferredLocales();
-  private readonly formatters = new Map<string, Intl.DateTimeFormat>();
+  /** One formatter per locale and preset, made when first used. */
+  private readonly formatters = new Map<string, Partial<Record<DatePreset, Intl.DateTimeFormat>>>();
 
   /** The locale tag, following the UI language. */
   readonly dateLocale = computed(() => pickLocale(this.translate.currentLang(), this.preferred));
@@ -51,9 +55,11 @@ export class DateFormatService {
   /** A date, milliseconds or a date text in the preset's style; "" for nothing or for no valid date. */
   format(value: Date | number | string | null | undefined, preset: DatePreset = 'date'): string {
     if (value === null || value === undefined || value === '') return '';
-    const date = value instanceof Date ? value : new Date(value);
-    if (Number.isNaN(date.getTime())) return '';
-    return this.formatter(this.dateLocale(), preset).format(date);
+    const time =
+      typeof value === 'number' ? value : value instanceof Date ? value.getTime() : new Date(value).getTime();
+    // Beyond ±8.64e15 ms (and NaN) there is no date.
+    if (!(Math.abs(time) <= MAX_TIME)) return '';
+    return this.formatter(this.dateLocale(), preset).format(time);
   }
 
   /** The value (default now) with a date-library pattern such as "yyyy-MM-dd", in `locale`. */
@@ -66,8 +72,12 @@ export class DateFormatService {
   }
 
   private formatter(locale: string, preset: DatePreset): Intl.DateTimeFormat {
-    const key = `${locale}|${preset}`;
-    let formatter = this.formatters.get(key);
+    let byPreset = this.formatters.get(locale);
+    if (!byPreset) {
+      byPreset = {};
+      this.formatters.set(locale, byPreset);
+    }
+    let formatter = byPreset[preset];
     if (!formatter) {
       try {
         formatter = new Intl.DateTimeFormat(locale, PRESETS[preset]);
@@ -75,7 +85,7 @@ export class DateFormatService {
         // A tag the platform rejects formats as American English.
         formatter = new Intl.DateTimeFormat('en-US', PRESETS[preset]);
       }
-      this.formatters.set(key, formatter);
+      byPreset[preset] = formatter;
     }
     return formatter;
   }

@@ -111,6 +111,9 @@ describe('DateFormatService', () => {
     ['an empty text', ''],
     ['a text that is no date', 'next tuesday'],
     ['an invalid date', new Date(Number.NaN)],
+    ['milliseconds that are no number', Number.NaN],
+    ['milliseconds beyond the last date', 8.64e15 + 1],
+    ['milliseconds before the first date', -Infinity],
   ])('gives "" for %s', (_name, value) => {
     expect(TestBed.inject(DateFormatService).format(value)).toBe('');
   });

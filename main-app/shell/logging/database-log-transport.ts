@@ -15,10 +15,13 @@ interface RecordMeta {
   date?: Date;
 }
 
-function findMeta(record: Record<string, unknown>): { key: string; meta: RecordMeta } | undefined {
-  for (const [key, value] of Object.entries(record)) {
-    if (!key.startsWith('_') || typeof value !== 'object' || value === null) continue;
-    if (typeof (value as RecordMeta).logLevelName === 'string') return { key, meta: value as RecordMeta };
+/** The key of the record's metadata: the first key beginning with "_" whose value names a level. */
+function findMetaKey(record: Record<string, unknown>): string | undefined {
+  for (const key in record) {
+    if (key.charCodeAt(0) !== 95 /* _ */ || !Object.prototype.hasOwnProperty.call(record, key)) continue;
+    const value = record[key];
+    if (typeof value === 'object' && value !== null && typeof (value as RecordMeta).logLevelName === 'string')
+      return key;
   }
   return undefined;
 }
@@ -37,37 +40,53 @@ export class DatabaseLogTransport {
   readonly transport: LogTransport = (record) => this.write(record);
 
   /**
-   * Appends the record to the store's pending list; its arguments are copied (secrets
+   * Appends the record to the store's pending list; its arguments are read and copied (secrets
    * redacted) and its message formatted only when the store writes the batch, so a logging
-   * call costs little more than the append.
+   * call costs little more than the append. The logger makes a new record for every call and
+   * never changes it afterwards.
    */
   write(record: LogObject | Record<string, unknown>): void {
     try {
-      const found = findMeta(record as Record<string, unknown>);
-      if (!found) {
+      const fields = record as Record<string, unknown>;
+      const metaKey = findMetaKey(fields);
+      if (metaKey === undefined) {
         console.warn('DatabaseLogTransport: No metadata found in log object');
         return;
       }
-      const { key: metaKey, meta } = found;
+      const meta = fields[metaKey] as RecordMeta;
       const loggerName = meta.name ?? (meta.parentNames?.length ? meta.parentNames.join('.') : undefined);
-      const keys: string[] = [];
-      const args: unknown[] = [];
-      for (const key in record) {
-        if (key === metaKey || !Object.prototype.hasOwnProperty.call(record, key)) continue;
-        keys.push(key);
-        args.push((record as Record<string, unknown>)[key]);
-      }
-      this.store.addLogLater((meta.logLevelName || 'info').toLowerCase(), loggerName, () =>
-        entryFields(keys, args, meta),
-      );
+      this.store.addLogLater(levelText(meta.logLevelName), loggerName, () => entryFields(fields, metaKey, meta));
     } catch (error) {
       console.error('DatabaseLogTransport error:', error);
     }
   }
 }
 
+const LEVEL_TEXTS = new Map<string, string>();
+
+/** The lower-case level name ("info" for none), made once per name. */
+function levelText(name: string): string {
+  let text = LEVEL_TEXTS.get(name);
+  if (text === undefined) {
+    text = (name || 'info').toLowerCase();
+    LEVEL_TEXTS.set(name, text);
+  }
+  return text;
+}
+
 /** Message, meta (arguments by key plus `path`, `runtime`, `date`) and the copied arguments. */
-function entryFields(keys: string[], args: unknown[], meta: RecordMeta): ReturnType<DeferredLogFields> {
+function entryFields(
+  record: Record<string, unknown>,
+  metaKey: string,
+  meta: RecordMeta,
+): ReturnType<DeferredLogFields> {
+  const keys: string[] = [];
+  const args: unknown[] = [];
+  for (const key in record) {
+    if (key === metaKey || !Object.prototype.hasOwnProperty.call(record, key)) continue;
+    keys.push(key);
+    args.push(record[key]);
+  }
   const argumentsArray = args.map((arg) => toLoggableValue(arg));
   const byKey: Record<string, unknown> = {};
   keys.forEach((key, i) => (byKey[key] = argumentsArray[i]));

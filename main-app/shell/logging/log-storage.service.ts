@@ -3,7 +3,7 @@
 // cannot be written are parked in local storage and retried at the next start.
 // Its own failures go to the console only, never through the logger.
 import { Injectable, OnDestroy, inject } from '@angular/core';
-import { openDB, unwrap, type DBSchema, type IDBPDatabase } from 'idb';
+import { openDB, unwrap, type DBSchema, type IDBPDatabase, type IDBPTransaction } from 'idb';
 
 import { AppLogger } from '@zel/engine';
 
@@ -174,20 +174,21 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
     this.pending.push({ timestamp: Date.now(), level, loggerName, fields });
   }
 
-  /** Writes the pending entries in one bulk insert; a failed batch is parked in local storage. */
+  /**
+   * Writes the pending entries in one bulk insert and keeps the limit, both in one transaction;
+   * a failed batch is parked in local storage.
+   */
   async flush(): Promise<void> {
     if (this.pending.length === 0) return;
     const batch = madeEntries(this.pending);
     this.pending = [];
     if (batch.length === 0) return;
     try {
-      await this.insert(batch);
+      await this.insert(batch, true);
     } catch (error) {
       console.error('Failed to save logs to database:', error);
       this.park(batch);
-      return;
     }
-    await this.maintainLogLimit();
   }
 
   async getLogCount(): Promise<number> {
@@ -277,43 +278,46 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
     opened?.then((db) => db.close()).catch(() => undefined);
   }
 
-  private async insert(entries: LogEntry[]): Promise<void> {
+  /**
+   * Stores the entries in one transaction and, with `keepLimit`, keeps the limit in the same
+   * transaction after them. Fails when the transaction fails (nothing of it is stored then).
+   */
+  private async insert(entries: LogEntry[], keepLimit = false): Promise<void> {
     const db = await this.database();
     const tx = db.transaction(LOG_TABLE, 'readwrite');
     // put: an entry retried after a write whose answer was lost replaces itself. The plain
     // requests carry no promise each; a failing one aborts the transaction, and `done` fails.
     const store = unwrap(tx.store);
     for (const entry of entries) store.put(entry);
+    const deleted = keepLimit ? this.keepLimit(tx) : undefined;
     await tx.done;
+    const count = await deleted;
+    if (count) console.log(`Rolling log: Deleted ${count} oldest log entries`);
   }
 
-  /** Keeps the newest `maxLogEntries` entries (plus those sharing the cut-off time). */
-  private async maintainLogLimit(): Promise<void> {
+  /**
+   * Keeps the newest `maxLogEntries` entries (plus those sharing the cut-off time) within the
+   * transaction; gives the number deleted, or undefined when the step failed (reported; a failed
+   * request aborts the transaction, whose batch is then parked).
+   */
+  private async keepLimit(tx: IDBPTransaction<LogSchema, ['logs'], 'readwrite'>): Promise<number | undefined> {
     AppLogger.time('maintainLogLimit');
     try {
-      const db = await this.database();
       const max = this.configuration.maxLogEntries;
-      const count = await db.count(LOG_TABLE);
-      if (count <= max) return;
-      const tx = db.transaction(LOG_TABLE, 'readwrite');
+      const count = await tx.store.count();
+      if (count <= max) return 0;
       const index = tx.store.index(TIMESTAMP_INDEX);
       let cursor = await index.openKeyCursor(null, 'prev');
       if (cursor && max > 1) cursor = await cursor.advance(max - 1);
-      if (!cursor) {
-        await tx.done;
-        return;
-      }
+      if (!cursor) return 0;
       const cutOff = cursor.key;
-      const older = IDBKeyRange.upperBound(cutOff, true);
-      const deleted = await index.count(older);
-      if (deleted > 0) {
-        // Keys begin with the creation time, so every older entry has a smaller key.
-        await tx.store.delete(IDBKeyRange.upperBound(new Date(cutOff).toISOString(), true));
-      }
-      await tx.done;
-      if (deleted > 0) console.log(`Rolling log: Deleted ${deleted} oldest log entries`);
+      const deleted = await index.count(IDBKeyRange.upperBound(cutOff, true));
+      // Keys begin with the creation time, so every older entry has a smaller key.
+      if (deleted > 0) await tx.store.delete(IDBKeyRange.upperBound(new Date(cutOff).toISOString(), true));
+      return deleted;
     } catch (error) {
       console.error('Failed to maintain log limit:', error);
+      return undefined;
     } finally {
       AppLogger.timeEnd('maintainLogLimit');
     }
@@ -345,9 +349,8 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
     if (parked.length === 0) return;
     console.log(`Loaded ${parked.length} logs from localStorage for retry`);
     try {
-      await this.insert(parked);
+      await this.insert(parked, true);
       this.storage.removeItem(FAILED_LOGS_KEY);
-      await this.maintainLogLimit();
       console.log(`Successfully retried ${parked.length} logs from localStorage to database`);
     } catch (error) {
       console.error('LocalStorage retry failed, will try again later:', error);

@@ -15,7 +15,7 @@ import { ImportPlayerLinkCellComponent } from './import-player-link-cell.compone
 import { changeMapping, mappingOptions } from './csv-column-mapping.component';
 import { parseMappingValue } from './csv-table';
 import type { ImportPlayer, ImportRow } from './import-rows';
-import { ImportReviewTableComponent, REVIEW_ROWS_PER_FRAME } from './import-review-table.component';
+import { ImportReviewTableComponent } from './import-review-table.component';
 
 const row = (i: number): ImportRow => ({
   key: `row-${i}`,
@@ -27,31 +27,33 @@ const row = (i: number): ImportRow => ({
 });
 
 describe('app-import-review-table', () => {
-  it('draws a long import in steps until every row is shown', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
-    try {
-      TestBed.configureTestingModule({
-        providers: [...provideKitTesting(), { provide: DbPlayerSearchService, useValue: {} }],
-      });
-      useKitTexts();
-      const fixture = TestBed.createComponent(ImportReviewTableComponent);
-      const total = REVIEW_ROWS_PER_FRAME * 2 + 17;
-      fixture.componentRef.setInput(
-        'rows',
-        Array.from({ length: total }, (_, i) => row(i)),
-      );
-      fixture.componentRef.setInput('entryType', 'single');
+  function table(rows: ImportRow[], entryType = 'single') {
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), { provide: DbPlayerSearchService, useValue: {} }],
+    });
+    useKitTexts();
+    const fixture = TestBed.createComponent(ImportReviewTableComponent);
+    fixture.componentRef.setInput('rows', rows);
+    fixture.componentRef.setInput('entryType', entryType);
+    fixture.detectChanges();
+    const el = fixture.nativeElement as HTMLElement;
+    const drawn = () => Array.from(el.querySelectorAll<HTMLElement>('.import-row')).map((r) => r.dataset['row']);
+    const spacer = () => el.querySelector<HTMLElement>('.cdk-virtual-scroll-spacer')?.style.height;
+    return { fixture, el, drawn, spacer };
+  }
+
+  it('draws the first rows of a long import in a virtual list as tall as all of its rows', async () => {
+    const { fixture, drawn, spacer } = table(Array.from({ length: 1000 }, (_, i) => row(i)));
+    // the viewport draws its range in a later frame
+    await vi.waitFor(() => {
       fixture.detectChanges();
-      const drawn = () => (fixture.nativeElement as HTMLElement).querySelectorAll('.import-row').length;
-      expect(drawn()).toBe(REVIEW_ROWS_PER_FRAME);
-      await vi.advanceTimersByTimeAsync(100);
-      fixture.detectChanges();
-      expect(drawn()).toBe(total);
-      const last = (fixture.nativeElement as HTMLElement).querySelector(`[data-row="row-${total - 1}"] .name`);
-      expect(last?.textContent).toBe(`Player ${total - 1}`);
-    } finally {
-      vi.useRealTimers();
-    }
+      expect(drawn().length).toBeGreaterThan(0);
+    });
+    const keys = drawn();
+    expect(keys.length).toBeLessThan(100);
+    expect(keys).toEqual(Array.from({ length: keys.length }, (_, i) => `row-${i}`));
+    // a one-player row: 6 px padding above and below, a 1 px border and a 32 px line
+    expect(spacer()).toBe('45000px');
   });
 });
 

@@ -1,14 +1,14 @@
+import { CdkVirtualForOf, CdkVirtualScrollViewport, VIRTUAL_SCROLL_STRATEGY } from '@angular/cdk/scrolling';
 import {
   ChangeDetectionStrategy,
   Component,
-  DestroyRef,
+  afterRenderEffect,
   computed,
   effect,
   inject,
   input,
   output,
-  signal,
-  untracked,
+  viewChild,
 } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
@@ -17,6 +17,7 @@ import { LocalDBPlayer, type DBPlayer, type SearchPlayer, DbPlayerTagsComponent 
 import type { ImportPlayer, ImportRow } from './import-rows';
 import { ImportPlayerLinkCellComponent } from './import-player-link-cell.component';
 import type { PlayerRecordLookup } from './player-link';
+import { ReviewScrollStrategy } from './review-scroll-strategy';
 
 export interface PlayerLinkedEvent {
   rowKey: string;
@@ -43,22 +44,26 @@ export function shownDbId(player: ImportPlayer, record: DBPlayer | LocalDBPlayer
   return (record as DBPlayer | undefined)?.nationalId || link.player._id;
 }
 
-/** Rows drawn at once; longer imports draw the rest in steps of this size, one per frame. */
-export const REVIEW_ROWS_PER_FRAME = 100;
+/** A row's drawn height as its content suggests: padding and border, a line per player, the issues. */
+export function estimatedRowHeight(row: ImportRow, entryType: string): number {
+  const lines = entryType === 'team_name' ? 1 : Math.max(1, row.players.length);
+  return 13 + lines * 32 + (row.issues.length ? 26 : 0);
+}
 
-const nextFrame = (run: () => void): (() => void) => {
-  if (typeof requestAnimationFrame === 'function') {
-    const id = requestAnimationFrame(run);
-    return () => cancelAnimationFrame(id);
-  }
-  const id = setTimeout(run, 16);
-  return () => clearTimeout(id);
-};
+const windowHeight = (): number => (typeof window === 'undefined' ? 800 : window.innerHeight || 800);
 
 /** One line per import row: include box, players with their links, and the row's issues. */
 @Component({
   selector: 'app-import-review-table',
-  imports: [DbPlayerTagsComponent, ImportPlayerLinkCellComponent, TranslatePipe, ZelIcon],
+  imports: [
+    CdkVirtualForOf,
+    CdkVirtualScrollViewport,
+    DbPlayerTagsComponent,
+    ImportPlayerLinkCellComponent,
+    TranslatePipe,
+    ZelIcon,
+  ],
+  providers: [{ provide: VIRTUAL_SCROLL_STRATEGY, useFactory: () => new ReviewScrollStrategy('.import-row') }],
   host: { '[class.team-names]': "entryType() === 'team_name'" },
   template: `
     <div class="review-head" role="row">
@@ -68,8 +73,14 @@ const nextFrame = (run: () => void): (() => void) => {
         <span>{{ 'CHECK_IN-IMPORT_DIALOG-REVIEW_HEAD-LINK' | translate }}</span>
       }
     </div>
-    @for (row of shownRows(); track row.key) {
-      <div class="import-row" role="row" [class.excluded]="!row.include" [attr.data-row]="row.key">
+    <cdk-virtual-scroll-viewport class="review-rows" [style.height.px]="viewHeight()">
+      <div
+        *cdkVirtualFor="let row of rows(); trackBy: trackRow"
+        class="import-row"
+        role="row"
+        [class.excluded]="!row.include"
+        [attr.data-row]="row.key"
+      >
         <span class="include">
           <input
             type="checkbox"
@@ -124,14 +135,23 @@ const nextFrame = (run: () => void): (() => void) => {
           </div>
         }
       </div>
-    }
+    </cdk-virtual-scroll-viewport>
   `,
   styles: `
     :host {
       display: block;
-      max-height: 50vh;
-      overflow: auto;
       --review-columns: 32px minmax(0, 1fr) minmax(0, 1fr);
+    }
+    /* The head and the rows keep the same room for the scroll bar, so their columns line up. */
+    .review-head,
+    .review-rows {
+      scrollbar-gutter: stable;
+    }
+    .review-head {
+      overflow: hidden;
+    }
+    .review-rows {
+      display: block;
     }
     :host(.team-names) {
       --review-columns: 32px minmax(0, 1fr);
@@ -144,17 +164,11 @@ const nextFrame = (run: () => void): (() => void) => {
       padding: 6px 8px;
     }
     .review-head {
-      position: sticky;
-      top: 0;
-      z-index: 1;
       font-weight: bold;
       background: var(--background-bg-cards, #fff);
     }
     .import-row {
       border-top: 1px solid var(--border-border-default, #ddd);
-      /* Rows out of view are neither laid out nor painted: long imports stay quick. */
-      content-visibility: auto;
-      contain-intrinsic-size: auto 45px;
     }
     .excluded {
       opacity: 0.5;
@@ -210,27 +224,21 @@ export class ImportReviewTableComponent {
   readonly playerUnlinked = output<PlayerUnlinkedEvent>();
 
   protected readonly shownName = shownName;
-  /** How many rows are drawn: the first ones at once, the rest over the following frames. */
-  private readonly shownCount = signal(REVIEW_ROWS_PER_FRAME);
-  protected readonly shownRows = computed(() => this.rows().slice(0, this.shownCount()));
-  private cancelStep: (() => void) | undefined;
+  protected readonly trackRow = (_index: number, row: ImportRow): string => row.key;
+  private readonly scrolling = inject(VIRTUAL_SCROLL_STRATEGY) as ReviewScrollStrategy;
+  private readonly viewport = viewChild.required(CdkVirtualScrollViewport);
+  /** As tall as the rows, up to half the window; the rows scroll within it. */
+  protected readonly viewHeight = computed(() => Math.min(this.scrolling.height(), windowHeight() / 2));
 
   constructor() {
     effect(() => {
-      const total = this.rows().length;
-      untracked(() => this.drawUpTo(total));
+      const type = this.entryType();
+      this.scrolling.setHeights(this.rows().map((row) => estimatedRowHeight(row, type)));
     });
-    inject(DestroyRef).onDestroy(() => this.cancelStep?.());
-  }
-
-  private drawUpTo(total: number): void {
-    this.cancelStep?.();
-    this.cancelStep = undefined;
-    if (this.shownCount() >= total) return;
-    this.cancelStep = nextFrame(() => {
-      this.cancelStep = undefined;
-      this.shownCount.update((n) => n + REVIEW_ROWS_PER_FRAME);
-      this.drawUpTo(total);
+    // The viewport reads its own height again once the rows have changed it.
+    afterRenderEffect(() => {
+      this.viewHeight();
+      this.viewport().checkViewportSize();
     });
   }
 

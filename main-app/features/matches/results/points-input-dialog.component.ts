@@ -229,7 +229,15 @@ export class PointsInputDialogComponent {
   }
 }
 
-/** Opens the result dialog of a match. */
+/**
+ * Opens the result dialog of a match. It leaves without an exit animation: after Save the page
+ * behind it shows the court's next match in the next frame, with no fading panel above it.
+ */
 export function openPointsInputDialog(dialog: MatDialog, matchId: string): MatDialogRef<PointsInputDialogComponent> {
-  return dialog.open(PointsInputDialogComponent, { data: matchId, width: '828px', maxWidth: '95vw' });
+  return dialog.open(PointsInputDialogComponent, {
+    data: matchId,
+    width: '828px',
+    maxWidth: '95vw',
+    exitAnimationDuration: 0,
+  });
 }

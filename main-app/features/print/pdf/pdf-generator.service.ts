@@ -3,12 +3,20 @@ import { Injectable } from '@angular/core';
 
 import { AppLogger } from '@zel/engine';
 import { isDesktop, saveFile } from '../../../shell';
-import { renderPdf } from './pdf-generator';
+import { loadPdfMake, renderPdf } from './pdf-generator';
 import type { PdfDocument } from './pdf-model';
 
 @Injectable({ providedIn: 'root' })
 export class PdfGeneratorService {
   private readonly logger = AppLogger.get('PdfGeneratorService');
+
+  /**
+   * Starts loading the generator and its fonts, so that the first document is not kept waiting
+   * for them. A failed load is only logged: rendering loads again.
+   */
+  preload(): void {
+    loadPdfMake().catch((error: unknown) => this.logger.warn('Failed to preload the PDF generator', error));
+  }
 
   /**
    * Renders the document and opens it. In a browser the tab is opened at once, while the

@@ -1,5 +1,13 @@
 // The print dialog: document kind, discipline, stage, group and round, and the options of the list.
-import { ChangeDetectionStrategy, Component, DestroyRef, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  afterNextRender,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { FormControl, ReactiveFormsModule } from '@angular/forms';
 import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
@@ -22,6 +30,7 @@ import {
   type SelectOption,
 } from '../../../ui-kit';
 import { groupName, isEliminationStage, isMultiDisciplineTournament } from './print-data';
+import { PdfGeneratorService } from './pdf-generator.service';
 import { TournamentPrintService } from './tournament-print.service';
 
 export interface PrintDialogData {
@@ -233,6 +242,10 @@ export class PrintDialogComponent {
     ];
     inject(DestroyRef).onDestroy(() => subscriptions.forEach((s) => s.unsubscribe()));
     this.discipline.setValue(this.disciplines[0]?._id ?? null);
+    // The generator and its fonts load while the organiser picks the document, once the dialog
+    // is drawn: Generate then has only the document to render.
+    const pdf = inject(PdfGeneratorService);
+    afterNextRender(() => pdf.preload());
   }
 
   /** Generates the chosen document; the dialog stays open. */

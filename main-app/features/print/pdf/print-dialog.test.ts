@@ -8,6 +8,7 @@ import { loadTestEngine } from '../../../storage/testing/helpers';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
 import { PrintDialogOpener } from './print-dialog-opener';
 import { ALL_GROUPS, ALL_ROUNDS, PrintDialogComponent, PrintTab } from './print-dialog.component';
+import { PdfGeneratorService } from './pdf-generator.service';
 import { TournamentPrintService } from './tournament-print.service';
 import { stagePrintName } from './print-data';
 import { playMatches, twoDisciplines, twoTreeElimination } from './testing/print-fixtures';
@@ -21,6 +22,7 @@ describe('print dialog', () => {
   let fixture: Fixture;
   let printer: Record<'generateScoreSheets' | 'generateMatches' | 'generateStandings', ReturnType<typeof vi.fn>>;
   let close: ReturnType<typeof vi.fn>;
+  let preload: ReturnType<typeof vi.fn>;
 
   beforeEach(async () => {
     vi.spyOn(console, 'log').mockImplementation(() => undefined);
@@ -31,6 +33,7 @@ describe('print dialog', () => {
       generateStandings: vi.fn(async () => undefined),
     };
     close = vi.fn();
+    preload = vi.fn();
     TestBed.configureTestingModule({
       providers: [
         provideKitTesting(),
@@ -38,6 +41,7 @@ describe('print dialog', () => {
         { provide: MatDialogRef, useValue: { close } },
         { provide: TournamentService, useValue: { reader: fixture.reader, tournamentId: fixture.tournamentId } },
         { provide: TournamentPrintService, useValue: printer },
+        { provide: PdfGeneratorService, useValue: { preload } },
       ],
     });
     useKitTexts();
@@ -55,6 +59,12 @@ describe('print dialog', () => {
   }
 
   const trees = () => [...fixture.reader.groupsByStage(fixture.stageIds[0])].sort((a, b) => a.order - b.order);
+
+  it('starts loading the PDF generator once it is drawn, before anything is generated', async () => {
+    await open();
+    expect(preload).toHaveBeenCalledTimes(1);
+    expect(Object.values(printer).every((generate) => generate.mock.calls.length === 0)).toBe(true);
+  });
 
   it('starts on the first discipline and its first printable stage, all groups and rounds, only active on', async () => {
     const { dialog, shown } = await open();
@@ -199,6 +209,7 @@ describe('multi-discipline tournaments: the option decides, not the number of di
           { provide: MatDialogRef, useValue: { close: vi.fn() } },
           { provide: TournamentService, useValue: { reader: fixture.reader, tournamentId: fixture.tournamentId } },
           { provide: TournamentPrintService, useValue: {} },
+          { provide: PdfGeneratorService, useValue: { preload: vi.fn() } },
         ],
       });
       useKitTexts();
