@@ -2,6 +2,7 @@ import type { Routes } from '@angular/router';
 
 import { loadAccountRoutes, loadLoginRoutes } from '../features/account';
 import { loadScreenRoutes } from '../features/display';
+import { loadPlayerDbRoutes } from '../features/player-db';
 import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list';
 import { LoggedInGuard, appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
 import { NotMainTabPage } from './not-main-tab';
@@ -39,7 +40,7 @@ export const appRoutes: Routes = [
   },
   {
     path: 'player-db',
-    loadChildren: () => import('../features/player-db').then((m) => m.PLAYER_DB_ROUTES),
+    loadChildren: loadPlayerDbRoutes,
     canActivate: protectedRoute,
   },
   // Before the tournament id, which would match this segment too.

@@ -45,3 +45,10 @@ export {
   type ActiveMatchesSettings,
 } from './active/active-matches-settings.component';
 export { readLayout, writeLayout, type ActiveMatchesLayout } from './active/active-matches-layout';
+
+// The pages, loaded on first use from their own modules (see check-in's loaders).
+/** The courts page. */
+export const loadCourtsPage = () => import('./courts/courts.component').then((m) => m.CourtsComponent);
+/** The active matches page. */
+export const loadActiveMatchesPage = () =>
+  import('./active/active-matches.component').then((m) => m.ActiveMatchesComponent);

@@ -1,6 +1,8 @@
 import type { Routes } from '@angular/router';
 
+import { loadCheckInPage, loadEntriesPage, loadMessagesPage } from '../../check-in';
 import { loadManageDisplaysPage } from '../../display';
+import { loadActiveMatchesPage, loadCourtsPage } from '../../matches';
 import { expertSettingsGuard } from '../settings/expert-settings.guard';
 import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
@@ -13,21 +15,21 @@ export const TOURNAMENT_ROUTES: Routes = [
     children: [
       {
         path: 'entries',
-        loadComponent: () => import('../../check-in').then((m) => m.EntriesComponent),
+        loadComponent: loadEntriesPage,
         children: [
           // The bare address: the page goes on to the view of the tournament's state.
           { path: '', pathMatch: 'full', children: [] },
-          { path: 'pre-registration', loadComponent: () => import('../../check-in').then((m) => m.CheckInComponent) },
-          { path: 'check-in', loadComponent: () => import('../../check-in').then((m) => m.CheckInComponent) },
+          { path: 'pre-registration', loadComponent: loadCheckInPage },
+          { path: 'check-in', loadComponent: loadCheckInPage },
         ],
       },
       {
         path: 'courts',
-        loadComponent: () => import('../../matches').then((m) => m.CourtsComponent),
+        loadComponent: loadCourtsPage,
         canDeactivate: [courtsUnsavedChangesGuard],
       },
-      { path: 'messages', loadComponent: () => import('../../check-in').then((m) => m.MessagesComponent) },
-      { path: 'active', loadComponent: () => import('../../matches').then((m) => m.ActiveMatchesComponent) },
+      { path: 'messages', loadComponent: loadMessagesPage },
+      { path: 'active', loadComponent: loadActiveMatchesPage },
       { path: 'displays', loadComponent: loadManageDisplaysPage },
       {
         path: 'settings',
