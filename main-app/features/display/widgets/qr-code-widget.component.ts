@@ -25,7 +25,10 @@ export function qrColors(theme: DisplayTheme, color: unknown): { light: string; 
 
 /** A QR code of the text as SVG markup, without a quiet zone. */
 export async function qrCodeSvg(text: string, colors: { light: string; dark: string }): Promise<string> {
-  const { toString } = await import('qrcode');
+  // A CommonJS package: the app's bundle gives it only as the default export (its named functions
+  // are missing there), Node's loader both ways.
+  const loaded = await import('qrcode');
+  const { toString } = loaded.default ?? loaded;
   return toString(text.slice(0, QR_CONTENT_MAX_LENGTH), {
     type: 'svg',
     margin: 0,
