@@ -26,9 +26,11 @@ export function qrColors(theme: DisplayTheme, color: unknown): { light: string; 
 /** A QR code of the text as SVG markup, without a quiet zone. */
 export async function qrCodeSvg(text: string, colors: { light: string; dark: string }): Promise<string> {
   // A CommonJS package: the app's bundle gives it only as the default export (its named functions
-  // are missing there), Node's loader both ways.
-  const loaded = await import('qrcode');
-  const { toString } = loaded.default ?? loaded;
+  // are missing there), other loaders as named exports. A module namespace has no prototype, so a
+  // missing named export reads as undefined.
+  type QrCode = typeof import('qrcode');
+  const loaded: Partial<QrCode> & { default?: QrCode } = await import('qrcode');
+  const toString = loaded.toString ?? loaded.default!.toString;
   return toString(text.slice(0, QR_CONTENT_MAX_LENGTH), {
     type: 'svg',
     margin: 0,
