@@ -15,15 +15,15 @@ import { MatInputModule } from '@angular/material/input';
 import { MatMenuModule } from '@angular/material/menu';
 import { MatSelectModule } from '@angular/material/select';
 
-import { AppConfigService } from '../../../shell';
 import {
+  AppConfigService,
   newDisplayId,
   type DisplayAttachment,
   type DisplayGeneralConfig,
   type DisplayTheme,
   type ScreenConfig,
   type WidgetConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { ZelButton } from '../../../ui-kit';
 import { ResponsivePreviewComponent } from '../screen/responsive-preview.component';
 import { ScreenViewComponent } from '../screen/screen-view.component';

@@ -2,16 +2,17 @@ import { TestBed, type ComponentFixture } from '@angular/core/testing';
 import { MatDialog } from '@angular/material/dialog';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
+  AppConfigService,
+  provideDisplayConfig,
   DEFAULT_DARK_THEME,
   STANDARD_GRID,
   type DisplayTheme,
   type ScreenConfig,
   type WidgetConfig,
   type ZelDisplayConfig,
-} from '../../../shell/display-config';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+} from '../../../shell';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { WidgetRegistry } from '../screen/widget-registry';
 import type { WidgetDefinition } from '../widgets/widget-options';
 import { ConfirmDialogComponent } from './confirm-dialog.component';

@@ -1,8 +1,8 @@
 import type { Routes } from '@angular/router';
 
 import { loadManageDisplaysPage } from '../../display';
+import { courtsUnsavedChangesGuard } from '../../matches';
 import { expertSettingsGuard } from '../settings/expert-settings.guard';
-import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
 
 /** The pages inside one tournament, below its address. */
