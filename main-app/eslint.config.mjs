@@ -32,6 +32,7 @@ const FLOORS = {
 /** Arrows between features that stay forbidden, with the reason the error shows. */
 const NEVER = [
   ['player-db', 'check-in', 'shared player pieces live in players/, below both features'],
+  ['check-in', 'player-db', 'shared player pieces live in players/, below both features'],
   ['print', 'matches', 'printing is called by pages, never calls them'],
   ['print', 'stages', 'printing is called by pages, never calls them'],
   ['display', 'check-in', 'venue screens take names from players/'],
@@ -40,6 +41,7 @@ const NEVER = [
   ['account', 'check-in', 'sign-in knows no tournament page'],
   ['account', 'matches', 'sign-in knows no tournament page'],
   ['account', 'stages', 'sign-in knows no tournament page'],
+  ['matches', 'tournament-list', 'the match pages know no tournament list'],
 ];
 
 export default defineConfig(
