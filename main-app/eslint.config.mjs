@@ -113,5 +113,9 @@ export default defineConfig(
   {
     files: TEMPLATES,
     extends: [angular.configs.templateRecommended],
+    rules: {
+      // $any() switches the strict template check off; narrow the type with @let or a typed computed.
+      '@angular-eslint/template/no-any': 'error',
+    },
   },
 );

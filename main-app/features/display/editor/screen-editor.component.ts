@@ -148,13 +148,14 @@ const MAX_FONT_SIZE = 500;
         <mat-form-field class="font-size" subscriptSizing="dynamic">
           <mat-label>Fontsize</mat-label>
           <input
+            #fontSizeInput
             matInput
             data-testid="editor-font-size"
             type="number"
             min="1"
             [max]="maxFontSize"
             [value]="selectedScreen()?.fontSize ?? ''"
-            (input)="setFontSize($any($event.target).value)"
+            (input)="setFontSize(fontSizeInput.value)"
           />
           <span matTextSuffix>px</span>
         </mat-form-field>

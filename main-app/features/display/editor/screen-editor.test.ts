@@ -144,6 +144,30 @@ describe('screen editor: taking inputs', () => {
   });
 });
 
+describe('screen editor: font size', () => {
+  const typeFontSize = async (text: string) => {
+    const field = (fixture.nativeElement as HTMLElement).querySelector<HTMLInputElement>(
+      '[data-testid="editor-font-size"]',
+    )!;
+    field.value = text;
+    field.dispatchEvent(new Event('input'));
+    await fixture.whenStable();
+  };
+
+  it.each([
+    ['takes a size in range', '31', 31],
+    ['takes the largest size', '500', 500],
+    ['ignores an empty field', '', 20],
+    ['ignores zero', '0', 20],
+    ['ignores a size above the largest', '501', 20],
+  ])('font size field: %s', async (_, text, expected) => {
+    await give([screen('a'), screen('b')]);
+    await typeFontSize(text);
+    expect(editor.selectedScreen()?.fontSize).toBe(expected);
+    expect(editor.screensCopy()?.find((s) => s._id === 'b')?.fontSize).toBe(20);
+  });
+});
+
 describe('screen editor: widgets', () => {
   const textDefinition: WidgetDefinition = {
     id: 'text',
