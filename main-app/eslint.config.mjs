@@ -74,8 +74,8 @@ export default defineConfig(
         {
           default: 'disallow',
           message:
-            '{{ from.element.types.[0] }} may not import this file of {{ to.element.types.[0] }} ({{ to.element.fileInternalPath }}): ' +
-            'only a lower floor, through its index.ts (test files also through testing/index.ts)',
+            '{{ from.element.types.[0] }} may not import {{ to.element.types.[0] }} file {{ to.element.fileInternalPath }}: ' +
+            'a folder imports only the floors it may use (eslint.config.mjs), each through its index.ts (test files also through testing/index.ts)',
           policies: [
             ...Object.entries(FLOORS).flatMap(([from, to]) =>
               to.length === 0
