@@ -46,7 +46,7 @@ APP_SOURCES := $(shell find $(APP) -path $(APP)/node_modules -prune -o -path $(A
   -name '*.test.ts' -prune -o -type f -print 2>/dev/null) $(FACADE_SOURCES) \
   $(shell find $(ROOT)/shared-assets $(ROOT)/i18n -type f -not -name 'zel-*-config.json' 2>/dev/null)
 
-.PHONY: help deps check build build-tests engine engine-module app host run run-app test lint bench clean test-support
+.PHONY: help deps check build build-tests engine engine-module app host run run-app test lint bench clean test-support e2e-pages
 
 help:
 	@echo "make run    install what is missing, build, start the application"
@@ -131,6 +131,10 @@ $(HARNESS): $(ENGINE)/dist/index.mjs $(APP_SOURCES) $(APP)/node_modules/.install
 
 test-support: $(HARNESS)
 
+# The browser tests' pages of our own (build/e2e-pages/); the script builds those whose sources changed.
+e2e-pages: $(ENGINE)/dist/index.mjs $(APP)/node_modules/.install-stamp
+	@cd $(APP) && node scripts/e2e-pages.mjs
+
 # ---- desktop host ------------------------------------------------------------
 # The program for `make run`; its test binary only for `make test`.
 HOST_SOURCES := $(shell find $(ROOT)/host -path $(ROOT)/host/build -prune -o -type f -print 2>/dev/null)
@@ -150,7 +154,7 @@ host: $(HOSTBUILD)/.built
 # What `make run` starts: the WebAssembly module, the app, the host program, the
 # local service. `make test` adds the native engine, every test binary and the test page.
 build: deps engine-module app host
-build-tests: build $(NATIVE)/.built $(WASM)/.built $(HOSTBUILD)/.tests-built $(HARNESS)
+build-tests: build $(NATIVE)/.built $(WASM)/.built $(HOSTBUILD)/.tests-built $(HARNESS) e2e-pages
 
 # ---- run ---------------------------------------------------------------------
 # The app runs with the local service beside it (127.0.0.1:4310, data on disk);

@@ -1,4 +1,8 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
+
+// The cores this run may use: ZEL_TEST_CORES from scripts/test-all.sh, else those of the process.
+const cores = Number(process.env['ZEL_TEST_CORES']) || availableParallelism();
 
 export default defineConfig({
   test: {
@@ -7,7 +11,8 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    // One file at a time: the tests start services and child processes of their own.
-    fileParallelism: false,
+    // Every file starts its services and child processes on free ports and in folders of its own:
+    // files run side by side, one per core.
+    maxWorkers: cores,
   },
 });

@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { io as connect } from 'socket.io-client';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it, vi } from 'vitest';
 
 import { userDatabaseName } from '../src/couch.mjs';
 import { identityCall, signIn, CLIENT_ID } from './helpers.mjs';
@@ -54,9 +54,15 @@ describe('on disk', () => {
       UserAttributes: [{ Name: 'email', Value: 'ana@example.org' }],
     });
     expect(signUp.status).toBe(200);
-    await new Promise((r) => setTimeout(r, 100));
-    const code = /verification code for ana@example.org: (\d{6})/.exec(first.output())?.[1];
-    expect(code).toBeDefined();
+    // The code is in the log, once the process has written it.
+    const code = await vi.waitFor(
+      () => {
+        const found = /verification code for ana@example.org: (\d{6})/.exec(first.output())?.[1];
+        if (!found) throw new Error('No verification code for ana@example.org in the log yet');
+        return found;
+      },
+      { timeout: 30_000, interval: 20 },
+    );
     expect(first.output()).not.toContain('secret-pass-1');
     expect(
       (

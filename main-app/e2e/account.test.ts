@@ -165,7 +165,7 @@ describe('account and publishing', () => {
           await publicPage.goto(`${service.url}/results/table_soccer/club_night!`);
           return publicPage.locator('h2').allInnerTexts();
         },
-        { timeout: 60_000, interval: 1000 },
+        { interval: 1000 },
       )
       .toContain('Friday Cup');
     expect(await publicPage.locator('h1').innerText()).toBe('Club Night!');
@@ -219,7 +219,7 @@ describe('account and publishing', () => {
     await screenshots(page, 'mat-dialog-container', 'account-join-dialog');
     await dialog.locator('.consent-box').check();
     await button('app-join-organization-dialog zel-button.confirm').click();
-    await card.locator('.member-tag').waitFor({ timeout: 30_000 });
+    await card.locator('.member-tag').waitFor();
     await screenshots(page, 'app-organizations', 'account-organizations');
     await page.goto(session.baseUrl + '/account/info');
     await screenshots(page, 'app-account', 'account-info');
@@ -276,7 +276,7 @@ describe('account and publishing', () => {
     await dialog.locator('zel-textarea[formcontrolname="description"] textarea').fill('Account pages checked');
     await expect.poll(() => dialog.locator('zel-button.send').innerText()).toBe('Send report');
     await dialog.locator('zel-button.send button').click();
-    await dialog.locator('p.outcome').waitFor({ timeout: 30_000 });
+    await dialog.locator('p.outcome').waitFor();
     const [report] = await service.control<Array<{ fileBase64: string | null; fields: object }>>('reports');
     const files = unzipSync(Buffer.from(report.fileBase64 ?? '', 'base64'));
     const text =

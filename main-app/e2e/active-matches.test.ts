@@ -64,7 +64,7 @@ describe('active matches in Chromium', () => {
     await session?.close();
   });
 
-  it('runs the whole tournament from the court rows', { timeout: 240_000 }, async () => {
+  it('runs the whole tournament from the court rows', async () => {
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
     // the page's clock runs on its own but can jump ahead for the long-match view
@@ -76,11 +76,11 @@ describe('active matches in Chromium', () => {
     await expect.poll(() => page.getByTestId('court-row').count()).toBe(COURTS);
     await page.getByTestId('courts-save').locator('button').click();
     await expect
-      .poll(() => storedLog(page, 'zel-database-anonymous', T, true).then((rows) => rows.length), { timeout: 10_000 })
+      .poll(() => storedLog(page, 'zel-database-anonymous', T, true).then((rows) => rows.length))
       .toBeGreaterThan(log.length);
     await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/active`);
     await page.getByTestId('start-all').click();
-    await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
+    await expect.poll(() => page.getByTestId('court-row').count()).toBe(COURTS);
     await page.getByTestId('start-all').waitFor({ state: 'detached' });
 
     // the first round's matches are announced at once
@@ -129,9 +129,7 @@ describe('active matches in Chromium', () => {
         // a match of the second round runs long: well beyond the average of the first round
         await page.clock.fastForward('20:00');
         await expect
-          .poll(() => enter.getByTestId('time').evaluate((cell) => cell.style.getPropertyValue('--long-match-alpha')), {
-            timeout: 10_000,
-          })
+          .poll(() => enter.getByTestId('time').evaluate((cell) => cell.style.getPropertyValue('--long-match-alpha')))
           .toBe('0.4');
         await page.screenshot({ path: join(SCREENSHOTS, 'active-matches-long-match.png') });
       }
@@ -144,17 +142,15 @@ describe('active matches in Chromium', () => {
       if (!reloaded) {
         reloaded = true;
         // the court row may show its next match before the played list has taken the result
-        await expect.poll(async () => (await shownCourtsAndResults(page)).previous.length, { timeout: 10_000 }).toBe(1);
+        await expect.poll(async () => (await shownCourtsAndResults(page)).previous.length).toBe(1);
         const shown = await shownCourtsAndResults(page);
         await page.reload();
-        await expect.poll(() => page.getByTestId('court-row').count(), { timeout: 20_000 }).toBe(COURTS);
+        await expect.poll(() => page.getByTestId('court-row').count()).toBe(COURTS);
         await expect
-          .poll(async () => (await shownCourtsAndResults(page)).courts.join('|'), { timeout: 10_000 })
+          .poll(async () => (await shownCourtsAndResults(page)).courts.join('|'))
           .toBe(shown.courts.join('|'));
         // the played matches are listed once the reloaded page has read them
-        await expect
-          .poll(async () => (await shownCourtsAndResults(page)).previous, { timeout: 10_000 })
-          .toEqual(shown.previous);
+        await expect.poll(async () => (await shownCourtsAndResults(page)).previous).toEqual(shown.previous);
       }
     }
 

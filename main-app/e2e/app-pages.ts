@@ -32,7 +32,7 @@ export async function enterResult(page: Page): Promise<void> {
     await left.nth(i).focus();
     await page.keyboard.press('Enter');
   }
-  await expect.poll(() => dialog.getByTestId('running-result').innerText(), { timeout: 10_000 }).not.toContain('-');
+  await expect.poll(() => dialog.getByTestId('running-result').innerText()).not.toContain('-');
   await dialog.getByTestId('save').locator('button').click();
   await dialog.waitFor({ state: 'detached' });
 }
@@ -48,6 +48,42 @@ export async function screenshots(page: Page, selector: string, name: string): P
   }
   await page.evaluate(() => document.documentElement.classList.remove('zel-dark'));
 }
+
+/** Resolves once the page has painted two more frames: what changed before (a theme, a canvas drawn on the next frame) is on screen. */
+export const painted = (page: Page) =>
+  page.evaluate(
+    () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))),
+  );
+
+export interface StoredLogEntry {
+  level: string;
+  message: string;
+  loggerName?: string;
+}
+
+/**
+ * Every entry the app's log store has written to its database so far (it writes them in order,
+ * a batch a second). Until the app has made the database there is nothing to read: opening it
+ * here first would make an empty one the app's store then never upgrades.
+ */
+export const storedAppLogs = (page: Page) =>
+  page.evaluate(async () =>
+    (await indexedDB.databases()).every((db) => db.name !== 'zel-logs')
+      ? []
+      : new Promise<StoredLogEntry[]>((resolve, reject) => {
+          const open = indexedDB.open('zel-logs');
+          open.onerror = () => reject(open.error);
+          open.onsuccess = () => {
+            const db = open.result;
+            const all = db.transaction('logs').objectStore('logs').getAll();
+            all.onsuccess = () => {
+              db.close();
+              resolve(all.result as StoredLogEntry[]);
+            };
+            all.onerror = () => reject(all.error);
+          };
+        }),
+  );
 
 /** The contrast ratio (as WCAG reckons it) between an element's text colour and its own background colour. */
 export const contrast = (locator: Locator) =>

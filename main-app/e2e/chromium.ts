@@ -8,21 +8,12 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
+import { BROWSER_WAIT_MS, CHROMIUM_FLAGS } from './workers';
 
 export const HARNESS_ROOT =
   process.env['ZEL_HARNESS_ROOT'] ?? join(import.meta.dirname, '..', '..', 'build', 'test-support', 'browser');
 
-const FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--remote-debugging-port=0',
-];
+const FLAGS = [...CHROMIUM_FLAGS, '--remote-debugging-port=0'];
 
 export interface OwnBrowser {
   browser: Browser;
@@ -46,7 +37,10 @@ export async function launchChromium(profileDir: string): Promise<OwnBrowser> {
   );
   const endpoint = await new Promise<string>((resolve, reject) => {
     let text = '';
-    const timer = setTimeout(() => reject(new Error('Chromium did not start: ' + text)), 30_000);
+    const timer = setTimeout(
+      () => reject(new Error(`Chromium did not start within ${BROWSER_WAIT_MS / 1000} s: ${text}`)),
+      BROWSER_WAIT_MS,
+    );
     child.stderr!.on('data', (chunk: Buffer) => {
       text += chunk.toString();
       const match = /DevTools listening on (ws:\/\/\S+)/.exec(text);
@@ -58,7 +52,8 @@ export async function launchChromium(profileDir: string): Promise<OwnBrowser> {
     child.on('exit', (code) => reject(new Error(`Chromium exited with ${code}: ${text}`)));
   });
   child.stderr!.resume();
-  const browser = await chromium.connectOverCDP(endpoint);
+  const browser = await chromium.connectOverCDP(endpoint, { timeout: BROWSER_WAIT_MS });
+  browser.contexts()[0].setDefaultTimeout(BROWSER_WAIT_MS);
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
   return {
     browser,

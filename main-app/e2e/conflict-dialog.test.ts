@@ -93,7 +93,7 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     await page.reload();
     await page.getByTestId('courts-save').waitFor();
     // The save's last batch is written back while the reloaded tournament opens.
-    await expect.poll(() => courtRows().count(), { timeout: 10_000 }).toBe(initialCourts + 8);
+    await expect.poll(() => courtRows().count()).toBe(initialCourts + 8);
     const numbers = await page.locator('[data-testid="court-row"] .number').allInnerTexts();
     expect(numbers.map(Number)).toEqual(Array.from({ length: initialCourts + 8 }, (_, i) => i + 1));
     await expect.poll(() => storedRows()).toBeGreaterThan(before);
@@ -154,20 +154,17 @@ describe('courts page and conflict dialog in Chromium with the local service', (
 
     // The tournament opened on the other branch: the courts of the replaced save are gone.
     await courtsPage();
-    await expect.poll(() => courtRows().count(), { timeout: 10_000 }).toBe(initialCourts);
+    await expect.poll(() => courtRows().count()).toBe(initialCourts);
     await expect
-      .poll(
-        async () => {
-          const rows = await service.control<Array<{ internalId: string; sync: { deleted: number } }>>('rows', {
-            userId,
-            sport: 'table_soccer',
-            tournamentId,
-          });
-          const state = (id: string) => rows.find((r) => r.internalId === id)?.sync.deleted;
-          return [state(FORK_ID), state(replaced)];
-        },
-        { timeout: 30_000 },
-      )
+      .poll(async () => {
+        const rows = await service.control<Array<{ internalId: string; sync: { deleted: number } }>>('rows', {
+          userId,
+          sport: 'table_soccer',
+          tournamentId,
+        });
+        const state = (id: string) => rows.find((r) => r.internalId === id)?.sync.deleted;
+        return [state(FORK_ID), state(replaced)];
+      })
       .toEqual([0, 1]);
   });
 });

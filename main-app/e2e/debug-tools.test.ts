@@ -1,7 +1,7 @@
 // The debug dialogs over a seeded swiss tournament in Chromium: every tab (the pairing graph
 // drawn with WebGL), playing all open matches, a reset to an earlier version that survives a
 // reload, and a deleted tournament restored from the list's debug dialog.
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -11,7 +11,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
-import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+import { painted } from './app-pages';
+import { BROWSER_WAIT_MS } from './workers';
+// @ts-expect-error plain ES module without types
+import { pageDir } from '../scripts/e2e-pages.mjs';
 
 const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
@@ -25,7 +28,6 @@ interface PageState {
 }
 
 describe('debug dialogs in Chromium', () => {
-  let dir: string;
   let profile: string;
   let server: Server;
   let context: BrowserContext;
@@ -33,21 +35,8 @@ describe('debug dialogs in Chromium', () => {
 
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
-    dir = mkdtempSync(join(tmpdir(), 'zel-debug-page-'));
     profile = mkdtempSync(join(tmpdir(), 'zel-debug-profile-'));
-    await bundleTestPage({ entry: join(APP, 'e2e', 'pages', 'debug-page.ts'), outfile: join(dir, 'page.js') });
-    copyEngineWasm(dir);
-    copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
-    // The kit's theme (Material's prebuilt light theme is enough for the dialog).
-    copyFileSync(
-      join(APP, 'node_modules', '@angular', 'material', 'prebuilt-themes', 'azure-blue.css'),
-      join(dir, 'theme.css'),
-    );
-    writeFileSync(
-      join(dir, 'index.html'),
-      '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/theme.css"></head><body><script type="module" src="/page.js"></script></body></html>',
-    );
-    server = await startServer(dir, 0);
+    server = await startServer(pageDir('debug'), 0);
     base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
     context = await chromium.launchPersistentContext(profile, {
       executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
@@ -57,11 +46,11 @@ describe('debug dialogs in Chromium', () => {
       timezoneId: 'UTC',
       viewport: { width: 1400, height: 900 },
     });
+    context.setDefaultTimeout(BROWSER_WAIT_MS);
   });
   afterAll(async () => {
     await context?.close();
     if (server) await new Promise((r) => server.close(r));
-    rmSync(dir, { recursive: true, force: true });
     rmSync(profile, { recursive: true, force: true });
   });
 
@@ -72,7 +61,7 @@ describe('debug dialogs in Chromium', () => {
       if (m.type() === 'error' || /ERROR/.test(m.text())) console.error('page console:', m.text());
     });
     await page.goto(base + '/');
-    await page.waitForFunction(() => window.__debugPage || window.__debugPageError, undefined, { timeout: 30_000 });
+    await page.waitForFunction(() => window.__debugPage || window.__debugPageError, undefined);
     const failed = await page.evaluate(() => window.__debugPageError);
     if (failed) throw new Error(failed);
     return page;
@@ -109,12 +98,12 @@ describe('debug dialogs in Chromium', () => {
     await shot(page, 'debug-swiss-table');
     await dialog(page).locator('button.view-graph').click();
     await dialog(page).locator('.graph canvas').first().waitFor();
-    await page.waitForTimeout(500);
+    await painted(page);
     await shot(page, 'debug-swiss-graph');
 
     await tab(page, 'Statistics');
     // the matrix is drawn after the tab opens
-    await expect.poll(() => dialog(page).locator('tbody tr').count(), { timeout: 10_000 }).toBe(8);
+    await expect.poll(() => dialog(page).locator('tbody tr').count()).toBe(8);
     await shot(page, 'debug-statistics');
 
     await tab(page, 'Transactions');

@@ -78,12 +78,12 @@ describe('display windows in Chromium', () => {
     await master.goto(session.baseUrl + '/');
     await master.getByTestId('new-tournament').waitFor();
     await storeLogInApp(master, 'zel-database-anonymous', log);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
   });
 
-  it('shows the logo on a display opened before any tournament', { timeout: 60_000 }, async () => {
+  it('shows the logo on a display opened before any tournament', async () => {
     const display = await session.context.newPage();
     await display.goto(session.baseUrl + '/display');
     await display.locator('[data-widget-type="image"] img').first().waitFor();
@@ -91,7 +91,7 @@ describe('display windows in Chromium', () => {
     await display.close();
   });
 
-  it('follows results, reloads and the operator text from a running tournament', { timeout: 180_000 }, async () => {
+  it('follows results, reloads and the operator text from a running tournament', async () => {
     const errors: string[] = [];
     master.on('pageerror', (error) => errors.push(error.message));
     await master.goto(`${session.baseUrl}/${encodeURIComponent(T)}/displays`);
@@ -113,10 +113,10 @@ describe('display windows in Chromium', () => {
     await master.getByRole('option', { name: 'Matches + Standings', exact: true }).click();
     const rows = display.locator('display-app-current-match-row');
     const playing = () => rows.filter({ has: display.locator('.teams-cell') }).count();
-    await expect.poll(playing, { timeout: 20_000 }).toBe(COURTS);
+    await expect.poll(playing).toBe(COURTS);
     // the standings of both disciplines, eight players each
     const standings = display.locator('display-app-standings-table tbody tr');
-    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(16);
+    await expect.poll(() => standings.count()).toBe(16);
     // the table is drawn in the screen's theme, whatever the app's own mode
     for (const dark of [false, true]) {
       await display.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
@@ -135,32 +135,30 @@ describe('display windows in Chromium', () => {
       await display.locator(widget).first().waitFor();
       if (file) await screenshots(display, 'display-app-screen-view', file);
     }
-    await expect.poll(() => standings.count(), { timeout: 20_000 }).toBe(16);
+    await expect.poll(() => standings.count()).toBe(16);
 
     // a result on the active-matches page reaches the display: the row empties, the standings change
     const pointsBefore = await standings.allInnerTexts();
     await navigateInApp(master, `/${encodeURIComponent(T)}/active`);
     await master.getByTestId('enter-result').first().locator('button').click();
     await enterResult(master);
-    await expect.poll(playing, { timeout: 20_000 }).toBe(COURTS - 1);
-    await expect.poll(() => standings.allInnerTexts(), { timeout: 20_000 }).not.toEqual(pointsBefore);
+    await expect.poll(playing).toBe(COURTS - 1);
+    await expect.poll(() => standings.allInnerTexts()).not.toEqual(pointsBefore);
 
     // a reload shows the same screen without the operator
     await display.reload();
-    await expect.poll(playing, { timeout: 20_000 }).toBe(COURTS - 1);
+    await expect.poll(playing).toBe(COURTS - 1);
     expect(await display.locator('display-app-standings-table').count()).toBe(1);
 
     // a user text typed on the panel reaches every user-text widget
     await navigateInApp(master, `/${encodeURIComponent(T)}/displays`);
     await master.locator('[data-control="_global-globalUserText"] textarea').fill('Final at **eight**');
-    await expect
-      .poll(() => display.locator('display-app-user-text-widget strong').allInnerTexts(), { timeout: 20_000 })
-      .toEqual(['eight']);
+    await expect.poll(() => display.locator('display-app-user-text-widget strong').allInnerTexts()).toEqual(['eight']);
     await screenshots(master, 'body', 'displays-page');
 
     // leaving the tournament shows "default"
     await navigateInApp(master, '/list');
-    await expect.poll(() => rows.count(), { timeout: 20_000 }).toBe(0);
+    await expect.poll(() => rows.count()).toBe(0);
     await display.locator('[data-widget-type="image"]').first().waitFor();
     expect(errors).toEqual([]);
   });

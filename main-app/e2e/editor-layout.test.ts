@@ -1,29 +1,12 @@
 // The display editor's grid in Chromium: in edit mode every widget covers exactly the rectangle
 // it covers on a display, at every preview size, and a drag or resize in a 4K preview scaled
 // into a small box lands on the cells under the pointer, through a full-screen widget above it.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { bundleGlobalStyles, bundleTestPage } from '../scripts/test-page.mjs';
+// @ts-expect-error plain ES module without types
+import { pageDir } from '../scripts/e2e-pages.mjs';
 import { openSession, type E2eSession } from './browser';
-
-const APP = join(import.meta.dirname, '..');
-
-async function buildPage(dir: string): Promise<void> {
-  await bundleTestPage({
-    entry: join(APP, 'e2e', 'pages', 'editor-layout-page.ts'),
-    outfile: join(dir, 'page.js'),
-    jit: true,
-  });
-  await bundleGlobalStyles(dir);
-  writeFileSync(
-    join(dir, 'index.html'),
-    '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"><style>html, body { height: auto; overflow: visible; margin: 0; }</style></head><body><zel-editor-layout-page></zel-editor-layout-page><script type="module" src="/page.js"></script></body></html>',
-  );
-}
 
 type Box = { x: number; y: number; width: number; height: number };
 
@@ -46,54 +29,44 @@ function rectangles(page: Page, view: string, selector: string): Promise<Record<
 }
 
 describe('display editor grid in Chromium', () => {
-  let dir: string;
   let session: E2eSession;
   let page: Page;
   const errors: string[] = [];
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'zel-editor-layout-'));
-    await buildPage(dir);
-    session = await openSession({ root: dir });
+    session = await openSession({ root: pageDir('editor-layout') });
     page = await session.context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewportSize({ width: 1280, height: 900 });
-    // the page's bundle is large: its load event can take long on a loaded machine
     await page.goto(session.baseUrl + '/', { waitUntil: 'commit' });
     await page.waitForFunction(
       () =>
         window.__editorLayoutError ||
         document.querySelectorAll('[data-testid="preview"] .grid-stack-item').length === 6,
-      undefined,
-      { timeout: 300_000 },
     );
     const failed = await page.evaluate(() => window.__editorLayoutError);
     if (failed) throw new Error(failed);
-  }, 900_000);
+  });
   afterAll(async () => {
     await session?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   it.each([
     ['720p', 1280, 720],
     ['1080p', 1920, 1080],
     ['4K', 3840, 2160],
-  ])('puts every widget on its display rectangle at %s', { timeout: 60_000 }, async (_, width, height) => {
+  ])('puts every widget on its display rectangle at %s', async (_, width, height) => {
     await page.evaluate(([w, h]) => window.editorLayout!.setSize(w, h), [width, height] as const);
     const expected = async () => rectangles(page, 'display-view', '.grid-item');
     const actual = async () => rectangles(page, 'edit-view', '.grid-stack-item-content');
     // the edit grids follow the new size once they have measured it
     await expect
-      .poll(
-        async () => {
-          const [want, got] = [await expected(), await actual()];
-          return Object.keys(want).every((id) =>
-            (['x', 'y', 'width', 'height'] as const).every((k) => Math.abs(want[id][k] - got[id]?.[k]) <= 0.5),
-          );
-        },
-        { timeout: 20_000 },
-      )
+      .poll(async () => {
+        const [want, got] = [await expected(), await actual()];
+        return Object.keys(want).every((id) =>
+          (['x', 'y', 'width', 'height'] as const).every((k) => Math.abs(want[id][k] - got[id]?.[k]) <= 0.5),
+        );
+      })
       .toBe(true);
     const want = await expected();
     expect(Object.keys(want).sort()).toEqual(['corner', 'left', 'middle', 'right', 'snow', 'top']);
@@ -101,39 +74,34 @@ describe('display editor grid in Chromium', () => {
     expect(errors).toEqual([]);
   });
 
-  it(
-    'moves and resizes by whole cells under the pointer in a 4K preview below half scale',
-    { timeout: 60_000 },
-    async () => {
-      const preview = page.getByTestId('preview');
-      await preview.scrollIntoViewIfNeeded();
-      const grid = await preview.locator('[data-testid="screen-grid"]').boundingBox();
-      const scale = grid!.width / 3840;
-      expect(scale).toBeLessThan(0.5);
-      const column = ((3840 - 64 + 24) / 24) * scale;
-      const row = ((2160 - 16 + 24) / 14) * scale;
-      const item = preview.locator('.grid-stack-item[data-widget-id="left"]');
-      // the handle of a layer-1 widget is reached through the full-screen snow on layer 3
-      const handle = await item.getByTestId('widget-drag-handle').boundingBox();
-      const start = { x: handle!.x + handle!.width / 2, y: handle!.y + handle!.height / 2 };
-      await page.mouse.move(start.x, start.y);
-      await page.mouse.down();
-      for (let i = 1; i <= 10; i++)
-        await page.mouse.move(start.x + (4 * column * i) / 10, start.y + (3 * row * i) / 10);
-      await page.mouse.up();
-      const left = async () =>
-        (await page.evaluate(() => window.editorLayout!.dragWidgets())).find((w) => w._id === 'left')!;
-      await expect.poll(async () => [(await left()).x, (await left()).y], { timeout: 10_000 }).toEqual([7, 7]);
+  it('moves and resizes by whole cells under the pointer in a 4K preview below half scale', async () => {
+    const preview = page.getByTestId('preview');
+    await preview.scrollIntoViewIfNeeded();
+    const grid = await preview.locator('[data-testid="screen-grid"]').boundingBox();
+    const scale = grid!.width / 3840;
+    expect(scale).toBeLessThan(0.5);
+    const column = ((3840 - 64 + 24) / 24) * scale;
+    const row = ((2160 - 16 + 24) / 14) * scale;
+    const item = preview.locator('.grid-stack-item[data-widget-id="left"]');
+    // the handle of a layer-1 widget is reached through the full-screen snow on layer 3
+    const handle = await item.getByTestId('widget-drag-handle').boundingBox();
+    const start = { x: handle!.x + handle!.width / 2, y: handle!.y + handle!.height / 2 };
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 10; i++) await page.mouse.move(start.x + (4 * column * i) / 10, start.y + (3 * row * i) / 10);
+    await page.mouse.up();
+    const left = async () =>
+      (await page.evaluate(() => window.editorLayout!.dragWidgets())).find((w) => w._id === 'left')!;
+    await expect.poll(async () => [(await left()).x, (await left()).y]).toEqual([7, 7]);
 
-      const corner = await item.locator('.ui-resizable-se').boundingBox();
-      const from = { x: corner!.x + corner!.width / 2, y: corner!.y + corner!.height / 2 };
-      await page.mouse.move(from.x, from.y);
-      await page.mouse.down();
-      for (let i = 1; i <= 10; i++) await page.mouse.move(from.x + (2 * column * i) / 10, from.y + (row * i) / 10);
-      await page.mouse.up();
-      await expect.poll(async () => [(await left()).cols, (await left()).rows], { timeout: 10_000 }).toEqual([9, 6]);
-      expect([(await left()).x, (await left()).y]).toEqual([7, 7]);
-      expect(errors).toEqual([]);
-    },
-  );
+    const corner = await item.locator('.ui-resizable-se').boundingBox();
+    const from = { x: corner!.x + corner!.width / 2, y: corner!.y + corner!.height / 2 };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 10; i++) await page.mouse.move(from.x + (2 * column * i) / 10, from.y + (row * i) / 10);
+    await page.mouse.up();
+    await expect.poll(async () => [(await left()).cols, (await left()).rows]).toEqual([9, 6]);
+    expect([(await left()).x, (await left()).y]).toEqual([7, 7]);
+    expect(errors).toEqual([]);
+  });
 });

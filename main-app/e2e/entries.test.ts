@@ -104,12 +104,10 @@ async function typeAndEnter(page: Page, text: string, expected: string | RegExp)
   await input.fill('');
   await input.pressSequentially(text);
   await expect
-    .poll(
-      () =>
-        activeRow(page)
-          .innerText()
-          .catch(() => ''),
-      { timeout: 10_000 },
+    .poll(() =>
+      activeRow(page)
+        .innerText()
+        .catch(() => ''),
     )
     .toMatch(expected);
   await input.press('Enter');
@@ -161,125 +159,119 @@ describe('the entries page in Chromium with the local service', () => {
     await signIn(page, session.baseUrl, USER);
     database = await userDatabase(page);
     await storeLogInApp(page, database, [...singles, ...doubles, ...menu]);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
   });
 
-  it(
-    'imports 64 players, checks 63 in by keyboard with a reload, adds a walk-in and starts the discipline',
-    { timeout: 600_000 },
-    async () => {
-      // the bare entries address of a tournament in pre-registration opens the pre-registration view
-      await page.goto(`${session.baseUrl}/${encodeURIComponent(SINGLES)}/entries`);
-      await page.waitForURL(/\/entries\/pre-registration$/, { timeout: 20_000 });
-      await page.getByTestId('pre-registration-bar').waitFor();
+  it('imports 64 players, checks 63 in by keyboard with a reload, adds a walk-in and starts the discipline', async () => {
+    // the bare entries address of a tournament in pre-registration opens the pre-registration view
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(SINGLES)}/entries`);
+    await page.waitForURL(/\/entries\/pre-registration$/);
+    await page.getByTestId('pre-registration-bar').waitFor();
 
-      // the import: a Latin-1 file with semicolons and the header Name;Verein
-      const file = makeEntryCsv({ players: PLAYERS, encoding: 'latin1', delimiter: ';', header: ['Name', 'Verein'] });
-      const players = file.players as FixturePlayer[];
-      await page.getByTestId('import-entries').locator('button').click();
-      const dialog = page.locator('app-import-entries-dialog');
-      await dialog.waitFor();
-      await dialog.getByTestId('import-tab-csv').click();
-      await dialog
-        .getByTestId('import-file-input')
-        .setInputFiles({ name: 'entries.csv', mimeType: 'text/csv', buffer: file.bytes });
-      await dialog.locator('app-csv-column-mapping').waitFor();
-      await expect.poll(() => dialog.getByTestId('mapping-header').isChecked()).toBe(true);
-      await expect.poll(() => dialog.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
-      await expect.poll(() => dialog.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
-      const next = dialog.locator('[data-testid="import-next"] button');
-      await next.click();
-      await expect.poll(() => dialog.locator('app-import-review-table .import-row').count()).toBe(PLAYERS);
-      await expect.poll(() => dialog.locator('app-import-review-table .issue-text').count()).toBe(0);
-      await next.click();
-      await dialog.waitFor({ state: 'detached' });
-      await expect.poll(() => listRows(page, 'pre-registration').count(), { timeout: 20_000 }).toBe(PLAYERS);
-      await expect.poll(() => listCount(page, 'pre-registration')).toBe(`${PLAYERS} + 0`);
-      // the names follow the rows as the entries arrive
-      await expect
-        .poll(async () => [...(await rowNames(listRows(page, 'pre-registration')))].sort())
-        .toEqual(players.map((p) => p.name).sort());
+    // the import: a Latin-1 file with semicolons and the header Name;Verein
+    const file = makeEntryCsv({ players: PLAYERS, encoding: 'latin1', delimiter: ';', header: ['Name', 'Verein'] });
+    const players = file.players as FixturePlayer[];
+    await page.getByTestId('import-entries').locator('button').click();
+    const dialog = page.locator('app-import-entries-dialog');
+    await dialog.waitFor();
+    await dialog.getByTestId('import-tab-csv').click();
+    await dialog
+      .getByTestId('import-file-input')
+      .setInputFiles({ name: 'entries.csv', mimeType: 'text/csv', buffer: file.bytes });
+    await dialog.locator('app-csv-column-mapping').waitFor();
+    await expect.poll(() => dialog.getByTestId('mapping-header').isChecked()).toBe(true);
+    await expect.poll(() => dialog.getByTestId('mapping-column-0').inputValue()).toBe('fullName:0');
+    await expect.poll(() => dialog.getByTestId('mapping-column-1').inputValue()).toBe('club:0');
+    const next = dialog.locator('[data-testid="import-next"] button');
+    await next.click();
+    await expect.poll(() => dialog.locator('app-import-review-table .import-row').count()).toBe(PLAYERS);
+    await expect.poll(() => dialog.locator('app-import-review-table .issue-text').count()).toBe(0);
+    await next.click();
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(() => listRows(page, 'pre-registration').count()).toBe(PLAYERS);
+    await expect.poll(() => listCount(page, 'pre-registration')).toBe(`${PLAYERS} + 0`);
+    // the names follow the rows as the entries arrive
+    await expect
+      .poll(async () => [...(await rowNames(listRows(page, 'pre-registration')))].sort())
+      .toEqual(players.map((p) => p.name).sort());
 
-      // check-in starts from the notice bar
-      await page.getByTestId('pre-registration-bar').getByRole('button', { name: 'Start Check-In' }).click();
-      await page.waitForURL(/\/entries\/check-in$/, { timeout: 20_000 });
-      await searchInput(page).waitFor();
-      await expect.poll(() => listRows(page, 'check-in').count()).toBe(0);
+    // check-in starts from the notice bar
+    await page.getByTestId('pre-registration-bar').getByRole('button', { name: 'Start Check-In' }).click();
+    await page.waitForURL(/\/entries\/check-in$/);
+    await searchInput(page).waitFor();
+    await expect.poll(() => listRows(page, 'check-in').count()).toBe(0);
 
-      // 63 of them by keyboard: the first name and the start of the last name, then Enter; the last is a no-show
-      const noShow = players[PLAYERS - 1];
-      for (let i = 0; i < PLAYERS - 1; i++) {
-        const p = players[i];
-        await typeAndEnter(page, `${p.firstName} ${p.lastName.slice(0, 3)}`, new RegExp(`^\\s*${p.name}(\\s|$)`));
-        await expect.poll(() => listCount(page, 'check-in'), { timeout: 10_000 }).toBe(String(i + 1));
-        await expect.poll(() => searchInput(page).inputValue()).toBe('');
-        if (i === 1) {
-          await searchInput(page).pressSequentially(players[2].firstName);
-          await activeRow(page).waitFor();
-          await screenshots(page, 'check-in-search');
-          await searchInput(page).fill('');
-        }
-        if (i === 29) {
-          await page.reload();
-          await searchInput(page).waitFor({ timeout: 20_000 });
-          await expect.poll(() => listCount(page, 'check-in'), { timeout: 20_000 }).toBe('30');
-        }
+    // 63 of them by keyboard: the first name and the start of the last name, then Enter; the last is a no-show
+    const noShow = players[PLAYERS - 1];
+    for (let i = 0; i < PLAYERS - 1; i++) {
+      const p = players[i];
+      await typeAndEnter(page, `${p.firstName} ${p.lastName.slice(0, 3)}`, new RegExp(`^\\s*${p.name}(\\s|$)`));
+      await expect.poll(() => listCount(page, 'check-in')).toBe(String(i + 1));
+      await expect.poll(() => searchInput(page).inputValue()).toBe('');
+      if (i === 1) {
+        await searchInput(page).pressSequentially(players[2].firstName);
+        await activeRow(page).waitFor();
+        await screenshots(page, 'check-in-search');
+        await searchInput(page).fill('');
       }
+      if (i === 29) {
+        await page.reload();
+        await searchInput(page).waitFor();
+        await expect.poll(() => listCount(page, 'check-in')).toBe('30');
+      }
+    }
 
-      // a walk-in: a name nobody pre-registered, as a free name
-      await typeAndEnter(page, 'Walter Neuling', /Without Database/);
-      await expect.poll(() => listCount(page, 'check-in'), { timeout: 10_000 }).toBe(String(PLAYERS));
-      await expect.poll(async () => (await rowNames(listRows(page, 'check-in'))).length).toBe(PLAYERS);
-      const checkedIn = await rowNames(listRows(page, 'check-in'));
-      expect(checkedIn).toContain('Walter Neuling');
-      expect(checkedIn).not.toContain(noShow.name);
-      expect(new Set(checkedIn).size).toBe(PLAYERS);
+    // a walk-in: a name nobody pre-registered, as a free name
+    await typeAndEnter(page, 'Walter Neuling', /Without Database/);
+    await expect.poll(() => listCount(page, 'check-in')).toBe(String(PLAYERS));
+    await expect.poll(async () => (await rowNames(listRows(page, 'check-in'))).length).toBe(PLAYERS);
+    const checkedIn = await rowNames(listRows(page, 'check-in'));
+    expect(checkedIn).toContain('Walter Neuling');
+    expect(checkedIn).not.toContain(noShow.name);
+    expect(new Set(checkedIn).size).toBe(PLAYERS);
 
-      // one planned stage: the start button starts it at once
-      const start = page.getByTestId('start-disciplines');
-      await expect.poll(() => start.innerText()).toContain('Start Discipline');
-      await start.locator('button').click();
-      await page.waitForURL((url) => !url.pathname.includes('/entries'), { timeout: 30_000 });
+    // one planned stage: the start button starts it at once
+    const start = page.getByTestId('start-disciplines');
+    await expect.poll(() => start.innerText()).toContain('Start Discipline');
+    await start.locator('button').click();
+    await page.waitForURL((url) => !url.pathname.includes('/entries'));
 
-      const started = (log: Transaction[]) =>
-        readLog(SINGLES, log, (reader) => {
-          const discipline = reader.disciplinesByTournament(SINGLES)[0];
-          const stage = reader.stagesByDiscipline(discipline._id)[0];
-          return {
-            state: stage.state,
-            entries: reader.entryIdsByDiscipline(discipline._id).length,
-            matches: reader.matchesByStage(stage._id).length,
-            names: reader
-              .entriesByDiscipline(discipline._id)
-              .map((e) => reader.entryDisplayName(e))
-              .sort(),
-          };
-        });
-      await expect
-        .poll(async () => started(await storedLog(page, database, SINGLES)).matches, { timeout: 20_000 })
-        .toBe(PLAYERS / 2);
-      const before = started(await storedLog(page, database, SINGLES));
-      expect(before.state).toBe('running');
-      expect(before.entries).toBe(PLAYERS);
-      expect(before.names).toEqual([...players.slice(0, PLAYERS - 1).map((p) => p.name), 'Walter Neuling'].sort());
+    const started = (log: Transaction[]) =>
+      readLog(SINGLES, log, (reader) => {
+        const discipline = reader.disciplinesByTournament(SINGLES)[0];
+        const stage = reader.stagesByDiscipline(discipline._id)[0];
+        return {
+          state: stage.state,
+          entries: reader.entryIdsByDiscipline(discipline._id).length,
+          matches: reader.matchesByStage(stage._id).length,
+          names: reader
+            .entriesByDiscipline(discipline._id)
+            .map((e) => reader.entryDisplayName(e))
+            .sort(),
+        };
+      });
+    await expect.poll(async () => started(await storedLog(page, database, SINGLES)).matches).toBe(PLAYERS / 2);
+    const before = started(await storedLog(page, database, SINGLES));
+    expect(before.state).toBe('running');
+    expect(before.entries).toBe(PLAYERS);
+    expect(before.names).toEqual([...players.slice(0, PLAYERS - 1).map((p) => p.name), 'Walter Neuling'].sort());
 
-      // the discipline's page shows the 32 matches of the first round, before and after a reload
-      const matchRows = page.getByTestId('match-centre');
-      await expect.poll(() => matchRows.count(), { timeout: 20_000 }).toBe(PLAYERS / 2);
-      const address = page.url();
-      await page.reload();
-      await expect.poll(() => matchRows.count(), { timeout: 20_000 }).toBe(PLAYERS / 2);
-      expect(page.url()).toBe(address);
-      expect(started(await storedLog(page, database, SINGLES))).toEqual(before);
-      expect(errors).toEqual([]);
-    },
-  );
+    // the discipline's page shows the 32 matches of the first round, before and after a reload
+    const matchRows = page.getByTestId('match-centre');
+    await expect.poll(() => matchRows.count()).toBe(PLAYERS / 2);
+    const address = page.url();
+    await page.reload();
+    await expect.poll(() => matchRows.count()).toBe(PLAYERS / 2);
+    expect(page.url()).toBe(address);
+    expect(started(await storedLog(page, database, SINGLES))).toEqual(before);
+    expect(errors).toEqual([]);
+  });
 
-  it('checks doubles teams in by keyboard partner search and stores each team', { timeout: 120_000 }, async () => {
+  it('checks doubles teams in by keyboard partner search and stores each team', async () => {
     await page.goto(`${session.baseUrl}/${encodeURIComponent(DOUBLES)}/entries`);
-    await page.waitForURL(/\/entries\/check-in$/, { timeout: 20_000 });
+    await page.waitForURL(/\/entries\/check-in$/);
     const input = searchInput(page);
     await input.waitFor();
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
@@ -306,7 +298,7 @@ describe('the entries page in Chromium with the local service', () => {
     await expect.poll(() => page.getByTestId('selected-name').allInnerTexts()).toEqual(['Lena Vogt', 'Mia Sand']);
     await input.press('Enter');
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
-    await expect.poll(teams, { timeout: 10_000 }).toEqual([{ type: 'team', players: ['Lena Vogt', 'Mia Sand'] }]);
+    await expect.poll(teams).toEqual([{ type: 'team', players: ['Lena Vogt', 'Mia Sand'] }]);
     await expect.poll(() => rowNames(listRows(page, 'check-in'))).toEqual(['Lena Vogt / Mia Sand']);
 
     // without single-discipline mode the team is stored on the partner's Enter
@@ -327,7 +319,7 @@ describe('the entries page in Chromium with the local service', () => {
     await input.pressSequentially('Pia Kern');
     await input.press('Enter');
     await expect.poll(() => input.getAttribute('placeholder')).toBe('Type name of player…');
-    await expect.poll(teams, { timeout: 10_000 }).toEqual([
+    await expect.poll(teams).toEqual([
       { type: 'team', players: ['Lena Vogt', 'Mia Sand'] },
       { type: 'team', players: ['Ole Brandt', 'Pia Kern'] },
     ]);
@@ -337,12 +329,10 @@ describe('the entries page in Chromium with the local service', () => {
     expect(errors).toEqual([]);
   });
 
-  it("marks, edits and removes an entry from its name's menu on a list row", { timeout: 120_000 }, async () => {
+  it("marks, edits and removes an entry from its name's menu on a list row", async () => {
     await page.goto(`${session.baseUrl}/${encodeURIComponent(MENU)}/entries/check-in`);
     const rows = listRows(page, 'check-in');
-    await expect
-      .poll(() => rowNames(rows), { timeout: 20_000 })
-      .toEqual(['Jan Roth / Kai Wendt', 'Ute Falk / Vera Haas']);
+    await expect.poll(() => rowNames(rows)).toEqual(['Jan Roth / Kai Wendt', 'Ute Falk / Vera Haas']);
     const stored = async () =>
       readLog(MENU, await storedLog(page, database, MENU), (reader) => {
         const discipline = reader.disciplinesByTournament(MENU)[0];
@@ -369,9 +359,7 @@ describe('the entries page in Chromium with the local service', () => {
     await screenshots(page, 'entry-menu-colors');
     const color = (await colors.nth(2).getAttribute('data-color'))!;
     await colors.nth(2).click();
-    await expect
-      .poll(async () => (await stored()).find((t) => t.players[0] === 'Ute Falk')?.color, { timeout: 10_000 })
-      .toBe(color);
+    await expect.poll(async () => (await stored()).find((t) => t.players[0] === 'Ute Falk')?.color).toBe(color);
     await menu.getByTestId('entry-menu-close').locator('button').click();
     await menu.waitFor({ state: 'detached' });
 
@@ -388,9 +376,7 @@ describe('the entries page in Chromium with the local service', () => {
     await second.press('Enter');
     await dialog.getByTestId('edit-save').locator('button').click();
     await dialog.waitFor({ state: 'detached' });
-    await expect
-      .poll(async () => (await stored()).map((t) => t.players), { timeout: 10_000 })
-      .toContainEqual(['Ute Falk', 'Wanda Ilg']);
+    await expect.poll(async () => (await stored()).map((t) => t.players)).toContainEqual(['Ute Falk', 'Wanda Ilg']);
     await expect.poll(() => rowNames(rows)).toEqual(['Jan Roth / Kai Wendt', 'Ute Falk / Wanda Ilg']);
 
     // remove: the dialog's discipline row ticked, the entry is taken out of play (deactivated)
@@ -409,8 +395,8 @@ describe('the entries page in Chromium with the local service', () => {
           .deactivatedEntryIdsByDiscipline([discipline._id])
           .map((id) => reader.entryDisplayName(reader.entryById(id)));
       });
-    await expect.poll(deactivated, { timeout: 10_000 }).toEqual(['Ute Falk / Wanda Ilg']);
-    await expect.poll(() => ute.locator('.state-icon').count(), { timeout: 10_000 }).toBe(1);
+    await expect.poll(deactivated).toEqual(['Ute Falk / Wanda Ilg']);
+    await expect.poll(() => ute.locator('.state-icon').count()).toBe(1);
     expect(errors).toEqual([]);
   });
 });

@@ -1,5 +1,4 @@
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -8,7 +7,7 @@ import { type E2eSession, openSession } from './browser';
 // @ts-expect-error plain ES module without types
 import { entryPlayers, makeEntryCsv } from './fixtures/make-entry-csv.mjs';
 // @ts-expect-error plain ES module without types
-import { buildComponentPage } from '../scripts/test-page.mjs';
+import { pageDir } from '../scripts/e2e-pages.mjs';
 
 const APP = join(import.meta.dirname, '..');
 const SCREENSHOTS = join(APP, '..', 'build', 'screenshots');
@@ -29,27 +28,19 @@ const dbPlayers = (entryPlayers(10) as FixturePlayer[]).map((p, i) => ({
 
 // The import dialog in Chromium: pasted text with every kind of problem, and a Latin-1 file.
 describe('entry list import in Chromium', () => {
-  let dir: string;
   let session: E2eSession;
   let page: Page;
   const errors: string[] = [];
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'zel-import-page-'));
-    await buildComponentPage({
-      entry: join(APP, 'e2e', 'pages', 'import-page.ts'),
-      dir,
-      tag: 'zel-import-page',
-      namespaces: ['shared', 'check-in'],
-    });
-    writeFileSync(join(dir, 'input.json'), JSON.stringify({ players: dbPlayers }));
-    session = await openSession({ root: dir });
+    session = await openSession({ root: pageDir('import') });
+    // The player databases the page reads.
+    await session.context.route('**/input.json', (route) => route.fulfill({ json: { players: dbPlayers } }));
     mkdirSync(SCREENSHOTS, { recursive: true });
   });
 
   afterAll(async () => {
     await session?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   async function openPage(): Promise<void> {
@@ -57,9 +48,7 @@ describe('entry list import in Chromium', () => {
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewportSize({ width: 1280, height: 900 });
     await page.goto(session.baseUrl + '/');
-    await page.waitForFunction(() => window.__importPageError || window.__importPageReady, undefined, {
-      timeout: 30_000,
-    });
+    await page.waitForFunction(() => window.__importPageError || window.__importPageReady, undefined);
     const failed = await page.evaluate(() => window.__importPageError);
     if (failed) throw new Error(failed);
     await page.getByTestId('open-import').click();

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { chromium, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 
+import { painted } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
 import { skipWelcomeDialog } from './pages/welcome-dialog';
@@ -103,7 +104,7 @@ describe('frame and boot with sign-in required', () => {
     const errors: string[] = [];
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.goto(session.baseUrl + '/list');
-    await page.waitForSelector('#startscreen', { state: 'detached', timeout: 20_000 });
+    await page.waitForSelector('#startscreen', { state: 'detached' });
     await expect.poll(() => page.locator('app-login').count()).toBe(0);
   });
 
@@ -132,14 +133,14 @@ describe('frame and boot with sign-in required', () => {
     page.on('request', (request) => note(request.postData()));
     page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => note(String(payload))));
     await signIn(page, session, 'admin@example.org', 'Admin-pass-1', 'acted-for-user');
-    await expect.poll(() => handshakes.length, { timeout: 15_000 }).toBeGreaterThan(0);
+    await expect.poll(() => handshakes.length).toBeGreaterThan(0);
     expect(new Set(handshakes)).toEqual(new Set(['acted-for-user']));
 
     handshakes = [];
     await page.reload();
     await page.waitForSelector('#startscreen', { state: 'detached' });
     expect(new URL(page.url()).pathname).toBe('/list');
-    await expect.poll(() => handshakes.length, { timeout: 15_000 }).toBeGreaterThan(0);
+    await expect.poll(() => handshakes.length).toBeGreaterThan(0);
     expect(new Set(handshakes)).toEqual(new Set(['acted-for-user']));
     // The stored account keeps its own id: acting for someone belongs to this tab.
     const stored = JSON.parse((await page.evaluate(() => localStorage.getItem('zel_user')))!);
@@ -208,7 +209,8 @@ describe('frame and boot with sign-in required', () => {
     await page.locator('zel-changelog-link button').click();
     const dialog = page.locator('zel-changelog-modal');
     await dialog.locator('img.empty-state').waitFor();
-    await page.waitForTimeout(300);
+    // A message for the failure would be raised with the empty state, and drawn by the next frames.
+    await painted(page);
     await expect.poll(() => dialog.locator('.version').count()).toBe(0);
     await expect.poll(() => dialog.locator('.title').innerText()).toBe("What's new");
     await expect.poll(() => page.locator('.zel-snackbar').count()).toBe(0);
@@ -267,7 +269,7 @@ describe('update banner with the real offline cache', () => {
     const page = await session.context.newPage();
     await page.clock.install();
     await signIn(page, session, 'update@example.org', 'Update-pass-1');
-    await page.waitForFunction(() => !!navigator.serviceWorker?.controller, undefined, { timeout: 30_000 });
+    await page.waitForFunction(() => !!navigator.serviceWorker?.controller, undefined);
 
     // The second build: another index page, and a manifest that records it.
     const index = readFileSync(join(root, 'index.html'), 'utf8').replace(
@@ -282,11 +284,11 @@ describe('update banner with the real offline cache', () => {
 
     await page.clock.fastForward('03:01');
     const ready = page.locator('app-update-banner zel-snack-bar.update-ready');
-    await ready.waitFor({ timeout: 30_000 });
+    await ready.waitFor();
     await expect.poll(() => ready.locator('.zel-snack-bar-headline').innerText()).toBe('Update ready!');
     await screenshots(page, 'frame-update-banner');
     await ready.locator('zel-button:not(.secondary-button) button').click();
-    await page.waitForSelector('meta[name="zel-e2e-build"]', { state: 'attached', timeout: 30_000 });
+    await page.waitForSelector('meta[name="zel-e2e-build"]', { state: 'attached' });
     await page.waitForSelector('#startscreen', { state: 'detached' });
     expect(new URL(page.url()).pathname).toBe('/list');
   });
@@ -335,7 +337,7 @@ describe('offline start with the real offline cache', () => {
       const page = await context.newPage();
       await signIn(page, { baseUrl, context, close: async () => undefined }, 'offline@example.org', 'Offline-pass-1');
       await page.getByTestId('new-tournament').waitFor();
-      await page.waitForFunction(() => !!navigator.serviceWorker?.controller, undefined, { timeout: 30_000 });
+      await page.waitForFunction(() => !!navigator.serviceWorker?.controller);
       // The worker has cached the whole app group.
       await expect
         .poll(
@@ -343,7 +345,7 @@ describe('offline start with the real offline cache', () => {
             const held = Object.entries(await cachedPaths(page)).find(([name]) => name.endsWith(':assets:app:cache'));
             return app.urls.filter((url) => !held?.[1].includes(url));
           },
-          { timeout: 60_000, interval: 250 },
+          { interval: 250 },
         )
         .toEqual([]);
       const held = Object.values(await cachedPaths(page)).flat();
@@ -353,7 +355,7 @@ describe('offline start with the real offline cache', () => {
       await new Promise((r) => server.close(r));
       await context.setOffline(true);
       await page.reload();
-      await page.getByTestId('new-tournament').waitFor({ timeout: 30_000 });
+      await page.getByTestId('new-tournament').waitFor();
       await page.waitForSelector('#startscreen', { state: 'detached' });
       expect(new URL(page.url()).pathname).toBe('/list');
     } finally {

@@ -55,6 +55,9 @@ describe('guessing in Chromium against the local identity service', () => {
       if (names.length === 1) await errorToast(page, 'Wrong user name or password').waitFor();
     }
     expect(names).toEqual(Array(5).fill('NotAuthorizedException'));
+    // The fifth failure makes the account wait a second from its answer on: the service's clock is
+    // set back, so that the next try falls within that second however slow this machine is.
+    await service.control('clock-offset', { ms: -10 * 60_000 });
     await field(page, 'password').fill('Right-pass-1');
     expect(await submit(page)).toBe('NotAuthorizedException');
     await errorToast(page, 'Too many failed attempts. Please try again later').waitFor();
@@ -112,8 +115,15 @@ describe('framing', () => {
     const page = await session.context.newPage();
     // The load event waits for the frame, shown or refused.
     await page.goto(foreignUrl);
-    const frame = page.frames().find((f) => f !== page.mainFrame());
-    expect(frame?.url()).toMatch(/^chrome-error:/);
+    // A refused frame ends on Chromium's error page (a shown one would carry the app's address).
+    await expect
+      .poll(() =>
+        page
+          .frames()
+          .find((f) => f !== page.mainFrame())
+          ?.url(),
+      )
+      .toMatch(/^chrome-error:/);
     await page.close();
 
     for (const path of ['/', '/list', '/main-missing.js']) {

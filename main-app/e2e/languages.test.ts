@@ -135,7 +135,7 @@ describe.each(['nl', 'it', 'da'])('the main pages in %s', (lang) => {
     await page.getByTestId('new-tournament').waitFor();
     await storeLogInApp(page, DATABASE, running.log);
     await storeLogInApp(page, DATABASE, played.log);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
   });
@@ -143,7 +143,7 @@ describe.each(['nl', 'it', 'da'])('the main pages in %s', (lang) => {
   /** Opens the address, waits for `ready`, and expects texts of the language and no raw key. */
   async function visit(address: string, ready: string): Promise<void> {
     await page.goto(session.baseUrl + address);
-    await page.locator(ready).first().waitFor({ timeout: 30_000 });
+    await page.locator(ready).first().waitFor();
     await expectLanguage(address);
   }
 

@@ -97,8 +97,8 @@ describe('a newcomer’s tournament day in Chromium', () => {
       prompts.push(dialog.type());
       void dialog.dismiss();
     });
-    // The dismissed prompt keeps the page: the reload never finishes.
-    await page.reload({ timeout: 5000 }).catch(() => undefined);
+    // The dismissed prompt keeps the page: the reload never finishes, and is not awaited.
+    void page.reload().catch(() => undefined);
     await expect.poll(() => prompts).toEqual(['beforeunload']);
     expect(await field(page, 'name').inputValue()).toBe('Newcomer Cup');
     await page.getByTestId('settings-save').click();

@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
+import { BROWSER_WAIT_MS } from './workers';
 
 const require = createRequire(import.meta.url);
 // The service's own client package: a PouchDB client in Node for the checks from outside.
@@ -64,7 +65,12 @@ function localIds(page: Page, name: string): Promise<string[]> {
   );
 }
 
-async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, what: string, ms = 20_000): Promise<T> {
+async function until<T>(
+  read: () => Promise<T>,
+  done: (value: T) => boolean,
+  what: string,
+  ms = BROWSER_WAIT_MS,
+): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
     const value = await read();
@@ -114,7 +120,7 @@ describe('player database replication in Chromium', () => {
 
     // The first visit of the list in this tab welcomes the user; "do not show again" is stored.
     const welcome = pageA.locator('app-welcome-dialog');
-    await welcome.waitFor({ timeout: 20_000 });
+    await welcome.waitFor();
     await pageA.screenshot({ path: join(SCREENSHOTS, 'welcome-dialog-light.png') });
     await pageA.evaluate(() => document.documentElement.classList.add('zel-dark'));
     await pageA.screenshot({ path: join(SCREENSHOTS, 'welcome-dialog-dark.png') });
@@ -179,7 +185,7 @@ describe('player database replication in Chromium', () => {
     });
 
     // Machine A receives both: the theme applies, the player is in its local copy.
-    await pageA.locator('html.zel-dark').waitFor({ state: 'attached', timeout: 20_000 });
+    await pageA.locator('html.zel-dark').waitFor({ state: 'attached' });
     await until(
       () => localIds(pageA, userDb),
       (ids) => ids.includes('player-AB12'),
@@ -212,7 +218,7 @@ describe('player database replication in Chromium', () => {
     // The player database page lists the players; the add dialog finds the federation records.
     await pageA.getByTestId('goto-player-db').click();
     const table = pageA.locator('app-player-db-table');
-    await table.locator('tr', { hasText: 'Ana Lund' }).waitFor({ timeout: 20_000 });
+    await table.locator('tr', { hasText: 'Ana Lund' }).waitFor();
     await pageA.locator('[data-testid="add-player"] button').click();
     const search = pageA.locator('app-add-player-dialog app-search-field input');
     await search.waitFor();
@@ -221,14 +227,14 @@ describe('player database replication in Chromium', () => {
     );
     await search.click();
     await search.pressSequentially('oda', { delay: 30 });
-    await pageA.locator('app-search-field .search-list-row', { hasText: 'Oda Berg' }).waitFor({ timeout: 20_000 });
+    await pageA.locator('app-search-field .search-list-row', { hasText: 'Oda Berg' }).waitFor();
     await pageA.screenshot({ path: join(SCREENSHOTS, 'player-db-add-dialog.png') });
     await pageA.locator('app-add-player-dialog zel-button.cancel button').click();
     await pageA.locator('app-add-player-dialog').waitFor({ state: 'detached' });
 
     // The notice counts the unknown players; Review opens the dialog with the one record expanded.
     const notice = pageA.getByTestId('unknown-players-notice');
-    await notice.waitFor({ timeout: 20_000 });
+    await notice.waitFor();
     await expect
       .poll(() => notice.textContent())
       .toContain('2 players of your tournaments are not in your player database');
@@ -293,7 +299,7 @@ describe('player database replication in Chromium', () => {
     // welcomed again: the dismissal came with the settings.
     const pageB = await machineB.context.newPage();
     await signIn(pageB, machineB, 'ana@example.org', 'Ana-pass-1');
-    await pageB.locator('html.zel-dark').waitFor({ state: 'attached', timeout: 20_000 });
+    await pageB.locator('html.zel-dark').waitFor({ state: 'attached' });
     expect(
       await until(
         () => localIds(pageB, userDb),
@@ -303,8 +309,7 @@ describe('player database replication in Chromium', () => {
     ).toEqual(expect.arrayContaining(['player-AB12', 'zel-user-settings']));
     await pageB.getByTestId('goto-player-db').click();
     const tableB = pageB.locator('app-player-db-table');
-    for (const name of ['Ana Lund', 'Oda Berg', 'Mia Holm'])
-      await tableB.locator('tr', { hasText: name }).waitFor({ timeout: 20_000 });
+    for (const name of ['Ana Lund', 'Oda Berg', 'Mia Holm']) await tableB.locator('tr', { hasText: name }).waitFor();
     await pageB.screenshot({ path: join(SCREENSHOTS, 'player-db-table-second-machine.png') });
     await expect.poll(() => pageB.locator('app-welcome-dialog').count()).toBe(0);
     await expect.poll(() => pageB.getByTestId('unknown-players-notice').count()).toBe(0);

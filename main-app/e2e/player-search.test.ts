@@ -89,7 +89,7 @@ describe('player search in Chromium', () => {
         useMemberId: false,
       },
     });
-    await page.getByTestId('add-player').waitFor({ timeout: 30_000 });
+    await page.getByTestId('add-player').waitFor();
 
     await page.locator('[data-testid="add-player"] button').click();
     const input = page.locator('app-search-field input');
@@ -99,7 +99,7 @@ describe('player search in Chromium', () => {
     await input.pressSequentially('mül', { delay: 30 });
     const rows = page.locator('app-search-field .search-list-row');
     await expect
-      .poll(() => rows.allTextContents(), { timeout: 20_000 })
+      .poll(() => rows.allTextContents())
       .toEqual(
         expect.arrayContaining([expect.stringContaining('Jörg Müller'), expect.stringContaining('Jörn Müllner')]),
       );
@@ -107,16 +107,16 @@ describe('player search in Chromium', () => {
     const first = await active();
     await input.press('ArrowDown');
     // The list redraws with the next change detection: wait for it, not for a fixed time.
-    await expect.poll(active, { timeout: 5_000 }).not.toBe(first);
+    await expect.poll(active).not.toBe(first);
     // Arrow keys never move the text cursor: the query stays whole.
     await expect.poll(() => input.inputValue()).toBe('mül');
     await input.press('ArrowUp');
-    await expect.poll(active, { timeout: 5_000 }).toBe(first);
+    await expect.poll(active).toBe(first);
     for (let n = 0; n < 20; n++) {
       const now = await active();
       if (now?.includes('Jörg Müller')) break;
       await input.press('ArrowDown');
-      await expect.poll(active, { timeout: 5_000 }).not.toBe(now);
+      await expect.poll(active).not.toBe(now);
     }
     await expect.poll(() => active()).toContain('Jörg Müller');
     await page.locator('app-db-player-details').waitFor();
@@ -134,7 +134,7 @@ describe('player search in Chromium', () => {
     await page.locator('[data-testid="add-dialog-next"] button').click();
 
     const row = page.locator('app-player-db-table tr', { hasText: 'Jörg Müller' });
-    await row.waitFor({ timeout: 20_000 });
+    await row.waitFor();
     await row.click();
     await page.getByTestId('side-panel-name').waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, 'player-db-table-light.png') });

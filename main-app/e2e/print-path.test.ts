@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { QualificationSeeder, buildDefaultStageOptions, type Match, type Transaction } from '../engine/ts/src/index';
 import { shownCourtsAndResults, storeLogInApp, storedLog } from './app-log';
-import { SCREENSHOTS, signIn } from './app-pages';
+import { SCREENSHOTS, painted, signIn, storedAppLogs } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
 import { numberedPlayers, readLog, seedLog } from './seed-log';
@@ -149,7 +149,7 @@ describe('printing and the debug tools on the app pages', () => {
     await signIn(page, session.baseUrl, USER);
     database = await userDatabase(page);
     await storeLogInApp(page, database, seeded.log);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
     if (work) rmSync(work, { recursive: true, force: true });
@@ -173,7 +173,7 @@ describe('printing and the debug tools on the app pages', () => {
     const opened = session.context.waitForEvent('page');
     await dialog.getByTestId('print-generate').locator('button').click();
     const tab = await opened;
-    await tab.waitForURL(/^blob:/, { timeout: 30_000 });
+    await tab.waitForURL(/^blob:/);
     const base64 = await page.evaluate(async (url) => {
       const data = new Uint8Array(await (await fetch(url)).arrayBuffer());
       let binary = '';
@@ -196,9 +196,7 @@ describe('printing and the debug tools on the app pages', () => {
 
   /** The stored log once it has grown beyond `before` transactions and then stayed unchanged for a second. */
   async function settledLog(before: number): Promise<Transaction[]> {
-    await expect
-      .poll(async () => (await storedLog(page, database, T)).length, { timeout: 10_000 })
-      .toBeGreaterThan(before);
+    await expect.poll(async () => (await storedLog(page, database, T)).length).toBeGreaterThan(before);
     let log = await storedLog(page, database, T);
     for (;;) {
       await page.waitForTimeout(1000);
@@ -223,7 +221,7 @@ describe('printing and the debug tools on the app pages', () => {
 
   it('prints the score sheets of the active matches from the tournament menu', async () => {
     await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/active`);
-    await expect.poll(occupiedCourts, { timeout: 20_000 }).toBe(4);
+    await expect.poll(occupiedCourts).toBe(4);
     const dialog = await printDialog(0);
     await expect.poll(() => dialog.getByTestId('print-only-active').locator('input').isChecked()).toBe(true);
     await page.screenshot({ path: join(SCREENSHOTS, 'print-dialog.png') });
@@ -248,7 +246,7 @@ describe('printing and the debug tools on the app pages', () => {
     await debugDialog().locator('h4', { hasText: 'Round 5' }).waitFor();
     await debugDialog().locator('button.view-graph').click();
     await debugDialog().locator('.graph canvas').first().waitFor();
-    await page.waitForTimeout(500);
+    await painted(page);
     await debugDialog().screenshot({ path: join(SCREENSHOTS, 'debug-swiss-graph-32.png') });
 
     await openDebugTab('Actions');
@@ -265,11 +263,12 @@ describe('printing and the debug tools on the app pages', () => {
         await expect.poll(async () => (await storedLog(page, database, T)).length).toBe(log.length);
         const shown = await shownCourtsAndResults(page);
         await page.reload();
-        await page.getByTestId('tab-next').waitFor({ timeout: 20_000 });
+        await page.getByTestId('tab-next').waitFor();
         await expect
-          .poll(async () => (await shownCourtsAndResults(page)).previous.join('|'), { timeout: 10_000 })
+          .poll(async () => (await shownCourtsAndResults(page)).previous.join('|'))
           .toBe(shown.previous.join('|'));
-        expect((await shownCourtsAndResults(page)).courts).toEqual(shown.courts);
+        // the courts are drawn apart from the played matches: read them once they are there
+        await expect.poll(async () => (await shownCourtsAndResults(page)).courts).toEqual(shown.courts);
         await expect.poll(() => storedLog(page, database, T)).toEqual(log);
         await openDebugTab('Actions');
       }
@@ -310,7 +309,7 @@ describe('printing and the debug tools on the app pages', () => {
     await debugDialog().locator('button.reset').click();
     await expect.poll(async () => (await storedLog(page, database, T)).length).toBe(seeded.log.length);
     await page.reload();
-    await expect.poll(occupiedCourts, { timeout: 20_000 }).toBe(4);
+    await expect.poll(occupiedCourts).toBe(4);
     await expect.poll(() => storedLog(page, database, T)).toEqual(seeded.log);
     await page.getByTestId('tab-previous').click();
     await expect.poll(() => page.getByTestId('previous-match').count()).toBe((PLAYERS / 2) * ROUNDS);
@@ -340,9 +339,12 @@ describe('printing and the debug tools on the app pages', () => {
     const list = page.locator('app-tournament-list-debug-dialog');
     await list.waitFor();
     await expect.poll(() => list.locator('select.removed option').count()).toBe(2);
-    // without a selection Restore does nothing
+    // without a selection Restore does nothing: the restore that follows is the only one the
+    // app's log records (it writes its entries in order, so once that one is stored, an earlier one would be too)
+    const restores = async () =>
+      (await storedAppLogs(page)).filter((entry) => entry.message.trim() === 'Restoring tournament').length;
+    const restoresBefore = await restores();
     await list.locator('button.restore').click();
-    await page.waitForTimeout(300);
     await expect.poll(() => list.locator('select.removed option').count()).toBe(2);
     await expect.poll(() => storedLog(page, database, T)).toEqual([]);
     await list.locator('select.removed').selectOption(T);
@@ -351,6 +353,8 @@ describe('printing and the debug tools on the app pages', () => {
     await list.locator('button.cancel').click();
     await row.waitFor();
     await expect.poll(() => storedLog(page, database, T)).toEqual(everything);
+    await expect.poll(restores).toBeGreaterThan(restoresBefore);
+    expect(await restores()).toBe(restoresBefore + 1);
     expect(errors).toEqual([]);
   });
 });

@@ -1,69 +1,49 @@
 // Printing in Chromium: a click on Generate PDF opens a tab in the click's own turn and fills it
 // with the score sheets of the active matches.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import type { Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { launchChromium, type OwnBrowser } from './chromium';
 // @ts-expect-error plain ES module without types
-import { startServer } from '../scripts/serve.mjs';
-import { bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
-
-const appDir = join(import.meta.dirname, '..');
-const texts = Object.assign(
-  {},
-  ...['shared', 'tournament'].map((ns) => JSON.parse(readFileSync(join(appDir, '..', 'i18n', ns, 'en.json'), 'utf8'))),
-);
+import { pageDir } from '../scripts/e2e-pages.mjs';
+import { openSession, type E2eSession } from './browser';
 
 describe('printing in Chromium', () => {
   let dir: string;
-  let server: Server;
-  let chromium: OwnBrowser;
-  let baseUrl: string;
+  let session: E2eSession;
 
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), 'zel-e2e-print-'));
-    await bundleTestPage({ entry: join(appDir, 'e2e', 'print-page.ts'), outfile: join(dir, 'print.js') });
-    copyEngineWasm(dir);
-    writeFileSync(
-      join(dir, 'index.html'),
-      `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body><script>window.printInput = ${JSON.stringify({ texts })};</script><script type="module" src="print.js"></script></body></html>`,
-    );
-    server = await startServer(dir, 0);
-    baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-    chromium = await launchChromium(join(dir, 'profile'));
-  }, 120_000);
+    session = await openSession({ root: pageDir('print') });
+  });
 
   afterAll(async () => {
-    await chromium?.close();
-    await new Promise((resolve) => server?.close(resolve));
+    await session?.close();
     rmSync(dir, { recursive: true, force: true });
   });
 
   it('prints the score sheets of the active matches into the tab the click opened', async () => {
     const errors: string[] = [];
-    const page = await chromium.context.newPage();
+    const page = await session.context.newPage();
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    await page.goto(`${baseUrl}/index.html`);
+    await page.goto(`${session.baseUrl}/index.html`);
     await page
-      .waitForFunction(() => window.printReady !== undefined, undefined, { timeout: 30_000 })
+      .waitForFunction(() => window.printReady !== undefined, undefined)
       .catch((error: Error) => {
         throw new Error(`The page did not get ready: ${[error.message, ...errors].join('\n')}`);
       });
     const active = await page.evaluate(() => window.printReady!.active);
     expect(active).toHaveLength(4);
 
-    const tabOpened = chromium.context.waitForEvent('page');
+    const tabOpened = session.context.waitForEvent('page');
     await page.locator('[data-testid="print-generate"]').click();
     const tab = await tabOpened.catch((error: Error) => {
       throw new Error(`No tab opened: ${[error.message, ...errors].join('\n')}`);
     });
-    await tab.waitForURL(/^blob:/, { timeout: 30_000 });
+    await tab.waitForURL(/^blob:/);
 
     const bytes = await page.evaluate(async (url) => {
       const data = new Uint8Array(await (await fetch(url)).arrayBuffer());

@@ -1,12 +1,14 @@
 // Uncaught errors and problem reports in the built app: one toast and one log entry per
 // error, the report zip downloaded signed out, uploaded signed in to the local service,
 // saved locally when the upload fails, and the database probe's time-out.
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { strFromU8, unzipSync } from 'fflate';
 import type { Download, Page, Request } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 
+import { painted, storedAppLogs } from './app-pages';
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
 
@@ -47,12 +49,6 @@ const ENVIRONMENT_KEYS_SIGNED_IN = [
   ...ENVIRONMENT_KEYS_SIGNED_OUT.slice(ENVIRONMENT_KEYS_SIGNED_OUT.indexOf('machineId') + 1),
 ];
 
-interface StoredLog {
-  level: string;
-  message: string;
-  loggerName?: string;
-}
-
 interface Environment {
   [key: string]: unknown;
   url: string;
@@ -67,29 +63,7 @@ const rejectUncaught = (page: Page, message: string) =>
     setTimeout(() => void Promise.reject(new Error(text)), 0);
   }, message);
 
-/**
- * Every entry the log store has written to its database so far. Until the app has made the
- * database there is nothing to read: opening it here first would make an empty one the app's
- * store then never upgrades.
- */
-const storedLogs = (page: Page) =>
-  page.evaluate(async () =>
-    (await indexedDB.databases()).every((db) => db.name !== 'zel-logs')
-      ? []
-      : new Promise<StoredLog[]>((resolve, reject) => {
-          const open = indexedDB.open('zel-logs');
-          open.onerror = () => reject(open.error);
-          open.onsuccess = () => {
-            const db = open.result;
-            const all = db.transaction('logs').objectStore('logs').getAll();
-            all.onsuccess = () => {
-              db.close();
-              resolve(all.result as StoredLog[]);
-            };
-            all.onerror = () => reject(all.error);
-          };
-        }),
-  );
+const storedLogs = storedAppLogs;
 
 const errorEntries = async (page: Page, message: string) =>
   (await storedLogs(page)).filter((e) => e.level === 'error' && e.message.startsWith(message));
@@ -111,22 +85,26 @@ async function describeProblem(page: Page, text: string): Promise<void> {
 
 async function openPreview(page: Page): Promise<void> {
   await dialog(page).locator('details.preview summary').click();
-  await dialog(page).locator('details.preview pre.environment').waitFor({ timeout: 15_000 });
+  await dialog(page).locator('details.preview pre.environment').waitFor();
 }
 
 const previewEnvironment = async (page: Page): Promise<Environment> =>
   JSON.parse(await dialog(page).locator('pre.environment').innerText()) as Environment;
 
 async function readZip(download: Download): Promise<Record<string, string>> {
-  const path = await download.path();
-  const entries = unzipSync(new Uint8Array(readFileSync(path!)));
+  // The browser runs apart from the test: the download is copied here first.
+  const dir = mkdtempSync(join(tmpdir(), 'zel-e2e-report-'));
+  const path = join(dir, download.suggestedFilename() || 'report.zip');
+  await download.saveAs(path);
+  const entries = unzipSync(new Uint8Array(readFileSync(path)));
+  rmSync(dir, { recursive: true, force: true });
   return Object.fromEntries(Object.entries(entries).map(([name, bytes]) => [name, strFromU8(bytes)]));
 }
 
 async function screenshotBoth(page: Page, name: string): Promise<void> {
   for (const dark of [false, true]) {
     await page.evaluate((on) => document.documentElement.classList.toggle('zel-dark', on), dark);
-    await page.waitForTimeout(100);
+    await painted(page);
     await dialog(page).screenshot({ path: join(SCREENSHOTS, `${name}-${dark ? 'dark' : 'light'}.png`) });
   }
   await page.evaluate(() => document.documentElement.classList.remove('zel-dark'));
@@ -140,7 +118,8 @@ describe('uncaught errors and problem reports in Chromium', () => {
 
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
-    session = await openSession({ configRewrites: localServiceRewrites(service.url) });
+    // On disk, as for the app's users: the stuck database is listed at the version of its upgrade.
+    session = await openSession({ configRewrites: localServiceRewrites(service.url), profileOnDisk: true });
   });
   afterAll(async () => {
     await session?.close();
@@ -184,13 +163,16 @@ describe('uncaught errors and problem reports in Chromium', () => {
     const message = 'The court display lost its connection';
     await rejectUncaught(page, message);
     await page.locator('.zel-snackbar.error', { hasText: message }).waitFor();
-    // The store writes once a second: wait for the entry, then one more batch.
-    await expect.poll(async () => (await errorEntries(page, message)).length, { timeout: 10_000 }).toBe(1);
-    await page.waitForTimeout(1500);
+    // The store writes its entries in order, a batch a second: once the entry of a later error is
+    // stored, a second entry of the first one would be stored too.
+    await expect.poll(async () => (await errorEntries(page, message)).length).toBe(1);
+    await expect.poll(() => page.locator('.zel-snackbar.error').count()).toBe(1);
+    const later = 'A later error, logged after the first';
+    await rejectUncaught(page, later);
+    await expect.poll(async () => (await errorEntries(page, later)).length).toBe(1);
     const entries = await errorEntries(page, message);
     expect(entries).toHaveLength(1);
     expect(entries[0].loggerName).toBe('[GlobalErrorHandler]'.padEnd(22));
-    await expect.poll(() => page.locator('.zel-snackbar.error').count()).toBe(1);
   });
 
   it('downloads the report zip when signed out, with the description, environment and log', async () => {

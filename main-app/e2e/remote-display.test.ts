@@ -51,13 +51,13 @@ describe('remote display in Chromium', () => {
   beforeAll(async () => {
     partner = await startPartner();
     session = await openSession({ configRewrites: { '"forcedLogin": true': '"forcedLogin": false' } });
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
     await partner?.close();
   });
 
-  it('follows pushes and fetches everything again after a dropped socket', { timeout: 180_000 }, async () => {
+  it('follows pushes and fetches everything again after a dropped socket', async () => {
     display = await session.context.newPage();
     const displayLog: string[] = [];
     display.on('console', (message) => {
@@ -69,7 +69,7 @@ describe('remote display in Chromium', () => {
     await display.goto(`${session.baseUrl}/display/brasquel-local/${encodeURIComponent(TOURNAMENT)}`);
 
     // the partner's state shows "Live": the standings of its eight players
-    await expect.poll(() => standings().count(), { timeout: 30_000 }).toBe(8);
+    await expect.poll(() => standings().count()).toBe(8);
     expect(await standings().first().innerText()).toContain('Partner');
     const connected = await (await fetch(`${partner.url}/__control/displays`)).json();
     expect(connected).toEqual([expect.objectContaining({ tournamentId: TOURNAMENT })]);
@@ -77,7 +77,7 @@ describe('remote display in Chromium', () => {
     // a pushed transaction (the result of one drawn match) empties that match's court in place
     const playing = () =>
       display.locator('display-app-current-match-row').filter({ has: display.locator('.teams-cell') });
-    await expect.poll(() => playing().count(), { timeout: 20_000 }).toBe(4);
+    await expect.poll(() => playing().count()).toBe(4);
     const { later, playedNames } = (await (await fetch(`${partner.url}/__control/fixture`)).json()) as {
       later: object[];
       playedNames: string[];
@@ -87,17 +87,17 @@ describe('remote display in Chromium', () => {
       const rows = await playing().allInnerTexts();
       return playedNames.filter((name) => rows.some((row) => new RegExp(`${name}\\b`).test(row)));
     };
-    await expect.poll(named, { timeout: 20_000 }).toEqual(playedNames);
+    await expect.poll(named).toEqual(playedNames);
     await control('push', { event: 'update:transaction', data: { transactions: later }, tournamentId: TOURNAMENT });
-    await expect.poll(() => playing().count(), { timeout: 20_000 }).toBe(3);
-    await expect.poll(named, { timeout: 20_000 }).toEqual([]);
+    await expect.poll(() => playing().count()).toBe(3);
+    await expect.poll(named).toEqual([]);
 
     // a pushed state changes the screen
     const live = { screenId: 'live', themeId: 'dark', displayWidgetControlValues: {} };
     await control('push', { event: 'update:state', data: { ...live, screenId: 'default' } });
-    await expect.poll(texts, { timeout: 20_000 }).toEqual(['Partner Cup']);
+    await expect.poll(texts).toEqual(['Partner Cup']);
     await control('push', { event: 'update:state', data: live });
-    await expect.poll(() => standings().count(), { timeout: 20_000 }).toBe(8);
+    await expect.poll(() => standings().count()).toBe(8);
 
     // while the socket is away the partner changes both the text and the tournament's state: only
     // the two requests made on reconnecting can bring them to the window
@@ -112,7 +112,7 @@ describe('remote display in Chromium', () => {
     await control('config', config);
     await control('tournament', { snapshot, displayState: { ...live, screenId: 'default' } });
     await control('drop');
-    await expect.poll(texts, { timeout: 30_000 }).toEqual(['Back online']);
+    await expect.poll(texts).toEqual(['Back online']);
     await expect.poll(async () => (await (await fetch(`${partner.url}/__control/displays`)).json()).length).toBe(1);
     expect(displayLog.filter((line) => /Error requesting/.test(line))).toEqual([]);
   });

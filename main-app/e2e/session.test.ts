@@ -110,11 +110,26 @@ describe('session in Chromium with the local identity service', () => {
     const page = await session.context.newPage();
     await signIn(page, session, 'venue@example.org', 'Venue-pass-1');
     await engineId(page).waitFor();
-    await service.control('token-lifetime', { seconds: 3600 });
+    // The service is cut off before it would hand out long tokens again: a refresh the page
+    // starts now fails, so the short tokens it holds run out.
     await page.route('**/identity/**', (route) => route.abort('internetdisconnected'));
-    await page.waitForTimeout(2500);
+    await service.control('token-lifetime', { seconds: 3600 });
+    // Reloaded once every token the page holds has run out by the page's own clock.
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const expiries = Object.keys(localStorage)
+            .filter((key) => key.startsWith('CognitoIdentityServiceProvider.') && /\.(access|id)Token$/.test(key))
+            .map((key) => {
+              const payload = localStorage.getItem(key)!.split('.')[1].replace(/-/g, '+').replace(/_/g, '/');
+              return (JSON.parse(atob(payload)) as { exp: number }).exp * 1000;
+            });
+          return expiries.length > 0 && expiries.every((exp) => exp <= Date.now());
+        }),
+      )
+      .toBe(true);
     await page.reload();
-    await engineId(page).waitFor({ timeout: 30_000 });
+    await engineId(page).waitFor();
     expect(new URL(page.url()).pathname).toBe('/list');
     await page.unroute('**/identity/**');
     // A session the service refuses leads to the sign-in page. The identity client's tokens go
@@ -141,7 +156,7 @@ describe('session in Chromium with the local identity service', () => {
     await second.waitForURL('**/not-main-tab');
     await second.locator('app-not-main-tab zel-markdown').waitFor();
     await first.close();
-    await engineId(second).waitFor({ timeout: 15_000 });
+    await engineId(second).waitFor();
     expect(new URL(second.url()).pathname).toBe('/list');
     await second.evaluate(() => localStorage.clear());
     await second.close();

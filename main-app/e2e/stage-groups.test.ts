@@ -73,7 +73,7 @@ describe('create poules in the built app', () => {
     await page.getByTestId('new-tournament').waitFor();
     // the edition's own database
     await storeLogInApp(page, 'zel-database-petanque-anonymous', seeded.log);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
   });
@@ -93,137 +93,131 @@ describe('create poules in the built app', () => {
     ['#4', '#5', '#12', '#13'],
   ];
 
-  it(
-    'draws 14 entries into poules, refuses a poule of two, starts the drawn poules and plays them to their barrages',
-    { timeout: 600_000 },
-    async () => {
-      const { disciplineId, stageId } = seeded;
-      await page.goto(`${session.baseUrl}/${encodeURIComponent(POULES_T)}/${disciplineId}/${stageId}/main`);
-      // the played swiss offers the next stage: knock-out or poules
-      const next = page.getByTestId('create-next-stage');
-      await next.locator('button.arrow').click();
-      await page.locator('.zel-split-button-menu button').filter({ hasText: 'Create poules' }).click();
-      await page.waitForURL(/\/create-poules$/);
+  it('draws 14 entries into poules, refuses a poule of two, starts the drawn poules and plays them to their barrages', async () => {
+    const { disciplineId, stageId } = seeded;
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(POULES_T)}/${disciplineId}/${stageId}/main`);
+    // the played swiss offers the next stage: knock-out or poules
+    const next = page.getByTestId('create-next-stage');
+    await next.locator('button.arrow').click();
+    await page.locator('.zel-split-button-menu button').filter({ hasText: 'Create poules' }).click();
+    await page.waitForURL(/\/create-poules$/);
 
-      // the defaults: all 14 entries, snake-drawn into A-D
-      await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
-      await expect.poll(() => page.getByTestId('poule-count').locator('mat-select').innerText()).toBe('14');
-      await expect.poll(() => pouleSizes()).toEqual(['3', '3', '4', '4']);
-      await expect.poll(() => pouleRanks()).toEqual(DRAWN);
-      await expect.poll(() => startPoules().isDisabled()).toBe(false);
-      await expect.poll(() => page.getByTestId('poules-warning').count()).toBe(0);
-      // 5 entries never split into poules of three and four
-      await page.getByTestId('poule-count').locator('mat-select').click();
+    // the defaults: all 14 entries, snake-drawn into A-D
+    await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
+    await expect.poll(() => page.getByTestId('poule-count').locator('mat-select').innerText()).toBe('14');
+    await expect.poll(() => pouleSizes()).toEqual(['3', '3', '4', '4']);
+    await expect.poll(() => pouleRanks()).toEqual(DRAWN);
+    await expect.poll(() => startPoules().isDisabled()).toBe(false);
+    await expect.poll(() => page.getByTestId('poules-warning').count()).toBe(0);
+    // 5 entries never split into poules of three and four
+    await page.getByTestId('poule-count').locator('mat-select').click();
+    await expect
+      .poll(() => texts(page.locator('mat-option')))
+      .toEqual(['3', '4', '6', '7', '8', '9', '10', '11', '12', '13', '14']);
+    await page.keyboard.press('Escape');
+    await page.locator('mat-option').first().waitFor({ state: 'detached' });
+
+    // #1 dragged from poule A to poule C leaves A with two entries and C with five: no start
+    const poules = page.getByTestId('poule');
+    await drag(page, poules.nth(0).getByTestId('poule-entry').first(), poules.nth(2).locator('.entries'));
+    await expect.poll(pouleSizes).toEqual(['2', '3', '5', '4']);
+    await expect.poll(() => startPoules().isDisabled()).toBe(true);
+    await expect.poll(() => page.getByTestId('poules-warning').innerText()).toMatch(/\S/);
+    await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 1 × 4, 1 × 3');
+    expect((await pouleRanks())[2]).toContain('#1');
+
+    // reset: the drawn poules come back and the start is offered again
+    await page.getByTestId('poules-reset').locator('button').click();
+    await expect.poll(pouleRanks).toEqual(DRAWN);
+    await expect.poll(() => startPoules().isDisabled()).toBe(false);
+    await expect.poll(() => page.getByTestId('poules-warning').count()).toBe(0);
+    await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
+    const drawn: string[][] = [];
+    for (let i = 0; i < 4; i++) drawn.push(await entryIds(poules.nth(i).getByTestId('poule-entry')));
+    expect(drawn.map((p) => p.length)).toEqual([3, 3, 4, 4]);
+
+    await startPoules().click();
+    await page.waitForURL((url) => url.pathname.endsWith('/main') && !url.pathname.includes(stageId));
+    const groupTabs = page.getByTestId('group-tabs').locator('zel-tab');
+    await expect.poll(() => groupTabs.allInnerTexts()).toEqual(['A', 'B', 'C', 'D']);
+    await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
+
+    // the round-1 boxes' number badges are readable on their coloured ground
+    const numberBadge = page.locator(`${bracketBoxes} .badge.number`).first();
+    await numberBadge.waitFor();
+    await expect.poll(() => contrast(numberBadge)).toBeGreaterThanOrEqual(3);
+
+    // the knock-out is refused while poules are still to be played
+    await page.getByTestId('create-elimination').locator('button').click();
+    const refusal = page.locator('mat-dialog-container').filter({ hasText: 'Poules not finished' });
+    await refusal.waitFor();
+    await refusal.locator('button').filter({ hasText: 'OK' }).click();
+    await refusal.waitFor({ state: 'detached' });
+
+    // every poule played through its bracket: a poule of three has 3 matches, one of four 5
+    const expected = [3, 3, 5, 5];
+    let reloaded = false;
+    for (const [index, name] of ['A', 'B', 'C', 'D'].entries()) {
+      await groupTabs.nth(index).click();
+      await expect.poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText()).toBe(name);
+      // the bracket holds the entries drawn into this poule
+      const named = page.locator(`${bracketBoxes} app-entry-name .entry-name[data-entry-id]`);
+      await expect.poll(async () => [...new Set(await entryIds(named))].sort()).toEqual([...drawn[index]].sort());
+      const headers = () => texts(page.locator('[data-testid="tree-view"] zel-poule-bracket .header'));
       await expect
-        .poll(() => texts(page.locator('mat-option')))
-        .toEqual(['3', '4', '6', '7', '8', '9', '10', '11', '12', '13', '14']);
-      await page.keyboard.press('Escape');
-      await page.locator('mat-option').first().waitFor({ state: 'detached' });
-
-      // #1 dragged from poule A to poule C leaves A with two entries and C with five: no start
-      const poules = page.getByTestId('poule');
-      await drag(page, poules.nth(0).getByTestId('poule-entry').first(), poules.nth(2).locator('.entries'));
-      await expect.poll(pouleSizes).toEqual(['2', '3', '5', '4']);
-      await expect.poll(() => startPoules().isDisabled()).toBe(true);
-      await expect.poll(() => page.getByTestId('poules-warning').innerText()).toMatch(/\S/);
-      await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 1 × 4, 1 × 3');
-      expect((await pouleRanks())[2]).toContain('#1');
-
-      // reset: the drawn poules come back and the start is offered again
-      await page.getByTestId('poules-reset').locator('button').click();
-      await expect.poll(pouleRanks).toEqual(DRAWN);
-      await expect.poll(() => startPoules().isDisabled()).toBe(false);
-      await expect.poll(() => page.getByTestId('poules-warning').count()).toBe(0);
-      await expect.poll(() => page.getByTestId('poule-structure').innerText()).toBe('Groups: 2 × 4, 2 × 3');
-      const drawn: string[][] = [];
-      for (let i = 0; i < 4; i++) drawn.push(await entryIds(poules.nth(i).getByTestId('poule-entry')));
-      expect(drawn.map((p) => p.length)).toEqual([3, 3, 4, 4]);
-
-      await startPoules().click();
-      await page.waitForURL((url) => url.pathname.endsWith('/main') && !url.pathname.includes(stageId));
-      const groupTabs = page.getByTestId('group-tabs').locator('zel-tab');
-      await expect.poll(() => groupTabs.allInnerTexts()).toEqual(['A', 'B', 'C', 'D']);
-      await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
-
-      // the round-1 boxes' number badges are readable on their coloured ground
-      const numberBadge = page.locator(`${bracketBoxes} .badge.number`).first();
-      await numberBadge.waitFor();
-      await expect.poll(() => contrast(numberBadge)).toBeGreaterThanOrEqual(3);
-
-      // the knock-out is refused while poules are still to be played
-      await page.getByTestId('create-elimination').locator('button').click();
-      const refusal = page.locator('mat-dialog-container').filter({ hasText: 'Poules not finished' });
-      await refusal.waitFor();
-      await refusal.locator('button').filter({ hasText: 'OK' }).click();
-      await refusal.waitFor({ state: 'detached' });
-
-      // every poule played through its bracket: a poule of three has 3 matches, one of four 5
-      const expected = [3, 3, 5, 5];
-      let reloaded = false;
-      for (const [index, name] of ['A', 'B', 'C', 'D'].entries()) {
-        await groupTabs.nth(index).click();
-        await expect
-          .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
-          .toBe(name);
-        // the bracket holds the entries drawn into this poule
-        const named = page.locator(`${bracketBoxes} app-entry-name .entry-name[data-entry-id]`);
-        await expect.poll(async () => [...new Set(await entryIds(named))].sort()).toEqual([...drawn[index]].sort());
-        const headers = () => texts(page.locator('[data-testid="tree-view"] zel-poule-bracket .header'));
-        await expect
-          .poll(() => headers())
-          .toEqual(
-            expected[index] === 5
-              ? ['Round 1', 'Round 2 Winners', 'Barrage', 'Round 2 Losers']
-              : ['Round 1', 'Round 2', 'Barrage'],
-          );
-        for (let count = 0; count < expected[index]; count++) {
-          if (expected[index] === 5 && count === 4) {
-            // the barrage: the winners' match loser against the losers' match winner
-            const barrage = page.locator(playableBox);
-            await expect.poll(() => barrage.count()).toBe(1);
-            await expect.poll(() => texts(barrage.locator('.badge.source'))).toEqual(['WL', 'LW']);
-            await expect.poll(() => contrast(barrage.locator('.badge.source').first())).toBeGreaterThanOrEqual(3);
-          }
-          await page.locator(playableBox).first().click();
-          await enterResult(page);
-          await expect.poll(() => page.locator(playedBox).count()).toBe(count + 1);
-          if (index === 2 && count === 1 && !reloaded) {
-            reloaded = true;
-            const url = page.url();
-            await page.reload();
-            await page.locator(playedBox).nth(1).waitFor({ timeout: 30_000 });
-            expect(page.url()).toBe(url);
-            await expect
-              .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
-              .toBe(name);
-            await expect.poll(() => page.locator(playedBox).count()).toBe(2);
-            for (const [i, poule] of ['A', 'B'].entries()) {
-              await groupTabs.nth(i).click();
-              await expect.poll(() => page.locator(playedBox).count(), { message: poule }).toBe(expected[i]);
-            }
-            await groupTabs.nth(index).click();
-            await expect.poll(() => page.locator(playedBox).count()).toBe(2);
-          }
+        .poll(() => headers())
+        .toEqual(
+          expected[index] === 5
+            ? ['Round 1', 'Round 2 Winners', 'Barrage', 'Round 2 Losers']
+            : ['Round 1', 'Round 2', 'Barrage'],
+        );
+      for (let count = 0; count < expected[index]; count++) {
+        if (expected[index] === 5 && count === 4) {
+          // the barrage: the winners' match loser against the losers' match winner
+          const barrage = page.locator(playableBox);
+          await expect.poll(() => barrage.count()).toBe(1);
+          await expect.poll(() => texts(barrage.locator('.badge.source'))).toEqual(['WL', 'LW']);
+          await expect.poll(() => contrast(barrage.locator('.badge.source').first())).toBeGreaterThanOrEqual(3);
         }
-        // every played box shows its result: the side that lost with 3
-        await expect.poll(() => page.locator(playableBox).count()).toBe(0);
-        const scores = await page
-          .locator(playedBox)
-          .evaluateAll((boxes) =>
-            boxes.map((b) => Array.from(b.querySelectorAll('.score')).map((s) => (s.textContent ?? '').trim())),
-          );
-        expect(scores).toHaveLength(expected[index]);
-        for (const pair of scores) expect(pair, `poule ${name}: ${JSON.stringify(scores)}`).toContain('3');
-        if (index === 2) await screenshots(page, '[data-testid="tree-view"] zel-poule-bracket', 'poule-bracket');
+        await page.locator(playableBox).first().click();
+        await enterResult(page);
+        await expect.poll(() => page.locator(playedBox).count()).toBe(count + 1);
+        if (index === 2 && count === 1 && !reloaded) {
+          reloaded = true;
+          const url = page.url();
+          await page.reload();
+          await page.locator(playedBox).nth(1).waitFor();
+          expect(page.url()).toBe(url);
+          await expect
+            .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
+            .toBe(name);
+          await expect.poll(() => page.locator(playedBox).count()).toBe(2);
+          for (const [i, poule] of ['A', 'B'].entries()) {
+            await groupTabs.nth(i).click();
+            await expect.poll(() => page.locator(playedBox).count(), { message: poule }).toBe(expected[i]);
+          }
+          await groupTabs.nth(index).click();
+          await expect.poll(() => page.locator(playedBox).count()).toBe(2);
+        }
       }
-      expect(reloaded).toBe(true);
+      // every played box shows its result: the side that lost with 3
+      await expect.poll(() => page.locator(playableBox).count()).toBe(0);
+      const scores = await page
+        .locator(playedBox)
+        .evaluateAll((boxes) =>
+          boxes.map((b) => Array.from(b.querySelectorAll('.score')).map((s) => (s.textContent ?? '').trim())),
+        );
+      expect(scores).toHaveLength(expected[index]);
+      for (const pair of scores) expect(pair, `poule ${name}: ${JSON.stringify(scores)}`).toContain('3');
+      if (index === 2) await screenshots(page, '[data-testid="tree-view"] zel-poule-bracket', 'poule-bracket');
+    }
+    expect(reloaded).toBe(true);
 
-      // all poules finished: the knock-out stage is offered now
-      await page.getByTestId('create-elimination').locator('button').click();
-      await page.waitForURL(/\/create-elimination$/);
-      expect(errors).toEqual([]);
-    },
-  );
+    // all poules finished: the knock-out stage is offered now
+    await page.getByTestId('create-elimination').locator('button').click();
+    await page.waitForURL(/\/create-elimination$/);
+    expect(errors).toEqual([]);
+  });
 });
 
 // ---- the group page -----------------------------------------------------------------------
@@ -267,7 +261,7 @@ describe('the group page of the built app', () => {
     await page.goto(session.baseUrl + '/');
     await page.getByTestId('new-tournament').waitFor();
     await storeLogInApp(page, 'zel-database-anonymous', seeded.log);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
   });
@@ -300,63 +294,59 @@ describe('the group page of the built app', () => {
   const allPairs = (members: string[]) =>
     members.flatMap((a, i) => members.slice(i + 1).map((b) => [a, b].sort().join(' / ')));
 
-  it(
-    'adds two groups, fills them by drag and drop and distribution, starts the round_robin and keeps its matches after a reload',
-    { timeout: 300_000 },
-    async () => {
-      const { disciplineId, stageId } = seeded;
-      // a stage in group creation addressed with its main view opens the group page
-      await page.goto(`${session.baseUrl}/${encodeURIComponent(GROUPS_T)}/${disciplineId}/${stageId}/main`);
-      await page.waitForURL(/\/edit-groups$/);
-      await expect.poll(() => participants().count()).toBe(GROUP_PLAYERS);
-      const distribute = page.getByTestId('distribute').locator('button');
-      await expect.poll(() => distribute.isDisabled()).toBe(true);
-      await expect.poll(() => page.getByTestId('shuffle-groups').locator('button').isDisabled()).toBe(true);
+  it('adds two groups, fills them by drag and drop and distribution, starts the round_robin and keeps its matches after a reload', async () => {
+    const { disciplineId, stageId } = seeded;
+    // a stage in group creation addressed with its main view opens the group page
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(GROUPS_T)}/${disciplineId}/${stageId}/main`);
+    await page.waitForURL(/\/edit-groups$/);
+    await expect.poll(() => participants().count()).toBe(GROUP_PLAYERS);
+    const distribute = page.getByTestId('distribute').locator('button');
+    await expect.poll(() => distribute.isDisabled()).toBe(true);
+    await expect.poll(() => page.getByTestId('shuffle-groups').locator('button').isDisabled()).toBe(true);
 
-      await page.getByTestId('add-group').locator('button').click();
-      await expect.poll(() => page.locator('app-group').count()).toBe(1);
-      await page.getByTestId('add-group').locator('button').click();
-      await expect.poll(() => page.locator('app-group').count()).toBe(2);
-      await expect.poll(() => texts(page.getByTestId('group-name'))).toEqual(['Group 1', 'Group 2']);
-      await expect.poll(() => distribute.isDisabled()).toBe(false);
+    await page.getByTestId('add-group').locator('button').click();
+    await expect.poll(() => page.locator('app-group').count()).toBe(1);
+    await page.getByTestId('add-group').locator('button').click();
+    await expect.poll(() => page.locator('app-group').count()).toBe(2);
+    await expect.poll(() => texts(page.getByTestId('group-name'))).toEqual(['Group 1', 'Group 2']);
+    await expect.poll(() => distribute.isDisabled()).toBe(false);
 
-      // by hand: the first two participants into group 1, the next into group 2
-      const groups = page.locator('app-group');
-      const byHand: string[] = [];
-      for (const [count, target] of [0, 0, 1].entries()) {
-        const item = participants().first();
-        byHand.push((await item.getAttribute('data-entry-id'))!);
-        await drag(page, item, groups.nth(target).locator('.entries'));
-        await expect.poll(() => participants().count()).toBe(GROUP_PLAYERS - count - 1);
-      }
-      await expect.poll(groupCounts).toEqual(['2', '1']);
-      await expect.poll(groupMembers).toEqual([byHand.slice(0, 2), byHand.slice(2)]);
+    // by hand: the first two participants into group 1, the next into group 2
+    const groups = page.locator('app-group');
+    const byHand: string[] = [];
+    for (const [count, target] of [0, 0, 1].entries()) {
+      const item = participants().first();
+      byHand.push((await item.getAttribute('data-entry-id'))!);
+      await drag(page, item, groups.nth(target).locator('.entries'));
+      await expect.poll(() => participants().count()).toBe(GROUP_PLAYERS - count - 1);
+    }
+    await expect.poll(groupCounts).toEqual(['2', '1']);
+    await expect.poll(groupMembers).toEqual([byHand.slice(0, 2), byHand.slice(2)]);
 
-      // the rest dealt out, always to the smaller group
-      await distribute.click();
-      await expect.poll(() => participants().count()).toBe(0);
-      await expect.poll(groupCounts).toEqual(['5', '4']);
-      const members = await groupMembers();
-      expect(members[0].slice(0, 2)).toEqual(byHand.slice(0, 2));
-      expect(members[1][0]).toBe(byHand[2]);
-      expect(new Set(members.flat()).size).toBe(GROUP_PLAYERS);
-      await screenshots(page, 'app-edit-groups', 'edit-groups');
+    // the rest dealt out, always to the smaller group
+    await distribute.click();
+    await expect.poll(() => participants().count()).toBe(0);
+    await expect.poll(groupCounts).toEqual(['5', '4']);
+    const members = await groupMembers();
+    expect(members[0].slice(0, 2)).toEqual(byHand.slice(0, 2));
+    expect(members[1][0]).toBe(byHand[2]);
+    expect(new Set(members.flat()).size).toBe(GROUP_PLAYERS);
+    await screenshots(page, 'app-edit-groups', 'edit-groups');
 
-      await page.getByTestId('start-groups').locator('button').click();
-      await page.waitForURL(/\/main$/);
-      await page.getByTestId('list-view').waitFor();
-      // every group plays each of its pairs once, no pair across the groups: 10 + 6 matches
-      const expected = [...allPairs(members[0]), ...allPairs(members[1])].sort();
-      expect(expected).toHaveLength(16);
-      await expect.poll(listedPairs).toEqual(expected);
-      // the group of five sits out once per round
-      await expect.poll(() => page.locator('app-round-list app-match-row.bye').count()).toBe(5);
+    await page.getByTestId('start-groups').locator('button').click();
+    await page.waitForURL(/\/main$/);
+    await page.getByTestId('list-view').waitFor();
+    // every group plays each of its pairs once, no pair across the groups: 10 + 6 matches
+    const expected = [...allPairs(members[0]), ...allPairs(members[1])].sort();
+    expect(expected).toHaveLength(16);
+    await expect.poll(listedPairs).toEqual(expected);
+    // the group of five sits out once per round
+    await expect.poll(() => page.locator('app-round-list app-match-row.bye').count()).toBe(5);
 
-      await page.reload();
-      await page.getByTestId('list-view').waitFor({ timeout: 30_000 });
-      await expect.poll(listedPairs).toEqual(expected);
-      expect(page.url()).toMatch(/\/main$/);
-      expect(errors).toEqual([]);
-    },
-  );
+    await page.reload();
+    await page.getByTestId('list-view').waitFor();
+    await expect.poll(listedPairs).toEqual(expected);
+    expect(page.url()).toMatch(/\/main$/);
+    expect(errors).toEqual([]);
+  });
 });

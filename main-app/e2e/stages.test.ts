@@ -1,30 +1,14 @@
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+// @ts-expect-error plain ES module without types
+import { pageDir } from '../scripts/e2e-pages.mjs';
 import { storeLogInApp } from './app-log';
 import { type E2eSession, openSession } from './browser';
 import { seedPlayedSwiss } from './seed-log';
 import { SCREENSHOTS, enterResult, screenshots } from './app-pages';
-
-const APP = join(import.meta.dirname, '..');
-
-/** Bundles the stages page and the global styles into `dir`, with the engine and the texts. */
-async function buildPage(dir: string): Promise<void> {
-  const entry = join(APP, 'e2e', 'pages', 'stages-page.ts');
-  await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true });
-  await bundleGlobalStyles(dir);
-  copyEngineWasm(dir);
-  copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
-  copyFileSync(join(APP, '..', 'i18n', 'tournament-setup', 'en.json'), join(dir, 'tournament-setup-en.json'));
-  writeFileSync(
-    join(dir, 'index.html'),
-    '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"></head><body><zel-stages-page></zel-stages-page><script type="module" src="/page.js"></script></body></html>',
-  );
-}
 
 declare global {
   interface Window {
@@ -36,15 +20,12 @@ declare global {
 
 // The create-elimination page over a played 32-player swiss stage, in Chromium.
 describe('create elimination in Chromium', () => {
-  let dir: string;
   let session: E2eSession;
   let page: Page;
   const errors: string[] = [];
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'zel-stages-page-'));
-    await buildPage(dir);
-    session = await openSession({ root: dir });
+    session = await openSession({ root: pageDir('stages') });
     page = await session.context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewportSize({ width: 1600, height: 1000 });
@@ -52,16 +33,14 @@ describe('create elimination in Chromium', () => {
     await page.waitForFunction(
       () => window.__stagesPageError || document.querySelector('app-elimination-tree-box-preview'),
       undefined,
-      { timeout: 60_000 },
     );
     const failed = await page.evaluate(() => window.__stagesPageError);
     if (failed) throw new Error(failed);
     mkdirSync(SCREENSHOTS, { recursive: true });
-  }, 180_000);
+  });
 
   afterAll(async () => {
     await session?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   /** Opens a number select of the page and picks the option with this text. */
@@ -150,7 +129,7 @@ describe('the stage flow of the built app', () => {
     await page.goto(session.baseUrl + '/');
     await page.getByTestId('new-tournament').waitFor();
     await storeLogInApp(page, 'zel-database-anonymous', seeded.log);
-  }, 120_000);
+  });
   afterAll(async () => {
     await session?.close();
   });
@@ -164,112 +143,108 @@ describe('the stage flow of the built app', () => {
       .click();
   }
 
-  it(
-    'creates Profi 1-8 and Amateur 9-16, plays both trees with a reload halfway and changes the standings columns',
-    { timeout: 300_000 },
-    async () => {
-      const { disciplineId, stageId } = seeded;
-      await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/${disciplineId}/${stageId}/main`);
-      // the swiss stage's standings draw their rows as they come into view: in a low window the
-      // lower rows wait; scrolled through, every player shows once
-      await page.setViewportSize({ width: 1600, height: 500 });
-      const table = page.locator('app-standings-table zel-tournament-standings-table').first();
-      const bodies = table.locator('tbody');
-      await table.locator('tr[data-entry-id]').first().waitFor();
-      await expect.poll(() => table.locator('tr.undrawn').count()).toBeGreaterThan(0);
-      const seen = new Set<string>();
-      for (let b = 0, count = await bodies.count(); b < count; b++) {
-        const body = bodies.nth(b);
-        await body.scrollIntoViewIfNeeded();
-        await expect.poll(() => body.locator('tr[data-entry-id]').count()).toBeGreaterThan(0);
-        for (const id of await body
-          .locator('tr[data-entry-id]')
-          .evaluateAll((rows) => rows.map((r) => r.getAttribute('data-entry-id'))))
-          seen.add(id ?? '');
-      }
-      expect(seen.size).toBe(PLAYERS);
-      await page.setViewportSize({ width: 1600, height: 1000 });
+  it('creates Profi 1-8 and Amateur 9-16, plays both trees with a reload halfway and changes the standings columns', async () => {
+    const { disciplineId, stageId } = seeded;
+    await page.goto(`${session.baseUrl}/${encodeURIComponent(T)}/${disciplineId}/${stageId}/main`);
+    // the swiss stage's standings draw their rows as they come into view: in a low window the
+    // lower rows wait; scrolled through, every player shows once
+    await page.setViewportSize({ width: 1600, height: 500 });
+    const table = page.locator('app-standings-table zel-tournament-standings-table').first();
+    const bodies = table.locator('tbody');
+    await table.locator('tr[data-entry-id]').first().waitFor();
+    await expect.poll(() => table.locator('tr.undrawn').count()).toBeGreaterThan(0);
+    const seen = new Set<string>();
+    for (let b = 0, count = await bodies.count(); b < count; b++) {
+      const body = bodies.nth(b);
+      await body.scrollIntoViewIfNeeded();
+      await expect.poll(() => body.locator('tr[data-entry-id]').count()).toBeGreaterThan(0);
+      for (const id of await body
+        .locator('tr[data-entry-id]')
+        .evaluateAll((rows) => rows.map((r) => r.getAttribute('data-entry-id'))))
+        seen.add(id ?? '');
+    }
+    expect(seen.size).toBe(PLAYERS);
+    await page.setViewportSize({ width: 1600, height: 1000 });
 
-      await page.getByTestId('create-elimination').locator('button').click();
-      await page.waitForURL(/\/create-elimination$/);
+    await page.getByTestId('create-elimination').locator('button').click();
+    await page.waitForURL(/\/create-elimination$/);
 
-      await choose('num-trees', 0, '2 trees');
-      await expect.poll(() => page.getByTestId('tree-name').count()).toBe(2);
-      await choose('tree-to', 0, '8');
-      await expect.poll(() => page.getByTestId('tree-from').nth(1).innerText()).toBe('9 to');
-      await choose('tree-to', 1, '16');
-      const previewTabs = page.getByTestId('preview-tree-tabs').locator('zel-tab');
-      await expect.poll(() => previewTabs.allInnerTexts()).toEqual(['Profi', 'Amateur']);
-      await expect.poll(() => page.locator('app-elimination-tree-box-preview').count()).toBe(7);
-      await page.getByTestId('start-elimination').locator('button').click();
+    await choose('num-trees', 0, '2 trees');
+    await expect.poll(() => page.getByTestId('tree-name').count()).toBe(2);
+    await choose('tree-to', 0, '8');
+    await expect.poll(() => page.getByTestId('tree-from').nth(1).innerText()).toBe('9 to');
+    await choose('tree-to', 1, '16');
+    const previewTabs = page.getByTestId('preview-tree-tabs').locator('zel-tab');
+    await expect.poll(() => previewTabs.allInnerTexts()).toEqual(['Profi', 'Amateur']);
+    await expect.poll(() => page.locator('app-elimination-tree-box-preview').count()).toBe(7);
+    await page.getByTestId('start-elimination').locator('button').click();
 
-      // the new stage's main view, its groups as tabs
-      await page.waitForURL((url) => url.pathname.endsWith('/main') && !url.pathname.includes(stageId));
-      const groupTabs = page.getByTestId('group-tabs').locator('zel-tab');
-      await expect.poll(() => groupTabs.allInnerTexts()).toEqual(['Profi', 'Amateur']);
-      if ((await page.locator('app-main').getAttribute('data-view')) !== 'tree')
-        await page.getByTestId('view-switcher').locator('button').first().click();
-      await page.getByTestId('tree-view').locator('zel-elimination-tree-box').first().waitFor();
+    // the new stage's main view, its groups as tabs
+    await page.waitForURL((url) => url.pathname.endsWith('/main') && !url.pathname.includes(stageId));
+    const groupTabs = page.getByTestId('group-tabs').locator('zel-tab');
+    await expect.poll(() => groupTabs.allInnerTexts()).toEqual(['Profi', 'Amateur']);
+    if ((await page.locator('app-main').getAttribute('data-view')) !== 'tree')
+      await page.getByTestId('view-switcher').locator('button').first().click();
+    await page.getByTestId('tree-view').locator('zel-elimination-tree-box').first().waitFor();
 
-      let reloaded = false;
-      for (const [index, name] of ['Profi', 'Amateur'].entries()) {
-        await groupTabs.nth(index).click();
-        await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
-        if (index === 0) await screenshots(page, '[data-testid="tree-view"]', 'stage-tree-single');
-        // 8 entries: 7 matches, the final last
-        for (let count = 0; count < 7; count++) {
-          await page.locator(playable).first().waitFor({ timeout: 10_000 });
-          await page.locator(playable).first().click();
-          await enterResult(page);
-          await expect.poll(() => page.locator(played).count()).toBe(count + 1);
-          if (index === 1 && count === 3 && !reloaded) {
-            reloaded = true;
-            const url = page.url();
-            await page.reload();
-            await page.locator(played).nth(3).waitFor({ timeout: 30_000 });
-            expect(page.url()).toBe(url);
-            await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
-            await expect
-              .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
-              .toBe(name);
-            await expect.poll(() => page.locator(played).count()).toBe(4);
-          }
+    let reloaded = false;
+    for (const [index, name] of ['Profi', 'Amateur'].entries()) {
+      await groupTabs.nth(index).click();
+      await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
+      if (index === 0) await screenshots(page, '[data-testid="tree-view"]', 'stage-tree-single');
+      // 8 entries: 7 matches, the final last
+      for (let count = 0; count < 7; count++) {
+        await page.locator(playable).first().waitFor();
+        await page.locator(playable).first().click();
+        await enterResult(page);
+        await expect.poll(() => page.locator(played).count()).toBe(count + 1);
+        if (index === 1 && count === 3 && !reloaded) {
+          reloaded = true;
+          const url = page.url();
+          await page.reload();
+          await page.locator(played).nth(3).waitFor();
+          expect(page.url()).toBe(url);
+          await expect.poll(() => page.locator('app-main').getAttribute('data-view')).toBe('tree');
+          await expect
+            .poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText())
+            .toBe(name);
+          await expect.poll(() => page.locator(played).count()).toBe(4);
         }
-        await expect.poll(() => page.locator(playable).count()).toBe(0);
       }
-      expect(reloaded).toBe(true);
-      await groupTabs.nth(0).click();
-      await expect.poll(() => page.locator(played).count()).toBe(7);
+      await expect.poll(() => page.locator(playable).count()).toBe(0);
+    }
+    expect(reloaded).toBe(true);
+    await groupTabs.nth(0).click();
+    await expect.poll(() => page.locator(played).count()).toBe(7);
 
-      // the standings of the finished stage, with one more column
-      await page.getByTestId('view-switcher').locator('button').nth(1).click();
-      await page.getByTestId('list-view').waitFor();
-      const header = () => page.locator('app-standings-table').first().locator('thead, .header').first().innerText();
-      const before = await header();
-      await page.getByTestId('standings-settings').locator('button').click();
-      const dialog = page.locator('app-standings-setting-dialog');
-      await dialog.waitFor();
-      const rows = dialog.getByTestId('column-row');
-      await rows.first().waitFor();
-      const count = await rows.count();
-      await dialog.getByTestId('column-delete').first().locator('button').click();
-      await expect.poll(() => rows.count()).toBe(count - 1);
-      await dialog.getByTestId('standings-save').locator('button').click();
-      await dialog.waitFor({ state: 'detached' });
-      await expect.poll(header).not.toBe(before);
+    // the standings of the finished stage, with one more column
+    await page.getByTestId('view-switcher').locator('button').nth(1).click();
+    await page.getByTestId('list-view').waitFor();
+    const header = () => page.locator('app-standings-table').first().locator('thead, .header').first().innerText();
+    const before = await header();
+    await page.getByTestId('standings-settings').locator('button').click();
+    const dialog = page.locator('app-standings-setting-dialog');
+    await dialog.waitFor();
+    const rows = dialog.getByTestId('column-row');
+    await rows.first().waitFor();
+    const count = await rows.count();
+    await dialog.getByTestId('column-delete').first().locator('button').click();
+    await expect.poll(() => rows.count()).toBe(count - 1);
+    await dialog.getByTestId('standings-save').locator('button').click();
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(header).not.toBe(before);
 
-      // both trees played: the tournament ends from the overflow menu, stays ended after a reload,
-      // and the menu no longer offers to end it
-      await page.getByTestId('overflow-trigger').first().locator('button').click();
-      await page.getByTestId('menu-end').click();
-      await page.locator('app-snackbar-tournament-finished').waitFor();
-      await page.reload();
-      await page.locator('app-snackbar-tournament-finished').waitFor({ timeout: 30_000 });
-      await page.getByTestId('overflow-trigger').first().locator('button').click();
-      await page.getByTestId('menu-fullscreen').waitFor();
-      await expect.poll(() => page.getByTestId('menu-end').count()).toBe(0);
-      await page.keyboard.press('Escape');
-      expect(errors).toEqual([]);
-    },
-  );
+    // both trees played: the tournament ends from the overflow menu, stays ended after a reload,
+    // and the menu no longer offers to end it
+    await page.getByTestId('overflow-trigger').first().locator('button').click();
+    await page.getByTestId('menu-end').click();
+    await page.locator('app-snackbar-tournament-finished').waitFor();
+    await page.reload();
+    await page.locator('app-snackbar-tournament-finished').waitFor();
+    await page.getByTestId('overflow-trigger').first().locator('button').click();
+    await page.getByTestId('menu-fullscreen').waitFor();
+    await expect.poll(() => page.getByTestId('menu-end').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    expect(errors).toEqual([]);
+  });
 });

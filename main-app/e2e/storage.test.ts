@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import { call, harnessPage, launchChromium, startHarnessServer, type OwnBrowser } from './chromium';
+import { until } from './until';
 
 interface State {
   id: string;
@@ -26,25 +27,20 @@ const RESULTS = join(import.meta.dirname, '..', '..', 'build', 'test-results');
  */
 async function op<T extends State>(page: Parameters<typeof call>[0], name: string, ...args: unknown[]): Promise<T> {
   const result = await call<T>(page, name, ...args);
-  const deadline = Date.now() + 5_000;
-  await new Promise((resolve) => setTimeout(resolve, 150));
-  while (
-    name !== 'newTournament' &&
-    (await call<State>(page, 'state')).lastNumber === result.lastNumber &&
-    Date.now() < deadline
-  )
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  if (name !== 'newTournament')
+    await until(
+      `the change batch of ${name} to close`,
+      async () => (await call<State>(page, 'state')).lastNumber !== result.lastNumber,
+    );
   return result;
 }
 
 /** Waits until the tournament's stored log has `count` rows. */
-async function storedRows(page: Parameters<typeof call>[0], id: string, count: number): Promise<Row[]> {
-  const deadline = Date.now() + 10_000;
-  for (;;) {
+function storedRows(page: Parameters<typeof call>[0], id: string, count: number): Promise<Row[]> {
+  return until(`${count} stored rows of ${id}`, async () => {
     const rows = await call<Row[]>(page, 'stored', id);
-    if (rows.length >= count || Date.now() > deadline) return rows;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+    return rows.length >= count ? rows : undefined;
+  });
 }
 
 describe('storage services in Chromium', () => {
@@ -157,13 +153,15 @@ describe('storage services in Chromium', () => {
     await copy.goto(url());
     await copy.waitForFunction(() => (window as unknown as { __zelHarness?: unknown }).__zelHarness !== undefined);
     await call(copy, 'isMainTab');
-    await new Promise((resolve) => setTimeout(resolve, 3000));
+    // The copy takes a fresh id once it hears the other page with its id, and the three elect
+    // again: one main tab, two others.
     const pages = [first, second, copy];
-    const decisions = await Promise.all(pages.map((p) => call<boolean | null>(p, 'isMain')));
-    expect(decisions.filter((d) => d === true)).toHaveLength(1);
-    expect(decisions.filter((d) => d === false)).toHaveLength(2);
-    const ids = await Promise.all(pages.map((p) => call<number>(p, 'tabId')));
-    expect(new Set(ids).size).toBe(3);
+    await expect.poll(async () => new Set(await Promise.all(pages.map((p) => call<number>(p, 'tabId')))).size).toBe(3);
+    const decisions = async () =>
+      (await Promise.all(pages.map((p) => call<boolean | null>(p, 'isMain'))))
+        .map((d) => (d === true ? 'main' : d === false ? 'other' : 'undecided'))
+        .sort();
+    await expect.poll(decisions).toEqual(['main', 'other', 'other']);
     for (const p of pages) await p.close();
   });
 

@@ -1,13 +1,12 @@
-// Synchronisation between two machines of one user: two Chromium profiles (two machines) run
-// the storage harness against the local stand-in of the online service.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+// Synchronisation between two machines of one user: two browser contexts (two machines, each
+// with its own storage) run the storage harness against the local stand-in of the online service.
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
-import { call, harnessPage, launchChromium, startHarnessServer, type OwnBrowser } from './chromium';
+import { freshContext } from './browser';
+import { call, harnessPage, startHarnessServer } from './chromium';
 import { withLocalService } from './local-service';
+import { until } from './until';
 
 interface Row {
   _id: string;
@@ -32,22 +31,20 @@ interface State {
   lastNumber: number;
 }
 
-/** Waits until `check` gives a truthy value (polling), or fails after `ms` with the last value. */
-async function until<T>(what: string, check: () => Promise<T>, ms = 15_000): Promise<T> {
-  const deadline = Date.now() + ms;
-  let last: T;
-  for (;;) {
-    last = await check();
-    if (last) return last;
-    if (Date.now() > deadline) throw new Error(`Timed out waiting for ${what}: ${JSON.stringify(last)}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-/** Calls a driver operation and waits past the 100 ms change batch. */
+/**
+ * Calls a driver operation and waits until its 100 ms change batch has closed (the last transaction
+ * number moved on), so the next operation forms its own transaction. A new tournament's first
+ * transaction is closed when it is created.
+ */
 async function op<T>(page: Page, name: string, ...args: unknown[]): Promise<T> {
   const result = await call<T>(page, name, ...args);
-  await new Promise((resolve) => setTimeout(resolve, 150));
+  if (name !== 'newTournament') {
+    const before = (result as State).lastNumber;
+    await until(
+      `the change batch of ${name} to close`,
+      async () => (await call<State>(page, 'state')).lastNumber !== before,
+    );
+  }
   return result;
 }
 
@@ -60,7 +57,7 @@ const live = (rows: Row[]) =>
 describe('synchronisation between two machines of one user', () => {
   const service = withLocalService();
   let server: Awaited<ReturnType<typeof startHarnessServer>>;
-  const machines: Array<{ browser: OwnBrowser; profile: string }> = [];
+  const machines: BrowserContext[] = [];
   const errors: string[] = [];
   let user: { sub: string; token: string };
   let userCount = 0;
@@ -89,13 +86,12 @@ describe('synchronisation between two machines of one user', () => {
     return { sub: created.sub, token: body.AuthenticationResult.AccessToken };
   }
 
-  /** A machine: its own browser profile with the harness signed in (or not) against the stand-in. */
+  /** A machine: a browser context of its own (its own storage) with the harness signed in (or not) against the stand-in. */
   async function machine(signedIn: { sub: string; token: string } | null = user): Promise<Page> {
-    const profile = mkdtempSync(join(tmpdir(), 'zel-e2e-sync-'));
-    const browser = await launchChromium(profile);
-    machines.push({ browser, profile });
+    const context = await freshContext();
+    machines.push(context);
     const page = await harnessPage(
-      browser.context,
+      context,
       `${server.baseUrl}/harness?backend=${encodeURIComponent(service.url)}`,
       errors,
     );
@@ -128,10 +124,7 @@ describe('synchronisation between two machines of one user', () => {
   });
 
   afterEach(async () => {
-    for (const { browser, profile } of machines.splice(0)) {
-      await browser.close();
-      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-    }
+    for (const context of machines.splice(0)) await context.close();
   });
 
   afterAll(async () => {
@@ -186,7 +179,7 @@ describe('synchronisation between two machines of one user', () => {
     await idle(a);
     expect((await call<State>(b, 'state')).name).toBe('Before');
     await service.control('cut-off', { machineId: machineA, on: false });
-    await until('B shows the edit', async () => (await call<State>(b, 'state')).name === 'While cut off', 30_000);
+    await until('B shows the edit', async () => (await call<State>(b, 'state')).name === 'While cut off');
   });
 
   it('hands a fork to the later machine, resolves it on opening and ends with one log everywhere', async () => {
@@ -209,9 +202,9 @@ describe('synchronisation between two machines of one user', () => {
     await idle(a);
     await idle(b);
     await service.control('cut-off', { machineId: machineA, on: false });
-    await until("the service has A's edit", async () => (await serviceRows(id)).length === 3, 30_000);
+    await until("the service has A's edit", async () => (await serviceRows(id)).length === 3);
     await service.control('cut-off', { machineId: machineB, on: false });
-    await until('B online', async () => (await call<SyncView>(b, 'syncState')).online, 30_000);
+    await until('B online', async () => (await call<SyncView>(b, 'syncState')).online);
     await idle(b);
     expect(await call(b, 'performSync', id)).toMatchObject({
       name: 'ZelLocalConflictError',
@@ -259,9 +252,17 @@ describe('synchronisation between two machines of one user', () => {
 
   it('stays offline with a bad token: 401 and no socket', async () => {
     const page = await machine(null);
+    // The service's refusal of the socket's handshake (a CONNECT_ERROR packet of the namespace),
+    // whether it comes over long polling or the WebSocket.
+    let refused = false;
+    const seen = (text: string) => (refused ||= text.includes('44/sync,'));
+    page.on('response', (response) => {
+      if (response.url().includes('/socket.io/')) response.text().then(seen, () => undefined);
+    });
+    page.on('websocket', (socket) => socket.on('framereceived', (frame) => seen(String(frame.payload))));
     await call(page, 'signIn', user.sub, 'not-a-token');
     expect(await call(page, 'performSync')).toMatchObject({ status: 401 });
-    await new Promise((r) => setTimeout(r, 500));
+    await until('the service to refuse the socket', async () => refused);
     expect((await call<SyncView>(page, 'syncState')).online).toBe(false);
   });
 

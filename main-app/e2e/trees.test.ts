@@ -1,30 +1,14 @@
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import petanque from '../../shared-assets/0/app-configurations/petanque/app-config';
 import tableSoccer from '../../shared-assets/0/app-configurations/table_soccer/app-config';
-import { bundleGlobalStyles, bundleTestPage, copyEngineWasm } from '../scripts/test-page.mjs';
+// @ts-expect-error plain ES module without types
+import { pageDir } from '../scripts/e2e-pages.mjs';
 import { SCREENSHOTS, contrast } from './app-pages';
 import { type E2eSession, openSession } from './browser';
-
-const APP = join(import.meta.dirname, '..');
-
-/** Bundles the trees page and the global styles into `dir`, with the engine and the texts. */
-async function buildPage(dir: string): Promise<void> {
-  const entry = join(APP, 'e2e', 'pages', 'trees-page.ts');
-  await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true });
-  await bundleGlobalStyles(dir);
-  copyEngineWasm(dir);
-  copyFileSync(join(APP, '..', 'i18n', 'shared', 'en.json'), join(dir, 'shared-en.json'));
-  // The document scrolls, so that every section can be brought into view.
-  writeFileSync(
-    join(dir, 'index.html'),
-    '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"><style>html, body { height: auto; overflow: visible; }</style></head><body><zel-trees-page></zel-trees-page><script type="module" src="/page.js"></script></body></html>',
-  );
-}
 
 declare global {
   interface Window {
@@ -36,15 +20,12 @@ declare global {
 
 // Knock-out trees and a poule bracket of engine tournaments, drawn in Chromium in both themes.
 describe('knock-out trees in Chromium', () => {
-  let dir: string;
   let session: E2eSession;
   let page: Page;
   const errors: string[] = [];
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'zel-trees-page-'));
-    await buildPage(dir);
-    session = await openSession({ root: dir });
+    session = await openSession({ root: pageDir('trees') });
     page = await session.context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewportSize({ width: 2200, height: 1200 });
@@ -52,7 +33,6 @@ describe('knock-out trees in Chromium', () => {
     await page.waitForFunction(
       () => window.__treesPageError || document.querySelector('[data-testid="poule"] zel-elimination-tree-box'),
       undefined,
-      { timeout: 30_000 },
     );
     const failed = await page.evaluate(() => window.__treesPageError);
     if (failed) throw new Error(failed);
@@ -61,7 +41,6 @@ describe('knock-out trees in Chromium', () => {
 
   afterAll(async () => {
     await session?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   const section = (id: string) => page.getByTestId(id);

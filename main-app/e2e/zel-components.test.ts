@@ -8,6 +8,8 @@ describe('UI kit demonstration page in Chromium', () => {
   let session: E2eSession;
   let page: Page;
   const errors: string[] = [];
+  /** When the page was asked for: it was made after this. */
+  let opened = 0;
   const id = (testId: string) => page.getByTestId(testId);
   const lastEvent = () => id('last-event').textContent();
 
@@ -16,6 +18,7 @@ describe('UI kit demonstration page in Chromium', () => {
     page = await session.context.newPage();
     await page.setViewportSize({ width: 1280, height: 900 });
     page.on('pageerror', (e) => errors.push(e.message));
+    opened = Date.now();
     await page.goto(session.baseUrl + '/zel-components');
     await id('zel-components').waitFor();
   });
@@ -32,13 +35,29 @@ describe('UI kit demonstration page in Chromium', () => {
     );
     expect(scripts.length).toBeGreaterThan(1);
     for (const src of scripts) expect(await (await page.request.get(src)).text()).not.toContain('zone.js');
-    // 61 s before the page was made: 1m 5s (65 s), or one tick further when the machine is slow.
-    const letter = await id('duration-letter').innerText();
-    expect(letter).toMatch(/^1m (5|10)s$/);
-    await expect.poll(() => id('duration-clock').innerText()).toMatch(/^01:(05|10)$/);
+    // 61 s before the page was made, rounded up to the five-second tick: 1m 5s (65 s) at the first
+    // tick, a tick more for every five seconds the page has run since (however slow the machine).
+    // Both displays show the same time.
+    const shown = () =>
+      page.evaluate(() =>
+        ['duration-letter', 'duration-clock'].map((t) =>
+          document.querySelector(`[data-testid="${t}"]`)!.textContent!.replace(/\s+/g, ' ').trim(),
+        ),
+      );
+    const seconds = ([letter, clock]: string[]) => {
+      const l = /^(\d+)m (\d+)s$/.exec(letter);
+      const c = /^(\d\d):(\d\d)$/.exec(clock);
+      return l && c && Number(l[1]) * 60 + Number(l[2]) === Number(c[1]) * 60 + Number(c[2])
+        ? Number(c[1]) * 60 + Number(c[2])
+        : `${letter} | ${clock}`;
+    };
+    await expect
+      .poll(async () => seconds(await shown()))
+      .toSatisfy((s) => typeof s === 'number' && s % 5 === 0 && s >= 65 && s <= 61 + (Date.now() - opened) / 1000 + 5);
+    const letter = (await shown())[0];
     await expect.poll(() => id('duration-days').innerText()).toBe('2d 0h');
     await expect.poll(() => id('duration-future').innerText()).toBe('00:00');
-    await expect.poll(() => id('duration-letter').innerText(), { timeout: 12_000 }).not.toBe(letter);
+    await expect.poll(() => id('duration-letter').innerText()).not.toBe(letter);
     expect(errors).toEqual([]);
   });
 

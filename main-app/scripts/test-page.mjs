@@ -17,7 +17,11 @@ const ENGINE_ENTRY = join(APP, 'engine', 'ts', 'src', 'index.ts');
  */
 function inlineResources(text, file) {
   if (!text.includes('templateUrl') && !text.includes('styleUrl')) return text;
-  const read = (path) => JSON.stringify(readFileSync(resolve(dirname(file), path), 'utf8'));
+  const read = (path) => {
+    const resource = resolve(dirname(file), path);
+    resourcesRead.add(resource);
+    return JSON.stringify(readFileSync(resource, 'utf8'));
+  };
   return text
     .replace(/templateUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `template: ${read(path)}`)
     .replace(/styleUrl:\s*(['"])([^'"]+)\1/g, (_, _q, path) => `styles: [${read(path)}]`)
@@ -26,6 +30,9 @@ function inlineResources(text, file) {
       return `styles: [${paths.map(read).join(', ')}]`;
     });
 }
+
+/** The templates and style sheets written into the sources of the current bundle. */
+let resourcesRead = new Set();
 
 /** Sources with external templates or styles, loaded with them written in. */
 const inlineSources = {
@@ -77,14 +84,20 @@ async function jitSources(entry) {
   };
 }
 
+/** The absolute paths of the files a build read, from its metafile. */
+const inputsOf = (result) => Object.keys(result.metafile.inputs).map((path) => resolve(path));
+
 /**
  * Bundles `entry` into `outfile` (one file: the run-time compiler must be set up before any
  * component module runs). `jit` compiles through the JIT transform (needed by components with
  * signal inputs); `minify` as a production build would; imported style sheets are dropped, and
- * components' external templates and styles are written into them.
+ * components' external templates and styles are written into them. Gives the files it read
+ * (templates and styles written in are read beside their components).
  */
 export async function bundleTestPage({ entry, outfile, jit = false, minify = false }) {
-  await build({
+  resourcesRead = new Set();
+  const result = await build({
+    metafile: true,
     entryPoints: [entry],
     plugins: [jit ? await jitSources(entry) : inlineSources],
     outfile,
@@ -99,11 +112,13 @@ export async function bundleTestPage({ entry, outfile, jit = false, minify = fal
     loader: { '.css': 'empty' },
     logLevel: 'warning',
   });
+  return [...inputsOf(result), ...resourcesRead];
 }
 
-/** The app's global styles (fonts, design tokens of both themes) as `dir`/styles.css with its fonts. */
+/** The app's global styles (fonts, design tokens of both themes) as `dir`/styles.css with its fonts; gives the files it read. */
 export async function bundleGlobalStyles(dir) {
-  await build({
+  const result = await build({
+    metafile: true,
     entryPoints: [join(APP, 'styles.css')],
     outfile: join(dir, 'styles.css'),
     bundle: true,
@@ -111,14 +126,17 @@ export async function bundleGlobalStyles(dir) {
     assetNames: 'media/[name]',
     logLevel: 'warning',
   });
+  return inputsOf(result);
 }
 
-/** The engine's WebAssembly as `dir`/zel-engine.wasm, where the pages load it from. */
+/** The engine's WebAssembly as `dir`/zel-engine.wasm, where the pages load it from; gives its source. */
 export function copyEngineWasm(dir) {
-  copyFileSync(join(APP, 'engine', 'dist', 'zel-engine.wasm'), join(dir, 'zel-engine.wasm'));
+  const wasm = join(APP, 'engine', 'dist', 'zel-engine.wasm');
+  copyFileSync(wasm, join(dir, 'zel-engine.wasm'));
+  return [wasm];
 }
 
-/** The kit's compiled styles as `dir`/kit.css, its icon font beside them under fonts/. */
+/** The kit's compiled styles as `dir`/kit.css, its icon font beside them under fonts/; gives the files it read. */
 export async function bundleKitStyles(dir) {
   const sass = await import('sass');
   const kit = sass.compile(join(APP, 'ui-kit', 'styles', 'kit.scss'), {
@@ -127,10 +145,8 @@ export async function bundleKitStyles(dir) {
     silenceDeprecations: ['import'],
   });
   mkdirSync(join(dir, 'fonts'), { recursive: true });
-  copyFileSync(
-    join(APP, 'node_modules', 'material-symbols', 'material-symbols-rounded.woff2'),
-    join(dir, 'fonts', 'material-symbols-rounded.woff2'),
-  );
+  const font = join(APP, 'node_modules', 'material-symbols', 'material-symbols-rounded.woff2');
+  copyFileSync(font, join(dir, 'fonts', 'material-symbols-rounded.woff2'));
   writeFileSync(
     join(dir, 'kit.css'),
     kit.css.replace(
@@ -138,20 +154,29 @@ export async function bundleKitStyles(dir) {
       "url('/fonts/material-symbols-rounded.woff2')",
     ),
   );
+  return [...kit.loadedUrls.map((url) => fileURLToPath(url)), font];
 }
 
 /**
  * A page of app components compiled through the JIT transform: page.js, styles.css, kit.css,
- * zel-engine.wasm, `<namespace>-en.json` per namespace and an index.html holding `<tag>`.
+ * zel-engine.wasm, `<namespace>-en.json` per namespace and an index.html holding `<tag>`. Gives
+ * the files it read.
  */
 export async function buildComponentPage({ entry, dir, tag, namespaces = ['shared'], minify = false }) {
-  await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true, minify });
-  await bundleGlobalStyles(dir);
-  await bundleKitStyles(dir);
-  copyEngineWasm(dir);
-  for (const ns of namespaces) copyFileSync(join(APP, '..', 'i18n', ns, 'en.json'), join(dir, `${ns}-en.json`));
+  const inputs = [
+    ...(await bundleTestPage({ entry, outfile: join(dir, 'page.js'), jit: true, minify })),
+    ...(await bundleGlobalStyles(dir)),
+    ...(await bundleKitStyles(dir)),
+    ...copyEngineWasm(dir),
+  ];
+  for (const ns of namespaces) {
+    const texts = join(APP, '..', 'i18n', ns, 'en.json');
+    copyFileSync(texts, join(dir, `${ns}-en.json`));
+    inputs.push(texts);
+  }
   writeFileSync(
     join(dir, 'index.html'),
     `<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"><link rel="stylesheet" href="/kit.css"></head><body><${tag}></${tag}><script type="module" src="/page.js"></script></body></html>`,
   );
+  return inputs;
 }

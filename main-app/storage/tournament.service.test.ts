@@ -170,6 +170,17 @@ describe('TournamentService: new tournaments and autosave', () => {
     expect(service.reader.tournamentById(T).wizzard).toBe('ravk-challenger');
   });
 
+  it('stores a change made at once after the creation, within the 100 ms of a batch', async () => {
+    await service.newTournament({ id: T });
+    service.enableAutosave();
+    await service.manager.updateTournament({ name: 'Named at once' });
+    await settle();
+    expect(await stored()).toEqual(['CREATE_TOURNAMENT', 'UPDATE_TOURNAMENT']);
+    await service.destroy();
+    await service.loadTournament(T);
+    expect(service.reader.tournamentById(T).name).toBe('Named at once');
+  });
+
   it('stores the last batch on destroy even when it closes within 100 ms of the change', async () => {
     await storedTournament();
     await service.loadTournament(T);

@@ -181,7 +181,12 @@ export class TournamentService extends TournamentServiceBase {
     return loaded.reader.tournamentById(tournamentId);
   }
 
-  /** Creates a tournament in a new engine instance; it is stored once a second transaction exists. */
+  /**
+   * Creates a tournament in a new engine instance; it is stored once a second transaction exists.
+   * The creation is closed into its transaction at once: a change made right after it (the
+   * settings form names the tournament it has just created) would otherwise share its batch,
+   * and a lone first transaction is never stored.
+   */
   async newTournament(options: { id?: string; wizzard?: string } = {}): Promise<void> {
     this.logger.info('newTournament', options);
     this.disableAutosave();
@@ -191,6 +196,7 @@ export class TournamentService extends TournamentServiceBase {
     this.init(id);
     const manager = this.manager;
     await manager.createTournament(this.config.getSport(), options.wizzard ? { wizzard: options.wizzard } : undefined);
+    this.persistence.changeHandler.createTransaction();
     if (this.currentId$.value !== manager.tournamentId) this.currentId$.next(manager.tournamentId);
   }
 
