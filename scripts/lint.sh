@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Formatting and type checks: clang-format for C++, prettier and tsc for TypeScript.
+# Formatting, type and lint checks: clang-format for C++, prettier, tsc and ESLint for TypeScript
+# (ESLint also holds the web app's floors: see main-app/eslint.config.mjs).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -15,4 +16,7 @@ npx tsc -p tsconfig.app.json --noEmit || { echo "lint: type errors in the app"; 
 npx tsc -p tsconfig.e2e-pages.json --noEmit || { echo "lint: type errors in the browser tests' pages"; status=1; }
 npx tsc -p engine/tsconfig.json --noEmit || { echo "lint: type errors in the engine facade"; status=1; }
 npx tsc -p ../shared-assets/tsconfig.json --noEmit || { echo "lint: type errors in the edition sources"; status=1; }
+started=$SECONDS
+npx eslint --max-warnings 0 main.ts app features players shell storage ui-kit || { echo "lint: ESLint found problems in the app (the floors' rule is in eslint.config.mjs)"; status=1; }
+echo "=== eslint took $((SECONDS - started)) s"
 exit $status

@@ -46,7 +46,7 @@ export const appRoutes: Routes = [
   // Before the tournament id, which would match this segment too.
   {
     path: 'zel-components',
-    loadComponent: () => import('../features/zel-components/zel-components-page').then((m) => m.ZelComponentsPage),
+    loadComponent: () => import('../features/zel-components').then((m) => m.ZelComponentsPage),
   },
   {
     path: ':tournamentId',

@@ -5,7 +5,7 @@ import { Subject } from 'rxjs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { AppConfigService, MotamaService, SportService, ThemeService } from '../shell';
-import { provideKitTesting } from '../ui-kit/testing/kit-testing';
+import { provideKitTesting } from '../ui-kit/testing';
 import { App } from './app';
 import { LANGUAGE_STORAGE_KEY } from './language';
 import { LoggingSetupPort, UserSettingsPort, type RootUserSettings } from './ports';

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { PlayerDbComponent } from '../features/player-db';
 import { AppDebugService } from '../features/print';
-import { provideKitTesting, useKitTexts } from '../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../ui-kit/testing';
 import { provideDebugBindings } from './debug-bindings';
 
 const dialogElement = () => document.querySelector<HTMLElement>('app-tournament-list-debug-dialog');

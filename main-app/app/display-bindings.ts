@@ -7,7 +7,7 @@ import { DisplayConfigSource, DisplaysPagePort, ProDisplayService as DisplayMast
 import { TournamentOverflowMenuComponent } from '../features/matches';
 import { UserDBService } from '../players';
 import { ProDisplayService } from '../features/tournament-list';
-import type { ZelDisplayConfig } from '../shell/display-config';
+import type { ZelDisplayConfig } from '../shell';
 
 @Injectable({ providedIn: 'root' })
 export class UserDisplayConfigSource extends DisplayConfigSource {

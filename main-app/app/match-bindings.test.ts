@@ -6,13 +6,13 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../engine/ts/src/module';
-import { EngineTournament } from '../features/display/testing/tree-fixtures';
+import { EngineTournament } from '../features/display/testing';
 import { TournamentPrintDialogPort } from '../features/matches';
 import { PrintDialogComponent } from '../features/print';
 import { MatchRowComponent } from '../features/stages';
-import { stageServiceOf, type StageService } from '../features/stages/testing/stage-fixtures';
+import { stageServiceOf, type StageService } from '../features/stages/testing';
 import { TournamentService, TournamentServiceBase } from '../storage';
-import { provideKitTesting } from '../ui-kit/testing/kit-testing';
+import { provideKitTesting } from '../ui-kit/testing';
 import { provideMatchBindings } from './match-bindings';
 
 beforeAll(async () => {

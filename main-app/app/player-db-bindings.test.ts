@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { UserDBService, UserSettingsService, type LocalDBPlayer, type UserSettings } from '../players';
-import { provideKitTesting, useKitTexts } from '../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../ui-kit/testing';
 import { PlayerDbDebugRepair, PlayerDbListNoticeSettings } from './player-db-bindings';
 
 describe('PlayerDbDebugRepair', () => {

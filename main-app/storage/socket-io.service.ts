@@ -7,8 +7,8 @@ import { AppLogger } from '@zel/engine';
 /** The members of a socket client that the application uses. */
 export interface SyncSocket {
   readonly connected: boolean;
-  on(event: string, listener: (...args: any[]) => void): unknown;
-  off(event?: string, listener?: (...args: any[]) => void): unknown;
+  on(event: string, listener: (...args: any[]) => void): unknown; // eslint-disable-line @typescript-eslint/no-explicit-any -- each event has listeners of its own arguments
+  off(event?: string, listener?: (...args: any[]) => void): unknown; // eslint-disable-line @typescript-eslint/no-explicit-any -- as on()
   emit(event: string, ...args: unknown[]): unknown;
   disconnect(): unknown;
 }

@@ -175,7 +175,7 @@ describe('TabMasterElectionService', () => {
   });
 
   it('starts an election 2000 ms after the last heartbeat of a frozen main tab', async () => {
-    const a = openTab('a');
+    openTab('a');
     await vi.advanceTimersByTimeAsync(600);
     const b = openTab('b');
     await vi.advanceTimersByTimeAsync(3000);

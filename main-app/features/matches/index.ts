@@ -9,6 +9,7 @@ export { SearchEntryDialogComponent } from './search/search-entry-dialog.compone
 export { courtDistribution } from './courts/court-distribution';
 export { CourtsFormModel } from './courts/courts-form.model';
 export { CourtsComponent } from './courts/courts.component';
+export { courtsUnsavedChangesGuard, type UnsavedChangesPage } from './courts/courts-unsaved-changes.guard';
 export { TransactionTimelineComponent } from './conflicts/transaction-timeline.component';
 export { TransactionTooltipComponent } from './conflicts/transaction-tooltip.component';
 export { TransactionInfoComponent } from './conflicts/transaction-info.component';

@@ -7,8 +7,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { buildDefaultStageOptions } from '@zel/engine';
 
 import { TournamentDbService, TournamentService } from '../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { TournamentOverflowMenuComponent, TournamentPrintDialogPort } from './tournament-overflow-menu.component';
 
 const T = 'zel:overflowMenu01';

@@ -16,10 +16,10 @@ import {
   type TournamentModeId,
 } from '@zel/engine';
 import { TournamentDbService, type StoredTransaction } from '../../storage';
-import { chain, freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
+import { chain, freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { TournamentExportService, uniqueFileNames } from './tournament-export.service';
 
-type Rec = EngineRecord & Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+type Rec = EngineRecord & Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any -- records of every kind, read field by field
 
 beforeAll(loadTestEngine);
 

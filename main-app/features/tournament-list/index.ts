@@ -15,7 +15,6 @@ export {
 export { TournamentDebugDialogPort } from './tournament/debug-dialog.port';
 export { ListDebugDialogPort } from './list/list-debug-dialog.port';
 export { ListNoticeSettingsPort, type ListNoticeSettings, type MigrationModalChoice } from './list/list-notices.port';
-export { courtsUnsavedChangesGuard, type UnsavedChangesPage } from './tournament/courts-unsaved-changes.guard';
 export { TournamentListExports } from './tournament-list-exports';
 export { TournamentProcessorService } from './tournament-processor.service';
 export * from './tournament-dump-import';

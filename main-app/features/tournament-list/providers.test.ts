@@ -4,7 +4,7 @@ import { Subject } from 'rxjs';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { TournamentDbService, WizzardRegistry } from '../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { provideTournamentList } from './providers';
 import { buildTransactions } from './testing/engine-fixtures';
 import { TournamentProcessorService } from './tournament-processor.service';

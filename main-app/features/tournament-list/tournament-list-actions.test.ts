@@ -4,7 +4,7 @@ import { Subject } from 'rxjs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { ConfirmationPort, SyncState, TournamentDbService, TournamentService, WizzardRegistry } from '../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { buildTransactions } from './testing/engine-fixtures';
 import { DELETE_ERROR_DIALOG, TournamentListActions } from './tournament-list-actions';
 import { TournamentProcessorService } from './tournament-processor.service';

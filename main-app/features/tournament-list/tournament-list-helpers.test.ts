@@ -4,7 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import type { StoredTournamentMeta, TournamentDump } from '../../storage';
 import { TournamentDbService } from '../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { dumpFileName, publicExportFileName, sanitizeFileName, sportXmlZipName } from './export-file-names';
 import { buildTransactions, renames } from './testing/engine-fixtures';
 import {

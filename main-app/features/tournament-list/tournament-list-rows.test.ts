@@ -4,7 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { PersistenceService, TournamentManager, TournamentRepos } from '@zel/engine';
 
 import { TournamentDbService, type StoredTournamentMeta } from '../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { TournamentListRows } from './tournament-list-rows';
 
 let db: TournamentDbService;

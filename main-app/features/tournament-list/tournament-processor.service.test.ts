@@ -6,7 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { AppLogger, loggerDisplayName, type LogObject } from '@zel/engine';
 
 import { TournamentDbService, TournamentLoaderService, TournamentService, type LoadedTournament } from '../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { buildTransactions, renames } from './testing/engine-fixtures';
 import { TournamentProcessorService } from './tournament-processor.service';
 

@@ -36,7 +36,7 @@ export interface ChangeEvent {
 
 /** A change feed or a replication: an event emitter that can be cancelled. */
 export interface PouchEmitter {
-  on(event: string, listener: (...args: any[]) => void): this;
+  on(event: string, listener: (...args: any[]) => void): this; // eslint-disable-line @typescript-eslint/no-explicit-any -- each event has listeners of its own arguments
   cancel(): void;
 }
 

@@ -10,7 +10,7 @@ import { UserSettingsService } from './user-settings.service';
 
 beforeAll(loadTestEngine);
 
-type Rec = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+type Rec = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any -- records of every kind, read field by field
 
 const RAVK = 'playerdb-table_soccer-ravk';
 

@@ -4,7 +4,7 @@ import { Subject } from 'rxjs';
 import { describe, expect, it } from 'vitest';
 
 import { TournamentServiceBase } from '../../storage';
-import { provideKitTesting } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting } from '../../ui-kit/testing';
 import { ZelDisciplineName } from './discipline-name.component';
 
 @Component({

@@ -12,7 +12,7 @@ import {
   type PlayerRef,
   type SearchPlayer,
 } from '../data';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { DbPlayerDetailsComponent, resolvePlayerDetails } from './db-player-details.component';
 import { categoryMark, sourceTag } from './db-player-tags.component';
 import { DbPlayerSearchItem } from './search-items';

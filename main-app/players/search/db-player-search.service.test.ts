@@ -3,7 +3,7 @@ import { BehaviorSubject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { PlayerDbLoaderService, type SearchPlayer } from '../data';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { DbPlayerSearchService } from './db-player-search.service';
 
 const player = (id: string, firstName: string, lastName: string, nickName?: string): SearchPlayer => ({

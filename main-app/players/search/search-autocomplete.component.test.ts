@@ -4,8 +4,8 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { sha1Hex } from '@zel/engine';
 
-import { loadTestEngine } from '../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { loadTestEngine } from '../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import type { SearchPlayer } from '../data';
 import { DbPlayerSearchService } from './db-player-search.service';
 import { SearchAutocompleteComponent } from './search-autocomplete.component';

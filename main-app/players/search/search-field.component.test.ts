@@ -2,7 +2,7 @@ import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { SEARCH_FIELD_SHAKE_MS, SearchFieldComponent, type SearchFieldSelection } from './search-field.component';
 import { SearchModel } from './search-model';
 import { createSearchSource } from './search-sources';

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 
 import { sha1Hex, type Discipline } from '@zel/engine';
 
-import { loadTestEngine } from '../../storage/testing/helpers';
+import { loadTestEngine } from '../../storage/testing';
 import {
   BucketSearchItem,
   CommandSearchItem,

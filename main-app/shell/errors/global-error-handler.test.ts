@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger, CoreError, type LogObject } from '@zel/engine';
 import { SnackBarService } from '../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { ZEL_ERROR_REPORT_HANDLER } from './error-report-handler';
 import { GlobalErrorHandler, isDisplayScreenRoute, uncaughtErrorMessage } from './global-error-handler';
 import { LastErrorService } from './last-error.service';

@@ -6,7 +6,7 @@ import { MatSnackBar } from '@angular/material/snack-bar';
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { AppConfigService } from '../config/app-config.service';
 import {
   CHANGELOG_SEEN_KEY,

@@ -4,7 +4,7 @@ import { provideRouter } from '@angular/router';
 import { readFileSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
 
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { AppConfigService } from '../config/app-config.service';
 import { SportService } from '../config/sport.service';
 import { ZEL_ERROR_REPORT_HANDLER } from '../errors/error-report-handler';

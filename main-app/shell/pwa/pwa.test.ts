@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { Subject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import type { DesktopUpdate } from '../desktop/desktop-update';
 import {
   BROWSER_UPDATE_INTERVAL_MS,

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { SnackBarService } from '../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { ErrorReportDialogComponent, logPreview, outcomeText } from './error-report-dialog.component';
 import { ErrorReportService, ErrorReportTooLargeError, type ErrorReportOutcome } from './error-report.service';
 

@@ -9,7 +9,7 @@ import { BehaviorSubject } from 'rxjs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { TournamentService, type TournamentDump } from '../../storage';
-import { provideKitTesting, useKitTexts } from '../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
 import { AppConfigService } from '../config/app-config.service';
 import { LastErrorService } from '../errors/last-error.service';
 import { LogStorageService } from '../logging/log-storage.service';
@@ -326,10 +326,19 @@ describe('ErrorReportService', () => {
   it.each([
     {
       name: 'an error status',
-      answer: (req: { flush: Function }) => req.flush('no', { status: 500, statusText: 'Server Error' }),
+      answer: (req: { flush(body: unknown, options?: { status: number; statusText: string }): void }) =>
+        req.flush('no', { status: 500, statusText: 'Server Error' }),
     },
-    { name: 'no report id', answer: (req: { flush: Function }) => req.flush({ ticketNumber: 3 }) },
-    { name: 'an empty answer', answer: (req: { flush: Function }) => req.flush(null) },
+    {
+      name: 'no report id',
+      answer: (req: { flush(body: unknown, options?: { status: number; statusText: string }): void }) =>
+        req.flush({ ticketNumber: 3 }),
+    },
+    {
+      name: 'an empty answer',
+      answer: (req: { flush(body: unknown, options?: { status: number; statusText: string }): void }) =>
+        req.flush(null),
+    },
   ])('an upload with $name saves locally and says the upload failed', async ({ answer }) => {
     user$.next(user);
     const submitting = service().submit('Something broke', false);

@@ -22,7 +22,7 @@ import { outputToObservable } from '@angular/core/rxjs-interop';
 @Component({
   selector: 'zel-decision-select-item',
   imports: [TranslatePipe],
-  host: { class: 'zel-decision-select-item', '[class.selected]': 'selected()', '(click)': 'onSelected.emit(value())' },
+  host: { class: 'zel-decision-select-item', '[class.selected]': 'selected()', '(click)': 'chosen.emit(value())' },
   template: `
     @if (image(); as image) {
       <svg class="zel-decision-image" viewBox="0 0 64 64" aria-hidden="true"><use [attr.href]="image + '#icon'" /></svg>
@@ -40,7 +40,7 @@ export class ZelDecisionSelectItem {
   readonly description = input('');
   readonly value = model<unknown>(undefined);
   readonly selected = model(false);
-  readonly onSelected = output<unknown>();
+  readonly chosen = output<unknown>();
 }
 
 /** Chooses one of its projected cards; a form value accessor. */
@@ -68,7 +68,7 @@ export class ZelDecisionSelect implements ControlValueAccessor, AfterViewInit {
       untracked(() => {
         this.subscriptions.forEach((s) => s.unsubscribe());
         this.subscriptions = items.map((item) =>
-          outputToObservable(item.onSelected).subscribe((value) => this.choose(value)),
+          outputToObservable(item.chosen).subscribe((value) => this.choose(value)),
         );
       });
     });

@@ -359,7 +359,7 @@ const writerDeclarations = engineObjectCommands('writer');
 
 /** Every synchronous query about one store (see the engine's reader for the answers). */
 export interface TournamentReader extends TournamentReaderQueries {}
-// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging -- the interface declares the methods the prototype gets from the engine's command list
 export class TournamentReader {
   constructor(
     readonly store: StoreHandle,
@@ -375,7 +375,7 @@ export class TournamentReader {
  * applies its changes before it returns; it answers with a promise (errors as rejections).
  */
 export interface TournamentWriter extends TournamentWriterOperations {}
-// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging -- the interface declares the methods the prototype gets from the engine's command list
 export class TournamentWriter {
   constructor(
     readonly store: StoreHandle,

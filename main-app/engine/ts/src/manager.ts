@@ -292,7 +292,7 @@ export interface TournamentManagerOperations {
 }
 
 export interface TournamentManager extends TournamentManagerOperations {}
-// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging -- the interface declares the methods the prototype gets from the engine's command list
 export class TournamentManager {
   constructor(
     readonly tournamentId: TournamentId,

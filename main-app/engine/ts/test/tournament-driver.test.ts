@@ -142,7 +142,7 @@ afterAll(() => {
   AppLogger.setLogLevel('info');
 });
 
-/* eslint-disable @typescript-eslint/no-explicit-any */
+/* eslint-disable @typescript-eslint/no-explicit-any -- the engine's records of every kind, read field by field */
 type Rec = Record<string, any>;
 
 interface DisciplineRun {

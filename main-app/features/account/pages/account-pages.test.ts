@@ -12,7 +12,7 @@ import { AppLogger, type LogObject } from '@zel/engine';
 
 import { AppConfigService, BACKEND_MARKER_HEADER, type OrganizationConfig } from '../../../shell';
 import { SnackBarService } from '../../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { AuthenticationService } from '../authentication.service';
 import type { UserAccount } from '../user-account';
 import { AccountInfoComponent } from './account-info.component';

@@ -36,11 +36,7 @@ import {
   type BulkAddPlayersDialogData,
   BulkAddPlayersDialogComponent,
 } from './bulk-add-players-dialog.component';
-import {
-  CheckInEntryListComponent,
-  type EntryRemoval,
-  PreRegistrationEntryListComponent,
-} from './entry-lists.component';
+import { CheckInEntryListComponent, type EntryRemoval } from './entry-lists.component';
 import { tournamentStream } from './live';
 import { DEFAULT_PLAYERS_PER_TEAM, RandomPlayerPicker } from './random-players';
 import { SelectedCheckinPlayersComponent } from './selected-players.component';

@@ -9,7 +9,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { buildDefaultStageOptions, type Entry, loadEngine, sha1Hex, teamId } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { PlayerDbLoaderService, type SearchPlayer, UserSettingsService } from '../../../players';
 import { EntryDialogs, provideEntryNames } from '../entry-name';
 import { CheckInTournament, player } from '../testing';

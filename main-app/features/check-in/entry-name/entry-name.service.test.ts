@@ -6,7 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type Entry, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { CheckInTournament, player, team } from '../testing';
 import { EntryNameService } from '../../../players';
 

@@ -2,8 +2,8 @@ import { beforeAll, describe, expect, it } from 'vitest';
 
 import { buildDefaultStageOptions, teamId, type DisciplineEntryType } from '@zel/engine';
 
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { EngineTournament } from '../../display/testing/tree-fixtures';
+import { loadTestEngine } from '../../../storage/testing';
+import { EngineTournament } from '../../display/testing';
 import { mappingPlayersPerTeam, presentIds } from './entry-import';
 
 beforeAll(loadTestEngine);

@@ -3,7 +3,7 @@ import { TestBed, type ComponentFixture } from '@angular/core/testing';
 import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dialog';
 import { readFileSync } from 'node:fs';
 import { BehaviorSubject, of } from 'rxjs';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import {
   AppLogger,
@@ -15,9 +15,9 @@ import {
 } from '@zel/engine';
 
 import { TournamentService } from '../../../storage';
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import { EngineTournament } from '../../display/testing/tree-fixtures';
+import { loadTestEngine } from '../../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
+import { EngineTournament } from '../../display/testing';
 import {
   PlayerDbLoaderService,
   UserSettingsService,
@@ -309,7 +309,7 @@ describe('app-import-entries-dialog', () => {
   });
 
   it('asks for the discipline when there are several, and checks team lines against it', async () => {
-    const { fixture, dialog, el } = await setup({
+    const { fixture, el } = await setup({
       disciplines: [
         ['Singles', 'single'],
         ['Doubles', 'byp'],

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 
 import { sha1Hex, teamId } from '@zel/engine';
 
-import { loadTestEngine } from '../../../storage/testing/helpers';
+import { loadTestEngine } from '../../../storage/testing';
 import type { SearchPlayer } from '../../../players';
 import { parseTextInput, type ImportRow, type PlayerLink } from './import-rows';
 import {

@@ -10,7 +10,7 @@ import type { Entry, EntryRelation, Stage } from '@zel/engine';
 import { AppConfigService, BACKEND_MARKER_HEADER, ResultPageSlugReader } from '../../../shell';
 import { TournamentService } from '../../../storage';
 import { SnackBarService } from '../../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { ALL_RECIPIENTS, recipientIds, stageForAll, stageForEntry, type MessageTournament } from './messages';
 import { MessagesBackendService } from './messages-backend.service';
 import { MessagesComponent } from './messages.component';

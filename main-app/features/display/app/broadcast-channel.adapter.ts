@@ -2,7 +2,7 @@ import { Injectable, inject } from '@angular/core';
 import { Subject, Subscription, filter } from 'rxjs';
 
 import type { TournamentSnapshot, Transaction } from '@zel/engine';
-import type { DisplayMainConfig, DisplayState, ZelDisplayConfig } from '../../../shell/display-config';
+import type { DisplayMainConfig, DisplayState, ZelDisplayConfig } from '../../../shell';
 import { BroadcastChannelService } from '../protocol/broadcast-channel.service';
 import type { DisplayDataSource } from './display-data-source';
 

@@ -3,7 +3,7 @@
 import type { Observable } from 'rxjs';
 
 import type { TournamentSnapshot, Transaction } from '@zel/engine';
-import type { DisplayMainConfig, DisplayState, ZelDisplayConfig } from '../../../shell/display-config';
+import type { DisplayMainConfig, DisplayState, ZelDisplayConfig } from '../../../shell';
 
 export interface DisplayDataSource {
   init(): void;

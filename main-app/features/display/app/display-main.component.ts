@@ -1,10 +1,9 @@
 import { ChangeDetectionStrategy, Component, DestroyRef, OnInit, inject, signal } from '@angular/core';
-import { toSignal } from '@angular/core/rxjs-interop';
 import { ActivatedRoute } from '@angular/router';
 
 import { AppLogger } from '@zel/engine';
-import { DEPLOYMENT } from '../../../shell';
 import {
+  DEPLOYMENT,
   DEFAULT_DARK_THEME,
   DEFAULT_SCREEN,
   MediaLibraryService,
@@ -13,7 +12,7 @@ import {
   type DisplayTheme,
   type ScreenConfig,
   type WidgetControlValues,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { SocketConnector } from '../../../storage';
 import { ScreenViewComponent } from '../screen/screen-view.component';
 import { WidgetRegistry } from '../screen/widget-registry';
@@ -42,7 +41,7 @@ export function remoteSourceFor(name: string | null | undefined) {
       [displayWidgetControlValues]="controlValues()"
       [generalConfig]="generalConfig()"
       [definitionMap]="definitions"
-      (onDoubleClick)="toggleFullscreen()"
+      (doubleClicked)="toggleFullscreen()"
     />
   `,
   styles: `

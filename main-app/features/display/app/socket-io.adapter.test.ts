@@ -4,7 +4,7 @@ import { io } from 'socket.io-client';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger, type TournamentSnapshot, type Transaction } from '@zel/engine';
-import type { DisplayMainConfig, DisplayState } from '../../../shell/display-config';
+import type { DisplayMainConfig, DisplayState } from '../../../shell';
 import { remoteDisplayTournamentPath, type SocketConnector } from '../../../storage';
 import { REMOTE_SOCKET_OPTIONS, SocketIoAdapter } from './socket-io.adapter';
 

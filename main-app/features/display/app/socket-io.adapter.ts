@@ -2,7 +2,7 @@ import { Subject } from 'rxjs';
 import type { ManagerOptions, SocketOptions } from 'socket.io-client';
 
 import { AppLogger, type TournamentSnapshot, type Transaction } from '@zel/engine';
-import type { DisplayMainConfig, DisplayState } from '../../../shell/display-config';
+import type { DisplayMainConfig, DisplayState } from '../../../shell';
 import { remoteDisplayTournamentPath, type SocketConnector, type SyncSocket } from '../../../storage';
 import { isDisplayState } from '../protocol/display-messages';
 import type { DisplayDataSource } from './display-data-source';

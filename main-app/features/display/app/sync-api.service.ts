@@ -10,7 +10,7 @@ import {
   type DisplayMainConfig,
   type DisplayState,
   type ZelDisplayConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { isDisplayState } from '../protocol/display-messages';
 import type { DisplayDataSource } from './display-data-source';
 import { newDisplayWindowId } from './display-id';

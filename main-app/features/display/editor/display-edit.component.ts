@@ -3,12 +3,7 @@ import { toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
 
 import { AppLogger } from '@zel/engine';
-import {
-  MediaLibraryService,
-  ScreenConfigService,
-  ThemeConfigService,
-  type ZelDisplayConfig,
-} from '../../../shell/display-config';
+import { MediaLibraryService, ScreenConfigService, ThemeConfigService, type ZelDisplayConfig } from '../../../shell';
 import { BroadcastChannelAdapter } from '../app/broadcast-channel.adapter';
 import { SyncApiService } from '../app/sync-api.service';
 import type { EditorSaveEvent, ScreenSavedEvent } from './editor-events';

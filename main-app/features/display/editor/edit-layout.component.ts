@@ -15,7 +15,7 @@ import {
 } from '@angular/core';
 import { GridStack, type GridItemHTMLElement, type GridStackNode } from 'gridstack';
 
-import type { WidgetConfig } from '../../../shell/display-config';
+import type { WidgetConfig } from '../../../shell';
 
 /** Space between grid cells, px (the display grid's gap). */
 const CELL_GAP = 24;

@@ -4,15 +4,16 @@ import { MAT_DIALOG_DATA, MatDialog, MatDialogRef } from '@angular/material/dial
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger } from '@zel/engine';
-import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
+  AppConfigService,
+  provideDisplayConfig,
   DEFAULT_DARK_THEME,
   MediaLibraryService,
   type DisplayTheme,
   type WidgetConfig,
   type ZelDisplayConfig,
-} from '../../../shell/display-config';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+} from '../../../shell';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import type { WidgetDefinition } from '../widgets/widget-options';
 import { ImageInputComponent } from './image-input.component';
 import { MediaLibraryComponent } from './media-library.component';

@@ -1,5 +1,5 @@
 // What the screen editor reports to the editor around it.
-import type { DisplayTheme, ScreenConfig } from '../../../shell/display-config';
+import type { DisplayTheme, ScreenConfig } from '../../../shell';
 
 /** "save" in the editor bar: both working copies and what is selected. */
 export interface ScreenSavedEvent {

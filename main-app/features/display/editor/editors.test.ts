@@ -6,8 +6,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { AppLogger, TournamentRepos, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
+  AppConfigService,
+  provideDisplayConfig,
   DEFAULT_DARK_THEME,
   DEFAULT_SCREEN,
   MediaLibraryService,
@@ -16,9 +17,9 @@ import {
   type DisplayTheme,
   type ScreenConfig,
   type ZelDisplayConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { BroadcastChannelAdapter } from '../app/broadcast-channel.adapter';
 import { DisplayTournamentService } from '../app/display-tournament.service';
 import { SyncApiService } from '../app/sync-api.service';

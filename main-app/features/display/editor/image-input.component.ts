@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, computed, forwardRef, inject, signa
 import { NG_VALUE_ACCESSOR, type ControlValueAccessor } from '@angular/forms';
 import { MatDialog } from '@angular/material/dialog';
 
-import { MediaLibraryService } from '../../../shell/display-config';
+import { MediaLibraryService } from '../../../shell';
 import { attachmentDataUrl } from '../widgets/image-widget.component';
 import { MediaLibraryComponent } from './media-library.component';
 

@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/c
 import { MatDialogRef } from '@angular/material/dialog';
 
 import { AppLogger } from '@zel/engine';
-import { MediaLibraryService } from '../../../shell/display-config';
+import { MediaLibraryService } from '../../../shell';
 import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader, ZelIcon } from '../../../ui-kit';
 import { AttachmentViewerComponent } from '../widgets/image-widget.component';
 

@@ -5,7 +5,7 @@ import { MatFormFieldModule } from '@angular/material/form-field';
 import { MatInputModule } from '@angular/material/input';
 import { MatRadioModule } from '@angular/material/radio';
 
-import type { ScreenConfig } from '../../../shell/display-config';
+import type { ScreenConfig } from '../../../shell';
 import {
   NAME_MAX_LENGTH,
   ZelButton,

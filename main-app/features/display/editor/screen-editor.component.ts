@@ -15,15 +15,15 @@ import { MatInputModule } from '@angular/material/input';
 import { MatMenuModule } from '@angular/material/menu';
 import { MatSelectModule } from '@angular/material/select';
 
-import { AppConfigService } from '../../../shell';
 import {
+  AppConfigService,
   newDisplayId,
   type DisplayAttachment,
   type DisplayGeneralConfig,
   type DisplayTheme,
   type ScreenConfig,
   type WidgetConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { ZelButton } from '../../../ui-kit';
 import { ResponsivePreviewComponent } from '../screen/responsive-preview.component';
 import { ScreenViewComponent } from '../screen/screen-view.component';
@@ -148,13 +148,14 @@ const MAX_FONT_SIZE = 500;
         <mat-form-field class="font-size" subscriptSizing="dynamic">
           <mat-label>Fontsize</mat-label>
           <input
+            #fontSizeInput
             matInput
             data-testid="editor-font-size"
             type="number"
             min="1"
             [max]="maxFontSize"
             [value]="selectedScreen()?.fontSize ?? ''"
-            (input)="setFontSize($any($event.target).value)"
+            (input)="setFontSize(fontSizeInput.value)"
           />
           <span matTextSuffix>px</span>
         </mat-form-field>

@@ -2,16 +2,17 @@ import { TestBed, type ComponentFixture } from '@angular/core/testing';
 import { MatDialog } from '@angular/material/dialog';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { AppConfigService, provideDisplayConfig } from '../../../shell';
 import {
+  AppConfigService,
+  provideDisplayConfig,
   DEFAULT_DARK_THEME,
   STANDARD_GRID,
   type DisplayTheme,
   type ScreenConfig,
   type WidgetConfig,
   type ZelDisplayConfig,
-} from '../../../shell/display-config';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+} from '../../../shell';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { WidgetRegistry } from '../screen/widget-registry';
 import type { WidgetDefinition } from '../widgets/widget-options';
 import { ConfirmDialogComponent } from './confirm-dialog.component';
@@ -140,6 +141,30 @@ describe('screen editor: taking inputs', () => {
     expect((editor as unknown as { generalConfig: { resultPageUrl: string } }).generalConfig.resultPageUrl).toBe(
       'https://live.example/ts/',
     );
+  });
+});
+
+describe('screen editor: font size', () => {
+  const typeFontSize = async (text: string) => {
+    const field = (fixture.nativeElement as HTMLElement).querySelector<HTMLInputElement>(
+      '[data-testid="editor-font-size"]',
+    )!;
+    field.value = text;
+    field.dispatchEvent(new Event('input'));
+    await fixture.whenStable();
+  };
+
+  it.each([
+    ['takes a size in range', '31', 31],
+    ['takes the largest size', '500', 500],
+    ['ignores an empty field', '', 20],
+    ['ignores zero', '0', 20],
+    ['ignores a size above the largest', '501', 20],
+  ])('font size field: %s', async (_, text, expected) => {
+    await give([screen('a'), screen('b')]);
+    await typeFontSize(text);
+    expect(editor.selectedScreen()?.fontSize).toBe(expected);
+    expect(editor.screensCopy()?.find((s) => s._id === 'b')?.fontSize).toBe(20);
   });
 });
 

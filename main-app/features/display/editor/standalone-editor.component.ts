@@ -10,7 +10,7 @@ import {
   type DisplayAttachment,
   type DisplayTheme,
   type ScreenConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { ZelButton } from '../../../ui-kit';
 import { DisplayTournamentService } from '../app/display-tournament.service';
 import type { EditorSaveEvent } from './editor-events';

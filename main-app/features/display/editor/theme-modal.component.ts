@@ -5,7 +5,7 @@ import { MatFormFieldModule } from '@angular/material/form-field';
 import { MatInputModule } from '@angular/material/input';
 
 import { AppLogger } from '@zel/engine';
-import { DEFAULT_DARK_THEME, DisplayConfigService, type DisplayTheme } from '../../../shell/display-config';
+import { DEFAULT_DARK_THEME, DisplayConfigService, type DisplayTheme } from '../../../shell';
 import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent, ZelDialogHeader } from '../../../ui-kit';
 
 /** What the dialog closes with when the user asks for the shipped colours. */

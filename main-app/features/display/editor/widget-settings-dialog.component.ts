@@ -7,7 +7,7 @@ import { MatInputModule } from '@angular/material/input';
 import { MatSelectModule } from '@angular/material/select';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import type { WidgetConfig } from '../../../shell/display-config';
+import type { WidgetConfig } from '../../../shell';
 import {
   FREE_TEXT_MAX_LENGTH,
   ZelButton,

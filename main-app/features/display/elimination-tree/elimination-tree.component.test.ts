@@ -7,7 +7,7 @@ import { type Match, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
 import { ENTRY_NAME_COMPONENT } from '../../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import { boxColumn, boxSides, showsCourts } from './elimination-tree-box.component';
 import { EliminationTreeComponent } from './elimination-tree.component';

@@ -18,8 +18,8 @@ export class TreeBoxTemplate<M extends TreeMatchLike> {
 
   static ngTemplateContextGuard<M extends TreeMatchLike>(
     _dir: TreeBoxTemplate<M>,
-    context: unknown,
-  ): context is TreeBoxContext<M> {
+    _context: unknown,
+  ): _context is TreeBoxContext<M> {
     return true;
   }
 }

@@ -14,7 +14,7 @@ import { TranslatePipe } from '@ngx-translate/core';
 import type { Subscription } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
-import type { ScreenConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { ScreenConfig, WidgetControlValues } from '../../../shell';
 import { ZelCheckbox, ZelSelect, ZelTextField, ZelTextarea } from '../../../ui-kit';
 import { WidgetRegistry } from '../screen/widget-registry';
 import type { WidgetDefinition, WidgetOptionDefinition } from '../widgets/widget-options';

@@ -3,8 +3,7 @@ import { ChangeDetectionStrategy, Component, ErrorHandler, inject, signal } from
 import { TranslatePipe } from '@ngx-translate/core';
 
 import { AppLogger } from '@zel/engine';
-import { openDisplayWindow, saveFile } from '../../../shell';
-import { DisplayConfigService, type ZelDisplayConfig } from '../../../shell/display-config';
+import { openDisplayWindow, saveFile, DisplayConfigService, type ZelDisplayConfig } from '../../../shell';
 import { ZelButton, ZelIconButton } from '../../../ui-kit';
 import { DisplayConfigSource, ProDisplayService } from '../protocol/pro-display.service';
 import { DisplaysPagePort } from './displays-page-port';

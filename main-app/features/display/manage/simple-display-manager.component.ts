@@ -3,12 +3,7 @@ import { toSignal } from '@angular/core/rxjs-interop';
 import { FormControl, ReactiveFormsModule } from '@angular/forms';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import {
-  DEFAULT_DARK_THEME,
-  DEFAULT_SCREEN,
-  type WidgetControlValues,
-  type ZelDisplayConfig,
-} from '../../../shell/display-config';
+import { DEFAULT_DARK_THEME, DEFAULT_SCREEN, type WidgetControlValues, type ZelDisplayConfig } from '../../../shell';
 import { ZelIcon, ZelSelect } from '../../../ui-kit';
 import { ProDisplayService } from '../protocol/pro-display.service';
 import { WidgetOptionsStore } from '../protocol/widget-options.store';

@@ -2,7 +2,7 @@
 // and the connected editor, posted on one broadcast channel of the application's origin.
 import type { TournamentSnapshot, Transaction } from '@zel/engine';
 
-import type { DisplayMainConfig, DisplayState, ZelDisplayConfig } from '../../../shell/display-config';
+import type { DisplayMainConfig, DisplayState, ZelDisplayConfig } from '../../../shell';
 
 export const DISPLAY_CHANNEL_NAME = 'pro-display-channel';
 

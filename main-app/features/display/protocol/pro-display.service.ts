@@ -2,9 +2,14 @@ import { DestroyRef, Injectable, inject } from '@angular/core';
 import { BehaviorSubject, ReplaySubject, merge, type Observable } from 'rxjs';
 
 import { AppLogger, type TournamentSnapshot, type Transaction } from '@zel/engine';
-import { AppConfigService } from '../../../shell';
-import { DisplayConfigService, type DisplayState, type ZelDisplayConfig } from '../../../shell/display-config';
-import { ResultPageSlugReader, resultPageAddress } from '../../../shell/result-page';
+import {
+  AppConfigService,
+  DisplayConfigService,
+  type DisplayState,
+  type ZelDisplayConfig,
+  ResultPageSlugReader,
+  resultPageAddress,
+} from '../../../shell';
 import { BroadcastChannelService } from './broadcast-channel.service';
 import type { DisplayMessages } from './display-messages';
 

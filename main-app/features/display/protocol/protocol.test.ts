@@ -5,9 +5,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { AppLogger, loadEngine, type TournamentSnapshot } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { AppConfigService } from '../../../shell';
-import { provideDisplayConfig } from '../../../shell';
 import {
+  AppConfigService,
+  provideDisplayConfig,
   DEFAULT_DARK_THEME,
   DEFAULT_SCREEN,
   DisplayConfigService,
@@ -16,7 +16,7 @@ import {
   ThemeConfigService,
   type ScreenConfig,
   type ZelDisplayConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { BroadcastChannelAdapter } from '../app/broadcast-channel.adapter';
 import { DisplayTournamentService } from '../app/display-tournament.service';
 import { SyncApiService } from '../app/sync-api.service';

@@ -1,7 +1,7 @@
 import { Injectable, inject } from '@angular/core';
 
 import { AppLogger } from '@zel/engine';
-import type { WidgetControlValues, WidgetOptionValues } from '../../../shell/display-config';
+import type { WidgetControlValues, WidgetOptionValues } from '../../../shell';
 import { LOCAL_STORAGE } from '../../../storage';
 
 export const GLOBAL_WIDGET_OPTIONS_KEY = 'zel-widget-options-global';

@@ -1,7 +1,7 @@
 import { DOCUMENT } from '@angular/common';
 import { Injectable, inject } from '@angular/core';
 
-import { applyDisplayThemeColors, type DisplayThemeColors } from '../../../shell/display-config';
+import { applyDisplayThemeColors, type DisplayThemeColors } from '../../../shell';
 
 /** Writes a theme's colours to the page-wide CSS variables the widgets are drawn with. */
 @Injectable({ providedIn: 'root' })

@@ -11,7 +11,7 @@ import {
   type ScreenConfig,
   type WidgetConfig,
   type WidgetControlValues,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { ZelIcon } from '../../../ui-kit';
 import { EditLayoutComponent } from '../editor/edit-layout.component';
 import { CurrentMatchesWidgetComponent } from '../widgets/current-matches-widget.component';
@@ -89,7 +89,7 @@ export function gridSize(screen: ScreenConfig | null | undefined): { columns: nu
       [style.grid-template-columns]="'repeat(' + grid().columns + ', minmax(0, 1fr))'"
       [style.grid-template-rows]="'repeat(' + grid().rows + ', minmax(0, 1fr))'"
       [style.gap.px]="cellGap"
-      (dblclick)="onDoubleClick.emit()"
+      (dblclick)="doubleClicked.emit()"
     >
       @if (editMode()) {
         <display-app-edit-layout
@@ -251,7 +251,7 @@ export class ScreenViewComponent {
 
   readonly removeWidgetClicked = output<WidgetConfig>();
   readonly settingsClicked = output<WidgetConfig>();
-  readonly onDoubleClick = output<void>();
+  readonly doubleClicked = output<void>();
 
   protected readonly cellGap = GRID_CELL_GAP;
   private readonly themes = inject(DisplayThemeService);

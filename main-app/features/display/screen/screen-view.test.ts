@@ -4,15 +4,15 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import { loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { AppConfigService } from '../../../shell';
 import {
+  AppConfigService,
   DEFAULT_DARK_THEME,
   DEFAULT_SCREEN,
   type ScreenConfig,
   type WidgetConfig,
-} from '../../../shell/display-config';
+} from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import {
   getWidgetControlValue,
@@ -249,7 +249,7 @@ describe('screen view', () => {
     const events: string[] = [];
     view.removeWidgetClicked.subscribe((w) => events.push('remove ' + w._id));
     view.settingsClicked.subscribe((w) => events.push('settings ' + w._id));
-    view.onDoubleClick.subscribe(() => events.push('double'));
+    view.doubleClicked.subscribe(() => events.push('double'));
     const root = fixture.nativeElement as HTMLElement;
     const item = (id: string) => root.querySelector(`[data-widget-id="${id}"]`)!;
     expect(item('t1').querySelector('[data-testid="widget-settings"]')).not.toBeNull();

@@ -5,10 +5,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { AppConfigService } from '../../../shell';
-import { DEFAULT_DARK_THEME, type ScreenConfig, type WidgetConfig } from '../../../shell/display-config';
+import { AppConfigService, DEFAULT_DARK_THEME, type ScreenConfig, type WidgetConfig } from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import { CurrentMatchesWidgetComponent } from './current-matches-widget.component';
 import { snowWidgetOptions } from './display-widget-options';

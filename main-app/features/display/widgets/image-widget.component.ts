@@ -1,11 +1,6 @@
 import { ChangeDetectionStrategy, Component, DestroyRef, computed, effect, inject, input, signal } from '@angular/core';
 
-import {
-  DEFAULT_DARK_THEME,
-  type DisplayAttachment,
-  type DisplayTheme,
-  type WidgetConfig,
-} from '../../../shell/display-config';
+import { DEFAULT_DARK_THEME, type DisplayAttachment, type DisplayTheme, type WidgetConfig } from '../../../shell';
 import { EMPTY_WIDGET } from './widget-base';
 
 /** What an attachment viewer can show: an address, a stored attachment or a file's bytes. */

@@ -7,8 +7,8 @@ import {
   type DisplayGeneralConfig,
   type DisplayTheme,
   type WidgetConfig,
-} from '../../../shell/display-config';
-import { AppConfigService } from '../../../shell';
+  AppConfigService,
+} from '../../../shell';
 import { EMPTY_WIDGET, storedOption } from './widget-base';
 
 /** Longest text put into a QR code. */

@@ -13,7 +13,7 @@ import {
   viewChild,
 } from '@angular/core';
 
-import type { WidgetConfig } from '../../../shell/display-config';
+import type { WidgetConfig } from '../../../shell';
 import { EMPTY_WIDGET, storedOption } from './widget-base';
 
 /** The smallest size the text is fitted down to, px. */

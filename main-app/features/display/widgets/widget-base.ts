@@ -1,7 +1,7 @@
 // What every display widget is handed by the screen view, and the reading of its options.
 import { Directive, input } from '@angular/core';
 
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 import { resolveWidgetOptions, type WidgetOptionDefinition } from './widget-options';
 
 /** A widget before the screen view hands the real one over. */

@@ -1,6 +1,6 @@
 // Option definitions of the display widgets and how a widget's effective values come about:
 // the definition's default, the value stored with the widget, and the operator's live override.
-import type { WidgetConfig, WidgetControlValues } from '../../../shell/display-config';
+import type { WidgetConfig, WidgetControlValues } from '../../../shell';
 
 export type WidgetOptionType = 'number' | 'fontSize' | 'checkbox' | 'text' | 'textarea' | 'file' | 'select';
 

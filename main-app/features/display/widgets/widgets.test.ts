@@ -6,7 +6,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { type StandingsColumn, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EliminationTreeComponent } from '../elimination-tree/elimination-tree.component';
 import {
   standingsCell,

@@ -8,8 +8,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { NO_PARTNER_ENTRY_ID, type Change } from '@zel/engine';
 
 import { TournamentDbService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
-import { FakeDateFormat, provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
+import { FakeDateFormat, provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { ChangeInfoComponent } from './change-info.component';
 import type { TimelineNode } from './timeline-layout';
 import { TransactionTooltipComponent, timelineTime } from './transaction-tooltip.component';

@@ -4,8 +4,8 @@ import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppStateService, SyncState, TournamentDbService, type StoredTransaction } from '../../../storage';
-import { chain, freshIndexedDb, loadTestEngine, storageProviders, tx } from '../../../storage/testing/helpers';
-import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { chain, freshIndexedDb, loadTestEngine, storageProviders, tx } from '../../../storage/testing';
+import { provideKitTesting } from '../../../ui-kit/testing';
 import { ConflictResulutionDialogComponent } from './conflict-resulution-dialog.component';
 import { BRANCH_HAS_MULTIPLE_CHILDREN, BRANCH_NOT_FROM_ZERO } from './timeline-layout';
 

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 
 import type { CourtAssignment } from '@zel/engine';
 
-import { loadTestEngine } from '../../../storage/testing/helpers';
+import { loadTestEngine } from '../../../storage/testing';
 import { courtDistribution } from './court-distribution';
 import { CourtsFormModel, type CourtsData, type CourtsDiscipline } from './courts-form.model';
 

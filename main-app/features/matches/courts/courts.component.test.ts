@@ -7,11 +7,11 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { buildDefaultStageOptions } from '@zel/engine';
 
 import { ConfirmationPort, TournamentDbService, TournamentService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
-import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
+import { provideKitTesting } from '../../../ui-kit/testing';
 // The page first: the tournament list's face reaches it through the matches face.
 import { CourtsComponent } from './courts.component';
-import { courtsUnsavedChangesGuard } from '../../tournament-list';
+import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 
 const T = 'zel:courtsPage01';
 let service: TournamentService;

@@ -5,7 +5,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 
 import { loadEngine, summarizeMatchResult, type MatchConfiguration, type MatchEncounters } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting } from '../../../ui-kit/testing';
 import { ZelMatchResult, resultTexts, resultWinner } from './match-result.component';
 import { applySetChange, choosePoints, quickChoiceOf, quickChoiceSet } from './result-entry';
 

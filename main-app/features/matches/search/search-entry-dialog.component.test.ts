@@ -7,8 +7,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { buildDefaultStageOptions, teamId, type StandingsEntry } from '@zel/engine';
 
 import { TournamentDbService, TournamentService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
-import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
+import { provideKitTesting } from '../../../ui-kit/testing';
 import { SearchEntryDialogComponent, followStageIndex } from './search-entry-dialog.component';
 import { standingsLine, tournamentEntriesSearchSource } from './tournament-entries-source';
 

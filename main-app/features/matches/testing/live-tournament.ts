@@ -8,10 +8,10 @@ import { vi } from 'vitest';
 import { buildDefaultStageOptions, type StageOptions } from '@zel/engine';
 
 import { TournamentDbService, TournamentService } from '../../../storage';
-import { freshIndexedDb, storageProviders } from '../../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { freshIndexedDb, storageProviders } from '../../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 
-export { loadTestEngine } from '../../../storage/testing/helpers';
+export { loadTestEngine } from '../../../storage/testing';
 
 const texts = (ns: string, lang: string) => JSON.parse(readFileSync(`../i18n/${ns}/${lang}.json`, 'utf8'));
 

@@ -18,8 +18,8 @@ import {
   type PlayerRef,
   type SearchPlayer,
 } from '../../../players';
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { loadTestEngine } from '../../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { AddPlayerDialogComponent } from './add-player-dialog.component';
 
 const FED = 'playerdb-table_soccer-ravk';

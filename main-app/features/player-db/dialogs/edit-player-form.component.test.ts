@@ -3,8 +3,8 @@ import { TestBed } from '@angular/core/testing';
 import { BehaviorSubject } from 'rxjs';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { loadTestEngine } from '../../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import {
   PlayerDbLoaderService,
   UserSettingsService,

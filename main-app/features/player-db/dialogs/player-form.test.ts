@@ -1,7 +1,7 @@
 import { FormControl, FormGroup } from '@angular/forms';
 import { beforeAll, describe, expect, it } from 'vitest';
 
-import { loadTestEngine } from '../../../storage/testing/helpers';
+import { loadTestEngine } from '../../../storage/testing';
 import { TagManager, type LocalDBPlayer } from '../../../players';
 import { IntermediateTagManager, playerFromForm, playerNameValidator, type PlayerFormValue } from './player-form';
 

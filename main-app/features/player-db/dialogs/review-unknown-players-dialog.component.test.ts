@@ -6,7 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { AppLogger } from '@zel/engine';
 
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import {
   LocalPlayerDbService,
   PlayerDbLoaderService,
@@ -14,7 +14,6 @@ import {
   UserDBService,
   UserSettingsService,
   type DBPlayer,
-  type LocalDBPlayer,
   type UnknownPlayer,
   type UnknownPlayersRecord,
 } from '../../../players';

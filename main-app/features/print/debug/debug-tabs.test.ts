@@ -4,10 +4,10 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { buildDefaultStageOptions, type Transaction } from '@zel/engine';
 import { TournamentService } from '../../../storage';
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { EngineTournament } from '../../display/testing/tree-fixtures';
+import { loadTestEngine } from '../../../storage/testing';
+import { EngineTournament } from '../../display/testing';
 import { DebugActionsComponent } from './debug-actions.component';
-import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting } from '../../../ui-kit/testing';
 import { DebugDatabaseComponent, snapshotCollections } from './debug-database.component';
 import { COLUMNS_KEY_PREFIX } from './debug-table';
 import { DebugTransactionsComponent, TRANSACTION_SEARCH_DELAY_MS } from './debug-transactions.component';

@@ -4,7 +4,7 @@ import { ChangeDetectionStrategy, Component, DestroyRef, computed, inject, signa
 import { toSignal } from '@angular/core/rxjs-interop';
 
 import { AppLogger, type Transaction } from '@zel/engine';
-import { DateFormatService } from '../../../shell/date';
+import { DateFormatService } from '../../../shell';
 import { TournamentService } from '../../../storage';
 
 export const TRANSACTION_SEARCH_DELAY_MS = 300;

@@ -12,7 +12,7 @@ import {
   type TournamentReader,
 } from '@zel/engine';
 import { TournamentDbService } from '../../../storage';
-import { chain, freshIndexedDb, loadTestEngine, storageProviders, tx } from '../../../storage/testing/helpers';
+import { chain, freshIndexedDb, loadTestEngine, storageProviders, tx } from '../../../storage/testing';
 import { AppDebugService, DebugSummaryProcessor } from './app-debug.service';
 import { buildMatrix, playAllOpenMatches, randomMatchResult } from './debug-actions';
 import {

@@ -5,7 +5,7 @@ import type { PdfContent, PdfDocument, PrintChrome, PrintMatch, PrintRound } fro
 import { buildScoreSheetsDoc, cutLine, isCutLine, scoreLabels, splitParticipants } from './score-sheets';
 import { buildFinalRankingDoc, buildStandingsDoc, placeTexts } from './standings';
 
-type Node = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+type Node = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any -- document nodes of every kind, read field by field
 
 function match(n: number, extra: Partial<PrintMatch> = {}): PrintMatch {
   return {

@@ -4,8 +4,8 @@ import type { TranslateService } from '@ngx-translate/core';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { TournamentService } from '../../../storage';
-import { loadTestEngine } from '../../../storage/testing/helpers';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { loadTestEngine } from '../../../storage/testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { PrintDialogOpener } from './print-dialog-opener';
 import { ALL_GROUPS, ALL_ROUNDS, PrintDialogComponent, PrintTab } from './print-dialog.component';
 import { PdfGeneratorService } from './pdf-generator.service';

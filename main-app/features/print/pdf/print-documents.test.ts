@@ -11,7 +11,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { Entry, StandingsColumnConfig } from '@zel/engine';
 import { MESSAGE_FORMAT_OPTIONS } from '../../../shell';
 import { TournamentService } from '../../../storage';
-import { loadTestEngine } from '../../../storage/testing/helpers';
+import { loadTestEngine } from '../../../storage/testing';
 import { PdfGeneratorService } from './pdf-generator.service';
 import { renderPdf } from './pdf-generator';
 import type { PdfDocument } from './pdf-model';

@@ -33,7 +33,7 @@ export function getSystem(mode: string): string {
 }
 
 /** A stored record of any kind, as the conversion reads it (every stored record has an id). */
-type Rec = EngineRecord & { _id: string } & Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+type Rec = EngineRecord & { _id: string } & Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any -- records of every kind, read field by field
 
 const byId = (a: Rec, b: Rec) =>
   String(a['_id']) < String(b['_id']) ? -1 : String(a['_id']) > String(b['_id']) ? 1 : 0;

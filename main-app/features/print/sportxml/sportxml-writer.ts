@@ -19,6 +19,7 @@ function loadCreate(): Promise<XMLBuilderModule['create']> {
 // What XML 1.0 cannot carry: C0 controls other than tab, line feed and carriage
 // return, U+FFFE, U+FFFF and unpaired surrogates. Such characters are dropped.
 const NOT_XML =
+  // eslint-disable-next-line no-control-regex -- the control characters XML 1.0 forbids are what this drops
   /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
 export function xmlSafeText(value: string): string {

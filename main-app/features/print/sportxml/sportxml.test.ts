@@ -5,7 +5,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import type { TournamentReader } from '@zel/engine';
-import { loadTestEngine } from '../../../storage/testing/helpers';
+import { loadTestEngine } from '../../../storage/testing';
 import { createSportXMLPlayerMap, type SportXMLPlayerSource } from './player-map';
 import { SportXMLExporter, getSystem } from './sportxml-exporter';
 import { attribute, type SportXMLElement } from './sportxml-model';
@@ -24,7 +24,7 @@ function validate(xml: string): void {
   execFileSync('xmllint', ['--noout', '--dtdvalid', DTD, file], { stdio: 'pipe' });
 }
 
-type Rec = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+type Rec = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any -- records of every kind, read field by field
 
 /** A reader over fixed records, answering the queries the exporter asks. */
 function fakeReader(data: {
@@ -252,7 +252,7 @@ describe('SportXMLWriter', () => {
       '  <disziplin name="Cup &quot;A&quot; &amp; &lt;B&gt;" system="Schweizer System">',
       '    <meldung name="Smith, Zoë O\'Neil" platz="1">',
     ]);
-    expect(xml).not.toMatch(/[\u0001\uFFFE\uD800]/);
+    expect(xml).not.toMatch(/[\u0001\uFFFE\uD800]/); // eslint-disable-line no-control-regex -- a forbidden control character must be gone
     validate(xml);
   });
 

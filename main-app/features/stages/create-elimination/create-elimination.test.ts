@@ -7,8 +7,8 @@ import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { AppConfigService } from '../../../shell';
 import { TournamentService, TournamentServiceBase } from '../../../storage';
 import { SnackBarService } from '../../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import { EngineTournament } from '../../display/testing/tree-fixtures';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
+import { EngineTournament } from '../../display/testing';
 import { playedSwiss, stageServiceOf, type StageService } from '../testing/stage-fixtures';
 import { CreateEliminationComponent, PREVIEW_DEBOUNCE_MS } from './create-elimination.component';
 

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
 import { QualificationSeeder, buildDefaultStageOptions, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
-import { EngineTournament } from '../../display/testing/tree-fixtures';
+import { EngineTournament } from '../../display/testing';
 import {
   EliminationTreesForm,
   koModeOptions,

@@ -4,7 +4,7 @@ import { vi } from 'vitest';
 
 import { buildDefaultStageOptions, type Match, type StageOptions } from '@zel/engine';
 
-import { EngineTournament, tournamentServiceOf } from '../../display/testing/tree-fixtures';
+import { EngineTournament, tournamentServiceOf } from '../../display/testing';
 
 export function stageServiceOf(tournament: EngineTournament) {
   const base = tournamentServiceOf(tournament);

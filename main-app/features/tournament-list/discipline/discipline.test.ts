@@ -9,9 +9,9 @@ import { buildDefaultStageOptions, loadEngine, type Stage } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { AppConfigService } from '../../../shell';
 import { ConfirmationPort, RouterStateService, TournamentService, TournamentServiceBase } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
-import { EngineTournament } from '../../display/testing/tree-fixtures';
-import { playedSwiss, stageServiceOf, type StageService } from '../../stages/testing/stage-fixtures';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
+import { EngineTournament } from '../../display/testing';
+import { playedSwiss, stageServiceOf, type StageService } from '../../stages/testing';
 import { DisciplineComponent } from './discipline.component';
 import { MainComponent } from './main.component';
 import {

@@ -5,7 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { AppLogger, loggerDisplayName, type LogObject } from '@zel/engine';
 
 import { TournamentDbService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
 import { buildTransactions, renames } from '../testing/engine-fixtures';
 import {
   NO_TRANSACTIONS_IN_DUMP,

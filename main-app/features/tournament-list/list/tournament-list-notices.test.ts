@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger } from '@zel/engine';
 
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { ListNoticeSettingsPort, type ListNoticeSettings, type MigrationModalChoice } from './list-notices.port';
 import { TournamentListNotices, WELCOME_DIALOG_CHECKED_KEY } from './tournament-list-notices';
 

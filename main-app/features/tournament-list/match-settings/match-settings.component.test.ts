@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { AppConfigService, ZEL_APP_CONFIG, ZEL_BUILD_INFO, type ZelAppConfig } from '../../../shell';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { createEncounterForm, type EncounterForm } from '../setup/encounter-forms';
 import { MatchSettingsSummaryComponent } from './match-settings-summary.component';
 

@@ -8,7 +8,7 @@ import type { DisciplineEntryType, EngineRecord, TournamentModeId } from '@zel/e
 
 import { AppConfigService, ZEL_APP_CONFIG, ZEL_BUILD_INFO, type FeatureFlags, type ZelAppConfig } from '../../../shell';
 import { TournamentDbService, TournamentService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
 import { MANAGER_NOT_INITIALIZED, TournamentSetupForm, type DisciplineForm } from './tournament-setup-form';
 
 const T = 'zel:setupFormTour1';

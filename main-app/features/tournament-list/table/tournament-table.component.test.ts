@@ -5,7 +5,7 @@ import { BehaviorSubject } from 'rxjs';
 import { beforeEach, describe, expect, it } from 'vitest';
 
 import type { StoredTournamentMeta } from '../../../storage';
-import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import type { TournamentExportFormat } from './list-item-actions.component';
 import { TournamentSyncProgressComponent } from './tournament-sync-progress.component';
 import { TournamentTableComponent } from './tournament-table.component';

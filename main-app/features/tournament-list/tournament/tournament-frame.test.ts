@@ -8,9 +8,9 @@ import type { TournamentManager } from '@zel/engine';
 
 import { AuthenticationService } from '../../account';
 import { AppConfigService, SportService } from '../../../shell';
-import { provideKitTesting } from '../../../ui-kit/testing/kit-testing';
+import { provideKitTesting } from '../../../ui-kit/testing';
 import { TournamentDbService, TournamentService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
 import { ProDisplayService, RecordingProDisplayService } from './pro-display.service';
 import { TournamentComponent } from './tournament.component';
 import { ViewStateStore } from './view-state.store';

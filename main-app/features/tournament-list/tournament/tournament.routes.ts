@@ -2,9 +2,8 @@ import type { Routes } from '@angular/router';
 
 import { loadCheckInPage, loadEntriesPage, loadMessagesPage } from '../../check-in';
 import { loadManageDisplaysPage } from '../../display';
-import { loadActiveMatchesPage, loadCourtsPage } from '../../matches';
+import { courtsUnsavedChangesGuard, loadActiveMatchesPage, loadCourtsPage } from '../../matches';
 import { expertSettingsGuard } from '../settings/expert-settings.guard';
-import { courtsUnsavedChangesGuard } from './courts-unsaved-changes.guard';
 import { TournamentComponent } from './tournament.component';
 
 /** The pages inside one tournament, below its address. */

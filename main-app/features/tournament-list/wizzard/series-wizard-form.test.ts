@@ -8,7 +8,7 @@ import type { EngineRecord } from '@zel/engine';
 
 import { AppConfigService, ZEL_APP_CONFIG, ZEL_BUILD_INFO, type ZelAppConfig } from '../../../shell';
 import { TournamentDbService, TournamentService } from '../../../storage';
-import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing/helpers';
+import { freshIndexedDb, loadTestEngine, storageProviders } from '../../../storage/testing';
 import { SeriesWizardForm } from './series-wizard-form';
 
 const T = 'zel:wizardFormTou1';

@@ -6,7 +6,7 @@ import { vi } from 'vitest';
 
 import { TournamentServiceBase } from '../../../../storage';
 import { SnackBarService } from '../../../../ui-kit';
-import { provideKitTesting, useKitTexts } from '../../../../ui-kit/testing/kit-testing';
+import { provideKitTesting, useKitTexts } from '../../../../ui-kit/testing';
 import { SearchModel, type SearchItem, type SearchItemRow } from '../../../../players';
 import { CheckInTournament } from '../../testing';
 import { createEntryFlow, type EntryFlowController } from '../entry-flow.controller';

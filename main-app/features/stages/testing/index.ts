@@ -1,0 +1,2 @@
+// The stage pages' test fixtures.
+export * from './stage-fixtures';

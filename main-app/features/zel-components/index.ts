@@ -1,0 +1,2 @@
+// The kit's demonstration page.
+export { ZelComponentsPage } from './zel-components-page';
