@@ -31,6 +31,20 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
+/** The 25 functions of most self time in a CDP CPU profile. */
+function printProfile(profile) {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const self = new Map();
+  for (let i = 0; i < profile.samples.length; i++) {
+    const { callFrame } = byId.get(profile.samples[i]);
+    const key = `${callFrame.functionName || '(anonymous)'} ${callFrame.url.split('/').pop()}:${callFrame.lineNumber + 1}`;
+    self.set(key, (self.get(key) ?? 0) + (profile.timeDeltas[i + 1] ?? 0) / 1000);
+  }
+  console.log('CPU profile of Import: self time by function');
+  for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25))
+    console.log(`  ${ms.toFixed(1).padStart(9)} ms  ${key}`);
+}
+
 const dir = mkdtempSync(join(tmpdir(), 'zel-entry-import-bench-'));
 let server;
 let browser;
@@ -40,7 +54,8 @@ try {
     dir,
     tag: 'zel-import-page',
     namespaces: ['shared', 'check-in'],
-    minify: true,
+    // A profile names the functions: no minifying then.
+    minify: !process.env.BENCH_PROFILE,
   });
   const players = entryPlayers(PLAYERS).map((p, i) => ({
     _id: `F${i}`,
@@ -146,8 +161,15 @@ try {
       view.scrollTop = view.scrollHeight;
     });
     await page.waitForFunction(() => window.__benchMarks.lastRow !== undefined, undefined, { timeout: 60000 });
+    // BENCH_PROFILE=1 records a CPU profile of the first run's Import and prints the functions of most self time.
+    const profiler = process.env.BENCH_PROFILE && run === 0 ? await context.newCDPSession(page) : undefined;
+    if (profiler) {
+      await profiler.send('Profiler.enable');
+      await profiler.send('Profiler.start');
+    }
     await next.click();
     await page.waitForFunction(() => window.__benchMarks.listed !== undefined, undefined, { timeout: 60000 });
+    if (profiler) printProfile((await profiler.send('Profiler.stop')).profile);
     const m = await marks(page);
     const toMapping = m.mapping - m.chosen;
     review.push(toMapping + (m.review - m.next[0]));

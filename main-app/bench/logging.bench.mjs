@@ -22,6 +22,21 @@ const TRANSACTIONS = Number(process.env.BENCH_TRANSACTIONS ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 const REPORT_RUNS = Number(process.env.BENCH_REPORT_RUNS ?? 5);
 
+/** The 25 functions of most self time in a CDP CPU profile. */
+function printProfile(profile) {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const self = new Map();
+  const deltas = profile.timeDeltas;
+  for (let i = 0; i < profile.samples.length; i++) {
+    const { callFrame } = byId.get(profile.samples[i]);
+    const key = `${callFrame.functionName || '(anonymous)'} ${callFrame.url.split('/').pop()}:${callFrame.lineNumber + 1}`;
+    self.set(key, (self.get(key) ?? 0) + (deltas[i + 1] ?? 0) / 1000);
+  }
+  console.log('CPU profile: self time by function');
+  for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25))
+    console.log(`  ${ms.toFixed(1).padStart(9)} ms  ${key}`);
+}
+
 const dir = mkdtempSync(join(tmpdir(), 'zel-logging-bench-'));
 const profile = mkdtempSync(join(tmpdir(), 'zel-logging-bench-profile-'));
 let server;
@@ -30,7 +45,8 @@ try {
   await bundleTestPage({
     entry: join(appDir, 'bench', 'logging-page.ts'),
     outfile: join(dir, 'bench.js'),
-    minify: true,
+    // A profile names the functions: no minifying then.
+    minify: !process.env.BENCH_PROFILE,
   });
   const input = {
     calls: CALLS,
@@ -65,8 +81,16 @@ try {
   });
   const page = await context.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
+  // BENCH_PROFILE=1 records a CPU profile of the whole run and prints the functions of most self time.
+  const profiler = process.env.BENCH_PROFILE ? await context.newCDPSession(page) : undefined;
+  if (profiler) {
+    await profiler.send('Profiler.enable');
+    await profiler.send('Profiler.setSamplingInterval', { interval: 100 });
+    await profiler.send('Profiler.start');
+  }
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => window.benchResult !== undefined, undefined, { timeout: 300000 });
+  if (profiler) printProfile((await profiler.send('Profiler.stop')).profile);
   const result = await page.evaluate(() => window.benchResult);
   if (result.error) throw new Error(result.error);
   if (result.storedCount !== STORED_ENTRIES) throw new Error(`the log store holds ${result.storedCount} entries`);

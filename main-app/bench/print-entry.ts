@@ -1,3 +1,3 @@
 // What the printing benchmark runs in Node: the final ranking's builder and the real generator.
 export { buildFinalRankingDoc } from '../features/print/pdf/standings';
-export { loadPdfMake, renderPdf } from '../features/print/pdf/pdf-generator';
+export { loadPdfMake, preloadPdfMake, renderPdf } from '../features/print/pdf/pdf-generator';

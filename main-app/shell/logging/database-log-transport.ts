@@ -15,13 +15,18 @@ interface RecordMeta {
   date?: Date;
 }
 
-/** The key of the record's metadata: the first key beginning with "_" whose value names a level. */
+const isMeta = (value: unknown): boolean =>
+  typeof value === 'object' && value !== null && typeof (value as RecordMeta).logLevelName === 'string';
+
+/**
+ * The key of the record's metadata: `_meta`, which the loggers' records carry, else the first key
+ * beginning with "_" whose value names a level.
+ */
 function findMetaKey(record: Record<string, unknown>): string | undefined {
+  if (Object.prototype.hasOwnProperty.call(record, '_meta') && isMeta(record['_meta'])) return '_meta';
   for (const key in record) {
     if (key.charCodeAt(0) !== 95 /* _ */ || !Object.prototype.hasOwnProperty.call(record, key)) continue;
-    const value = record[key];
-    if (typeof value === 'object' && value !== null && typeof (value as RecordMeta).logLevelName === 'string')
-      return key;
+    if (isMeta(record[key])) return key;
   }
   return undefined;
 }

@@ -3,7 +3,6 @@ import {
   ChangeDetectionStrategy,
   Component,
   afterRenderEffect,
-  computed,
   effect,
   inject,
   input,
@@ -49,8 +48,6 @@ export function estimatedRowHeight(row: ImportRow, entryType: string): number {
   const lines = entryType === 'team_name' ? 1 : Math.max(1, row.players.length);
   return 13 + lines * 32 + (row.issues.length ? 26 : 0);
 }
-
-const windowHeight = (): number => (typeof window === 'undefined' ? 800 : window.innerHeight || 800);
 
 /** One line per import row: include box, players with their links, and the row's issues. */
 @Component({
@@ -152,6 +149,7 @@ const windowHeight = (): number => (typeof window === 'undefined' ? 800 : window
     }
     .review-rows {
       display: block;
+      max-height: 50vh;
     }
     :host(.team-names) {
       --review-columns: 32px minmax(0, 1fr);
@@ -227,8 +225,8 @@ export class ImportReviewTableComponent {
   protected readonly trackRow = (_index: number, row: ImportRow): string => row.key;
   private readonly scrolling = inject(VIRTUAL_SCROLL_STRATEGY) as ReviewScrollStrategy;
   private readonly viewport = viewChild.required(CdkVirtualScrollViewport);
-  /** As tall as the rows, up to half the window; the rows scroll within it. */
-  protected readonly viewHeight = computed(() => Math.min(this.scrolling.height(), windowHeight() / 2));
+  /** As tall as the rows (up to half the window, by its style); the rows scroll within it. */
+  protected readonly viewHeight = this.scrolling.height;
 
   constructor() {
     effect(() => {

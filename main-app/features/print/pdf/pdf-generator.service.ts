@@ -3,7 +3,7 @@ import { Injectable } from '@angular/core';
 
 import { AppLogger } from '@zel/engine';
 import { isDesktop, saveFile } from '../../../shell';
-import { loadPdfMake, renderPdf } from './pdf-generator';
+import { preloadPdfMake, renderPdf } from './pdf-generator';
 import type { PdfDocument } from './pdf-model';
 
 @Injectable({ providedIn: 'root' })
@@ -11,11 +11,12 @@ export class PdfGeneratorService {
   private readonly logger = AppLogger.get('PdfGeneratorService');
 
   /**
-   * Starts loading the generator and its fonts, so that the first document is not kept waiting
-   * for them. A failed load is only logged: rendering loads again.
+   * Starts loading the generator and its fonts and warms them with a one-line document, so that
+   * the first document is not kept waiting for them. A failed load is only logged: rendering
+   * loads again.
    */
   preload(): void {
-    loadPdfMake().catch((error: unknown) => this.logger.warn('Failed to preload the PDF generator', error));
+    preloadPdfMake().catch((error: unknown) => this.logger.warn('Failed to preload the PDF generator', error));
   }
 
   /**

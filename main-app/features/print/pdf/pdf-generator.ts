@@ -39,6 +39,26 @@ export function loadPdfMake(): Promise<PdfMake> {
   return loading;
 }
 
+let warming: Promise<void> | undefined;
+
+/**
+ * Loads the generator and renders a one-line document in the regular and the bold font once, so
+ * that the first real document finds the fonts decoded and the renderer warm. A failure is
+ * passed on (and the next call tries again); rendering does not depend on it.
+ */
+export function preloadPdfMake(): Promise<void> {
+  warming ??= loadPdfMake()
+    .then((pdfMake) =>
+      pdfMake.createPdf({ content: [{ text: 'Morvalen 0123456789' }, { text: 'Morvalen', bold: true }] }).getBuffer(),
+    )
+    .then(() => undefined)
+    .catch((error: unknown) => {
+      warming = undefined;
+      throw error;
+    });
+  return warming;
+}
+
 /** The document rendered as PDF bytes. */
 export async function renderPdf(doc: PdfDocument): Promise<Uint8Array> {
   const pdfMake = await loadPdfMake();

@@ -13,7 +13,7 @@ import { MESSAGE_FORMAT_OPTIONS } from '../../../shell';
 import { TournamentService } from '../../../storage';
 import { loadTestEngine } from '../../../storage/testing';
 import { PdfGeneratorService } from './pdf-generator.service';
-import { renderPdf } from './pdf-generator';
+import { preloadPdfMake, renderPdf } from './pdf-generator';
 import type { PdfDocument } from './pdf-model';
 import { printRounds, standingsGroups, type PrintSource } from './print-data';
 import { PrintEntryNames, namesFromReader } from './print-entry-names';
@@ -301,5 +301,15 @@ describe('footer date', () => {
     { at: undefined, locale: 'en', text: '' },
   ])('writes $at in $locale as "$text"', ({ at, locale, text }) => {
     expect(footerDate(at, locale)).toBe(text);
+  });
+});
+
+describe('the generator preload', () => {
+  it('loads and warms the generator once, and the documents after it render as before', async () => {
+    const first = preloadPdfMake();
+    expect(preloadPdfMake()).toBe(first);
+    await expect(first).resolves.toBeUndefined();
+    const bytes = await renderPdf({ content: [{ text: 'After the preload' }] });
+    expect(new TextDecoder().decode(bytes.subarray(0, 5))).toBe('%PDF-');
   });
 });
