@@ -193,9 +193,9 @@ $(BUILD)/.bench-peers-stamp: $(ENGINE)/bench/package.json $(ENGINE)/bench/packag
 # WebAssembly facade (main-app/engine/bench/*.bench.mjs), then the web app's
 # benchmark scripts (main-app/bench/*.bench.mjs, the UI kit's demonstration
 # page, opening a stored log and a full synchronisation with the local service
-# in headless Chromium), each printing a table.
+# in headless Chromium), each printing a table, and the desktop host's start under Xvfb.
 bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html $(HARNESS) $(SERVICE)/node_modules/.install-stamp \
-  $(BUILD)/.bench-peers-stamp
+  $(BUILD)/.bench-peers-stamp $(HOSTBUILD)/.built
 	$(CMAKE_BUILD) $(NATIVE) -j$(JOBS) --target engine_bench bench_core_log
 	$(NATIVE)/engine_bench
 	@for f in $(ENGINE)/bench/*.bench.mjs; do [ -e "$$f" ] || continue; \
@@ -208,6 +208,8 @@ bench: $(NATIVE)/.built $(ENGINE)/dist/index.mjs $(APP)/dist/browser/index.html 
 	@node $(APP)/test-support/bench/open-log.bench.mjs
 	@echo "== full-sync.bench.mjs (full synchronisation with the local service, headless Chromium)"
 	@node $(APP)/test-support/bench/full-sync.bench.mjs
+	@echo "== start-bench.sh (the desktop host's start to the usable list, Xvfb)"
+	@ZEL_HOST_BUILD_DIR=$(HOSTBUILD) JOBS=$(JOBS) host/scripts/start-bench.sh
 
 clean:
 	rm -rf $(BUILD) $(ENGINE)/dist $(APP)/dist

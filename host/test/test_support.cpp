@@ -1,12 +1,14 @@
 #include "test_support.hpp"
 
 #include <arpa/inet.h>
+#include <brotli/encode.h>
 #include <netinet/in.h>
 #include <sodium.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace zel::test {
 
@@ -311,6 +314,33 @@ std::string base64(const std::string& bytes) {
                     sodium_base64_VARIANT_ORIGINAL);
   out.resize(std::strlen(out.c_str()));
   return out;
+}
+
+UnforcedLoginAssets::UnforcedLoginAssets(const assets::EmbeddedAssets& app) {
+  size_t end = 0;
+  for (size_t i = 0; i < app.count; ++i) end = std::max(end, app.entries[i].offset + app.entries[i].compressed_size);
+  blob_.assign(app.blob, app.blob + end);
+  entries_.assign(app.entries, app.entries + app.count);
+  for (auto& entry : entries_) {
+    const std::string_view path(entry.path);
+    if (!path.ends_with("/zel-app-config.json")) continue;
+    std::string text = assets::decompress(app, entry);
+    const std::string forced = "\"forcedLogin\": true";
+    const size_t at = text.find(forced);
+    if (at == std::string::npos) continue;
+    text.replace(at, forced.size(), "\"forcedLogin\": false");
+    std::vector<uint8_t> packed(BrotliEncoderMaxCompressedSize(text.size()));
+    size_t packed_size = packed.size();
+    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+                               reinterpret_cast<const uint8_t*>(text.data()), &packed_size, packed.data()))
+      throw std::runtime_error("could not compress " + std::string(path));
+    entry.offset = blob_.size();
+    entry.compressed_size = packed_size;
+    entry.size = text.size();
+    blob_.insert(blob_.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed_size));
+    ++rewritten_;
+  }
+  table_ = {blob_.data(), entries_.data(), entries_.size()};
 }
 
 }  // namespace zel::test

@@ -53,6 +53,21 @@ class TestHost {
   std::unique_ptr<shell::GtkShell> shell_;
 };
 
+// The built app with its editions' sign-in not forced, as the browser tests serve it: every
+// zel-app-config.json is rewritten, recompressed and appended to a copy of the blob.
+class UnforcedLoginAssets {
+ public:
+  explicit UnforcedLoginAssets(const assets::EmbeddedAssets& app);
+  const assets::EmbeddedAssets& table() const { return table_; }
+  int rewritten() const { return rewritten_; }
+
+ private:
+  std::vector<unsigned char> blob_;
+  std::vector<assets::AssetEntry> entries_;
+  assets::EmbeddedAssets table_{};
+  int rewritten_ = 0;
+};
+
 struct ChildResult {
   int exit_code = -1;
   std::string out;

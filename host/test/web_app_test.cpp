@@ -1,13 +1,8 @@
 // The built web app inside the host, when the build embedded one (else skipped): its start, and
 // a display window opened from a running tournament that follows a result.
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
-#include <string_view>
-#include <vector>
 
 #include "test_support.hpp"
 
@@ -38,46 +33,6 @@ void snapshot(WebKitWebView* view, const std::string& name) {
       &state);
   spin_until([&] { return state.done; }, 30);
 }
-
-// The built app with its editions' sign-in not forced, as the browser tests serve it: every
-// zel-app-config.json is rewritten, recompressed and appended to a copy of the blob.
-class UnforcedLoginAssets {
- public:
-  explicit UnforcedLoginAssets(const assets::EmbeddedAssets& app) {
-    size_t end = 0;
-    for (size_t i = 0; i < app.count; ++i) end = std::max(end, app.entries[i].offset + app.entries[i].compressed_size);
-    blob_.assign(app.blob, app.blob + end);
-    entries_.assign(app.entries, app.entries + app.count);
-    for (auto& entry : entries_) {
-      const std::string_view path(entry.path);
-      if (!path.ends_with("/zel-app-config.json")) continue;
-      std::string text = assets::decompress(app, entry);
-      const std::string forced = "\"forcedLogin\": true";
-      const size_t at = text.find(forced);
-      if (at == std::string::npos) continue;
-      text.replace(at, forced.size(), "\"forcedLogin\": false");
-      std::vector<uint8_t> packed(BrotliEncoderMaxCompressedSize(text.size()));
-      size_t packed_size = packed.size();
-      if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
-                                 reinterpret_cast<const uint8_t*>(text.data()), &packed_size, packed.data()))
-        throw std::runtime_error("could not compress " + std::string(path));
-      entry.offset = blob_.size();
-      entry.compressed_size = packed_size;
-      entry.size = text.size();
-      blob_.insert(blob_.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed_size));
-      ++rewritten_;
-    }
-    table_ = {blob_.data(), entries_.data(), entries_.size()};
-  }
-  const assets::EmbeddedAssets& table() const { return table_; }
-  int rewritten() const { return rewritten_; }
-
- private:
-  std::vector<unsigned char> blob_;
-  std::vector<assets::AssetEntry> entries_;
-  assets::EmbeddedAssets table_{};
-  int rewritten_ = 0;
-};
 
 // The number of the display window's court rows that show a match.
 int playing_courts(TestHost& host) {
