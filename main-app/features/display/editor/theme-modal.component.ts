@@ -106,6 +106,11 @@ export function baseTheme(theme: DisplayTheme, shipped: readonly DisplayTheme[])
       padding: 4px 6px;
       font: inherit;
       font-family: monospace;
+      /* the dialog's own colours, light or dark, not the browser's white field */
+      color: inherit;
+      background: transparent;
+      border: 1px solid var(--foreground-fg-muted);
+      border-radius: 4px;
     }
     .value.invalid {
       outline: 2px solid #d32f2f;
