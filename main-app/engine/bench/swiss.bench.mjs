@@ -2,7 +2,8 @@
 // to 1024 entries played for 5 to 11 rounds with random results (once with few
 // and once with many drawn matches). For every round it times the pre-draw
 // asked for while half of the previous round is still running, and the draw
-// of the whole round once all results are in; it reports how many matching
+// of the whole round once all results are in (the median of three draws of
+// that state, which must draw the same round); it reports how many matching
 // searches a step cap ended (the time of such a round is bounded by the cap,
 // not by the field) and the peak memory of the process.
 //
@@ -85,11 +86,28 @@ const ms = (t) => t.toFixed(t < 10 ? 2 : 0);
 
 async function timed(run) {
   swissSearchCounters(true);
+  const cpuStart = process.cpuUsage();
   const start = performance.now();
   const value = await run();
   const time = performance.now() - start;
+  const used = process.cpuUsage(cpuStart);
   sampleMemory();
-  return { value, time, counters: swissSearchCounters() };
+  return { value, time, cpu: (used.user + used.system) / 1000, counters: swissSearchCounters() };
+}
+
+/**
+ * The draw of one state, made DRAW_RUNS times: the median wall and CPU times (one run on a busy
+ * machine may wait for a core), the counters of one run, and the round, which every run must draw
+ * alike. The process's CPU time also counts the runtime's helper threads, collection included.
+ */
+const DRAW_RUNS = 3;
+async function timedDraw(run) {
+  const runs = [];
+  for (let k = 0; k < DRAW_RUNS; ++k) runs.push(await timed(run));
+  const drawn = JSON.stringify(runs[0].value);
+  if (runs.some((r) => JSON.stringify(r.value) !== drawn)) throw new Error('one state drew different rounds');
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(DRAW_RUNS / 2)];
+  return { ...runs[0], time: median(runs.map((r) => r.time)), cpu: median(runs.map((r) => r.cpu)) };
 }
 
 const capNote = (counters) => (counters.capped > 0 ? `${counters.capped} of ${counters.searches}` : '-');
@@ -135,6 +153,7 @@ for (const variant of VARIANTS) {
     const rounds = [];
     const winners = [];
     const drawTimes = [];
+    const drawCpu = [];
     const preDrawTimes = [];
     let capped = 0;
     for (let r = 0; r < field.rounds; ++r) {
@@ -149,9 +168,10 @@ for (const variant of VARIANTS) {
         winners[r - 1] = last.map((m, i) => winners[r - 1][i] ?? result(m, rng, variant.drawPercent));
       }
       const order = ranked(entries, rounds, winners);
-      const draw = await timed(() => mode.newRound(order, rounds, winners, options));
+      const draw = await timedDraw(() => mode.newRound(order, rounds, winners, options));
       const round = draw.value[0] ?? [];
       drawTimes.push(draw.time);
+      drawCpu.push(draw.cpu);
       if (withPeer && variant === VARIANTS[0] && r + 1 === peerRound && PEER_FIELDS.includes(field.entries)) {
         const theirs = peerDraw(order, rounds, winners);
         const ratio = theirs.time / draw.time;
@@ -175,6 +195,7 @@ for (const variant of VARIANTS) {
         results: variant.name,
         round: r + 1,
         'draw ms': ms(draw.time),
+        'draw CPU ms': ms(draw.cpu),
         'draw searches capped': capNote(draw.counters),
         'pre-draw ms': r > 0 ? ms(preDraw.time) : '',
         'pre-drawn': r > 0 ? (preDraw.value?.matches.length ?? 'none') : '',
@@ -194,18 +215,22 @@ for (const variant of VARIANTS) {
       rounds: rounds.length,
       'draw ms mean': ms(mean(drawTimes)),
       'draw ms max': ms(Math.max(...drawTimes)),
+      'draw CPU ms max': ms(Math.max(...drawCpu)),
       'pre-draw ms mean': preDrawTimes.length ? ms(mean(preDrawTimes)) : '',
       'pre-draw ms max': preDrawTimes.length ? ms(Math.max(...preDrawTimes)) : '',
       'capped searches': capped,
       'peak rss MB': mb(peakRss),
       target: targeted
-        ? `draw <= ${TARGET_MS} ms: ` + (Math.max(...drawTimes) <= TARGET_MS ? 'met' : 'NOT MET (max)')
+        ? `draw <= ${TARGET_MS} ms: wall ${Math.max(...drawTimes) <= TARGET_MS ? 'met' : 'NOT MET (max)'}, ` +
+          `CPU ${Math.max(...drawCpu) <= TARGET_MS ? 'met' : 'NOT MET (max)'}`
         : '',
     });
   }
 }
 
-console.log(`Swiss draws through the facade (${style}); times in ms per call.`);
+console.log(
+  `Swiss draws through the facade (${style}); times in ms per call, a draw's the median of ${DRAW_RUNS} runs.`,
+);
 console.table(perRound);
 console.table(summary);
 if (peers.length) {

@@ -1,18 +1,20 @@
 #!/bin/sh
 # Times swiss draws and pre-draws natively and in WebAssembly (Node), over the
-# same seeded fields. Usage: bench/swiss_timing.sh [max entries, default 1024 [min entries]]
+# same seeded fields. The program is built in the engine's two build folders
+# (make build-tests configures them; NATIVE and WASM name others).
+# Usage: bench/swiss_timing.sh [max entries, default 1024 [min entries]]
 set -e
+# em++ finds its JavaScript tools through the system modules, as under make.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 cd "$(dirname "$0")/.."
-out=build/swiss-timing
-mkdir -p "$out"
-[ -e "$out/nlohmann" ] || ln -s /usr/include/nlohmann "$out/nlohmann"
-sources="bench/swiss_timing.cpp src/modes/swiss_types.cpp src/modes/swiss_history.cpp src/modes/swiss_matching.cpp
-  src/modes/swiss_pairing.cpp src/modes/swiss_predraw.cpp src/modes/swiss_mode.cpp src/modes/mode.cpp
-  src/modes/list_helpers.cpp src/util/random.cpp src/core/ids.cpp src/bridge/registry.cpp src/results/core_error.cpp"
-g++ -std=c++20 -O2 -DNDEBUG -Isrc -isystem "$out" $sources -o "$out/swiss_timing"
-em++ -std=c++20 -O2 -DNDEBUG -fwasm-exceptions -Isrc -isystem "$out" $sources -sALLOW_MEMORY_GROWTH \
-  -sENVIRONMENT=node -o "$out/swiss_timing.cjs"
+native=${NATIVE:-../../build/engine-native}
+wasm=${WASM:-../../build/engine-wasm}
+for build in "$native" "$wasm"; do
+  [ -f "$build/CMakeCache.txt" ] || { echo "no engine build in $build (make build-tests first)" >&2; exit 1; }
+  cmake "$build" >/dev/null  # a folder configured before the program was added gets it
+  env -u MAKEFLAGS -u MFLAGS cmake --build "$build" -j"${JOBS:-3}" --target swiss_timing >/dev/null
+done
 echo "native:"
-/usr/bin/time -f "peak memory %M KiB" "$out/swiss_timing" "$@"
+/usr/bin/time -f "peak memory %M KiB" "$native/swiss_timing" "$@"
 echo "WebAssembly (node):"
-/usr/bin/time -f "peak memory %M KiB" node --no-experimental-fetch "$out/swiss_timing.cjs" "$@"
+/usr/bin/time -f "peak memory %M KiB" node --no-experimental-fetch "$wasm/swiss_timing.js" "$@"

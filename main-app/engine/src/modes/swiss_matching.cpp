@@ -26,7 +26,7 @@ std::string MatchingResult::failureText() const {
 namespace {
 
 // Components of odd size among the active vertices.
-int oddComponents(const CompatGraph& g) {
+int oddComponents(const CompatRows& g) {
   std::vector<char> seen(g.n, 0);
   std::vector<int> stack;
   int active = 0;
@@ -49,7 +49,7 @@ int oddComponents(const CompatGraph& g) {
       int v = stack.back();
       stack.pop_back();
       ++size;
-      for (int k = g.start[v]; k < g.start[v + 1]; ++k) {
+      for (int k = g.begin[v]; k < g.end[v]; ++k) {
         int w = g.adj[k];
         if (!seen[w] && g.isActive(w) && !g.excluded(v, w)) {
           seen[w] = 1;
@@ -135,7 +135,7 @@ class MatchingSearch {
 
 class Dfs : public MatchingSearch<Dfs> {
  public:
-  Dfs(const CompatGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept)
+  Dfs(const CompatRows& g, const char* mayBye, long maxSteps, const AcceptFn* accept)
       : MatchingSearch(mayBye, maxSteps, accept), g_(g), placed_(g.n, 0), freeDeg_(g.n, 0) {
     int active = 0;
     for (int v = 0; v < g.n; ++v) {
@@ -145,15 +145,15 @@ class Dfs : public MatchingSearch<Dfs> {
       }
       ++active;
     }
-    const bool plain = g.active.empty() && (!g.excludedPartner || g.excludedAreEdges);
+    const bool plain = !g.active && (!g.excludedPartner || g.excludedAreEdges);
     for (int v = 0; v < g.n; ++v) {
       if (placed_[v]) continue;
       if (plain) {
-        freeDeg_[v] = g.start[v + 1] - g.start[v] - (g.excludedPartner && (*g.excludedPartner)[v] >= 0 ? 1 : 0);
+        freeDeg_[v] = g.end[v] - g.begin[v] - (g.excludedPartner && (*g.excludedPartner)[v] >= 0 ? 1 : 0);
         continue;
       }
       int d = 0;
-      for (int k = g.start[v]; k < g.start[v + 1]; ++k)
+      for (int k = g.begin[v]; k < g.end[v]; ++k)
         if (!placed_[g.adj[k]] && !g.excluded(v, g.adj[k])) ++d;
       freeDeg_[v] = d;
     }
@@ -180,7 +180,7 @@ class Dfs : public MatchingSearch<Dfs> {
     ++placedCount_;
     next_[prev_[u]] = next_[u];
     prev_[next_[u]] = prev_[u];
-    for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
+    for (int k = g_.begin[u]; k < g_.end[u]; ++k) {
       int v = g_.adj[k];
       if (!placed_[v] && !g_.excluded(u, v)) --freeDeg_[v];
     }
@@ -190,7 +190,7 @@ class Dfs : public MatchingSearch<Dfs> {
     --placedCount_;
     next_[prev_[u]] = u;
     prev_[next_[u]] = u;
-    for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
+    for (int k = g_.begin[u]; k < g_.end[u]; ++k) {
       int v = g_.adj[k];
       if (!placed_[v] && !g_.excluded(u, v)) ++freeDeg_[v];
     }
@@ -211,7 +211,7 @@ class Dfs : public MatchingSearch<Dfs> {
 
   template <typename Try>
   Outcome forEachPartner(int u, Try&& tryPartner) {
-    for (int k = g_.start[u]; k < g_.start[u + 1]; ++k) {
+    for (int k = g_.begin[u]; k < g_.end[u]; ++k) {
       int v = g_.adj[k];
       if (placed_[v] || g_.excluded(u, v)) continue;
       const Outcome r = tryPartner(v);
@@ -220,7 +220,7 @@ class Dfs : public MatchingSearch<Dfs> {
     return Fail;
   }
 
-  const CompatGraph& g_;
+  const CompatRows& g_;
   std::vector<char> placed_;
   std::vector<int> freeDeg_;
   std::vector<int> next_, prev_;
@@ -521,7 +521,7 @@ MatchingResult runSearch(const Graph& g, const char* mayBye, long maxSteps, cons
   return result;
 }
 
-MatchingResult runDfs(const CompatGraph& g, const char* mayBye, long maxSteps, const AcceptFn* accept) {
+MatchingResult runDfs(const CompatRows& g, const char* mayBye, long maxSteps, const AcceptFn* accept) {
   return runSearch<Dfs>(g, mayBye, maxSteps, accept);
 }
 
@@ -532,7 +532,7 @@ MatchingCounters& matchingCounters() {
   return counters;
 }
 
-MatchingResult matchGraph(const CompatGraph& g, const GraphSearch& search) {
+MatchingResult matchGraph(const CompatRows& g, const GraphSearch& search) {
   ++matchingCounters().graphs;
   int active = 0;
   for (int v = 0; v < g.n; ++v)

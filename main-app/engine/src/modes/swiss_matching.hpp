@@ -51,6 +51,34 @@ struct CompatGraph {
   void closeRow() { start.push_back(static_cast<int>(adj.size())); }
 };
 
+// The rows the search reads, without owning them: row v is adj[begin[v]] up to
+// adj[end[v] - 1]. A CompatGraph lends its own rows; a graph whose rows are
+// leading parts of longer lists (the swiss window graphs over the sorted
+// partner lists) lends those lists with its own ends, so nothing is copied.
+struct CompatRows {
+  int n = 0;
+  const int* begin = nullptr;  // n offsets into adj
+  const int* end = nullptr;    // n offsets into adj
+  const int* adj = nullptr;
+  const char* active = nullptr;  // nullptr: every vertex is active
+  const std::vector<int>* excludedPartner = nullptr;
+  bool excludedAreEdges = false;
+
+  explicit CompatRows(const CompatGraph& g)
+      : n(g.n),
+        begin(g.start.data()),
+        end(g.start.empty() ? nullptr : g.start.data() + 1),
+        adj(g.adj.data()),
+        active(g.active.empty() ? nullptr : g.active.data()),
+        excludedPartner(g.excludedPartner),
+        excludedAreEdges(g.excludedAreEdges) {}
+  CompatRows(int size, const int* rowBegin, const int* rowEnd, const int* partners, const char* activeVertices)
+      : n(size), begin(rowBegin), end(rowEnd), adj(partners), active(activeVertices) {}
+
+  bool isActive(int v) const { return !active || active[v]; }
+  bool excluded(int v, int w) const { return excludedPartner && (*excludedPartner)[v] == w; }
+};
+
 struct GraphSearch {
   long maxSteps = 200000;
   // Per local index: may take the bye. nullptr: no candidates given.
@@ -71,7 +99,10 @@ struct MatchingCounters {
 MatchingCounters& matchingCounters();
 
 // Steps 1, 3, 4 and 5 of the search over a prepared graph (local indices).
-MatchingResult matchGraph(const CompatGraph& graph, const GraphSearch& search);
+MatchingResult matchGraph(const CompatRows& graph, const GraphSearch& search);
+inline MatchingResult matchGraph(const CompatGraph& graph, const GraphSearch& search) {
+  return matchGraph(CompatRows(graph), search);
+}
 
 // A compatibility graph given by a rule instead of lists: vertices 0..n-1 in
 // list order, two active vertices are partners when they never met and their

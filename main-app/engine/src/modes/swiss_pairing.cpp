@@ -38,30 +38,48 @@ SwissContext::SwissContext(const std::vector<Id>& entryList, const DrawHistory& 
         pool, [&](int e) { return halfPoints[e]; }, [](int e) { return e; });
   }
   // Partners in the order the search tries them: partner score, then list order.
+  int minHalf = maxHalf;
+  for (int i = 0; i < n; ++i) minHalf = std::min(minHalf, halfPoints[i]);
+  spread = maxHalf - minHalf + 1;
+  differenceEnd.resize(static_cast<std::size_t>(n) * spread);
   sortedStart.assign(1, 0);
   sortedAdj.reserve(static_cast<std::size_t>(n) * (n > 0 ? n - 1 : 0));
   if (style == PairingStyle::Monrad) {
     // The score is |half-point difference| x n + |position difference| with
     // the position difference below n: partners in order of their half-point
     // difference, then of their distance, the earlier of two at one distance
-    // first. Walking outwards from each entry gives every difference its
-    // partners in that order.
-    int minHalf = maxHalf;
-    for (int i = 0; i < n; ++i) minHalf = std::min(minHalf, halfPoints[i]);
-    std::vector<std::vector<int>> byDifference(static_cast<std::size_t>(maxHalf - minHalf) + 1);
+    // first. Walking outwards from each entry meets every difference's
+    // partners in that order; a counting sort by difference keeps it.
+    std::vector<int> count(spread), rowPartner(n), rowDifference(n);
     for (int i = 0; i < n; ++i) {
-      for (auto& bucket : byDifference) bucket.clear();
+      std::fill(count.begin(), count.end(), 0);
       const std::uint16_t* metRow = history.againstMatrix().row(hid[i]);
+      int k = 0;
       auto consider = [&](int j) {
-        if (metRow[hid[j]] == 0) byDifference[std::abs(halfPoints[i] - halfPoints[j])].push_back(j);
+        if (metRow[hid[j]] != 0) return;
+        const int d = std::abs(halfPoints[i] - halfPoints[j]);
+        rowPartner[k] = j;
+        rowDifference[k] = d;
+        ++count[d];
+        ++k;
       };
       for (int d = 1; d < n; ++d) {
         if (i - d >= 0) consider(i - d);
         if (i + d < n) consider(i + d);
         if (i - d < 0 && i + d >= n) break;
       }
-      for (const auto& bucket : byDifference) sortedAdj.insert(sortedAdj.end(), bucket.begin(), bucket.end());
-      sortedStart.push_back(static_cast<int>(sortedAdj.size()));
+      const int base = static_cast<int>(sortedAdj.size());
+      sortedAdj.resize(static_cast<std::size_t>(base) + k);
+      int* ends = &differenceEnd[static_cast<std::size_t>(i) * spread];
+      int at = base;
+      for (int d = 0; d < spread; ++d) {
+        const int c = count[d];
+        count[d] = at;  // next place of difference d
+        at += c;
+        ends[d] = at;
+      }
+      for (int t = 0; t < k; ++t) sortedAdj[count[rowDifference[t]]++] = rowPartner[t];
+      sortedStart.push_back(base + k);
     }
     return;
   }
@@ -74,6 +92,13 @@ SwissContext::SwissContext(const std::vector<Id>& entryList, const DrawHistory& 
     std::sort(row.begin(), row.end());
     for (const auto& r : row) sortedAdj.push_back(r.second);
     sortedStart.push_back(static_cast<int>(sortedAdj.size()));
+    // The half-point difference leads the score, so the list ascends by it.
+    int* ends = &differenceEnd[static_cast<std::size_t>(i) * spread];
+    int k = sortedStart[i];
+    for (int d = 0; d < spread; ++d) {
+      while (k < sortedStart[i + 1] && std::abs(halfPoints[i] - halfPoints[sortedAdj[k]]) <= d) ++k;
+      ends[d] = k;
+    }
   }
 }
 
@@ -213,18 +238,12 @@ class Lookahead {
 
 }  // namespace
 
-void SwissPairing::buildWindowGraph(const SwissContext& ctx, int window, int excluded, CompatGraph& out) {
-  out.clear(ctx.n);
-  out.adj.reserve(ctx.sortedAdj.size());
-  for (int i = 0; i < ctx.n; ++i) {
-    if (i != excluded) {
-      for (int k = ctx.sortedStart[i]; k < ctx.sortedStart[i + 1]; ++k) {
-        int j = ctx.sortedAdj[k];
-        if (j != excluded && std::abs(ctx.halfPoints[i] - ctx.halfPoints[j]) <= window) out.adj.push_back(j);
-      }
-    }
-    out.closeRow();
-  }
+void SwissPairing::buildWindowGraph(const SwissContext& ctx, int window, int excluded, WindowGraphRows& out) {
+  out.ends.resize(ctx.n);
+  for (int i = 0; i < ctx.n; ++i) out.ends[i] = ctx.windowEnd(i, window);
+  // An inactive entry is never placed and never counted or tried as a
+  // partner: the search runs as over lists without it.
+  out.active.clear();
   if (excluded >= 0) {
     out.active.assign(ctx.n, 1);
     out.active[excluded] = 0;
@@ -233,7 +252,7 @@ void SwissPairing::buildWindowGraph(const SwissContext& ctx, int window, int exc
 
 MatchingResult SwissPairing::probeForcedBye(const SwissContext& ctx, int byeEntry, int window, long maxSteps,
                                             const AcceptFn* accept) {
-  CompatGraph g;
+  WindowGraphRows g;
   buildWindowGraph(ctx, window, byeEntry, g);
   AcceptFn withBye;
   GraphSearch search;
@@ -244,7 +263,7 @@ MatchingResult SwissPairing::probeForcedBye(const SwissContext& ctx, int byeEntr
     };
     search.accept = &withBye;
   }
-  MatchingResult r = matchGraph(g, search);
+  MatchingResult r = matchGraph(g.rows(ctx), search);
   if (r.found()) r.bye = byeEntry;
   return r;
 }
@@ -256,14 +275,14 @@ MatchingResult SwissPairing::searchWithByePreference(const SwissContext& ctx, co
     MatchingResult r = probeForcedBye(ctx, byeOrder[k], window, BYE_PREFERENCE_MAX_STEPS, accept);
     if (r.found()) return r;
   }
-  CompatGraph g;
+  WindowGraphRows g;
   buildWindowGraph(ctx, window, -1, g);
   GraphSearch search;
   search.maxSteps = DEFAULT_MAX_STEPS;
   search.byeCandidates = &ctx.noBye;
   search.strictBye = strict;
   search.accept = accept;
-  return matchGraph(g, search);
+  return matchGraph(g.rows(ctx), search);
 }
 
 namespace {
@@ -428,7 +447,7 @@ std::optional<SwissMatching> SwissPairing::completeMatching(const std::vector<Id
     return m;
   };
 
-  CompatGraph graph;
+  WindowGraphRows graph;
   const int passes = lookahead ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const AcceptFn* accept = lookahead && pass == 0 ? &lookaheadAccept : nullptr;
@@ -459,7 +478,7 @@ std::optional<SwissMatching> SwissPairing::completeMatching(const std::vector<Id
           search.byeCandidates = &ctx.noBye;
           search.strictBye = strict;
           search.accept = accept;
-          r = matchGraph(graph, search);
+          r = matchGraph(graph.rows(ctx), search);
         }
         if (r.status == MatchingStatus::Infeasible) continue;
         if (r.status == MatchingStatus::CapExceeded) {
@@ -475,7 +494,7 @@ std::optional<SwissMatching> SwissPairing::completeMatching(const std::vector<Id
   buildWindowGraph(ctx, INT32_MAX / 2, -1, graph);
   GraphSearch search;
   search.maxSteps = LAST_RESORT_MAX_STEPS;
-  MatchingResult r = matchGraph(graph, search);
+  MatchingResult r = matchGraph(graph.rows(ctx), search);
   if (!r.found()) return std::nullopt;
   return SwissMatching{r.matching, r.bye};
 }

@@ -39,9 +39,33 @@ struct SwissContext {
   }
   long long partnerScore(int a, int b) const;
 
-  // Partners never met, sorted by partner score (list order on ties).
+  // Partners never met, sorted by partner score (list order on ties). The
+  // score orders by half-point difference first, so the partners within a
+  // window lead each list.
   std::vector<int> sortedStart;
   std::vector<int> sortedAdj;
+  // Where the partners of row i at most `window` half-points away end in sortedAdj.
+  int windowEnd(int i, int window) const {
+    if (window < 0) return sortedStart[i];
+    if (window >= spread - 1) return sortedStart[i + 1];
+    return differenceEnd[static_cast<std::size_t>(i) * spread + window];
+  }
+
+ private:
+  int spread = 1;                  // differences 0 .. spread - 1 occur
+  std::vector<int> differenceEnd;  // n x spread: windowEnd per difference
+};
+
+// The compatibility graph of a context for one window, without one excluded
+// entry. Its rows are the leading parts of the context's sorted lists, which
+// it reads in place: only the ends of the rows are its own.
+struct WindowGraphRows {
+  std::vector<int> ends;
+  std::vector<char> active;  // empty: no entry excluded
+  CompatRows rows(const SwissContext& ctx) const {
+    return CompatRows(ctx.n, ctx.sortedStart.data(), ends.data(), ctx.sortedAdj.data(),
+                      active.empty() ? nullptr : active.data());
+  }
 };
 
 // Pairs in positions plus the bye, as the search produced them.
@@ -88,8 +112,8 @@ class SwissPairing {
   // Strict bye order (no-bye entries from the lowest position up) and the
   // non-strict order (fewest byes first, lowest position first).
   static std::pair<std::vector<int>, std::vector<int>> createByeOrders(const SwissContext& ctx);
-  // Compatibility graph of the context for a window, without `excluded`.
-  static void buildWindowGraph(const SwissContext& ctx, int window, int excluded, CompatGraph& out);
+  // Compatibility graph of the context for a window, without `excluded` (-1: none).
+  static void buildWindowGraph(const SwissContext& ctx, int window, int excluded, WindowGraphRows& out);
 };
 
 }  // namespace zel::draw

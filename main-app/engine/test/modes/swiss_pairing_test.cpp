@@ -425,3 +425,34 @@ TEST(SwissPairing, SeededTournamentsKeepTheSwissProperties) {
   EXPECT_GT(roundsDrawn, 150);
   EXPECT_EQ(fingerprint(transcript), 1568094834u) << transcript;
 }
+
+// Larger fields, where the window graphs are far from complete and an odd
+// field probes its byes over graphs without one entry: eight rounds of 101
+// and 128 entries in both styles, pinned by one fingerprint.
+TEST(SwissPairing, SeededLargerFieldsKeepTheirPairings) {
+  std::string transcript;
+  int roundsDrawn = 0;
+  for (int n : {101, 128})
+    for (auto style : {PairingStyle::Monrad, PairingStyle::Dutch}) {
+      TestRandom rnd(static_cast<std::uint32_t>(n) + (style == PairingStyle::Dutch ? 1u : 0u));
+      const int drawPercent = n % 2 ? 40 : 5;
+      const int planned = 8;
+      auto entries = numberedIds(n);
+      DrawRounds rounds;
+      WinnerMatrix winners;
+      for (int r = 0; r < planned; ++r) {
+        auto order = rankedByPoints(entries, rounds, winners);
+        std::optional<std::vector<Id>> all;
+        if (r + 1 < planned) all = order;
+        auto round = SwissPairing::calculateSwissSystem(order, rounds, winners, {style, all});
+        ASSERT_FALSE(round.empty()) << n << " entries, round " << r;
+        transcript += textOf(round) + "|";
+        rounds.push_back(round);
+        winners.push_back(resultsFor(round, rnd, drawPercent));
+        ++roundsDrawn;
+      }
+      transcript += "\n";
+    }
+  EXPECT_EQ(roundsDrawn, 32);
+  EXPECT_EQ(fingerprint(transcript), 4223823441u) << transcript;
+}
