@@ -114,7 +114,7 @@ describe('display editors in Chromium', () => {
     await session?.close();
   });
 
-  it('edits a screen, its widget and the theme beside the running tournament', { timeout: 240_000 }, async () => {
+  it('edits a screen, its widget and the theme beside the running tournament', async () => {
     const editor = await session.context.newPage();
     const editorLog: string[] = [];
     editor.on('console', (m) => (m.type() === 'error' || m.type() === 'warning') && editorLog.push(m.text()));
@@ -124,10 +124,10 @@ describe('display editors in Chromium', () => {
     );
     await editor.setViewportSize({ width: 1600, height: 1000 });
     await editor.goto(session.baseUrl + '/display/edit');
-    await editor.getByTestId('editor-bar').waitFor({ timeout: 30_000 });
+    await editor.getByTestId('editor-bar').waitFor();
     // the live tournament in the preview
     await chooseOption(editor, 'editor-screen-select', 'Matches + Standings');
-    await editor.locator('display-app-standings-table tbody tr').first().waitFor({ timeout: 30_000 });
+    await editor.locator('display-app-standings-table tbody tr').first().waitFor();
     await editor.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await screenshots(editor, 'display-app-edit', 'display-editor-1080p');
     // a narrow window: the bar wraps above the preview, which keeps its 16:9 frame
@@ -173,7 +173,7 @@ describe('display editors in Chromium', () => {
     // the displays page lists "Info"; chosen there, the display draws the QR code in those cells
     await master.getByTestId('screen-select').click();
     await master.getByRole('option', { name: 'Info', exact: true }).click();
-    await display.locator('[data-widget-type="qr-code"]').first().waitFor({ timeout: 20_000 });
+    await display.locator('[data-widget-type="qr-code"]').first().waitFor();
     expect(await displayCells(display, 'qr-code')).toEqual([`${x0 + 3} / span 3`, `${y0 + 2} / span 3`]);
     // the QR code of the typed text in the theme's primary colour, as the generator draws it
     const expected = await QRCode.toString('https://example.org/info', {
@@ -182,17 +182,17 @@ describe('display editors in Chromium', () => {
       color: { light: '#1b1b1b', dark: '#8dbd6b' },
     });
     const modules = display.locator('display-app-qr-code-widget svg path[stroke]').first();
-    await modules.waitFor({ timeout: 20_000 });
+    await modules.waitFor();
     expect(await modules.getAttribute('stroke')).toBe('#8dbd6b');
     expect(await modules.getAttribute('d')).toBe(/ d="([^"]+)"\/><\/svg>/.exec(expected)![1]);
 
     // a reload keeps everything
     await editor.reload();
-    await editor.getByTestId('editor-bar').waitFor({ timeout: 30_000 });
+    await editor.getByTestId('editor-bar').waitFor();
     await chooseOption(editor, 'editor-screen-select', 'Info');
     await expect.poll(() => editorCells(editor, id)).toEqual([x0 + 2, y0 + 1, 3, 3]);
     const editorModules = editor.locator(`.grid-stack-item[data-widget-id="${id}"] svg path[stroke]`).first();
-    await editorModules.waitFor({ timeout: 20_000 });
+    await editorModules.waitFor();
     expect(await editorModules.getAttribute('stroke')).toBe('#8dbd6b');
     expect(await editorModules.getAttribute('d')).toBe(await modules.getAttribute('d'));
 
@@ -204,12 +204,12 @@ describe('display editors in Chromium', () => {
     await screenshots(editor, 'mat-dialog-container', 'display-editor-theme');
     await theme.locator('[data-color="background"] input').fill('#123456');
     await theme.getByTestId('theme-save').locator('button').click();
-    await expect.poll(() => backgroundOf(display), { timeout: 20_000 }).toBe('#123456');
+    await expect.poll(() => backgroundOf(display)).toBe('#123456');
     // reset: the shipped colours
     await editor.getByTestId('edit-theme').locator('button').click();
     await theme.getByTestId('theme-reset').locator('button').click();
     await editor.getByTestId('confirm-yes').locator('button').click();
-    await expect.poll(() => backgroundOf(display), { timeout: 20_000 }).toBe(shipped);
+    await expect.poll(() => backgroundOf(display)).toBe(shipped);
 
     await editor.getByTestId('media-library').locator('button').click();
     await editor.locator('display-app-media-library [data-name]').first().waitFor();
@@ -219,62 +219,56 @@ describe('display editors in Chromium', () => {
     expect(errors).toEqual([]);
   });
 
-  it(
-    'takes a configuration loaded, edited and copied in the standalone editor as an upload',
-    { timeout: 180_000 },
-    async () => {
-      const standalone = await session.context.newPage();
-      await standalone.setViewportSize({ width: 1600, height: 1000 });
-      await standalone.goto(session.baseUrl + '/display/standalone-editor');
-      await standalone.getByTestId('editor-bar').waitFor({ timeout: 30_000 });
-      await screenshots(standalone, 'display-app-standalone-editor', 'display-standalone-editor');
-      // load the shipped configuration as pasted text, under an id of its own
-      const shipped = await standalone.evaluate(async () =>
-        (await fetch('/shared-assets/0/app-configurations/table_soccer/zel-display-config.json')).text(),
+  it('takes a configuration loaded, edited and copied in the standalone editor as an upload', async () => {
+    const standalone = await session.context.newPage();
+    await standalone.setViewportSize({ width: 1600, height: 1000 });
+    await standalone.goto(session.baseUrl + '/display/standalone-editor');
+    await standalone.getByTestId('editor-bar').waitFor();
+    await screenshots(standalone, 'display-app-standalone-editor', 'display-standalone-editor');
+    // load the shipped configuration as pasted text, under an id of its own
+    const shipped = await standalone.evaluate(async () =>
+      (await fetch('/shared-assets/0/app-configurations/table_soccer/zel-display-config.json')).text(),
+    );
+    const config = { ...JSON.parse(shipped), _id: 'my-venue' };
+    await standalone.getByTestId('load-config').locator('button').click();
+    await standalone.getByTestId('load-json').fill(JSON.stringify(config));
+    await standalone.getByTestId('load-load').locator('button').click();
+    await standalone.locator('display-app-load-config-dialog').waitFor({ state: 'detached' });
+
+    await chooseOption(standalone, 'editor-screen-select', 'Matches + Standings');
+    await standalone.getByTestId('add-widget').locator('button').click();
+    await standalone.getByRole('menuitem', { name: 'Text', exact: true }).click();
+    await standalone.locator('.grid-stack-item[data-widget-type="text"]').waitFor();
+    await standalone.getByTestId('editor-save').locator('button').click();
+    await standalone.getByTestId('save-copy').locator('button').click();
+    await expect.poll(() => standalone.evaluate(() => navigator.clipboard.readText())).toContain('"_id": "my-venue"');
+    const text = await standalone.evaluate(() => navigator.clipboard.readText());
+    const masterLog: string[] = [];
+    master.on('console', (m) => (m.type() === 'error' || m.type() === 'warning') && masterLog.push(m.text()));
+    onTestFailed(async () => {
+      const screen = JSON.parse(text).screens.find((x: { name: string }) => x.name === 'Matches + Standings');
+      console.log(
+        'uploaded widgets',
+        screen?.widgets.map((w: { type: string }) => w.type),
       );
-      const config = { ...JSON.parse(shipped), _id: 'my-venue' };
-      await standalone.getByTestId('load-config').locator('button').click();
-      await standalone.getByTestId('load-json').fill(JSON.stringify(config));
-      await standalone.getByTestId('load-load').locator('button').click();
-      await standalone.locator('display-app-load-config-dialog').waitFor({ state: 'detached' });
+      console.log(
+        'display widgets',
+        await display.locator('.grid-item').evaluateAll((els) => els.map((e) => e.getAttribute('data-widget-type'))),
+      );
+      console.log('master log:\n' + masterLog.join('\n'));
+    });
+    expect(Object.keys(JSON.parse(text))).toEqual(['_id', 'screens', 'themes', '_attachments']);
 
-      await chooseOption(standalone, 'editor-screen-select', 'Matches + Standings');
-      await standalone.getByTestId('add-widget').locator('button').click();
-      await standalone.getByRole('menuitem', { name: 'Text', exact: true }).click();
-      await standalone.locator('.grid-stack-item[data-widget-type="text"]').waitFor();
-      await standalone.getByTestId('editor-save').locator('button').click();
-      await standalone.getByTestId('save-copy').locator('button').click();
-      await expect
-        .poll(() => standalone.evaluate(() => navigator.clipboard.readText()), { timeout: 10_000 })
-        .toContain('"_id": "my-venue"');
-      const text = await standalone.evaluate(() => navigator.clipboard.readText());
-      const masterLog: string[] = [];
-      master.on('console', (m) => (m.type() === 'error' || m.type() === 'warning') && masterLog.push(m.text()));
-      onTestFailed(async () => {
-        const screen = JSON.parse(text).screens.find((x: { name: string }) => x.name === 'Matches + Standings');
-        console.log(
-          'uploaded widgets',
-          screen?.widgets.map((w: { type: string }) => w.type),
-        );
-        console.log(
-          'display widgets',
-          await display.locator('.grid-item').evaluateAll((els) => els.map((e) => e.getAttribute('data-widget-type'))),
-        );
-        console.log('master log:\n' + masterLog.join('\n'));
-      });
-      expect(Object.keys(JSON.parse(text))).toEqual(['_id', 'screens', 'themes', '_attachments']);
-
-      // the displays show the edited screen; the uploaded configuration reaches them
-      await master.getByTestId('screen-select').click();
-      await master.getByRole('option', { name: 'Matches + Standings', exact: true }).click();
-      await display.locator('.grid-item[data-widget-type="standings-table"]').first().waitFor({ timeout: 20_000 });
-      expect(await display.locator('.grid-item[data-widget-type="text"]').count()).toBe(0);
-      await master
-        .getByTestId('display-config-file')
-        .setInputFiles({ name: 'venue.json', mimeType: 'application/json', buffer: Buffer.from(text) });
-      await display.locator('.grid-item[data-widget-type="text"]').first().waitFor({ timeout: 20_000 });
-      await standalone.close();
-      expect(errors).toEqual([]);
-    },
-  );
+    // the displays show the edited screen; the uploaded configuration reaches them
+    await master.getByTestId('screen-select').click();
+    await master.getByRole('option', { name: 'Matches + Standings', exact: true }).click();
+    await display.locator('.grid-item[data-widget-type="standings-table"]').first().waitFor();
+    expect(await display.locator('.grid-item[data-widget-type="text"]').count()).toBe(0);
+    await master
+      .getByTestId('display-config-file')
+      .setInputFiles({ name: 'venue.json', mimeType: 'application/json', buffer: Buffer.from(text) });
+    await display.locator('.grid-item[data-widget-type="text"]').first().waitFor();
+    await standalone.close();
+    expect(errors).toEqual([]);
+  });
 });
