@@ -13,6 +13,7 @@
 // With BENCH_PROFILE=<file> one more result is recorded as a CPU profile of the display page
 // (open it in the browser's DevTools) and its functions of most own time are printed.
 import { writeFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 
 import { seedSwissRound } from '../test-support/swiss-seed.mjs';
 import { openSeededApp } from './bench-app.mjs';
@@ -25,6 +26,8 @@ const RELOADS = Math.max(3, Math.ceil(SAMPLES / 2));
 const SCREEN = 'Matches + Next Matches + Standings';
 const TARGETS = { work: 16.7, save: 250, reload: 1500 };
 
+/** The nearest-rank 95th percentile. */
+const p95 = (values) => [...values].sort((a, b) => a - b)[Math.max(0, Math.ceil(values.length * 0.95) - 1)];
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
@@ -259,10 +262,11 @@ try {
 
   const line = (name, values, target) =>
     console.log(
-      `| ${name} | ${median(values).toFixed(1)} | ${Math.min(...values).toFixed(1)} | ${Math.max(...values).toFixed(1)} | ${target} |`,
+      `| ${name} | ${median(values).toFixed(1)} | ${p95(values).toFixed(1)} | ${Math.min(...values).toFixed(1)} | ${Math.max(...values).toFixed(1)} | ${target} |`,
     );
-  console.log('| benchmark | median ms | min ms | max ms | target ms |');
-  console.log('| --- | --- | --- | --- | --- |');
+  console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
+  console.log('| benchmark | median ms | p95 ms | min ms | max ms | target ms |');
+  console.log('| --- | --- | --- | --- | --- | --- |');
   line(
     `display: work per incoming transaction, main-thread busy time (${COURTS} courts, "${SCREEN}", ${SAMPLES} results)`,
     work,

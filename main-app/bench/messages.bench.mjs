@@ -15,6 +15,8 @@ const FRAME_MS = 1000 / 60;
 // Each word is typed, then erased, so every key filters the whole list again.
 const WORDS = (process.env.BENCH_WORDS ?? 'player 7,player 12,player 999,all').split(',');
 
+/** The nearest-rank 95th percentile. */
+const p95 = (values) => [...values].sort((a, b) => a - b)[Math.max(0, Math.ceil(values.length * 0.95) - 1)];
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
@@ -69,10 +71,10 @@ try {
     `Messages benchmark (Chromium, ${ENTRIES} entries, ${samples.length} key presses; ` +
       `load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores)`,
   );
-  console.log('| benchmark | median ms | min ms | max ms | target ms | met |');
-  console.log('| --- | --- | --- | --- | --- | --- |');
+  console.log('| benchmark | median ms | p95 ms | min ms | max ms | target ms | met |');
+  console.log('| --- | --- | --- | --- | --- | --- | --- |');
   console.log(
-    `| recipient field: key press to the filtered suggestions painted | ${m.toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${FRAME_MS.toFixed(1)} | ${m <= FRAME_MS ? 'yes' : 'NO'} |`,
+    `| recipient field: key press to the filtered suggestions painted | ${m.toFixed(1)} | ${p95(samples).toFixed(1)} | ${Math.min(...samples).toFixed(1)} | ${Math.max(...samples).toFixed(1)} | ${FRAME_MS.toFixed(1)} | ${m <= FRAME_MS ? 'yes' : 'NO'} |`,
   );
 } finally {
   await close();

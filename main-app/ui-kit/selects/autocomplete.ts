@@ -1,6 +1,15 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  computed,
+  inject,
+  input,
+  signal,
+  viewChild,
+} from '@angular/core';
 import { ReactiveFormsModule } from '@angular/forms';
-import { MatAutocompleteModule } from '@angular/material/autocomplete';
+import { MatAutocomplete, MatAutocompleteModule } from '@angular/material/autocomplete';
 import { MatFormFieldModule } from '@angular/material/form-field';
 import { MatInputModule } from '@angular/material/input';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
@@ -19,6 +28,11 @@ export function filterSuggestions(options: readonly AutocompleteOption[], text: 
   const needle = text.toLowerCase();
   return needle ? options.filter((o) => o.label.toLowerCase().includes(needle)) : [...options];
 }
+
+/** Suggestions drawn when the list opens or is filtered; scrolling near its end draws as many more. */
+export const SUGGESTION_PAGE = 50;
+/** How close to the end of the drawn suggestions (px) scrolling draws the next ones. */
+const DRAW_AHEAD_PX = 240;
 
 /** A text input with a suggestion list; choosing a suggestion writes its value into the host control. */
 @Component({
@@ -39,16 +53,18 @@ export function filterSuggestions(options: readonly AutocompleteOption[], text: 
         [matAutocomplete]="auto"
         [attr.maxlength]="maxlength"
         (paste)="onPaste($event)"
-        (input)="filterText.set(input.value)"
-        (focus)="filterText.set(input.value)"
+        (input)="filter(input.value)"
+        (focus)="filter(input.value)"
       />
       <mat-autocomplete
         #auto="matAutocomplete"
         class="zel-menu"
         [autoActiveFirstOption]="true"
         [displayWith]="displayWith"
+        (opened)="watchPanel()"
+        (closed)="unwatchPanel()"
       >
-        @for (option of suggestions(); track $index) {
+        @for (option of drawnSuggestions(); track $index) {
           <mat-option [value]="option.value">{{ option.label }}</mat-option>
         }
       </mat-autocomplete>
@@ -74,6 +90,47 @@ export class ZelAutocomplete extends SelfBoundControl<string> {
   });
   protected readonly filterText = signal('');
   protected readonly suggestions = computed(() => filterSuggestions(this.options(), this.filterText()));
+  /**
+   * A long list is drawn a page at a time, so a key press in a field of a thousand options draws
+   * no thousand rows; every suggestion is still listed, the rest as the list is scrolled down.
+   */
+  private readonly drawnCount = signal(SUGGESTION_PAGE);
+  protected readonly drawnSuggestions = computed(() => {
+    const all = this.suggestions();
+    const count = this.drawnCount();
+    return all.length > count ? all.slice(0, count) : all;
+  });
+  private readonly autocomplete = viewChild.required(MatAutocomplete);
+  private watching = false;
+  // Scroll events do not bubble: the open list's own scrolling is heard on the document's capture phase.
+  private readonly onScroll = (event: Event) => {
+    const panel = this.autocomplete().panel?.nativeElement as HTMLElement | undefined;
+    if (!panel || event.target !== panel || this.drawnCount() >= this.suggestions().length) return;
+    if (panel.scrollTop + panel.clientHeight >= panel.scrollHeight - DRAW_AHEAD_PX)
+      this.drawnCount.update((count) => count + SUGGESTION_PAGE);
+  };
+
+  constructor() {
+    super();
+    inject(DestroyRef).onDestroy(() => this.unwatchPanel());
+  }
+
+  protected filter(text: string): void {
+    this.filterText.set(text);
+    this.drawnCount.set(SUGGESTION_PAGE);
+  }
+
+  protected watchPanel(): void {
+    if (this.watching) return;
+    this.watching = true;
+    document.addEventListener('scroll', this.onScroll, { capture: true, passive: true });
+  }
+
+  protected unwatchPanel(): void {
+    if (!this.watching) return;
+    this.watching = false;
+    document.removeEventListener('scroll', this.onScroll, { capture: true });
+  }
 
   /** A paste past the limit is refused whole with the field's error, as in the text field. */
   protected onPaste(event: ClipboardEvent): void {

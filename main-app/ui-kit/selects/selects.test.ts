@@ -4,7 +4,7 @@ import { FormControl, ReactiveFormsModule } from '@angular/forms';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { provideKitTesting, useKitTexts } from '../testing/kit-testing';
-import { filterSuggestions } from './autocomplete';
+import { SUGGESTION_PAGE, ZelAutocomplete, filterSuggestions } from './autocomplete';
 import { ZelNumberSelect } from './number-select';
 import { SelectOption, ZelSelect } from './select';
 import { SwitcherItem, ZelButtonBar, ZelSwitcher } from './switchers';
@@ -95,6 +95,54 @@ describe('filterSuggestions', () => {
     ['n', ['1', '2']],
     ['x', []],
   ])('%j lists %j', (text, values) => expect(filterSuggestions(options, text).map((o) => o.value)).toEqual(values));
+});
+
+@Component({
+  imports: [ReactiveFormsModule, ZelAutocomplete],
+  template: `<zel-autocomplete [formControl]="recipient" [options]="options" />`,
+})
+class AutocompleteHost {
+  readonly recipient = new FormControl('', { nonNullable: true });
+  readonly options = Array.from({ length: 120 }, (_, i) => ({ value: `e${i + 1}`, label: `Player ${i + 1}` }));
+}
+
+describe('zel-autocomplete', () => {
+  beforeEach(() => TestBed.configureTestingModule({ providers: provideKitTesting() }));
+
+  it('draws a long list a page at a time as it is scrolled, from the top again for each new text', async () => {
+    const fixture = TestBed.createComponent(AutocompleteHost);
+    await fixture.whenStable();
+    const input = (fixture.nativeElement as HTMLElement).querySelector('input')!;
+    const labels = () => Array.from(document.querySelectorAll('mat-option')).map((o) => o.textContent?.trim());
+    const type = async (text: string) => {
+      input.value = text;
+      input.dispatchEvent(new Event('input'));
+      await fixture.whenStable();
+    };
+    const scrollList = async () => {
+      document.querySelector('.mat-mdc-autocomplete-panel')!.dispatchEvent(new Event('scroll'));
+      await fixture.whenStable();
+    };
+    input.focus();
+    input.dispatchEvent(new Event('focusin'));
+    await fixture.whenStable();
+    expect(labels().length).toBe(SUGGESTION_PAGE);
+    expect(labels()[0]).toBe('Player 1');
+    await scrollList();
+    expect(labels().length).toBe(2 * SUGGESTION_PAGE);
+    await scrollList();
+    expect(labels().length).toBe(120);
+    expect(labels()[119]).toBe('Player 120');
+    await scrollList();
+    expect(labels().length).toBe(120);
+    // "player 1": Player 1, 10-19 and 100-120, all drawn
+    await type('player 1');
+    expect(labels().length).toBe(32);
+    await type('player');
+    expect(labels().length).toBe(SUGGESTION_PAGE);
+    await type('player 120');
+    expect(labels()).toEqual(['Player 120']);
+  });
 });
 
 @Component({

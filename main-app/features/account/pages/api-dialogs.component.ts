@@ -50,7 +50,7 @@ export const API_DIALOG_CONFIG = { width: '600px', maxWidth: '95vw' };
             />
           </div>
         } @else {
-          <form [formGroup]="form" (keydown.enter)="create()">
+          <form class="token-form" [formGroup]="form" (keydown.enter)="create()">
             <zel-text-field formControlName="name" label="ACCOUNT-LABEL-API_TOKEN_NAME" [maxlength]="100" />
           </form>
         }
@@ -73,6 +73,9 @@ export const API_DIALOG_CONFIG = { width: '600px', maxWidth: '95vw' };
     </zel-dialog>
   `,
   styles: `
+    .token-form {
+      padding-top: 8px;
+    }
     .token-box {
       display: flex;
       align-items: center;
@@ -167,10 +170,12 @@ export class AddApiTokenDialogComponent {
     </zel-dialog>
   `,
   styles: `
+    /* Room above the first field's label, which the outlined field draws above its box. */
     .webhook-form {
       display: flex;
       flex-direction: column;
       gap: 8px;
+      padding-top: 8px;
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
-import { combineLatest, map, of, switchMap } from 'rxjs';
+import { combineLatest, distinctUntilChanged, map, of, switchMap } from 'rxjs';
 
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
 import { TournamentServiceBase } from '../../../storage';
@@ -18,6 +18,8 @@ import {
   type MatchRowParts,
 } from './match-widget-texts';
 import { ControlledWidget } from './widget-base';
+
+const sameIds = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((id, i) => id === b[i]);
 
 /** The row of one court: its name and, when announced, the match on it. */
 @Component({
@@ -74,13 +76,19 @@ export class CurrentMatchRowComponent {
   private readonly tournament = inject(TournamentServiceBase);
   private readonly translate = inject(TranslateService);
 
+  // A new court list (after any change of the courts' matches) gives every row a new court
+  // record: the row follows its court's id, so only the row whose match changed is drawn again.
+  private readonly courtId$ = toObservable(this.court).pipe(
+    map((court) => court._id),
+    distinctUntilChanged(),
+  );
   private readonly data = toSignal(
-    combineLatest([this.tournament.currentTournamentId$, toObservable(this.court)]).pipe(
-      switchMap(([tournamentId, court]) => {
+    combineLatest([this.tournament.currentTournamentId$, this.courtId$]).pipe(
+      switchMap(([tournamentId, courtId]) => {
         if (!tournamentId) return of(null);
         const streams = this.tournament.streams;
         return streams
-          .activeMatchByCourt(tournamentId, court._id)
+          .activeMatchByCourt(tournamentId, courtId)
           .pipe(
             switchMap((active: ActiveMatch | null) =>
               active?.announced
@@ -179,7 +187,11 @@ export class CurrentMatchesWidgetComponent extends ControlledWidget {
         if (!tournamentId) return of({ courts: [] as Court[], disciplines: 0 });
         const streams = this.tournament.streams;
         return combineLatest([
-          streams.courtIdsByTournament(tournamentId).pipe(switchMap((ids) => streams.courtsByIds(ids))),
+          // The ids are asked again whenever a court's match changes; the same list reads no courts.
+          streams.courtIdsByTournament(tournamentId).pipe(
+            distinctUntilChanged(sameIds),
+            switchMap((ids) => streams.courtsByIds(ids)),
+          ),
           streams.disciplines(tournamentId),
         ]).pipe(map(([courts, disciplines]) => ({ courts, disciplines: disciplines.length })));
       }),

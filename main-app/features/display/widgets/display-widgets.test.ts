@@ -198,6 +198,40 @@ describe('display widgets on a tournament', () => {
     expect(root.querySelector('.time-cell')).toBeNull();
   });
 
+  it('after a result reads the match of its court again, and of the next matches only the new ones', async () => {
+    tournament = await new EngineTournament('zel:cm2', true).create();
+    // 4 courts for 12 matches, announced at once: 8 wait
+    await tournament.startDiscipline('Open', 'swiss', 24);
+    const id = tournament.tournamentId;
+    configure();
+    const current = await create(CurrentMatchesWidgetComponent, { widgetConfig: widget('c2', 'current-matches') });
+    const next = await create(NextMatchesWidgetComponent, { widgetConfig: widget('n2', 'next-matches') });
+    const rows = (fixture: typeof current | typeof next, selector: string) =>
+      rowTexts(fixture.nativeElement as HTMLElement, selector);
+    await vi.waitFor(() => {
+      expect(rows(current, 'display-app-current-match-row .teams-cell')).toHaveLength(4);
+      expect(rows(next, 'display-app-display-next-match-row')).toHaveLength(8);
+    });
+    const playing = rows(current, 'display-app-current-match-row .teams-cell');
+    const waiting = rows(next, 'display-app-display-next-match-row');
+    const waitingIds = tournament.reader.allNextMatches(id, { limit: 10, includePlanned: true }).map((m) => m._id);
+    const courtReads = vi.spyOn(service.streams, 'activeMatchByCourt');
+    const roundReads = vi.spyOn(service.reader, 'roundOrNullById');
+    const active = tournament.reader.activeMatchesByTournament(id).find((a) => a.announced)!;
+    const court = tournament.reader.courtsByTournament(id).findIndex((c) => c._id === active.courtId);
+    await tournament.manager.saveMatchResult(active.matchId, [[[7, 3]]], true);
+    // the court takes the first waiting match
+    await vi.waitFor(() => expect(rows(next, 'display-app-display-next-match-row')).toEqual(waiting.slice(1)));
+    await vi.waitFor(() =>
+      expect(roundReads).toHaveBeenCalledWith(tournament.reader.matchOrNullById(waitingIds[0])?.roundId),
+    );
+    expect(rows(current, 'display-app-current-match-row .teams-cell')).toEqual(playing);
+    // every row keeps its court's stream, and the rows still waiting keep their texts: the rounds
+    // read are those of the court's finished match and of its new one
+    expect(courtReads).not.toHaveBeenCalled();
+    expect(roundReads.mock.calls.length).toBeLessThanOrEqual(2);
+  });
+
   it('lists up to 10 next matches', async () => {
     tournament = await new EngineTournament('zel:nm1', true).create();
     // 4 courts for 12 matches: 8 wait

@@ -33,6 +33,8 @@ export function nextMatchesCourtSize(
   return Number.isFinite(value) && value > 0 ? value : fallback;
 }
 
+const sameRecord = (a: Match, b: Match) => a === b || JSON.stringify(a) === JSON.stringify(b);
+
 /** The next matches of the tournament, planned ones included. */
 @Component({
   selector: 'display-app-display-next-match-row',
@@ -65,12 +67,16 @@ export class NextMatchRowComponent {
   private readonly tournament = inject(TournamentServiceBase);
   private readonly translate = inject(TranslateService);
 
-  protected readonly sides = computed(() => [sideInput(this.match().entries[0]), sideInput(this.match().entries[1])]);
+  // Every change of the matches reads the list again, as new records: a row whose match stayed
+  // the same keeps its texts.
+  private readonly record = computed(() => this.match(), { equal: sameRecord });
+  protected readonly sides = computed(() => [sideInput(this.record().entries[0]), sideInput(this.record().entries[1])]);
   protected readonly texts = computed(() => {
     const reader = this.tournament.reader;
+    const match = this.record();
     return {
-      discipline: disciplineGroupText(this.translate, reader, this.match(), this.parts(), this.multiDiscipline()),
-      round: roundText(this.translate, reader, this.match(), this.parts()),
+      discipline: disciplineGroupText(this.translate, reader, match, this.parts(), this.multiDiscipline()),
+      round: roundText(this.translate, reader, match, this.parts()),
     };
   });
 }
