@@ -218,7 +218,6 @@ describe('display widgets on a tournament', () => {
     const courtReads = vi.spyOn(service.streams, 'activeMatchByCourt');
     const roundReads = vi.spyOn(service.reader, 'roundOrNullById');
     const active = tournament.reader.activeMatchesByTournament(id).find((a) => a.announced)!;
-    const court = tournament.reader.courtsByTournament(id).findIndex((c) => c._id === active.courtId);
     await tournament.manager.saveMatchResult(active.matchId, [[[7, 3]]], true);
     // the court takes the first waiting match
     await vi.waitFor(() => expect(rows(next, 'display-app-display-next-match-row')).toEqual(waiting.slice(1)));
