@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { openSession, type E2eSession } from './browser';
 import { localServiceRewrites, withLocalService } from './local-service';
-import { BROWSER_WAIT_MS } from './workers';
+import { until } from './until';
 
 const require = createRequire(import.meta.url);
 // The service's own client package: a PouchDB client in Node for the checks from outside.
@@ -65,21 +65,6 @@ function localIds(page: Page, name: string): Promise<string[]> {
   );
 }
 
-async function until<T>(
-  read: () => Promise<T>,
-  done: (value: T) => boolean,
-  what: string,
-  ms = BROWSER_WAIT_MS,
-): Promise<T> {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}: ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
-
 const hex = (text: string) => [...text].map((c) => c.charCodeAt(0).toString(16)).join('');
 
 describe('player database replication in Chromium', () => {
@@ -132,9 +117,9 @@ describe('player database replication in Chromium', () => {
     // The federation database of the user's group arrives in machine A's local copy.
     expect(
       await until(
+        'the federation records',
         () => localIds(pageA, RAVK),
         (ids) => ids.length === 2,
-        'the federation records',
       ),
     ).toEqual(['17', '18']);
 
@@ -155,9 +140,9 @@ describe('player database replication in Chromium', () => {
     });
     // The dismissal reaches the store; the other client's settings keep it.
     const stored = await until(
+      'the stored dismissal',
       () => remote.get('zel-user-settings').catch(() => null),
       (doc: { welcomeDialogDismissed?: boolean } | null) => doc?.welcomeDialogDismissed === true,
-      'the stored dismissal',
     );
     await remote.put({
       _id: 'zel-user-settings',
@@ -187,9 +172,9 @@ describe('player database replication in Chromium', () => {
     // Machine A receives both: the theme applies, the player is in its local copy.
     await pageA.locator('html.zel-dark').waitFor({ state: 'attached' });
     await until(
+      'the player on machine A',
       () => localIds(pageA, userDb),
       (ids) => ids.includes('player-AB12'),
-      'the player on machine A',
     );
 
     // An ended tournament left two unknown players in the user's database.
@@ -268,17 +253,17 @@ describe('player database replication in Chromium', () => {
 
     // The record is gone from the store; both players are there, the federation one linked.
     await until(
+      'the record to go',
       async () => (await remote.allDocs({ startkey: 'unknown-players', endkey: 'unknown-players\uffff' })).rows,
       (found: unknown[]) => found.length === 0,
-      'the record to go',
     );
     const players = await until(
+      'the added players in the store',
       async () =>
         (await remote.allDocs({ include_docs: true, startkey: 'player-', endkey: 'player-\uffff' })).rows.map(
           (r: { doc: Record<string, unknown> }) => r.doc,
         ),
       (docs: Array<Record<string, unknown>>) => docs.length === 3,
-      'the added players in the store',
     );
     expect(players.map((p) => [p['firstName'], p['lastName'], p['nickName'], p['refs']])).toEqual(
       expect.arrayContaining([
@@ -302,9 +287,9 @@ describe('player database replication in Chromium', () => {
     await pageB.locator('html.zel-dark').waitFor({ state: 'attached' });
     expect(
       await until(
+        'the player on machine B',
         () => localIds(pageB, userDb),
         (ids) => ids.includes('player-AB12'),
-        'the player on machine B',
       ),
     ).toEqual(expect.arrayContaining(['player-AB12', 'zel-user-settings']));
     await pageB.getByTestId('goto-player-db').click();

@@ -3,19 +3,23 @@
 // the failure names what was awaited and the last value seen.
 import { BROWSER_WAIT_MS } from './workers';
 
-/** Waits until `check` gives a truthy value (polling), or fails after `ms` naming `what` with the last value. */
+/**
+ * Waits until `check` gives a truthy value (polling), or, with `done`, until `done` accepts what
+ * `check` gave; fails after the suite's limit naming `what` with the last value.
+ */
+export function until<T>(what: string, check: () => Promise<T | null | undefined | false>): Promise<T>;
+export function until<T>(what: string, check: () => Promise<T>, done: (value: T) => boolean): Promise<T>;
 export async function until<T>(
   what: string,
-  check: () => Promise<T | null | undefined | false>,
-  ms = BROWSER_WAIT_MS,
+  check: () => Promise<T>,
+  done: (value: T) => boolean = (value) => !!value,
 ): Promise<T> {
-  const deadline = Date.now() + ms;
-  let last: T | null | undefined | false;
+  const deadline = Date.now() + BROWSER_WAIT_MS;
   for (;;) {
-    last = await check();
-    if (last) return last;
+    const last = await check();
+    if (done(last)) return last;
     if (Date.now() > deadline)
-      throw new Error(`Timed out after ${ms / 1000} s waiting for ${what}: ${JSON.stringify(last)}`);
+      throw new Error(`Timed out after ${BROWSER_WAIT_MS / 1000} s waiting for ${what}: ${JSON.stringify(last)}`);
     await new Promise((r) => setTimeout(r, 50));
   }
 }
