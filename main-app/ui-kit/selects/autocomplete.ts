@@ -1,3 +1,4 @@
+import { DOCUMENT } from '@angular/common';
 import {
   ChangeDetectionStrategy,
   Component,
@@ -101,6 +102,7 @@ export class ZelAutocomplete extends SelfBoundControl<string> {
     return all.length > count ? all.slice(0, count) : all;
   });
   private readonly autocomplete = viewChild.required(MatAutocomplete);
+  private readonly document = inject(DOCUMENT);
   private watching = false;
   // Scroll events do not bubble: the open list's own scrolling is heard on the document's capture phase.
   private readonly onScroll = (event: Event) => {
@@ -123,13 +125,13 @@ export class ZelAutocomplete extends SelfBoundControl<string> {
   protected watchPanel(): void {
     if (this.watching) return;
     this.watching = true;
-    document.addEventListener('scroll', this.onScroll, { capture: true, passive: true });
+    this.document.addEventListener('scroll', this.onScroll, { capture: true, passive: true });
   }
 
   protected unwatchPanel(): void {
     if (!this.watching) return;
     this.watching = false;
-    document.removeEventListener('scroll', this.onScroll, { capture: true });
+    this.document.removeEventListener('scroll', this.onScroll, { capture: true });
   }
 
   /** A paste past the limit is refused whole with the field's error, as in the text field. */
