@@ -2,7 +2,10 @@
 // 16 courts; per result, the time from activating Save in the result dialog until the court's
 // row shows its next match on screen (target 50 ms). Measured inside the page: from the click
 // event's time stamp to the frame painted after the row first holds both entries of another
-// match (the frame is taken as done when a task posted from its animation-frame callback runs).
+// match (the frame is taken as done when a user-blocking task posted from its animation-frame
+// callback runs: that one runs before tasks already queued, such as the dialog's removal; a change
+// made while a frame runs its animation-frame callbacks, where the app's change detection runs, is
+// painted by that frame, a change made between frames by the next one).
 // The time until the row's content alone holds the next match is printed beside it.
 // Run after `make build`: node main-app/bench/active-matches.bench.mjs
 // With BENCH_TRACE=<file> the fourth result is recorded as a Chromium performance trace (open it
@@ -87,15 +90,40 @@ try {
         ['left', 'right'].map((side) => target.querySelector(`.col.match .side.${side}`)?.textContent.trim() ?? '');
       const before = sides();
       let start = 0;
+      // Set while a frame runs its animation-frame callbacks: this one is requested before any of
+      // the app's for the same frame (first at the click), so it runs first within each frame.
+      let inFrame = false;
+      const afterFrame = (task) =>
+        window.scheduler?.postTask ? window.scheduler.postTask(task, { priority: 'user-blocking' }) : setTimeout(task);
+      let watching = true;
+      const onFrame = () => {
+        if (!watching) return;
+        inFrame = true;
+        requestAnimationFrame(onFrame);
+        afterFrame(() => (inFrame = false));
+      };
       // capturing on the window: before any handler of the app sees the click
-      window.addEventListener('click', (event) => (start = event.timeStamp), { capture: true, once: true });
+      window.addEventListener(
+        'click',
+        (event) => {
+          start = event.timeStamp;
+          requestAnimationFrame(onFrame);
+        },
+        { capture: true, once: true },
+      );
       window.__benchShown = new Promise((resolve) => {
         const observer = new MutationObserver(() => {
           const now = sides();
           if (!start || now.some((name) => !name) || now.some((name) => before.includes(name))) return;
           observer.disconnect();
           const content = performance.now() - start;
-          requestAnimationFrame(() => setTimeout(() => resolve({ content, shown: performance.now() - start })));
+          const shown = () =>
+            afterFrame(() => {
+              watching = false;
+              resolve({ content, shown: performance.now() - start });
+            });
+          if (inFrame) shown();
+          else requestAnimationFrame(shown);
         });
         observer.observe(target, { subtree: true, childList: true, characterData: true });
       });

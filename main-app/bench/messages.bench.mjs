@@ -2,7 +2,11 @@
 // tournament of 1,000 entries; per key typed into the recipient field, the time from the key's
 // event time stamp to the frame painted after the suggestion list shows the filtered options
 // (target: one frame, 16.7 ms). The frame is taken as done when a task posted from its
-// animation-frame callback runs; a key that changes nothing shown counts until the second frame.
+// animation-frame callback runs. A change of the list made while a frame runs its animation-frame
+// callbacks (the app's change detection runs in one) is painted by that frame, a change made
+// between frames by the next one; the key counts until the frame that paints the last change of
+// the list, or the first frame (the typed character) when nothing else changes, and is taken as
+// settled once a whole frame after it passed without a change.
 // Run after `make build`: node main-app/bench/messages.bench.mjs
 import { cpus, loadavg } from 'node:os';
 
@@ -38,25 +42,38 @@ try {
       await page.evaluate(() => {
         const panel = () => document.querySelector('.mat-mdc-autocomplete-panel');
         window.__benchShown = new Promise((resolve) => {
-          let start = 0;
           window.addEventListener(
             'keydown',
             (event) => {
-              start = event.timeStamp;
+              const start = event.timeStamp;
+              // Frame n (from 1) ends at frameEnds[n - 1]; this callback is requested before any of
+              // the app's for the same frame, so it runs first within it.
+              const frameEnds = [];
+              let framesStarted = 0;
+              let inFrame = false;
+              let paintedBy = 1;
+              let done = false;
               // The field filters on its input event; the list is drawn in the same task or the next.
               const observer = new MutationObserver(() => {
-                observer.disconnect();
-                requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+                paintedBy = Math.max(paintedBy, inFrame ? framesStarted : framesStarted + 1);
               });
               const target = panel();
               if (target) observer.observe(target, { subtree: true, childList: true, characterData: true });
-              // A key that changes nothing shown: the second frame after it.
-              requestAnimationFrame(() =>
-                requestAnimationFrame(() => {
+              const onFrame = () => {
+                if (done) return;
+                framesStarted++;
+                inFrame = true;
+                requestAnimationFrame(onFrame);
+                setTimeout(() => {
+                  inFrame = false;
+                  frameEnds.push(performance.now() - start);
+                  if (frameEnds.length <= paintedBy) return;
+                  done = true;
                   observer.disconnect();
-                  setTimeout(() => resolve(performance.now() - start));
-                }),
-              );
+                  resolve(frameEnds[paintedBy - 1]);
+                });
+              };
+              requestAnimationFrame(onFrame);
             },
             { capture: true, once: true },
           );

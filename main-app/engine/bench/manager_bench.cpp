@@ -248,4 +248,41 @@ void BM_TournamentDayReplay(benchmark::State& state) {
 }
 BENCHMARK(BM_TournamentDayReplay)->Unit(benchmark::kMillisecond);
 
+// An entry list import as the app stores it: 1,000 players with their clubs
+// added to a discipline in check-in with one manager call, and the flush that
+// closes its transaction. Each run is a new tournament built outside the
+// measurement.
+void BM_ImportEntries(benchmark::State& state) {
+  constexpr int kImported = 1000;
+  Json players = Json::array();
+  for (int i = 0; i < kImported; ++i)
+    players.push_back(Json{{"_id", "F" + std::to_string(i)},
+                           {"type", "player"},
+                           {"firstName", "First" + std::to_string(i)},
+                           {"lastName", "Last" + std::to_string(i)},
+                           {"club", "Club " + std::to_string(i % 40)},
+                           {"nationalId", "D-" + std::to_string(10000 + i)}});
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto day = std::make_unique<Day>();
+    day->m.createTournament("table_soccer", Json{{"name", "Import"}}, Json::object());
+    day->flush();
+    day->m.prepareForCheckIn(4);
+    day->flush();
+    Json d = day->m.addDisciplineWithStage("Singles", "S", "Round 1", "single", "swiss", buildDefaultStageOptions(),
+                                           Json::object());
+    day->flush();
+    state.ResumeTiming();
+    day->m.addEntriesToDiscipline(players, text(d, "_id"));
+    day->flush();
+    state.PauseTiming();
+    if (day->p.reader.entriesByDiscipline(text(d, "_id")).size() != kImported)
+      state.SkipWithError("not every entry was imported");
+    day.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = kImported;
+}
+BENCHMARK(BM_ImportEntries)->Unit(benchmark::kMillisecond);
+
 }  // namespace

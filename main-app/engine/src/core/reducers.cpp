@@ -117,23 +117,53 @@ void updateRelation(TournamentRepos& store, const std::string& entryId, const st
   }
 }
 
-std::int64_t nextRelationOrder(const TournamentRepos& store) {
-  bool any = false;
-  double highest = 0;
-  for (const Json* r : store.entryRelations.all()) {
-    const Json* o = field(*r, "order");
-    if (!o || !o->is_number()) continue;
-    double v = o->get<double>();
-    if (!any || v > highest) highest = v;
-    any = true;
-  }
-  if (!any || highest == 0) return 1;
-  return toInteger(Json(highest)) + 1;
-}
+// The order a new relation takes: one above the highest order held (1 when
+// there is none or the highest is 0). A batch of assignments keeps the highest
+// as it goes instead of reading every relation for every entry; the orders come
+// out the same as when each entry is assigned alone.
+class RelationOrders {
+ public:
+  explicit RelationOrders(const TournamentRepos& store) : store_(store) {}
 
+  std::int64_t next() {
+    if (!scanned_) scan();
+    if (!any_ || highest_ == 0) return 1;
+    return toInteger(Json(highest_)) + 1;
+  }
+
+  // A relation was stored with `order`.
+  void took(std::int64_t order) {
+    if (!scanned_) return;
+    double v = static_cast<double>(order);
+    if (!any_ || v > highest_) highest_ = v;
+    any_ = true;
+  }
+
+ private:
+  void scan() {
+    for (const Json* r : store_.entryRelations.all()) {
+      const Json* o = field(*r, "order");
+      if (!o || !o->is_number()) continue;
+      double v = o->get<double>();
+      if (!any_ || v > highest_) highest_ = v;
+      any_ = true;
+    }
+    scanned_ = true;
+  }
+
+  const TournamentRepos& store_;
+  bool scanned_ = false;
+  bool any_ = false;
+  double highest_ = 0;
+};
+
+// Stores the relation of an entry to a discipline's stage, or updates the one
+// held. `orders` is the batch's running highest order when the caller assigns
+// several entries without orders of their own (none of the relations held
+// then changes its order); null reads the relations.
 void assignEntry(TournamentRepos& store, const std::string& entryId, const std::string& tournamentId,
                  const std::string& disciplineId, const std::string& stageId, const std::optional<std::string>& groupId,
-                 const std::optional<std::int64_t>& order, const Json* meta) {
+                 const std::optional<std::int64_t>& order, const Json* meta, RelationOrders* orders = nullptr) {
   const Json& entry = requireEntry(store, entryId);
   std::string id = entryId + "-" + disciplineId + "-" + stageId;
   if (const Json* existing = store.entryRelations.get(id)) {
@@ -141,6 +171,7 @@ void assignEntry(TournamentRepos& store, const std::string& entryId, const std::
     updateRelationRecord(store, relation, groupId, order);
     return;
   }
+  std::int64_t taken = order ? *order : orders ? orders->next() : RelationOrders(store).next();
   Json relation = Json::object();
   relation["_id"] = id;
   relation["entryId"] = entryId;
@@ -149,9 +180,10 @@ void assignEntry(TournamentRepos& store, const std::string& entryId, const std::
   relation["disciplineId"] = disciplineId;
   relation["stageId"] = stageId;
   if (groupId) relation["groupId"] = *groupId;
-  relation["order"] = order ? *order : nextRelationOrder(store);
+  relation["order"] = taken;
   if (meta && !meta->is_null() && !meta->is_discarded()) relation["entryMeta"] = *meta;
   store.insert(store.entryRelations, std::move(relation));
+  if (orders) orders->took(taken);
 }
 
 void preRegisterEntry(TournamentRepos& store, const std::string& entryId, const std::string& tournamentId,
@@ -460,9 +492,14 @@ void entriesReducer(TournamentRepos& store, const std::string& type, const Json&
     bool replaceOrder = flag(c, "replaceOrder");
     auto ids = strings(c, "entryIds");
     const Json* meta = field(c, "meta");
+    const std::string tournamentId = str(c, "tournamentId"), disciplineId = str(c, "disciplineId"),
+                      stageId = str(c, "stageId");
+    const std::optional<std::string> groupId = optGroup(c);
+    RelationOrders orders(store);
     for (std::size_t k = 0; k < ids.size(); ++k)
-      assignEntry(store, ids[k], str(c, "tournamentId"), str(c, "disciplineId"), str(c, "stageId"), optGroup(c),
-                  replaceOrder ? std::optional<std::int64_t>(static_cast<std::int64_t>(k) + 1) : std::nullopt, meta);
+      assignEntry(store, ids[k], tournamentId, disciplineId, stageId, groupId,
+                  replaceOrder ? std::optional<std::int64_t>(static_cast<std::int64_t>(k) + 1) : std::nullopt, meta,
+                  replaceOrder ? nullptr : &orders);
   } else if (type == change::UPDATE_ENTRY_ASSIGNMENTS) {
     bool replaceOrder = flag(c, "replaceOrder");
     auto ids = strings(c, "entryIds");

@@ -92,6 +92,22 @@ TEST_F(Reducers, AssignWithoutOrderUsesHighestOrderPlusOne) {
   EXPECT_EQ(relationOrders(store), (std::vector<std::int64_t>{0, 1, 2}));
 }
 
+TEST_F(Reducers, AssignManyWithoutOrderCountsOnFromTheHighestOrderAsOneAtATime) {
+  apply(store, change::ADD_ENTRIES, addEntries({player("d"), player("e")}));
+  apply(store, change::ASSIGN_ENTRIES,
+        J(R"({"entryIds":["a"],"tournamentId":"t1","disciplineId":"d1","stageId":"s1","replaceOrder":true})"));
+  apply(store, change::UPDATE_CHECK_IN_ORDER, J(R"({"entryIds":["a"],"disciplineId":"d1","stageId":"s1"})"));
+  // a is held (order 0, kept); b, c follow 0 as when assigned alone; the second b is held by then
+  apply(store, change::ASSIGN_ENTRIES,
+        J(R"({"entryIds":["b","a","c","b"],"tournamentId":"t1","disciplineId":"d1","stageId":"s1"})"));
+  EXPECT_EQ(relationOrders(store), (std::vector<std::int64_t>{0, 1, 2}));
+  // another stage's batch counts on from the highest of every relation
+  apply(store, change::ASSIGN_ENTRIES,
+        J(R"({"entryIds":["d","e","a"],"tournamentId":"t1","disciplineId":"d1","stageId":"s2","replaceOrder":false})"));
+  EXPECT_EQ(relationOrders(store), (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(integer(*store.entryRelations.get("a-d1-s2"), "order", -99), 5);
+}
+
 TEST_F(Reducers, AssigningAMissingEntryFails) {
   EXPECT_EQ(errorOf(store, mk(change::ASSIGN_ENTRIES,
                               J(R"({"entryIds":["zz"],"tournamentId":"t1","disciplineId":"d1","stageId":"s1"})"))),

@@ -41,16 +41,43 @@ export function loadPdfMake(): Promise<PdfMake> {
 
 let warming: Promise<void> | undefined;
 
+/** Rows of the warm-up document: enough for a page break, a quarter of a large ranking. */
+const WARM_UP_ROWS = 64;
+
 /**
- * Loads the generator and renders a one-line document in the regular and the bold font once, so
- * that the first real document finds the fonts decoded and the renderer warm. A failure is
+ * A small document of the shape of the printed lists: a centred table of unbreakable rows in the
+ * regular and the bold font over two pages, with a footer. Rendering it once lets the engine
+ * compile the layout and pagination code a real document runs through, not only decode the fonts.
+ */
+function warmUpDocument(): PdfDocument {
+  const body = Array.from({ length: WARM_UP_ROWS }, (_, i) => [
+    { text: String(i + 1), bold: true, alignment: 'center', margin: [0, 12, 0, 4] },
+    { text: `Morvalen ${i} 0123456789`, alignment: 'left', margin: [12, 12, 12, 4] },
+  ]);
+  return {
+    pageSize: 'A4',
+    footer: (page: number, pages: number) => ({ text: `${page} / ${pages}`, alignment: 'center', fontSize: 8 }),
+    content: [
+      { text: 'Morvalen', fontSize: 20, bold: true, alignment: 'center', margin: [0, 0, 0, 20] },
+      {
+        columns: [
+          { width: '*', text: '' },
+          { width: 'auto', table: { dontBreakRows: true, widths: [20, 'auto'], body } },
+          { width: '*', text: '' },
+        ],
+      },
+    ],
+  };
+}
+
+/**
+ * Loads the generator and renders a small document of the printed lists' shape once, so that the
+ * first real document finds the fonts decoded and the renderer's code compiled. A failure is
  * passed on (and the next call tries again); rendering does not depend on it.
  */
 export function preloadPdfMake(): Promise<void> {
   warming ??= loadPdfMake()
-    .then((pdfMake) =>
-      pdfMake.createPdf({ content: [{ text: 'Morvalen 0123456789' }, { text: 'Morvalen', bold: true }] }).getBuffer(),
-    )
+    .then((pdfMake) => pdfMake.createPdf(warmUpDocument()).getBuffer())
     .then(() => undefined)
     .catch((error: unknown) => {
       warming = undefined;
