@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
+import { CHROMIUM_FLAGS } from '../scripts/chromium-flags.mjs';
 import { startServer } from '../scripts/serve.mjs';
 import { storeLog } from '../test-support/swiss-seed.mjs';
 
@@ -21,15 +22,7 @@ export async function openSeededApp(log, { name, args = [] }) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-      ...args,
-    ],
+    args: [...CHROMIUM_FLAGS, ...args],
     locale: 'en-US',
     timezoneId: 'UTC',
     viewport: { width: 1400, height: 1000 },

@@ -12,6 +12,7 @@ import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
+import { CHROMIUM_FLAGS } from '../scripts/chromium-flags.mjs';
 import { startServer } from '../scripts/serve.mjs';
 import { startLocalService } from '../../local-service/src/index.mjs';
 
@@ -28,16 +29,6 @@ const LIST_READY = 'app-tournament-list, [data-testid="engine-id"]';
 /** The sign-in form once it can be filled in. */
 const SIGN_IN_READY = 'app-login-form form.login zel-text-field[formcontrolname="username"] input';
 const quiet = { info() {}, warn() {}, error: console.error, debug() {}, log() {} };
-const FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
 
 const service = await startLocalService({ port: 0, control: true, log: quiet });
 const server = await startServer(dist, 0, { configRewrites: { [LOCAL_SERVICE]: service.url } });
@@ -60,7 +51,7 @@ async function run(n) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: FLAGS,
+    args: CHROMIUM_FLAGS,
     locale: 'en-US',
     timezoneId: 'UTC',
   });

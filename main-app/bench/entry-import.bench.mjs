@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core';
 
 import { entryPlayers, makeEntryCsv } from '../e2e/fixtures/make-entry-csv.mjs';
 import { buildComponentPage } from '../scripts/test-page.mjs';
+import { CHROMIUM_FLAGS } from '../scripts/chromium-flags.mjs';
 import { startServer } from '../scripts/serve.mjs';
 
 const appDir = fileURLToPath(new URL('..', import.meta.url));
@@ -70,15 +71,7 @@ try {
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
+    args: CHROMIUM_FLAGS,
   });
   const context = await browser.newContext({
     locale: 'en-GB',

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { CHROMIUM_FLAGS } from '../scripts/chromium-flags.mjs';
 import { startServer } from '../scripts/serve.mjs';
 import { bundleTestPage } from '../scripts/test-page.mjs';
 
@@ -36,15 +37,7 @@ try {
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
     // Playwright gives the browser a fresh temporary profile of its own.
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
+    args: CHROMIUM_FLAGS,
   });
   const page = await (await browser.newContext({ locale: 'en-GB', timezoneId: 'UTC' })).newPage();
   await page.goto(`http://127.0.0.1:${server.address().port}/`);

@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { CHROMIUM_FLAGS } from '../scripts/chromium-flags.mjs';
 import { startServer } from '../scripts/serve.mjs';
 
 const appDir = fileURLToPath(new URL('..', import.meta.url));
@@ -60,7 +61,7 @@ async function browserFirstPrints(dir) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
+    args: CHROMIUM_FLAGS,
   });
   const cold = [];
   const preloaded = [];

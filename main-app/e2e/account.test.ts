@@ -259,15 +259,23 @@ describe('account and publishing', () => {
       ],
     });
     await page.goto(`${session.baseUrl}/${encodeURIComponent(IMPORT_CUP)}/entries/check-in`);
-    for (const expected of ['Found 3 new ones', 'Found 0 new ones']) {
+    const importFound = async (expected: string) => {
       await button('[data-testid="import-registrations"]').click();
       const mixed = page.locator('app-import-registrations-dialog [data-group="mixed"]');
       await expect.poll(() => mixed.locator('.found-new').innerText()).toBe(expected);
       if (expected.includes('3')) await screenshots(page, 'mat-dialog-container', 'account-import-registrations');
       await button('app-import-registrations-dialog zel-button.import').click();
       await page.locator('app-import-registrations-dialog').waitFor({ state: 'detached' });
-    }
-    await expect.poll(() => page.getByText('Spinners').count()).toBeGreaterThan(0);
+    };
+    const listed = () => Promise.all(['Kickers', 'Rollers', 'Spinners'].map((name) => page.getByText(name).count()));
+    await importFound('Found 3 new ones');
+    // The second dialog is opened once the three are in the list: it compares with what the
+    // tournament holds when it opens. The first change of this tournament, stored only here so
+    // far, uploads it in full, and the page stays as it is.
+    await expect.poll(async () => (await listed()).every((count) => count > 0)).toBe(true);
+    const first = await listed();
+    await importFound('Found 0 new ones');
+    expect(await listed()).toEqual(first);
   });
 
   it('sends a problem report with neither secret in it', async () => {

@@ -91,6 +91,8 @@ describe('active matches in Chromium', () => {
     let played = 0;
     let reloaded = false;
     const rows = page.getByTestId('court-row');
+    // court rows with a match to announce or to enter the result of
+    const onCourts = rows.filter({ has: page.locator('[data-testid="enter-result"], [data-testid="announce"]') });
     for (let guard = 0; guard < 400; guard++) {
       // results first: a match waiting for a player who still plays elsewhere is announced afterwards
       const enter = rows.filter({ has: page.getByTestId('enter-result') }).first();
@@ -99,16 +101,17 @@ describe('active matches in Chromium', () => {
         if (await planned.count()) {
           const plannedCourt = await planned.getAttribute('data-court');
           await planned.getByTestId('announce').locator('button').click();
+          // nothing runs, so no player is busy elsewhere: the announced match starts
           await page
             .locator(`[data-testid="court-row"][data-court="${plannedCourt}"]`)
             .getByTestId('enter-result')
-            .waitFor({ timeout: 5000 })
-            .catch(() => undefined);
+            .waitFor();
           continue;
         }
-        // nothing on the courts: either done, or the next round is on its way
-        if ((await page.getByTestId('next-match').count()) === 0 && played > 0) break;
-        await page.waitForTimeout(50);
+        // nothing on the courts: either done, or the next round is on its way to them
+        const done = async () => played > 0 && (await page.getByTestId('next-match').count()) === 0;
+        await expect.poll(async () => (await onCourts.count()) > 0 || (await done())).toBe(true);
+        if ((await onCourts.count()) === 0 && (await done())) break;
         continue;
       }
       const court = await enter.getAttribute('data-court');

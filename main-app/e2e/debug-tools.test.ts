@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error plain ES module without types
 import { startServer } from '../scripts/serve.mjs';
 import { painted } from './app-pages';
-import { BROWSER_WAIT_MS } from './workers';
+import { BROWSER_WAIT_MS, CHROMIUM_FLAGS } from './workers';
 // @ts-expect-error plain ES module without types
 import { pageDir } from '../scripts/e2e-pages.mjs';
 
@@ -41,7 +41,7 @@ describe('debug dialogs in Chromium', () => {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: process.env['CHROMIUM_PATH'] ?? '/usr/bin/chromium',
       headless: true,
-      args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking', '--disable-sync'],
+      args: CHROMIUM_FLAGS,
       locale: 'en-US',
       timezoneId: 'UTC',
       viewport: { width: 1400, height: 900 },

@@ -26,13 +26,4 @@ export const BROWSER_WAIT_MS = 120_000;
 export const TEST_LIMIT_MS = 20 * 60_000;
 
 /** Headless Chromium from the system (no browser download), without the calls home and updates. */
-export const CHROMIUM_FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+export { CHROMIUM_FLAGS } from '../scripts/chromium-flags.mjs';

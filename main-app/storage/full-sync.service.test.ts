@@ -127,6 +127,27 @@ describe('FullSyncService requests', () => {
     expect((await db.getTransactions(T)).map((r) => r.internalId)).toEqual(['i0', 'i1', 'i2', 'r3']);
   });
 
+  // Whether the stored log changed decides whether the open tournament has to be reopened.
+  it.each([
+    ['nothing to do', 0, [], [], false],
+    ['only uploads (a tournament the service lacks)', 0, [], ['i0', 'i1', 'i2'], false],
+    ['a row stored here already in that revision', 1, [], [], false],
+    ['a new row', 0, ['r3'], [], true],
+    ['a stored row in another revision', 2, [], [], true],
+  ])('answers whether the stored log changed: %s', async (_case, resend, fresh, missing, changed) => {
+    const T = 'zel:changed';
+    const local = await tournament(T, 3);
+    // resend 1: the stored row 2 as it is; resend 2: the same row in a new revision.
+    const again = resend === 0 ? [] : [{ ...local[2], _rev: resend === 1 ? local[2]._rev : '2-' + 'c'.repeat(64) }];
+    const run = sync.syncTournament(T);
+    answer(await next(one(T)), {
+      newTransactions: [...again, ...fresh.map(() => remote(T, 3, 'r3', 'i2'))],
+      missingTransactions: missing,
+    });
+    if (missing.length > 0) (await next(one(T) + '/missing')).flush(null);
+    expect(await run).toBe(changed);
+  });
+
   it('brings a tournament this machine lacks with an empty list', async () => {
     const T = 'zel:fresh';
     const run = sync.syncTournament(T);

@@ -138,8 +138,12 @@ export class FullSyncService {
     }
   }
 
-  /** Synchronises one tournament; fails with `ZelLocalConflictError` on a conflict. */
-  async syncTournament(tournamentId: TournamentId): Promise<void> {
+  /**
+   * Synchronises one tournament; fails with `ZelLocalConflictError` on a conflict. True when the
+   * service sent rows this machine did not hold as they are (the stored log changed), false when
+   * only uploads, or nothing, were needed.
+   */
+  async syncTournament(tournamentId: TournamentId): Promise<boolean> {
     this.logger.info(`syncTournament(${tournamentId})`);
     const endRun = this.state.startRun();
     try {
@@ -154,6 +158,8 @@ export class FullSyncService {
       if (typeof response !== 'object' || response === null || !isStringList(response.missingTransactions))
         throw new MalformedSyncAnswerError('Tournament answer: expected newTransactions and missingTransactions');
       const received = rowsForTournament(tournamentId, response.newTransactions, this.logger, 'Tournament answer');
+      const storedRevs = new Map(stored.map((row) => [row._id, row._rev]));
+      const changed = received.some((row) => storedRevs.get(row._id) !== row._rev);
       if (received.length > 0) await this.db.saveAllTransactionsFromSync(received);
 
       // The stored rows with the received ones written over them by `_id`: what the database now
@@ -184,6 +190,7 @@ export class FullSyncService {
           throw error;
         }
       }
+      return changed;
     } finally {
       endRun();
     }

@@ -140,7 +140,7 @@ beforeEach(() => {
   mainTab = true;
   overridden = false;
   tokens = 0;
-  syncTournament = vi.fn(async () => undefined);
+  syncTournament = vi.fn(async () => true);
 });
 
 afterEach(async () => {
@@ -239,6 +239,26 @@ describe('SyncService pushes', () => {
     expect(syncTournament.mock.calls).toEqual(fullSync ? [[T]] : []);
     expect(state.lastFastSync() instanceof Date).toBe(!fullSync);
     expect(reloads).toEqual(reload ? [T] : []);
+  });
+
+  // A tournament stored only here is refused as a chain conflict on its first push: the full
+  // synchronisation then only uploads it, and the open tournament (with whatever dialog the
+  // organiser has open) stays as it is.
+  it.each([
+    ['brought rows', async () => true, [T], ''],
+    ['only uploaded', async () => false, [], ''],
+    ['failed', async () => Promise.reject(new Error('offline')), [T], 'offline'],
+  ])('reopens after a chain conflict only when the full sync %s', async (_case, outcome, reloads, failure) => {
+    syncTournament.mockImplementation(outcome);
+    const service = await connected();
+    const seen: string[] = [];
+    state.tournamentReload$.subscribe((id) => seen.push(id));
+    const push = service.emitNewTransactions(T, [remote(3, 'i3', 'i2')]);
+    last().sent[0].ack!({ message: 'x', error: { message: 'Transaction chain conflict' } });
+    if (failure) await expect(push).rejects.toThrow(failure);
+    else await push;
+    expect(seen).toEqual(reloads);
+    expect(state.isSyncing()).toBe(false);
   });
 
   it('counts a push without acknowledgement within 10 s as failed', async () => {

@@ -158,15 +158,23 @@ export class SyncService extends FastSyncPort {
     }
   }
 
-  /** Synchronises the tournament in full, then (with `reload`) asks for it to be reloaded. */
+  /**
+   * Synchronises the tournament in full, then (with `reload`) asks for it to be reloaded. A
+   * synchronisation that only uploaded (a tournament the service did not know yet) leaves the
+   * stored log as the open tournament holds it: reopening it then would only close whatever the
+   * organiser has open, so it is not reopened. A failed one (a conflict among them) reloads.
+   */
   async forceFullSync(tournamentId: TournamentId, options: { reload?: boolean } = {}): Promise<void> {
+    const reload = options.reload ?? true;
+    let changed = true;
     try {
-      await this.fullSync.syncTournament(tournamentId);
+      changed = await this.fullSync.syncTournament(tournamentId);
     } catch (error) {
       this.logger.error('Full sync failed', error);
       throw error;
     } finally {
-      if (options.reload ?? true) this.state.requestTournamentReload(tournamentId);
+      if (reload && changed) this.state.requestTournamentReload(tournamentId);
+      else if (reload) this.logger.info('Full sync brought nothing new, no reload', tournamentId);
     }
   }
 

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
+import { CHROMIUM_FLAGS } from '../../scripts/chromium-flags.mjs';
 import { startServer } from '../../scripts/serve.mjs';
 import { startLocalService } from '../../../local-service/src/index.mjs';
 import { coreLog } from './core-log.mjs';
@@ -59,7 +60,7 @@ async function machine() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    args: CHROMIUM_FLAGS,
   });
   const page = await context.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));

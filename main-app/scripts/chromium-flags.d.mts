@@ -1,0 +1,2 @@
+// Types of the shared Chromium flag list.
+export const CHROMIUM_FLAGS: string[];
