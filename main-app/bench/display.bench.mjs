@@ -1,6 +1,8 @@
 // Live display benchmark in headless Chromium against the built app: a 256-entry swiss round on
 // 16 courts, the tournament page as master and one display window on "Matches + Next Matches +
-// Standings" (1920 x 1080). Three figures, medians:
+// Standings" (1920 x 1080). The display is opened as the desktop host opens it, as a page of its
+// own (its own renderer and main thread), so the work figure holds the display's tasks only; with
+// BENCH_DISPLAY=popup it is the master's popup as in the browser edition. Three figures, medians:
 // - the display's work per incoming transaction: the display page's main-thread busy time (its
 //   tasks, from a Chromium trace) from the transaction's arrival on the channel until the frame
 //   painted after the court's row changed; idle time, such as the streams' 10 ms wait, is not work
@@ -25,6 +27,10 @@ const SAMPLES = Number(process.env.BENCH_RUNS ?? 12);
 const RELOADS = Math.max(3, Math.ceil(SAMPLES / 2));
 const SCREEN = 'Matches + Next Matches + Standings';
 const TARGETS = { work: 16.7, save: 250, reload: 1500 };
+// BENCH_DISPLAY=popup opens the display as the browser edition does (window.open from the master's
+// page): Chromium then runs both pages on one main thread, and the work figure holds the master's
+// tasks of the same time too.
+const SHARED_THREAD = process.env.BENCH_DISPLAY === 'popup';
 
 /** The nearest-rank 95th percentile. */
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.max(0, Math.ceil(values.length * 0.95) - 1)];
@@ -80,12 +86,17 @@ function armDisplay(court) {
   });
 }
 
+/** Set when a trace found the master's Save on the display's main thread. */
+let sharedThread = false;
+
 /** The display page's main-thread busy time between the two marks of one traced result. */
 function busyBetweenMarks(events) {
   const arrival = events.find((e) => e.name === 'bench-arrival');
   const painted = events.find((e) => e.name === 'bench-painted');
   if (!arrival || !painted) throw new Error('marks missing from the trace');
   const { pid, tid } = arrival;
+  const save = events.find((e) => e.name === 'bench-save');
+  sharedThread ||= !!save && save.pid === pid && save.tid === tid;
   if (process.env.BENCH_DEBUG) {
     const names = new Map();
     for (const e of events)
@@ -188,10 +199,17 @@ const {
 });
 try {
   await master.goto(`${base}/${encodeURIComponent(T)}/displays`);
-  const [display] = await Promise.all([
-    master.waitForEvent('popup', { timeout: 120_000 }),
-    master.getByTestId('open-display').locator('button').click(),
-  ]);
+  let display;
+  if (SHARED_THREAD) {
+    [display] = await Promise.all([
+      master.waitForEvent('popup', { timeout: 120_000 }),
+      master.getByTestId('open-display').locator('button').click(),
+    ]);
+  } else {
+    // As the desktop host opens it: a window of its own, not the opener's (no shared main thread).
+    display = await context.newPage();
+    await display.goto(`${base}/display`);
+  }
   await display.addInitScript(markArrivals);
   await display.setViewportSize({ width: 1920, height: 1080 });
   await display.locator('display-app-screen-view').waitFor();
@@ -225,10 +243,14 @@ try {
       .click();
     await display.evaluate(armDisplay, court);
     await master.evaluate(() =>
-      window.addEventListener('click', (e) => (window.__benchSave = performance.timeOrigin + e.timeStamp), {
-        capture: true,
-        once: true,
-      }),
+      window.addEventListener(
+        'click',
+        (e) => {
+          window.__benchSave = performance.timeOrigin + e.timeStamp;
+          performance.mark('bench-save');
+        },
+        { capture: true, once: true },
+      ),
     );
     const stop = traced ? await trace(context, display) : null;
     const stopProfile = profiled ? await cpuProfile(context, display) : null;
@@ -265,6 +287,11 @@ try {
       `| ${name} | ${median(values).toFixed(1)} | ${p95(values).toFixed(1)} | ${Math.min(...values).toFixed(1)} | ${Math.max(...values).toFixed(1)} | ${target} |`,
     );
   console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
+  console.log(
+    sharedThread
+      ? "display and master ran on one main thread: the work figure includes the master's tasks"
+      : 'display on a main thread of its own (the master in another renderer)',
+  );
   console.log('| benchmark | median ms | p95 ms | min ms | max ms | target ms |');
   console.log('| --- | --- | --- | --- | --- | --- |');
   line(

@@ -29,6 +29,7 @@
 #include "core/persistence.hpp"
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
+#include "standings/shown_rows.hpp"
 #include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 
@@ -732,6 +733,8 @@ const std::vector<CommandSpec>& storeCommands() {
              [](const TournamentReader& x, const Args& a) -> Json { return x.maxNumEliminationTrees(a.text("disciplineId"), a.int32("wanted", 1)); }),
       reader("standingsByGroup", "groupId: text, options?: record", "StandingsEntry[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByGroup(a.text("groupId"), a.value("options")); }),
+      reader("shownStandingsRows", "groupId: text, fields?: list, options?: record", "ShownStandingsRow[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return standings::shownStandingsRows(x.store(), a.text("groupId"), a.value("fields"), a.value("options")); }),
       reader("standingsByStage", "stageId: text", "StandingsEntry[][]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByStage(a.text("stageId")); }),
       reader("standingsEntryInStage", "entryId: text, stageId: text", "StandingsEntry | null",

@@ -21,7 +21,13 @@ import type {
   Tournament,
   TournamentState,
 } from './records';
-import type { StandingsConfig, StandingsEntry } from './standings';
+import type {
+  ShownStandingsRow,
+  StandingsColumn,
+  StandingsColumnConfig,
+  StandingsConfig,
+  StandingsEntry,
+} from './standings';
 
 /** Options of the queries over relations, entries and players. */
 export interface IncludeDeactivatedOptions {
@@ -58,6 +64,14 @@ export interface MatchesByEntryAndStageOptions {
 export interface StandingsOptions {
   includeDeactivated?: boolean;
   includePaused?: boolean;
+}
+
+/** What a standings table hides and how it ranks the rest (see `shownStandingsRows`). */
+export interface ShownStandingsOptions {
+  hidePaused?: boolean;
+  hideRemoved?: boolean;
+  /** The selected columns: with them the rows are ranked as the group standings rank. */
+  sortColumns?: StandingsColumnConfig[] | StandingsColumn[];
 }
 
 export interface StandingsGroupedOptions {
@@ -229,6 +243,11 @@ export interface TournamentReaderQueries {
   maxNumEliminationTrees(disciplineId: DisciplineId, wanted: number): number;
 
   standingsByGroup(groupId: GroupId, options?: StandingsOptions): StandingsEntry[];
+  /**
+   * The group's rows as a table shows them: by order (ranked with `sortColumns`), without the
+   * hidden ones, each with `entryId`, `result`, `finalResult`, `lives` and the named fields.
+   */
+  shownStandingsRows(groupId: GroupId, fields?: string[], options?: ShownStandingsOptions): ShownStandingsRow[];
   standingsByStage(stageId: StageId): StandingsEntry[][];
   standingsEntryInStage(entryId: EntryId, stageId: StageId): StandingsEntry | null;
   standingsByStageGrouped(stageId: StageId, options?: StandingsGroupedOptions): Record<GroupId, StandingsEntry[]>;

@@ -134,6 +134,10 @@ export interface StandingsEntry extends StandingsStats {
   [meta: string]: unknown;
 }
 
+/** A standings row with only what a table draws of it. */
+export type ShownStandingsRow = Pick<StandingsEntry, 'entryId' | 'result' | 'finalResult' | 'lives'> &
+  Record<string, unknown>;
+
 /** A row as the comparator reads it: any subset of the stats plus the tie-break fields. */
 export type StandingsRowLike = Partial<StandingsEntry> & Record<string, unknown>;
 

@@ -11,6 +11,7 @@ import type {
   DisciplineEntries,
   DisciplineNames,
   RunningStagesOptions,
+  ShownStandingsOptions,
   TournamentReaderQueries,
 } from './reader-queries';
 import type {
@@ -29,7 +30,7 @@ import type {
   Tournament,
   TournamentState,
 } from './records';
-import type { StandingsEntry } from './standings';
+import type { ShownStandingsRow, StandingsEntry } from './standings';
 import { EMPTY, Observable, Subject, catchError, defer, filter, map, merge, of, share, startWith, tap } from 'rxjs';
 
 /** The repositories' change subjects (entry relations are the assignment subject of the entries repository). */
@@ -151,6 +152,7 @@ export type StreamQueries = Pick<
   | 'hasUnPaidDisciplines'
   | 'entryFeePaymentByPlayerAndDiscipline'
   | 'standingsByGroup'
+  | 'shownStandingsRows'
   | 'standingsEntryInStage'
   | 'courtById'
   | 'courtsByIds'
@@ -767,6 +769,20 @@ export class TournamentStreams {
     return this.query(
       ['standings'],
       () => this.reader.standingsByGroup(groupId, { includeDeactivated: true, includePaused: true }),
+      (payload) => field(payload, 'groupId') === groupId,
+    );
+  }
+
+  /** The rows of the group a table shows (see the reader's `shownStandingsRows`). */
+  shownStandingsRows(
+    groupId: GroupId,
+    fields: string[],
+    options: ShownStandingsOptions,
+  ): Observable<ShownStandingsRow[]> {
+    requireId('Group id is', groupId);
+    return this.query(
+      ['standings'],
+      () => this.reader.shownStandingsRows(groupId, fields, options),
       (payload) => field(payload, 'groupId') === groupId,
     );
   }

@@ -11,9 +11,11 @@ import {
 } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe } from '@ngx-translate/core';
-import { type Observable, catchError, combineLatest, map, of, switchMap } from 'rxjs';
+import { type Observable, catchError, combineLatest, distinctUntilChanged, map, of, switchMap } from 'rxjs';
 
 import {
+  type ShownStandingsOptions,
+  type ShownStandingsRow,
   StandingsCalculator,
   type Stage,
   type StandingsColumn,
@@ -36,13 +38,15 @@ export function visibleStandingsColumns(
 }
 
 /** The rows without the hidden ones, optionally sorted, cut into `parts` consecutive lists. */
-export function standingsParts<T extends Pick<StandingsEntry, 'paused' | 'deactivated'>>(
+export function standingsParts<T extends Readonly<Record<string, unknown>>>(
   rows: readonly T[],
   config: Partial<Pick<StandingsConfig, 'hidePaused' | 'hideRemoved'>> | null | undefined,
   parts: number,
   sort?: (rows: T[]) => T[],
 ): T[][] {
-  let shown = rows.filter((row) => !(config?.hidePaused && row.paused) && !(config?.hideRemoved && row.deactivated));
+  let shown = rows.filter(
+    (row) => !(config?.hidePaused && row['paused']) && !(config?.hideRemoved && row['deactivated']),
+  );
   if (sort) shown = sort(shown);
   const count = Math.max(1, Math.floor(parts) || 1);
   const size = Math.ceil(shown.length / count);
@@ -52,8 +56,12 @@ export function standingsParts<T extends Pick<StandingsEntry, 'paused' | 'deacti
   return result;
 }
 
+/** What the table's cells read of a row: its place, lives and the columns' fields. */
+export type DrawnStandingsRow = Partial<Pick<StandingsEntry, 'entryId' | 'result' | 'finalResult' | 'lives'>> &
+  Record<string, unknown>;
+
 /** A standings cell as text by the column's renderer; null for the lives display. */
-export function standingsCell(column: StandingsColumn, row: Partial<StandingsEntry>): string | null {
+export function standingsCell(column: StandingsColumn, row: DrawnStandingsRow): string | null {
   const value = (row as Record<string, unknown>)[column._id];
   const number = typeof value === 'number' ? value : Number(value ?? 0);
   switch (column.renderer) {
@@ -89,7 +97,7 @@ export function standingsBlocks<T>(rows: readonly T[], size = STANDINGS_BLOCK_RO
  */
 export function widestStandingsCells(
   columns: readonly StandingsColumn[],
-  rows: readonly Partial<StandingsEntry>[],
+  rows: readonly DrawnStandingsRow[],
 ): { position: string; cells: (string | null)[]; lives: number } {
   let position = '-';
   let lives = 0;
@@ -107,7 +115,7 @@ export function widestStandingsCells(
 }
 
 interface TablePart {
-  blocks: StandingsEntry[][];
+  blocks: ShownStandingsRow[][];
 }
 
 interface TableState {
@@ -118,13 +126,38 @@ interface TableState {
 
 const EMPTY_STATE: TableState = { columns: [], parts: [], widest: { position: '-', cells: [], lives: 0 } };
 
+/** The shown columns and what the engine is asked for: their fields, the hidden rows, the ranking. */
+interface TableShape {
+  columns: StandingsColumn[];
+  fields: string[];
+  options: ShownStandingsOptions;
+}
+
+/** The table's shape from the stage's mode and options and the standings configuration. */
+export function standingsTableShape(
+  stage: Pick<Stage, 'tournamentMode' | 'options'>,
+  config: StandingsConfig | null,
+  max: number,
+  sort: boolean,
+): TableShape {
+  const selected = StandingsCalculator.getSelectedColumns(
+    stage.tournamentMode,
+    stage.options ?? {},
+    config?.columns ?? [],
+  );
+  const columns = visibleStandingsColumns(selected, config, max);
+  const options: ShownStandingsOptions = { hidePaused: !!config?.hidePaused, hideRemoved: !!config?.hideRemoved };
+  if (sort) options.sortColumns = selected;
+  return { columns, fields: columns.map((column) => column._id), options };
+}
+
+const sameShape = (a: TableShape, b: TableShape) =>
+  JSON.stringify([a.columns, a.options]) === JSON.stringify([b.columns, b.options]);
+
 interface TableSource {
-  stage: Stage;
-  config: StandingsConfig | null;
-  rows: StandingsEntry[];
-  max: number;
+  columns: StandingsColumn[];
+  rows: ShownStandingsRow[];
   parts: number;
-  sort: boolean;
 }
 
 /** A body of the table's rows, watched by its table to draw it only in or near the view. */
@@ -328,7 +361,11 @@ export class TournamentStandingsTableComponent {
     sort: this.sort(),
   }));
 
-  /** What the table is built from; a change that touches stage and standings sets it twice in a row. */
+  /**
+   * What the table is built from. The engine gives the rows as shown: without the hidden ones, in
+   * order, with only the fields drawn; a change of the stage that keeps the table's shape reads
+   * no rows again.
+   */
   private readonly source = toSignal(
     toObservable(this.inputs).pipe(
       switchMap(({ groupId, stageId, config, max, parts, sort }) => {
@@ -338,15 +375,24 @@ export class TournamentStandingsTableComponent {
         const stage$: Observable<[Stage, StandingsConfig | null | undefined]> = config
           ? combineLatest([streams.stageById(stageId), config])
           : streams.stageById(stageId).pipe(map((stage) => [stage, stage.standingsConfig] as [Stage, StandingsConfig]));
-        return combineLatest([stage$, streams.standingsByGroup(groupId)]).pipe(
-          map(([[stage, standingsConfig], rows]): TableSource => ({
-            stage,
-            config: standingsConfig ?? null,
-            rows,
-            max,
-            parts,
-            sort,
-          })),
+        return stage$.pipe(
+          map(([stage, standingsConfig]) => {
+            try {
+              return standingsTableShape(stage, standingsConfig ?? null, max, sort);
+            } catch (error: unknown) {
+              // An unreadable configuration empties the table until the stage changes again.
+              console.error(error);
+              return null;
+            }
+          }),
+          distinctUntilChanged((a, b) => (a && b ? sameShape(a, b) : a === b)),
+          switchMap((shape) =>
+            shape
+              ? streams
+                  .shownStandingsRows(groupId, shape.fields, shape.options)
+                  .pipe(map((rows): TableSource => ({ columns: shape.columns, rows, parts })))
+              : of(null),
+          ),
           catchError((error: unknown) => {
             console.error(error);
             return of(null);
@@ -357,42 +403,17 @@ export class TournamentStandingsTableComponent {
     { initialValue: null },
   );
 
-  /** The table, built when it is drawn: once for the stage and standings that arrived since the last frame. */
+  /** The table, built when it is drawn: once for the rows that arrived since the last frame. */
   protected readonly state = computed<TableState>(() => {
     const source = this.source();
     if (!source) return EMPTY_STATE;
-    try {
-      return this.build(source.stage, source.config, source.rows, source.max, source.parts, source.sort);
-    } catch (error: unknown) {
-      console.error(error);
-      return EMPTY_STATE;
-    }
-  });
-
-  private build(
-    stage: Stage,
-    config: StandingsConfig | null,
-    rows: StandingsEntry[],
-    max: number,
-    parts: number,
-    sort: boolean,
-  ): TableState {
-    const selected = StandingsCalculator.getSelectedColumns(
-      stage.tournamentMode,
-      stage.options ?? {},
-      config?.columns ?? [],
-    );
-    const columns = visibleStandingsColumns(selected, config, max);
-    const sorter = sort
-      ? (list: StandingsEntry[]) => StandingsCalculator.sortStandings(list, config ?? {}, selected)
-      : undefined;
-    const cut = standingsParts(rows, config, parts, sorter);
+    const cut = standingsParts(source.rows, null, source.parts);
     return {
-      columns,
+      columns: source.columns,
       parts: cut.map((part) => ({ blocks: standingsBlocks(part) })),
-      widest: widestStandingsCells(columns, cut.flat()),
+      widest: widestStandingsCells(source.columns, source.rows),
     };
-  }
+  });
 
   // ---- drawing only the blocks in view ----
 
@@ -462,7 +483,7 @@ export class TournamentStandingsTableComponent {
     if (changed) this.inView.set(next);
   }
 
-  protected cell(column: StandingsColumn, row: StandingsEntry): string | null {
+  protected cell(column: StandingsColumn, row: ShownStandingsRow): string | null {
     return standingsCell(column, row);
   }
 }

@@ -2,7 +2,15 @@ import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
-import { type StandingsColumn, loadEngine } from '@zel/engine';
+import { BehaviorSubject } from 'rxjs';
+
+import {
+  type StandingsColumn,
+  type StandingsConfig,
+  type StandingsEntry,
+  StandingsCalculator,
+  loadEngine,
+} from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
 import { provideKitTesting } from '../../../ui-kit/testing';
@@ -10,6 +18,8 @@ import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures'
 import {
   TournamentStandingsTableComponent,
   standingsBlocks,
+  standingsCell,
+  visibleStandingsColumns,
   widestStandingsCells,
 } from './tournament-standings-table.component';
 
@@ -166,5 +176,84 @@ describe('a long standings table', () => {
     FakeObserver.last!.tell({ '0:0': true, '0:1': false, '0:2': false, '1:0': true, '1:1': false, '1:2': false });
     await fixture.whenStable();
     expect(drawn()).toEqual([8, 0, 0, 8, 0, 0]);
+  });
+});
+
+describe('the rows a standings table shows', () => {
+  let tournament: EngineTournament;
+  let service: ReturnType<typeof tournamentServiceOf>;
+
+  afterEach(() => {
+    service?.destroy();
+    tournament?.destroy();
+  });
+
+  const columns = [
+    { _id: 'points', visible: true, sort: true },
+    { _id: 'bh1', visible: false, sort: true },
+    { _id: 'goalsDiff', visible: true, sort: true },
+    { _id: 'matches', visible: true, sort: false },
+  ] as StandingsConfig['columns'];
+
+  /** The table's rows as texts, worked out from every field of every row of the group. */
+  function expectedRows(groupId: string, stageId: string, config: StandingsConfig, sort: boolean): string[][] {
+    const stage = tournament.reader.stageOrNullById(stageId)!;
+    const selected = StandingsCalculator.getSelectedColumns(stage.tournamentMode, stage.options ?? {}, config.columns);
+    const shownColumns = visibleStandingsColumns(selected, config, 5);
+    let rows = (
+      tournament.reader.standingsByGroup(groupId, { includeDeactivated: true, includePaused: true }) as StandingsEntry[]
+    ).filter((row) => !(config.hidePaused && row.paused) && !(config.hideRemoved && row.deactivated));
+    if (sort) rows = StandingsCalculator.sortStandings(rows, config, selected);
+    return rows.map((row) => [
+      row.entryId,
+      row.result > 0 ? String(row.result) : '-',
+      ...shownColumns.map((column) => standingsCell(column, row) ?? ''),
+    ]);
+  }
+
+  it.each([
+    ['by order, nothing hidden', { hidePaused: false, hideRemoved: false, direction: 'ltr' }, false],
+    ['by order, the paused one hidden', { hidePaused: true, hideRemoved: false, direction: 'rtl' }, false],
+    ['ranked anew, the paused one last', { hidePaused: false, hideRemoved: true, direction: 'ltr' }, true],
+    ['ranked anew, the paused one hidden', { hidePaused: true, hideRemoved: true, direction: 'rtl' }, true],
+  ] as const)('%s: the rows and cells the full rows give, before and after a result', async (_, flags, sort) => {
+    tournament = await new EngineTournament('zel:shown', true).create();
+    const { groupId, stageId } = await tournament.startDiscipline('Open', 'swiss', 10);
+    // Each step ends in its transaction, which recalculates the standings.
+    const step = async (operation: Promise<unknown>) => {
+      await operation;
+      tournament.persistence.createTransaction();
+    };
+    const [first, second, ...rest] = tournament.rounds(groupId)[0];
+    await step(tournament.manager.saveMatchResult(first._id, [[[7, 2]]], true));
+    await step(tournament.manager.saveMatchResult(second._id, [[[3, 7]]], true));
+    await step(tournament.manager.pauseEntry(rest[0].entries[0] as string));
+    service = tournamentServiceOf(tournament);
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), { provide: TournamentServiceBase, useValue: service }],
+    });
+    const config: StandingsConfig = { columns, ...flags };
+    const fixture = TestBed.createComponent(TournamentStandingsTableComponent);
+    fixture.componentRef.setInput('groupId', groupId);
+    fixture.componentRef.setInput('stageId', stageId);
+    fixture.componentRef.setInput('config', new BehaviorSubject(config));
+    fixture.componentRef.setInput('sort', sort);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const shown = () =>
+      Array.from(root.querySelectorAll('tr[data-entry-id]')).map((tr) => [
+        tr.getAttribute('data-entry-id')!,
+        ...Array.from(tr.querySelectorAll('td.position, td.value')).map((td) => td.textContent!.trim()),
+      ]);
+
+    const before = expectedRows(groupId, stageId, config, sort);
+    expect(before.length).toBe(flags.hidePaused ? 9 : 10);
+    expect(shown()).toEqual(before);
+
+    await step(tournament.manager.saveMatchResult(rest[1]._id, [[[7, 0]]], true));
+    await fixture.whenStable();
+    const after = expectedRows(groupId, stageId, config, sort);
+    expect(after).not.toEqual(before);
+    expect(shown()).toEqual(after);
   });
 });
