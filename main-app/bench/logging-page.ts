@@ -14,6 +14,8 @@ import { AppConfigService } from '../shell/config/app-config.service';
 import { DatabaseLogTransport } from '../shell/logging/database-log-transport';
 import { LogStorageService } from '../shell/logging/log-storage.service';
 import { ErrorReportService, buildReportZip } from '../shell/report/error-report.service';
+import { ReportTournamentExport } from '../shell/report/ports';
+import { TournamentExportService } from '../features/print';
 import {
   StorageAppConfig,
   StorageAuth,
@@ -67,6 +69,8 @@ async function run(): Promise<void> {
       },
       { provide: StorageAuth, useValue: { user$: new BehaviorSubject(null) } },
       { provide: TournamentService, useValue: { tournamentId: TOURNAMENT } },
+      // As the application binds it: the report's dump is the print feature's tournament export.
+      { provide: ReportTournamentExport, useExisting: TournamentExportService },
     ],
   });
   const store = app.injector.get(LogStorageService);
