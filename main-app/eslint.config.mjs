@@ -1,7 +1,8 @@
 // ESLint for the web app: the recommended rules of ESLint, typescript-eslint and angular-eslint
 // (inline templates included), and the floors of the app. The floors, top to bottom: app/ (the
 // composition root) > features/<name> > players/, shell/, ui-kit/, storage/ > the engine's face.
-// A folder enters another only through its index.ts (test files also through its testing/index.ts);
+// A folder enters another only through its index.ts (test files also through its testing/index.ts;
+// app/ also through a feature's start-up face, providers.ts);
 // no lower floor imports a feature, the kit imports neither storage nor the shell, and nothing
 // but app/ imports app/.
 import eslint from '@eslint/js';
@@ -16,6 +17,12 @@ const TEMPLATES = FOLDERS.map((folder) => `${folder}/**/*.html`);
 
 /** A folder's public face, and, for test files, its test helpers' face. */
 const face = (types) => ({ to: { element: { types, fileInternalPath: 'index.ts' } } });
+/**
+ * A feature's start-up face: what the composition root binds at start (ports, services, page
+ * loaders), without the pages that index.ts also hands on. Only app/ uses it: what the root imports
+ * statically is in the first download.
+ */
+const startUpFace = { to: { element: { types: 'feature', fileInternalPath: 'providers.ts' } } };
 const testingFace = (types) => ({ to: { element: { types, fileInternalPath: 'testing/index.ts' } } });
 const feature = (name) => ({ element: { types: 'feature', captured: { name } } });
 
@@ -77,6 +84,7 @@ export default defineConfig(
             '{{ from.element.types.[0] }} may not import {{ to.element.types.[0] }} file {{ to.element.fileInternalPath }}: ' +
             'a folder imports only the floors it may use (eslint.config.mjs), each through its index.ts (test files also through testing/index.ts)',
           policies: [
+            { from: { element: { types: 'app' } }, allow: startUpFace },
             ...Object.entries(FLOORS).flatMap(([from, to]) =>
               to.length === 0
                 ? []

@@ -2,7 +2,7 @@
 // faces of the user's result page that the root component and the venue screens read.
 import { Injectable, inject, type Provider } from '@angular/core';
 
-import { AccountSettingsPort, ResultPageService, type AccountTheme } from '../features/account';
+import { AccountSettingsPort, ResultPageService, type AccountTheme } from '../features/account/providers';
 import { UserSettingsService } from '../players';
 import { ResultPageSlugReader } from '../shell';
 import { ResultPagePort } from './ports';

@@ -11,8 +11,8 @@ import { provideRouter } from '@angular/router';
 import { provideServiceWorker } from '@angular/service-worker';
 import { from, race, timer } from 'rxjs';
 
-import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
-import { provideTournamentList } from '../features/tournament-list';
+import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account/providers';
+import { provideTournamentList } from '../features/tournament-list/providers';
 import {
   AppConfigService,
   DateFormatService,
@@ -32,7 +32,6 @@ import { appRoutes } from './app.routes';
 import { timedBootStep, whenFirstRendered } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
 import { provideConflictBindings } from './conflict-bindings';
-import { provideEntriesBindings } from './entries-bindings';
 import { provideDebugBindings } from './debug-bindings';
 import { provideMatchBindings } from './match-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
@@ -62,7 +61,6 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideCheckInBindings(),
       provideDebugBindings(),
       provideConflictBindings(),
-      provideEntriesBindings(),
       provideMatchBindings(),
       provideAccountBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },

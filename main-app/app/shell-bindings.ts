@@ -9,9 +9,9 @@ import {
   type Provider,
 } from '@angular/core';
 
-import { AuthenticationService } from '../features/account';
-import { DebugSummaryProcessor, TournamentExportService } from '../features/print';
-import { TournamentProcessorService } from '../features/tournament-list';
+import { AuthenticationService } from '../features/account/providers';
+import { DebugSummaryProcessor, TournamentExportService } from '../features/print/providers';
+import { TournamentProcessorService } from '../features/tournament-list/providers';
 import {
   AppConfigService,
   FrameSession,

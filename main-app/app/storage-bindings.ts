@@ -10,7 +10,7 @@ import {
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
-import { AuthenticationService } from '../features/account';
+import { AuthenticationService } from '../features/account/providers';
 import { AppConfigService } from '../shell';
 import {
   ConfirmationPort,
