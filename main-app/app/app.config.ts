@@ -26,6 +26,7 @@ import {
   provideZelTranslations,
   type PreFlightResult,
 } from '../shell';
+import { SOLE_APP_WINDOW } from '../storage';
 import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit';
 import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
@@ -68,6 +69,8 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       { provide: DateFormatPort, useExisting: DateFormatService },
       { provide: AppConfigPort, useExisting: AppConfigService },
       { provide: LoginModalOpener, useExisting: DialogLoginModalOpener },
+      // The desktop host runs one window (one instance): it is the main tab without an election.
+      { provide: SOLE_APP_WINDOW, useValue: isDesktop() },
       // The offline cache: built for production, never inside the desktop host. It registers once
       // the first page is on screen (at the latest after 30 s): a worker installing during the boot
       // takes the page over and holds its requests while it downloads and hashes the build.
