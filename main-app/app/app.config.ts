@@ -25,9 +25,9 @@ import {
   provideDisplayConfig,
   provideZelTranslations,
   type PreFlightResult,
-} from '../shell';
+} from '../shell/providers';
 import { SOLE_APP_WINDOW } from '../storage';
-import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit';
+import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/providers';
 import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
 import { timedBootStep, whenFirstRendered } from './boot-marks';

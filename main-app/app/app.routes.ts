@@ -5,7 +5,6 @@ import { loadScreenRoutes } from '../features/display/providers';
 import { loadPlayerDbRoutes } from '../features/player-db/providers';
 import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list/providers';
 import { LoggedInGuard, appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
-import { NotMainTabPage } from './not-main-tab';
 
 const protectedRoute = [mainTabGuard, appReadyGuard, forcedLoginGuard];
 
@@ -26,7 +25,11 @@ const loadTournamentPages = () =>
 /** The root routes; any other single segment is a tournament id. */
 export const appRoutes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'list' },
-  { path: 'not-main-tab', component: NotMainTabPage, canActivate: [notMainTabGuard] },
+  {
+    path: 'not-main-tab',
+    loadComponent: () => import('./not-main-tab').then((m) => m.NotMainTabPage),
+    canActivate: [notMainTabGuard],
+  },
   { path: 'login', loadChildren: loadLoginRoutes, canActivate: [mainTabGuard] },
   {
     path: 'list',

@@ -2,7 +2,7 @@
 import type { Provider } from '@angular/core';
 
 import { provideEntryNames } from '../features/check-in/providers';
-import { EntryNameService } from '../players';
+import { EntryNameService } from '../players/providers';
 import { PrintEntryNames } from '../features/print/providers';
 
 export function provideCheckInBindings(): Provider[] {

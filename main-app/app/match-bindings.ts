@@ -8,7 +8,7 @@ import { MatDialog } from '@angular/material/dialog';
 import { ResultEntryNames, TournamentPrintDialogPort } from '../features/matches/providers';
 import { PrintDialogOpener } from '../features/print/providers';
 import { MatchResultDialogPort } from '../features/stages/providers';
-import { EntryNameService } from '../players';
+import { EntryNameService } from '../players/providers';
 
 @Injectable({ providedIn: 'root' })
 export class PointsInputDialogOpener extends MatchResultDialogPort {

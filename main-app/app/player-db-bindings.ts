@@ -20,10 +20,10 @@ import {
   UserDBService,
   UserDbSession,
   UserSettingsService,
-} from '../players';
+} from '../players/providers';
 import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print/providers';
 import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list/providers';
-import { ReportUserSettings } from '../shell';
+import { ReportUserSettings } from '../shell/providers';
 import { UnknownPlayersPort } from '../storage';
 import { UserSettingsPort } from './ports';
 

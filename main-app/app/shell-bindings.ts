@@ -21,7 +21,7 @@ import {
   provideErrorHandling,
   setupLogging,
   type FrameUser,
-} from '../shell';
+} from '../shell/providers';
 import { LoggingSetupPort } from './ports';
 
 /** The logging set-up over the log store, run once by the root component. */
