@@ -1,7 +1,8 @@
 // ESLint for the web app: the recommended rules of ESLint, typescript-eslint and angular-eslint
 // (inline templates included), and the floors of the app. The floors, top to bottom: app/ (the
 // composition root) > features/<name> > players/, shell/, ui-kit/, storage/ > the engine's face.
-// A folder enters another only through its index.ts (test files also through its testing/index.ts);
+// A folder enters another only through its index.ts or its start-up face providers.ts (test files
+// also through its testing/index.ts);
 // no lower floor imports a feature, the kit imports neither storage nor the shell, and nothing
 // but app/ imports app/.
 import eslint from '@eslint/js';
@@ -14,8 +15,13 @@ const FOLDERS = ['app', 'features', 'players', 'shell', 'storage', 'ui-kit'];
 const SOURCES = ['main.ts', ...FOLDERS.map((folder) => `${folder}/**/*.ts`)];
 const TEMPLATES = FOLDERS.map((folder) => `${folder}/**/*.html`);
 
-/** A folder's public face, and, for test files, its test helpers' face. */
-const face = (types) => ({ to: { element: { types, fileInternalPath: 'index.ts' } } });
+/**
+ * A folder's public face, and, for test files, its test helpers' face. A folder may also have a
+ * start-up face, providers.ts: what the start of the application takes (ports, services, tokens,
+ * page loaders) without the pages and components index.ts also hands on, since whatever the start
+ * imports statically is in the first download.
+ */
+const face = (types) => ({ to: { element: { types, fileInternalPath: ['index.ts', 'providers.ts'] } } });
 const testingFace = (types) => ({ to: { element: { types, fileInternalPath: 'testing/index.ts' } } });
 const feature = (name) => ({ element: { types: 'feature', captured: { name } } });
 
@@ -75,7 +81,7 @@ export default defineConfig(
           default: 'disallow',
           message:
             '{{ from.element.types.[0] }} may not import {{ to.element.types.[0] }} file {{ to.element.fileInternalPath }}: ' +
-            'a folder imports only the floors it may use (eslint.config.mjs), each through its index.ts (test files also through testing/index.ts)',
+            'a folder imports only the floors it may use (eslint.config.mjs), each through its index.ts or providers.ts (test files also through testing/index.ts)',
           policies: [
             ...Object.entries(FLOORS).flatMap(([from, to]) =>
               to.length === 0

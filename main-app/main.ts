@@ -1,6 +1,6 @@
 import { bootstrapApplication } from '@angular/platform-browser';
 
-import { getDesktopConfig, interceptExternalLinks, preFlight, startEngineLoad } from './shell';
+import { getDesktopConfig, interceptExternalLinks, preFlight, startEngineLoad } from './shell/providers';
 import { App } from './app/app';
 import { buildAppConfig } from './app/app.config';
 import { timedBootStep } from './app/boot-marks';

@@ -2,9 +2,9 @@
 // faces of the user's result page that the root component and the venue screens read.
 import { Injectable, inject, type Provider } from '@angular/core';
 
-import { AccountSettingsPort, ResultPageService, type AccountTheme } from '../features/account';
-import { UserSettingsService } from '../players';
-import { ResultPageSlugReader } from '../shell';
+import { AccountSettingsPort, ResultPageService, type AccountTheme } from '../features/account/providers';
+import { UserSettingsService } from '../players/providers';
+import { ResultPageSlugReader } from '../shell/providers';
 import { ResultPagePort } from './ports';
 
 /** The user settings as the preferences page reads and writes them. */

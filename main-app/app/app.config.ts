@@ -11,8 +11,8 @@ import { provideRouter } from '@angular/router';
 import { provideServiceWorker } from '@angular/service-worker';
 import { from, race, timer } from 'rxjs';
 
-import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account';
-import { provideTournamentList } from '../features/tournament-list';
+import { DialogLoginModalOpener, LoginModalOpener, provideAuthInterceptor } from '../features/account/providers';
+import { provideTournamentList } from '../features/tournament-list/providers';
 import {
   AppConfigService,
   DateFormatService,
@@ -25,14 +25,14 @@ import {
   provideDisplayConfig,
   provideZelTranslations,
   type PreFlightResult,
-} from '../shell';
-import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit';
+} from '../shell/providers';
+import { SOLE_APP_WINDOW } from '../storage';
+import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/providers';
 import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
 import { timedBootStep, whenFirstRendered } from './boot-marks';
 import { provideCheckInBindings } from './check-in-bindings';
 import { provideConflictBindings } from './conflict-bindings';
-import { provideEntriesBindings } from './entries-bindings';
 import { provideDebugBindings } from './debug-bindings';
 import { provideMatchBindings } from './match-bindings';
 import { providePlayerDbBindings } from './player-db-bindings';
@@ -62,7 +62,6 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideCheckInBindings(),
       provideDebugBindings(),
       provideConflictBindings(),
-      provideEntriesBindings(),
       provideMatchBindings(),
       provideAccountBindings(),
       { provide: LOCALE_ID, useFactory: localeIdFactory },
@@ -70,6 +69,8 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       { provide: DateFormatPort, useExisting: DateFormatService },
       { provide: AppConfigPort, useExisting: AppConfigService },
       { provide: LoginModalOpener, useExisting: DialogLoginModalOpener },
+      // The desktop host runs one window (one instance): it is the main tab without an election.
+      { provide: SOLE_APP_WINDOW, useValue: isDesktop() },
       // The offline cache: built for production, never inside the desktop host. It registers once
       // the first page is on screen (at the latest after 30 s): a worker installing during the boot
       // takes the page over and holds its requests while it downloads and hashes the build.

@@ -1,27 +1,35 @@
 import type { Routes } from '@angular/router';
 
-import { loadAccountRoutes, loadLoginRoutes } from '../features/account';
-import { loadScreenRoutes } from '../features/display';
-import { loadPlayerDbRoutes } from '../features/player-db';
-import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list';
+import { loadAccountRoutes, loadLoginRoutes } from '../features/account/providers';
+import { loadScreenRoutes } from '../features/display/providers';
+import { loadPlayerDbRoutes } from '../features/player-db/providers';
+import { loadTournamentListPage, loadTournamentRoutes } from '../features/tournament-list/providers';
 import { LoggedInGuard, appReadyGuard, forcedLoginGuard, mainTabGuard, notMainTabGuard } from './guards';
-import { NotMainTabPage } from './not-main-tab';
 
 const protectedRoute = [mainTabGuard, appReadyGuard, forcedLoginGuard];
 
 /**
- * The tournament pages with the live display's bindings (the master of the display windows and the
- * displays page), both loaded on first use: the display feature stays out of the first download.
+ * The tournament pages with the bindings only they take (the entries page's, the result badge's and
+ * the live display's), both loaded on first use: the match, stage and display pages stay out of the
+ * first download.
  */
 const loadTournamentPages = () =>
-  Promise.all([loadTournamentRoutes(), import('./display-bindings')]).then(([routes, { provideDisplayBindings }]) =>
-    routes.map((route) => ({ ...route, providers: [...(route.providers ?? []), ...provideDisplayBindings()] })),
+  Promise.all([loadTournamentRoutes(), import('./tournament-page-bindings')]).then(
+    ([routes, { provideTournamentPageBindings }]) =>
+      routes.map((route) => ({
+        ...route,
+        providers: [...(route.providers ?? []), ...provideTournamentPageBindings()],
+      })),
   );
 
 /** The root routes; any other single segment is a tournament id. */
 export const appRoutes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'list' },
-  { path: 'not-main-tab', component: NotMainTabPage, canActivate: [notMainTabGuard] },
+  {
+    path: 'not-main-tab',
+    loadComponent: () => import('./not-main-tab').then((m) => m.NotMainTabPage),
+    canActivate: [notMainTabGuard],
+  },
   { path: 'login', loadChildren: loadLoginRoutes, canActivate: [mainTabGuard] },
   {
     path: 'list',

@@ -19,7 +19,7 @@ import {
   ThemeService,
   UpdateBannerComponent,
   removeSplashScreen,
-} from '../shell';
+} from '../shell/providers';
 import { LOCAL_STORAGE } from '../storage';
 import { markFirstRender } from './boot-marks';
 import { browserLanguages, readStoredLanguage, resolveInitialLanguage, storeLanguage } from './language';

@@ -1,11 +1,10 @@
-// Binds storage's conflict hand-off to the conflict dialog of the match pages.
+// Binds storage's conflict hand-off to the conflict dialog of the match pages, loaded on first use.
 import { Injectable, inject, type Provider } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
 import type { TransactionChainError } from '@zel/engine';
 
-import { openConflictResulutionDialog } from '../features/matches';
 import { ConflictResolutionPort, type ConflictResolutionResult } from '../storage';
 
 /** Opens the conflict dialog with the chain error and answers its close value. */
@@ -13,7 +12,8 @@ import { ConflictResolutionPort, type ConflictResolutionResult } from '../storag
 export class ConflictDialogOpener extends ConflictResolutionPort {
   private readonly dialog = inject(MatDialog);
 
-  resolveConflict(error: TransactionChainError): Promise<ConflictResolutionResult | undefined> {
+  async resolveConflict(error: TransactionChainError): Promise<ConflictResolutionResult | undefined> {
+    const { openConflictResulutionDialog } = await import('../features/matches');
     return firstValueFrom(openConflictResulutionDialog(this.dialog, { ...error }).afterClosed());
   }
 }

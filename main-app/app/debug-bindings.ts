@@ -2,9 +2,13 @@
 // database to the debug dialogs.
 import { Injectable, Injector, inject, type Provider } from '@angular/core';
 
-import { PlayerDbDebugDialogPort } from '../features/player-db';
-import { openPlayerDbDebugDialog, openTournamentDbDialog, openTournamentListDebugDialog } from '../features/print';
-import { ListDebugDialogPort, TournamentDebugDialogPort } from '../features/tournament-list';
+import { PlayerDbDebugDialogPort } from '../features/player-db/providers';
+import {
+  openPlayerDbDebugDialog,
+  openTournamentDbDialog,
+  openTournamentListDebugDialog,
+} from '../features/print/providers';
+import { ListDebugDialogPort, TournamentDebugDialogPort } from '../features/tournament-list/providers';
 
 /** The open tournament's debug dialog; it reads the tournament the tournament service holds. */
 @Injectable({ providedIn: 'root' })

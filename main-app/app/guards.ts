@@ -4,8 +4,8 @@ import { Router, type CanActivateFn } from '@angular/router';
 
 import { AppLogger } from '@zel/engine';
 
-import { AuthenticationService, CognitoService, identityErrorName } from '../features/account';
-import { AppConfigService } from '../shell';
+import { AuthenticationService, CognitoService, identityErrorName } from '../features/account/providers';
+import { AppConfigService } from '../shell/providers';
 import { AppStateService, OnlineStateService, TabMasterElectionService } from '../storage';
 import { timedBootStep } from './boot-marks';
 

@@ -14,6 +14,7 @@ import { stageServiceOf, type StageService } from '../features/stages/testing';
 import { TournamentService, TournamentServiceBase } from '../storage';
 import { provideKitTesting } from '../ui-kit/testing';
 import { provideMatchBindings } from './match-bindings';
+import { provideResultBadge } from './tournament-page-bindings';
 
 beforeAll(async () => {
   await loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') });
@@ -42,6 +43,7 @@ describe('match bindings', () => {
       providers: [
         ...provideKitTesting(),
         ...provideMatchBindings(),
+        ...provideResultBadge(),
         { provide: TournamentServiceBase, useValue: service },
         { provide: TournamentService, useValue: service },
       ],

@@ -90,7 +90,8 @@ describe('PlayerDbListNoticeSettings', () => {
   ])('opens the legacy-settings notice; %s closes it with %s', async (button, choice) => {
     const closed = binding().openMigrationModal();
     const modal = () => document.querySelector('.cdk-overlay-container app-player-db-migration-modal');
-    await expect.poll(() => modal()?.textContent ?? '').toContain('Player databases have moved');
+    // The dialog loads with the player database's face on first use.
+    await expect.poll(() => modal()?.textContent ?? '', { timeout: 10_000 }).toContain('Player databases have moved');
     modal()!.querySelector<HTMLElement>(button)!.click();
     expect(await closed).toBe(choice);
   });

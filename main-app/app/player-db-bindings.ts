@@ -12,18 +12,18 @@ import {
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
-import { AuthenticationService } from '../features/account';
-import { PlayerDbMigrationModalComponent, type PlayerDbMigrationChoice } from '../features/player-db';
+import { AuthenticationService } from '../features/account/providers';
+import type { PlayerDbMigrationChoice } from '../features/player-db/providers';
 import {
   PlayerDbLoaderService,
   UnknownPlayerService,
   UserDBService,
   UserDbSession,
   UserSettingsService,
-} from '../players';
-import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print';
-import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list';
-import { ReportUserSettings } from '../shell';
+} from '../players/providers';
+import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print/providers';
+import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list/providers';
+import { ReportUserSettings } from '../shell/providers';
 import { UnknownPlayersPort } from '../storage';
 import { UserSettingsPort } from './ports';
 
@@ -92,8 +92,10 @@ export class PlayerDbListNoticeSettings extends ListNoticeSettingsPort {
     return this.userSettings.clearLegacyPlayerDBSettings();
   }
 
-  openMigrationModal(): Promise<PlayerDbMigrationChoice> {
-    const ref = this.dialog.open<PlayerDbMigrationModalComponent, void, PlayerDbMigrationChoice>(
+  /** The migration dialog, loaded on first use. */
+  async openMigrationModal(): Promise<PlayerDbMigrationChoice> {
+    const { PlayerDbMigrationModalComponent } = await import('../features/player-db');
+    const ref = this.dialog.open<InstanceType<typeof PlayerDbMigrationModalComponent>, void, PlayerDbMigrationChoice>(
       PlayerDbMigrationModalComponent,
       { maxWidth: '95vw' },
     );

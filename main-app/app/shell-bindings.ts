@@ -9,9 +9,9 @@ import {
   type Provider,
 } from '@angular/core';
 
-import { AuthenticationService } from '../features/account';
-import { DebugSummaryProcessor, TournamentExportService } from '../features/print';
-import { TournamentProcessorService } from '../features/tournament-list';
+import { AuthenticationService } from '../features/account/providers';
+import { DebugSummaryProcessor, TournamentExportService } from '../features/print/providers';
+import { TournamentProcessorService } from '../features/tournament-list/providers';
 import {
   AppConfigService,
   FrameSession,
@@ -21,7 +21,7 @@ import {
   provideErrorHandling,
   setupLogging,
   type FrameUser,
-} from '../shell';
+} from '../shell/providers';
 import { LoggingSetupPort } from './ports';
 
 /** The logging set-up over the log store, run once by the root component. */

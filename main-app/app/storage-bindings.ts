@@ -10,8 +10,8 @@ import {
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
-import { AuthenticationService } from '../features/account';
-import { AppConfigService } from '../shell';
+import { AuthenticationService } from '../features/account/providers';
+import { AppConfigService } from '../shell/providers';
 import {
   ConfirmationPort,
   StorageAppConfig,
@@ -23,17 +23,19 @@ import {
   provideStorageSync,
   type ConfirmationDialogData,
 } from '../storage';
-import { ZelConfirmationDialog } from '../ui-kit';
 
-/** Asks through the kit's confirmation dialog. */
+/** Asks through the kit's confirmation dialog, loaded on first use. */
 @Injectable({ providedIn: 'root' })
 export class DialogConfirmation extends ConfirmationPort {
   private readonly dialog = inject(MatDialog);
 
-  confirm(data: ConfirmationDialogData): Promise<boolean | undefined> {
+  async confirm(data: ConfirmationDialogData): Promise<boolean | undefined> {
+    const { ZelConfirmationDialog } = await import('../ui-kit');
     return firstValueFrom(
       this.dialog
-        .open<ZelConfirmationDialog, ConfirmationDialogData, boolean>(ZelConfirmationDialog, { data })
+        .open<InstanceType<typeof ZelConfirmationDialog>, ConfirmationDialogData, boolean>(ZelConfirmationDialog, {
+          data,
+        })
         .afterClosed(),
     );
   }

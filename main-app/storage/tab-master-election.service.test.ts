@@ -8,6 +8,7 @@ import { RouterStateService, type RouterState } from './router-state.service';
 import {
   GLOBAL_COUNTER_KEY,
   SESSION_STORAGE_KEY,
+  SOLE_APP_WINDOW,
   TAB_CHANNEL_FACTORY,
   TAB_ENVIRONMENT,
   TabMasterElectionService,
@@ -74,7 +75,10 @@ let hub: ChannelHub;
 let local: MemoryStorage;
 const tabs: Tab[] = [];
 
-function openTab(name: string, options: { url?: string; session?: Record<string, string>; nonce?: string } = {}): Tab {
+function openTab(
+  name: string,
+  options: { url?: string; session?: Record<string, string>; nonce?: string; sole?: boolean } = {},
+): Tab {
   const url = options.url ?? '/list';
   const navigate = vi.fn(async () => true);
   const route = new BehaviorSubject<RouterState>({
@@ -90,6 +94,7 @@ function openTab(name: string, options: { url?: string; session?: Record<string,
       { provide: Router, useValue: { url, navigate, events: new Subject() } },
       { provide: RouterStateService, useValue: { state$: route } },
       { provide: TAB_CHANNEL_FACTORY, useValue: hub.factoryFor(name) },
+      { provide: SOLE_APP_WINDOW, useValue: options.sole ?? false },
       {
         provide: TAB_ENVIRONMENT,
         useValue: {
@@ -142,6 +147,18 @@ describe('TabMasterElectionService', () => {
     const decided = a.service.isMainTab();
     await vi.advanceTimersByTimeAsync(0);
     await expect(decided).resolves.toBe(true);
+  });
+
+  it("makes the desktop host's sole window main at once, without a message, and leaves it on a display route", async () => {
+    const a = openTab('a', { sole: true });
+    expect(a.service.isMain()).toBe(true);
+    await expect(a.service.isMainTab()).resolves.toBe(true);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(hub.log).toEqual([]);
+    a.route.next({ url: ['display'], params: {}, queryParams: {} });
+    a.route.next({ url: ['list'], params: {}, queryParams: {} });
+    expect(a.service.isMain()).toBe(true);
+    expect(notMainTabNavigations(a)).toBe(0);
   });
 
   it('replaces an unreadable stored tab id or counter instead of failing', () => {

@@ -44,6 +44,16 @@ export const TAB_CHANNEL_FACTORY = new InjectionToken<(name: string) => TabChann
       : { postMessage: () => {}, onmessage: null, close: () => {} },
 });
 
+/**
+ * True where the application's window is the only one that can run it: the desktop host (one
+ * instance, one main window; its display windows take no part). That window is the main tab at
+ * once, without the election's wait for the votes of other tabs.
+ */
+export const SOLE_APP_WINDOW = new InjectionToken<boolean>('SOLE_APP_WINDOW', {
+  providedIn: 'root',
+  factory: () => false,
+});
+
 /** What the election reads of its page: storage, the window's unload, visibility and a random nonce. */
 export interface TabEnvironment {
   /** Per-tab storage (kept over a reload, copied into a duplicated tab). */
@@ -96,6 +106,7 @@ export class TabMasterElectionService {
   private readonly router = inject(Router);
   private readonly openChannel = inject(TAB_CHANNEL_FACTORY);
   private readonly env = inject(TAB_ENVIRONMENT);
+  private readonly sole = inject(SOLE_APP_WINDOW);
 
   private readonly main$ = new BehaviorSubject<boolean | undefined>(undefined);
   private readonly mainSignal = signal<boolean | undefined>(undefined);
@@ -153,6 +164,11 @@ export class TabMasterElectionService {
   private start(): void {
     if (this.running) return;
     this.running = true;
+    if (this.sole) {
+      // No other tab to ask: no channel, no votes, no heartbeats.
+      this.setMain(true);
+      return;
+    }
     this.lowest = this.own;
     this.channel = this.openChannel(TAB_CHANNEL_NAME);
     this.channel.onmessage = (event) => this.receive(event.data);

@@ -1,4 +1,5 @@
-// The UI kit: the components, directives, pipes and services every page uses.
+// The UI kit: the components, directives, pipes and services every page uses (what the start
+// needs also through the start-up face, providers.ts).
 export * from './setup';
 
 export * from './icons/custom-icons';

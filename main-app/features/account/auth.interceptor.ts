@@ -8,7 +8,7 @@ import {
 import { Injectable, inject, type Provider } from '@angular/core';
 import { from, switchMap, type Observable } from 'rxjs';
 
-import { BACKEND_MARKER_HEADER } from '../../shell';
+import { BACKEND_MARKER_HEADER } from '../../shell/providers';
 import { AuthenticationService } from './authentication.service';
 
 export { BACKEND_MARKER_HEADER };

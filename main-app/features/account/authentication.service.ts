@@ -5,9 +5,9 @@ import { BehaviorSubject, type Observable } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { AppConfigService } from '../../shell';
+import { AppConfigService } from '../../shell/providers';
 import { LOCAL_STORAGE } from '../../storage';
-import { SnackBarService } from '../../ui-kit';
+import { SnackBarService } from '../../ui-kit/providers';
 import { cognitoErrorKey, identityErrorName } from './cognito-error-key';
 import { CognitoUserLoginService } from './cognito-user-login.service';
 import { CognitoUserRegistrationService } from './cognito-user-registration.service';

@@ -3,7 +3,7 @@ import { CognitoUser, CognitoUserPool, type CognitoUserSession } from 'amazon-co
 
 import { AppLogger } from '@zel/engine';
 
-import { AppConfigService } from '../../shell';
+import { AppConfigService } from '../../shell/providers';
 import { LOCAL_STORAGE } from '../../storage';
 
 /** A valid session and the identity user it belongs to. */

@@ -13,8 +13,7 @@ export * from './standings/tournament-standings-table.component';
 // would come with the first download to everything that imports this folder.
 export { DisplayConfigSource, ProDisplayService } from './protocol/pro-display.service';
 export { DisplaysPagePort } from './manage/displays-page-port';
-/** The display windows' pages, loaded on first use. */
-export const loadScreenRoutes = () => import('./display.routes').then((m) => m.SCREEN_ROUTES);
+export * from './providers';
 /** The tournament's displays page, loaded on first use. */
 export const loadManageDisplaysPage = () =>
   import('./manage/manage-displays.component').then((m) => m.ManageDisplaysComponent);

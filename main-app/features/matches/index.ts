@@ -1,6 +1,8 @@
-// The match operations feature's public face.
+// The match operations feature's public face (the ports the root binds at start also in the
+// start-up face, providers.ts).
 export { BrowserFullscreenService } from './browser-fullscreen.service';
-export { TournamentOverflowMenuComponent, TournamentPrintDialogPort } from './tournament-overflow-menu.component';
+export * from './providers';
+export { TournamentOverflowMenuComponent } from './tournament-overflow-menu.component';
 export { SnackbarTournamentFinishedComponent } from './snackbar-tournament-finished.component';
 export { TournamentSearchService } from './search/tournament-search.service';
 export { CmdKShortcutDirective } from './search/cmd-k-shortcut.directive';
@@ -22,7 +24,6 @@ export {
 export { layoutTimeline, pathThrough, type TimelineLayout, type TimelineNode } from './conflicts/timeline-layout';
 export { ZelMatchResult, resultWinner } from './results/match-result.component';
 export { PointsInputDialogComponent, openPointsInputDialog } from './results/points-input-dialog.component';
-export { ResultEntryNames } from './results/result-entry-names.port';
 export { ZelLongMatchIndicator, longMatchAlpha } from './active/long-match-indicator.directive';
 export { ActiveMatchRowComponent, type ActiveMatchSize } from './active/active-match-row.component';
 export { ActiveMatchListComponent } from './active/active-match-list.component';

@@ -9,7 +9,8 @@ import { buildDefaultStageOptions } from '@zel/engine';
 import { TournamentDbService, TournamentService } from '../../storage';
 import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
-import { TournamentOverflowMenuComponent, TournamentPrintDialogPort } from './tournament-overflow-menu.component';
+import { TournamentOverflowMenuComponent } from './tournament-overflow-menu.component';
+import { TournamentPrintDialogPort } from './tournament-print-dialog.port';
 
 const T = 'zel:overflowMenu01';
 const texts = (lang: string) => JSON.parse(readFileSync(`../i18n/tournament/${lang}.json`, 'utf8'));

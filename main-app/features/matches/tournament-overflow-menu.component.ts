@@ -3,16 +3,12 @@ import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe } from '@ngx-translate/core';
 import { EMPTY, Subscription, catchError, of, switchMap } from 'rxjs';
 
-import { AppLogger, type TournamentId } from '@zel/engine';
+import { AppLogger } from '@zel/engine';
 
 import { TournamentService } from '../../storage';
 import { ZelIcon, ZelIconButton, ZelMenuTriggerOpen } from '../../ui-kit';
 import { BrowserFullscreenService } from './browser-fullscreen.service';
-
-/** Opens the print dialog of a tournament. Until one is bound the menu offers no print entry. */
-export abstract class TournamentPrintDialogPort {
-  abstract open(data: { tournamentId: TournamentId }): void;
-}
+import { TournamentPrintDialogPort } from './tournament-print-dialog.port';
 
 /** The "more" menu of every tournament page: print, full screen, end, and the page's own entries. */
 @Component({

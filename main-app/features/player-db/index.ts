@@ -1,6 +1,5 @@
-// The player database feature's public face.
+// The player database feature's public face (the debug port and the loader also in the start-up
+// face, providers.ts).
+export * from './providers';
 export * from './pages';
 export * from './dialogs';
-
-/** The player database pages, loaded on first use from their own module. */
-export const loadPlayerDbRoutes = () => import('./pages/player-db.component').then((m) => m.PLAYER_DB_ROUTES);

@@ -7,8 +7,7 @@ export * from './elimination/elimination-view.component';
 export * from './tree-preview/elimination-tree-preview.component';
 // The stage pages: round list, standings, and the pages that create knock-out and poule stages and fill groups.
 export * from './round-list/round-list-model';
-export * from './round-list/match-result-dialog.port';
-export * from './round-list/match-result-view.port';
+export * from './providers';
 export * from './round-list/match-row.component';
 export * from './round-list/round-list-item.component';
 export * from './round-list/round-list.component';

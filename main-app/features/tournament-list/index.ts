@@ -1,22 +1,8 @@
 // The tournament list feature's public face: the start page, the tournament frame with its
-// pages, the summary processor, the import and export helpers of the list, and the series wizards.
-
-/** The start page, loaded on first use. */
-export const loadTournamentListPage = () =>
-  import('./list/tournament-list.component').then((m) => m.TournamentListComponent);
-/** The pages inside one tournament, loaded on first use. */
-export const loadTournamentRoutes = () => import('./tournament/tournament.routes').then((m) => m.TOURNAMENT_ROUTES);
+// pages, the summary processor, the import and export helpers of the list, and the series wizards
+// (what the root needs at start also in the start-up face, providers.ts).
 export { ViewStateStore, type TreeViewState } from './tournament/view-state.store';
-export {
-  ProDisplayService,
-  type FullTournamentRequest,
-  type TransactionsRequest,
-} from './tournament/pro-display.service';
-export { TournamentDebugDialogPort } from './tournament/debug-dialog.port';
-export { ListDebugDialogPort } from './list/list-debug-dialog.port';
-export { ListNoticeSettingsPort, type ListNoticeSettings, type MigrationModalChoice } from './list/list-notices.port';
 export { TournamentListExports } from './tournament-list-exports';
-export { TournamentProcessorService } from './tournament-processor.service';
 export * from './tournament-dump-import';
 export * from './export-file-names';
 export * from './tournament-table-sort';
@@ -35,7 +21,7 @@ export { buildEntryTypeOptions, type EntryTypeOption } from './setup/entry-type-
 export * from './setup/encounter-forms';
 export { SeriesWizardForm, type WizardDisciplineForm } from './wizzard/series-wizard-form';
 export * from './match-settings/match-settings-editor';
-export { provideTournamentList } from './providers';
+export * from './providers';
 export { MatchSettingsSummaryComponent } from './match-settings/match-settings-summary.component';
 export {
   MatchSettingsDialogComponent,

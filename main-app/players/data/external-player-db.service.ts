@@ -5,7 +5,7 @@ import { Subject, combineLatest, type Observable } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { AppConfigService } from '../../shell';
+import { AppConfigService } from '../../shell/providers';
 import { LOCAL_SOURCE, type DBPlayer } from './player-records';
 import type { PouchEmitter } from './pouchdb-types';
 import { UserDbSession, authorizedFetch } from './user-db.service';

@@ -6,7 +6,7 @@ import { BehaviorSubject, debounceTime, merge, skip, type Observable } from 'rxj
 
 import { AppLogger } from '@zel/engine';
 
-import { AppConfigService } from '../../shell';
+import { AppConfigService } from '../../shell/providers';
 import { ExternalPlayerDbService } from './external-player-db.service';
 import { LocalPlayerDbService, type ExternalUpdate } from './local-player-db.service';
 import { LOCAL_SOURCE, SearchPlayer, type DBPlayer, type LocalDBPlayer, type PlayerRef } from './player-records';

@@ -5,7 +5,7 @@ import { firstValueFrom } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { ZelConfirmationDialog, type ConfirmationDialogData } from '../../ui-kit';
+import type { ConfirmationDialogData } from '../../ui-kit';
 
 export function playerSaveErrorDialogData(error: unknown): ConfirmationDialogData {
   return {
@@ -21,11 +21,12 @@ export function playerSaveErrorDialogData(error: unknown): ConfirmationDialogDat
 export class PlayerSaveErrorDialog {
   private readonly dialog = inject(MatDialog);
 
-  /** Shows the failure; the main button reloads the application window. */
+  /** Shows the failure; the main button reloads the application window. The dialog loads on first use. */
   async open(error: unknown): Promise<void> {
+    const { ZelConfirmationDialog } = await import('../../ui-kit');
     const reload = await firstValueFrom(
       this.dialog
-        .open<ZelConfirmationDialog, ConfirmationDialogData, boolean>(ZelConfirmationDialog, {
+        .open<InstanceType<typeof ZelConfirmationDialog>, ConfirmationDialogData, boolean>(ZelConfirmationDialog, {
           data: playerSaveErrorDialogData(error),
         })
         .afterClosed(),

@@ -5,7 +5,7 @@ import type { Observable } from 'rxjs';
 
 import { AppLogger, type Entry, type EntryRelation, type TournamentReader } from '@zel/engine';
 
-import { AppConfigService } from '../../shell';
+import { AppConfigService } from '../../shell/providers';
 import { LOCAL_SOURCE, type UnknownPlayer, type UnknownPlayersRecord } from './player-records';
 import { UserDBService, userDbIds } from './user-db.service';
 import { UserSettingsService } from './user-settings.service';

@@ -6,7 +6,7 @@ import { BehaviorSubject, Subject, type Observable } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
-import { AppConfigService, DisplayConfigService, type ZelDisplayConfig } from '../../shell';
+import { AppConfigService, DisplayConfigService, type ZelDisplayConfig } from '../../shell/providers';
 import type { LocalDBPlayer, UnknownPlayersRecord } from './player-records';
 import type { PouchEmitter, StoredDocument, WriteResult } from './pouchdb-types';
 import { UserSettings } from './user-settings';

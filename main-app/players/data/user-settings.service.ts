@@ -4,7 +4,7 @@
 import { Injectable, computed, inject } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 
-import { AppConfigService } from '../../shell';
+import { AppConfigService } from '../../shell/providers';
 import { LOCAL_STORAGE } from '../../storage';
 import {
   LOCAL_PLAYER_DATABASE,

@@ -4,7 +4,7 @@ import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { EMPTY, map, switchMap } from 'rxjs';
 
 import { TournamentServiceBase } from '../../storage';
-import { disciplineDisplayName } from '../../ui-kit';
+import { disciplineDisplayName } from '../../ui-kit/providers';
 
 /** A discipline's display name, followed live. */
 @Component({

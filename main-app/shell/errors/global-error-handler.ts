@@ -6,7 +6,7 @@ import { Router } from '@angular/router';
 import { TranslateService } from '@ngx-translate/core';
 
 import { AppLogger, CoreError } from '@zel/engine';
-import { SnackBarService } from '../../ui-kit';
+import { SnackBarService } from '../../ui-kit/providers';
 import { ZEL_ERROR_REPORT_HANDLER } from './error-report-handler';
 import { LastErrorService } from './last-error.service';
 

@@ -1,5 +1,5 @@
 // The kit's texts and the application's compile alike: the message format is the kit's.
-export { MESSAGE_FORMAT_OPTIONS } from '../../ui-kit';
+export { MESSAGE_FORMAT_OPTIONS } from '../../ui-kit/providers';
 
 /** The ten namespaces under i18n/, in loading order. */
 export const TRANSLATION_NAMESPACES = [

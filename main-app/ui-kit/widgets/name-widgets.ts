@@ -57,8 +57,17 @@ export class ZelGroupName {
   });
 }
 
-/** The string token under which the window's entry-name component is provided. */
+/**
+ * The string token under which the window's entry-name component is provided: the component, or a
+ * loader that fetches it on first use (the names then appear once it has arrived).
+ */
 export const ENTRY_NAME_COMPONENT = 'EntryNameComponent';
+
+/** Loads the window's entry-name component. */
+export type EntryNameLoader = () => Promise<Type<unknown>>;
+
+/** The components the loaders answered, so that later placeholders draw at once. */
+const loadedNames = new WeakMap<EntryNameLoader, Type<unknown>>();
 
 /** The entry-name component's inputs, handed on unchanged. */
 const ENTRY_NAME_INPUTS = ['entryId', 'vertical', 'align', 'entryFeeEnabled', 'disciplineId', 'match'] as const;
@@ -90,16 +99,44 @@ export class ZelEntryNamePlaceholder {
   readonly disciplineId = input<string | undefined>(undefined);
   readonly match = input<unknown>(undefined);
 
+  private readonly container = inject(ViewContainerRef);
+  private ref: ComponentRef<unknown> | undefined;
+  private destroyed = false;
+
   constructor() {
     const injector = inject(Injector);
-    const component = injector.get(ENTRY_NAME_COMPONENT as unknown as Type<unknown>, null) as Type<unknown> | null;
-    if (!component) return;
+    const provided = injector.get(ENTRY_NAME_COMPONENT as unknown as Type<unknown>, null) as
+      Type<unknown> | EntryNameLoader | null;
+    inject(DestroyRef).onDestroy(() => {
+      this.destroyed = true;
+      this.ref?.destroy();
+    });
+    if (!provided) return;
+    if (reflectComponentType(provided as Type<unknown>)) {
+      this.draw(provided as Type<unknown>);
+      return;
+    }
+    const loader = provided as EntryNameLoader;
+    const loaded = loadedNames.get(loader);
+    if (loaded) {
+      this.draw(loaded);
+      return;
+    }
+    loader().then(
+      (component) => {
+        loadedNames.set(loader, component);
+        if (!this.destroyed) this.draw(component);
+      },
+      (error: unknown) => console.error('The entry-name component did not load', error),
+    );
+  }
+
+  private draw(component: Type<unknown>): void {
     // Bound at creation, the inputs follow this placeholder's in the same change detection pass:
     // no effect per name (a tree or a table draws hundreds).
     const declared = inputsOf(component);
-    const ref: ComponentRef<unknown> = inject(ViewContainerRef).createComponent(component, {
+    this.ref = this.container.createComponent(component, {
       bindings: ENTRY_NAME_INPUTS.filter((name) => declared.has(name)).map((name) => inputBinding(name, this[name])),
     });
-    inject(DestroyRef).onDestroy(() => ref.destroy());
   }
 }

@@ -224,6 +224,48 @@ describe('name widgets', () => {
     await fixture.whenStable();
     expect(root.querySelector('test-entry-name')?.textContent).toBe('e2|true|d1');
   });
+
+  it('loads the component once through a provided loader and draws later names at once', async () => {
+    let answer: (component: typeof FakeEntryName) => void = () => undefined;
+    const loader = vi.fn(() => new Promise<typeof FakeEntryName>((resolve) => (answer = resolve)));
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useValue: loader }],
+    });
+    const first = TestBed.createComponent(NameHost);
+    await first.whenStable();
+    const root = first.nativeElement as HTMLElement;
+    expect(root.querySelector('test-entry-name')).toBeNull();
+    answer(FakeEntryName);
+    await vi.waitFor(() => {
+      first.detectChanges();
+      expect(root.querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+    }, 10_000);
+    first.componentInstance.entryId.set('e2');
+    await first.whenStable();
+    expect(root.querySelector('test-entry-name')?.textContent).toBe('e2|true|d1');
+    const second = TestBed.createComponent(NameHost);
+    await second.whenStable();
+    expect((second.nativeElement as HTMLElement).querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+    expect(loader).toHaveBeenCalledTimes(1);
+  });
+
+  it('draws nothing when the placeholder is gone before the component arrives', async () => {
+    let answer: (component: typeof FakeEntryName) => void = () => undefined;
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        { provide: ENTRY_NAME_COMPONENT, useValue: () => new Promise((resolve) => (answer = resolve)) },
+      ],
+    });
+    const fixture = TestBed.createComponent(NameHost);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    fixture.destroy();
+    answer(FakeEntryName);
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(root.querySelector('test-entry-name')).toBeNull();
+  });
 });
 
 describe('mode icon files', () => {

@@ -1,9 +1,8 @@
-import { ChangeDetectionStrategy, Component, Injectable, inject } from '@angular/core';
-import { MatDialog, MatDialogRef } from '@angular/material/dialog';
-import { firstValueFrom } from 'rxjs';
+import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
+import { MatDialogRef } from '@angular/material/dialog';
 
 import { ZelIconButton } from '../../../ui-kit';
-import { AuthenticationService, LoginModalOpener } from '../authentication.service';
+import { AuthenticationService } from '../authentication.service';
 import { LoginFormComponent } from './login-form.component';
 
 /** The sign-in dialog: closes with true after a sign-in, false from its close button. */
@@ -42,16 +41,5 @@ export class LoginModalComponent {
 
   constructor() {
     inject(AuthenticationService).resetLoginFlow();
-  }
-}
-
-/** Opens the sign-in dialog for `AuthenticationService.openLoginModal`. */
-@Injectable({ providedIn: 'root' })
-export class DialogLoginModalOpener extends LoginModalOpener {
-  private readonly dialog = inject(MatDialog);
-
-  async open(): Promise<boolean> {
-    const ref = this.dialog.open<LoginModalComponent, void, boolean>(LoginModalComponent, { maxWidth: '440px' });
-    return (await firstValueFrom(ref.afterClosed())) === true;
   }
 }

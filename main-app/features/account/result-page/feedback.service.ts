@@ -1,6 +1,6 @@
 import { Injectable, inject } from '@angular/core';
 
-import { SnackBarService } from '../../../ui-kit';
+import { SnackBarService } from '../../../ui-kit/providers';
 
 /** The message of a failed request: the answer's `error.message`, else the error's own. */
 export function feedbackErrorMessage(error: unknown): string {

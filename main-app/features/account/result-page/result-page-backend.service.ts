@@ -2,7 +2,7 @@ import { HttpClient, HttpHeaders } from '@angular/common/http';
 import { Injectable, inject } from '@angular/core';
 import { map, type Observable } from 'rxjs';
 
-import { AppConfigService, BACKEND_MARKER_HEADER } from '../../../shell';
+import { AppConfigService, BACKEND_MARKER_HEADER } from '../../../shell/providers';
 import { resultPageImagePath, resultPagePath, resultPageSlugExistsPath } from '../../../storage';
 import type { ResultPage, ResultPageThemeId } from './result-page';
 

@@ -1,7 +1,7 @@
 import type { AbstractControl, AsyncValidatorFn, ValidationErrors, ValidatorFn } from '@angular/forms';
 import { catchError, map, of, switchMap, timer, type Observable } from 'rxjs';
 
-import { slugify } from '../../../shell';
+import { slugify } from '../../../shell/providers';
 
 export const SLUG_MIN_LENGTH = 3;
 /** How long after the last change the service is asked whether the address name is taken. */

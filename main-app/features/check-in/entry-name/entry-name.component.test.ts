@@ -1,7 +1,7 @@
 import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { type Match, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
@@ -143,7 +143,11 @@ describe('app-entry-name', () => {
   it('draws marks and states as classes; the kit placeholder draws the same component', async () => {
     const { fixture, host, root } = await render();
     expect(names(root)).toEqual([['Anna Meier', 'clickable highlight-font-red highlight-glow name single']]);
-    expect(root.querySelector('.through-kit + app-entry-name .name')?.textContent?.trim()).toBe('Anna Meier');
+    // The window's component comes through the kit's placeholder once its module has loaded.
+    await vi.waitFor(() => {
+      fixture.detectChanges();
+      expect(root.querySelector('.through-kit + app-entry-name .name')?.textContent?.trim()).toBe('Anna Meier');
+    }, 10_000);
 
     host.ids.set(['a', 't']);
     await fixture.whenStable();

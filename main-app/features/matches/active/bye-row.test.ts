@@ -44,10 +44,15 @@ describe('bye row of the previous matches', () => {
       const fixture = TestBed.createComponent(PreviousMatchesRowComponent);
       fixture.componentRef.setInput('match', match);
       const host = fixture.nativeElement as HTMLElement;
-      await until(() => {
-        fixture.detectChanges();
-        return host.querySelectorAll('app-entry-name .names-button').length === expected.names;
-      }, 'the names');
+      await until(
+        () => {
+          fixture.detectChanges();
+          return host.querySelectorAll('app-entry-name .names-button').length === expected.names;
+          // The names come through the kit's placeholder once the entry-name module has loaded.
+        },
+        'the names',
+        15_000,
+      );
 
       expect(host.classList.contains('bye')).toBe(isBye);
       const centre = host.querySelector('[data-testid="previous-result"]')!;

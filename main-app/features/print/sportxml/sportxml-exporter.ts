@@ -1,7 +1,7 @@
 // Converts a loaded tournament into result documents, one per group of every
 // stage of every discipline, for a federation's rating system.
 import { NO_PARTNER_ENTRY_ID, isEliminationMode, type EngineRecord, type TournamentReader } from '@zel/engine';
-import { splitFullName } from '../../../players';
+import { splitFullName } from '../../../players/providers';
 import { element, type SportXMLElement, type SportXMLPlayerMap } from './sportxml-model';
 
 const NO_PARTNER_NAME = 'N.N.';
