@@ -219,11 +219,18 @@ const BERLIN = new Intl.DateTimeFormat('en-GB', {
   hourCycle: 'h23',
 });
 
+/** The last second formatted: entries logged close together share it (an export runs through thousands). */
+let lastBerlinSecond = { second: NaN, text: '' };
+
 /** "yyyy-MM-dd HH:mm:ss" in Berlin time. */
 export function berlinTime(timestamp: number): string {
+  const second = Math.floor(timestamp / 1000);
+  if (second === lastBerlinSecond.second) return lastBerlinSecond.text;
   const parts: Record<string, string> = {};
   for (const part of BERLIN.formatToParts(new Date(timestamp))) parts[part.type] = part.value;
-  return `${parts['year']}-${parts['month']}-${parts['day']} ${parts['hour']}:${parts['minute']}:${parts['second']}`;
+  const text = `${parts['year']}-${parts['month']}-${parts['day']} ${parts['hour']}:${parts['minute']}:${parts['second']}`;
+  lastBerlinSecond = { second, text };
+  return text;
 }
 
 const DETAILED_LEVELS = new Set(['warn', 'error', 'fatal']);
