@@ -62,9 +62,10 @@ export interface StoredLogEntry {
 }
 
 /**
- * Every entry the app's log store has written to its database so far (it writes them in order,
- * a batch a second). Until the app has made the database there is nothing to read: opening it
- * here first would make an empty one the app's store then never upgrades.
+ * Every entry the app's log store has written to its database so far (it writes them a batch a
+ * second, in blocks of entries), in the order logged. Until the app has made the database there
+ * is nothing to read: opening it here first would make an empty one the app's store then never
+ * upgrades.
  */
 export const storedAppLogs = (page: Page) =>
   page.evaluate(async () =>
@@ -75,10 +76,13 @@ export const storedAppLogs = (page: Page) =>
           open.onerror = () => reject(open.error);
           open.onsuccess = () => {
             const db = open.result;
-            const all = db.transaction('logs').objectStore('logs').getAll();
+            const all = db.transaction('logBlocks').objectStore('logBlocks').getAll();
             all.onsuccess = () => {
               db.close();
-              resolve(all.result as StoredLogEntry[]);
+              const entries = (all.result as Array<{ entries: Array<StoredLogEntry & { _id: string }> }>).flatMap(
+                (block) => block.entries,
+              );
+              resolve(entries.sort((a, b) => (a._id < b._id ? -1 : a._id > b._id ? 1 : 0)));
             };
             all.onerror = () => reject(all.error);
           };

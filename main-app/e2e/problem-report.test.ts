@@ -260,7 +260,7 @@ describe('uncaught errors and problem reports in Chromium', () => {
     });
     const logs = databases.find((db) => db.name === 'zel-logs')!;
     expect(logs.error).toBeUndefined();
-    expect(logs.stores.map((s) => s.name)).toEqual(['logs']);
+    expect(logs.stores.map((s) => s.name)).toEqual(['logBlocks']);
   });
 
   it('uploads the report signed in: the service gets the bare token and every field', async () => {

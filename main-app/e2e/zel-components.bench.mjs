@@ -121,7 +121,9 @@ try {
   });
 
   // 200 durations: with them shown the page holds only its header and the clocks; the time
-  // spent in timer and frame callbacks over 20 s (four five-second ticks), per tick.
+  // spent in timer and frame callbacks over 20 s (four five-second ticks), per tick, less the
+  // same time on the page without them (the application's own timers: the log store's batch
+  // writer, the tab election and the like run whatever the page shows).
   const busyFor = (ms) =>
     page.evaluate(
       (ms) =>
@@ -132,12 +134,28 @@ try {
       ms,
     );
   const TICKS = 4;
+  const without = [];
+  for (let run = 0; run < 3; run++) without.push((await busyFor(TICKS * 5000)) / TICKS);
   await page.getByTestId('many-durations').locator('button').click();
   await page.getByTestId('duration-grid').waitFor();
   await page.waitForTimeout(200);
   const perTick = [];
   for (let run = 0; run < 3; run++) perTick.push((await busyFor(TICKS * 5000)) / TICKS);
-  rows.push({ case: '200 zel-duration: work per tick', runs: perTick.length, 'median ms': median(perTick) });
+  rows.push({
+    case: 'page without the 200 durations: callback time per 5 s',
+    runs: without.length,
+    'median ms': median(without),
+  });
+  rows.push({
+    case: 'page with 200 zel-duration: callback time per tick',
+    runs: perTick.length,
+    'median ms': median(perTick),
+  });
+  rows.push({
+    case: '200 zel-duration: work per tick (target 4 ms)',
+    runs: perTick.length,
+    'median ms': Math.max(0, median(perTick) - median(without)),
+  });
 
   for (const row of rows) row['median ms'] = Number(row['median ms'].toFixed(2));
   console.table(rows);

@@ -39,13 +39,125 @@ export function formatDuration(milliseconds: number): string {
   return parts.join(' ');
 }
 
+/** The tag itself when the platform can format with it, else "en-US" (which it formats as). */
+function supportedLocale(locale: string): string {
+  try {
+    new Intl.DateTimeFormat(locale);
+    return locale;
+  } catch {
+    return 'en-US';
+  }
+}
+
+const TIME_PARTS = new Set<Intl.DateTimeFormatPartTypes>([
+  'hour',
+  'minute',
+  'second',
+  'dayPeriod',
+  'fractionalSecond',
+  'timeZoneName',
+]);
+
+/** Days texts kept per formatter at most; more are rarely shown at once. */
+const MAX_DAYS = 4096;
+
+/**
+ * A preset's formatter that formats each local day, and each local time of day, once: the date
+ * text depends only on the day and the time text only on the time of day, so they are kept and
+ * put together with the locale's own separator. Where the locale's combined text is not the two
+ * texts around a separator (checked on sample dates when made), it formats every value afresh.
+ */
+class DayTimeFormat {
+  private readonly whole: Intl.DateTimeFormat;
+  private readonly date: Intl.DateTimeFormat | undefined;
+  private readonly time: Intl.DateTimeFormat | undefined;
+  /** Between the date and the time text; undefined when they cannot be put together. */
+  private readonly separator: string | undefined;
+  private readonly withSeconds: boolean;
+  private readonly days = new Map<number, string>();
+  private readonly times = new Map<number, string>();
+
+  constructor(locale: string, preset: DatePreset) {
+    const options = PRESETS[preset];
+    this.whole = new Intl.DateTimeFormat(locale, options);
+    this.withSeconds = options.timeStyle === 'medium';
+    if (options.dateStyle) this.date = new Intl.DateTimeFormat(locale, { dateStyle: options.dateStyle });
+    if (options.timeStyle) this.time = new Intl.DateTimeFormat(locale, { timeStyle: options.timeStyle });
+    if (this.date && this.time) this.separator = this.findSeparator();
+  }
+
+  format(time: number): string {
+    if (this.date && this.time && this.separator === undefined) return this.whole.format(time);
+    const local = new Date(time);
+    if (!this.time) return this.dayText(local, time);
+    if (!this.date) return this.timeText(local, time);
+    return this.dayText(local, time) + this.separator + this.timeText(local, time);
+  }
+
+  private dayText(local: Date, time: number): string {
+    const key = local.getFullYear() * 10000 + local.getMonth() * 100 + local.getDate();
+    let text = this.days.get(key);
+    if (text === undefined) {
+      if (this.days.size >= MAX_DAYS) this.days.clear();
+      text = this.date!.format(time);
+      this.days.set(key, text);
+    }
+    return text;
+  }
+
+  private timeText(local: Date, time: number): string {
+    const minutes = local.getHours() * 60 + local.getMinutes();
+    const key = this.withSeconds ? minutes * 60 + local.getSeconds() : minutes;
+    let text = this.times.get(key);
+    if (text === undefined) {
+      text = this.time!.format(time);
+      this.times.set(key, text);
+    }
+    return text;
+  }
+
+  /**
+   * The text between the date and the time in the combined format, when on every sample the
+   * combined text is exactly the date text, that separator and the time text.
+   */
+  private findSeparator(): string | undefined {
+    const samples = [
+      new Date(2026, 0, 5, 9, 7, 3),
+      new Date(2026, 10, 28, 21, 45, 59),
+      new Date(1999, 11, 31, 0, 0, 0),
+    ];
+    let found: string | undefined;
+    for (const sample of samples) {
+      const parts = this.whole.formatToParts(sample);
+      const firstTime = parts.findIndex((part) => TIME_PARTS.has(part.type));
+      let lastDate = -1;
+      parts.forEach((part, i) => {
+        if (part.type !== 'literal' && !TIME_PARTS.has(part.type)) lastDate = i;
+      });
+      if (firstTime < 0 || lastDate < 0 || lastDate > firstTime) return undefined;
+      const text = (from: number, to: number) =>
+        parts
+          .slice(from, to)
+          .map((part) => part.value)
+          .join('');
+      const separator = text(lastDate + 1, firstTime);
+      const dateText = text(0, lastDate + 1);
+      const timeText = text(firstTime, parts.length);
+      if (dateText !== this.date!.format(sample) || timeText !== this.time!.format(sample)) return undefined;
+      if (found !== undefined && found !== separator) return undefined;
+      found = separator;
+    }
+    return found;
+  }
+}
+
 /** Dates, times and durations in the locale of the UI language. */
 @Injectable({ providedIn: 'root' })
 export class DateFormatService {
   private readonly translate = inject(TranslateService);
   private readonly preferred = preferredLocales();
   /** One formatter per locale and preset, made when first used. */
-  private readonly formatters = new Map<string, Partial<Record<DatePreset, Intl.DateTimeFormat>>>();
+  private readonly formatters = new Map<string, Partial<Record<DatePreset, DayTimeFormat>>>();
 
   /** The locale tag, following the UI language. */
   readonly dateLocale = computed(() => pickLocale(this.translate.currentLang(), this.preferred));
@@ -71,7 +183,7 @@ export class DateFormatService {
     return formatDuration(milliseconds);
   }
 
-  private formatter(locale: string, preset: DatePreset): Intl.DateTimeFormat {
+  private formatter(locale: string, preset: DatePreset): DayTimeFormat {
     let byPreset = this.formatters.get(locale);
     if (!byPreset) {
       byPreset = {};
@@ -79,12 +191,7 @@ export class DateFormatService {
     }
     let formatter = byPreset[preset];
     if (!formatter) {
-      try {
-        formatter = new Intl.DateTimeFormat(locale, PRESETS[preset]);
-      } catch {
-        // A tag the platform rejects formats as American English.
-        formatter = new Intl.DateTimeFormat('en-US', PRESETS[preset]);
-      }
+      formatter = new DayTimeFormat(supportedLocale(locale), preset);
       byPreset[preset] = formatter;
     }
     return formatter;

@@ -1,9 +1,9 @@
 import { TestBed } from '@angular/core/testing';
 import { TranslateService, provideTranslateService } from '@ngx-translate/core';
 import { formatDate as frameworkFormatDate } from '@angular/common';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { DateFormatService, formatDuration } from './date-format.service';
+import { DateFormatService, formatDuration, type DatePreset } from './date-format.service';
 import { LANGUAGE_STORAGE_KEY, frameworkLocaleId, localeIdFactory, pickLocale } from './locale';
 
 describe('pickLocale', () => {
@@ -80,6 +80,12 @@ describe('DateFormatService', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   const day = new Date(2026, 9, 28, 14, 5, 9);
+  const PRESET_OPTIONS: Record<string, Intl.DateTimeFormatOptions> = {
+    date: { dateStyle: 'medium' },
+    dateTime: { dateStyle: 'medium', timeStyle: 'short' },
+    dateTimeSeconds: { dateStyle: 'medium', timeStyle: 'medium' },
+    time: { timeStyle: 'short' },
+  };
 
   it('formats in the locale of the UI language refined by the browser, and follows language changes', () => {
     const translate = TestBed.inject(TranslateService);
@@ -103,6 +109,42 @@ describe('DateFormatService', () => {
     TestBed.inject(TranslateService).use('en');
     const dates = TestBed.inject(DateFormatService);
     expect(dates.format(day.getTime(), preset)).toBe(new Intl.DateTimeFormat('en-US', options).format(day));
+  });
+
+  describe('texts made once per day and time of day', () => {
+    const zone = process.env['TZ'];
+    beforeAll(() => {
+      // Days of 23 and 25 hours are among the cases.
+      process.env['TZ'] = 'Europe/Berlin';
+      return () => {
+        process.env['TZ'] = zone;
+      };
+    });
+    const times = [
+      new Date(2026, 9, 28, 14, 5, 9),
+      new Date(2026, 9, 28, 14, 5, 10),
+      new Date(2026, 9, 29, 0, 0, 0),
+      new Date(2026, 9, 28, 23, 59, 59),
+      new Date(2026, 0, 1, 9, 7, 3),
+      new Date(1999, 11, 31, 12, 0, 0),
+      new Date(-2000, 5, 15, 6, 30, 0),
+      new Date(2026, 2, 29, 1, 59, 0),
+      new Date(2026, 2, 29, 3, 0, 0),
+      // The hour that comes twice as the clocks go back, once in summer time and once in winter time.
+      new Date(Date.UTC(2026, 9, 25, 0, 30)),
+      new Date(Date.UTC(2026, 9, 25, 1, 30)),
+    ].map((d) => d.getTime());
+    it.each(['en', 'de', 'nl', 'ja', 'zh', 'ru', 'pl', 'es'])('give the texts of the platform in %s', (language) => {
+      vi.stubGlobal('navigator', { languages: [], language: '' });
+      TestBed.inject(TranslateService).use(language);
+      const dates = TestBed.inject(DateFormatService);
+      for (const [preset, options] of Object.entries(PRESET_OPTIONS)) {
+        const platform = new Intl.DateTimeFormat(dates.dateLocale(), options);
+        // Twice: made, then kept.
+        for (const time of [...times, ...times])
+          expect(dates.format(time, preset as DatePreset)).toBe(platform.format(time));
+      }
+    });
   });
 
   it.each([

@@ -31,11 +31,13 @@ function findMetaKey(record: Record<string, unknown>): string | undefined {
   return undefined;
 }
 
-/** The fields of an entry, made when the store writes it (not on the logging call). */
-export type DeferredLogFields = () => Pick<LogEntry, 'message' | 'meta' | 'argumentsArray'>;
+/** The fields of the entry of a record, made when the store writes it (not on the logging call). */
+export type DeferredLogFields = (
+  record: unknown,
+) => Pick<LogEntry, 'level' | 'loggerName' | 'message' | 'meta' | 'argumentsArray'>;
 
 export interface DeferredLogStore {
-  addLogLater(level: string, loggerName: string | undefined, fields: DeferredLogFields): void;
+  addLogLater(record: object, fields: DeferredLogFields): void;
 }
 
 export class DatabaseLogTransport {
@@ -52,15 +54,11 @@ export class DatabaseLogTransport {
    */
   write(record: LogObject | Record<string, unknown>): void {
     try {
-      const fields = record as Record<string, unknown>;
-      const metaKey = findMetaKey(fields);
-      if (metaKey === undefined) {
+      if (findMetaKey(record as Record<string, unknown>) === undefined) {
         console.warn('DatabaseLogTransport: No metadata found in log object');
         return;
       }
-      const meta = fields[metaKey] as RecordMeta;
-      const loggerName = meta.name ?? (meta.parentNames?.length ? meta.parentNames.join('.') : undefined);
-      this.store.addLogLater(levelText(meta.logLevelName), loggerName, () => entryFields(fields, metaKey, meta));
+      this.store.addLogLater(record, entryFields);
     } catch (error) {
       console.error('DatabaseLogTransport error:', error);
     }
@@ -79,12 +77,15 @@ function levelText(name: string): string {
   return text;
 }
 
-/** Message, meta (arguments by key plus `path`, `runtime`, `date`) and the copied arguments. */
-function entryFields(
-  record: Record<string, unknown>,
-  metaKey: string,
-  meta: RecordMeta,
-): ReturnType<DeferredLogFields> {
+/**
+ * Level, logger name, message, meta (arguments by key plus `path`, `runtime`, `date`) and the
+ * copied arguments of a record the transport took.
+ */
+function entryFields(value: unknown): ReturnType<DeferredLogFields> {
+  const record = value as Record<string, unknown>;
+  const metaKey = findMetaKey(record)!;
+  const meta = record[metaKey] as RecordMeta;
+  const loggerName = meta.name ?? (meta.parentNames?.length ? meta.parentNames.join('.') : undefined);
   const keys: string[] = [];
   const args: unknown[] = [];
   for (const key in record) {
@@ -96,6 +97,8 @@ function entryFields(
   const byKey: Record<string, unknown> = {};
   keys.forEach((key, i) => (byKey[key] = argumentsArray[i]));
   return {
+    level: levelText(meta.logLevelName),
+    loggerName,
     message: formatLogMessage(args),
     meta: {
       ...byKey,

@@ -4,9 +4,18 @@ import 'fake-indexeddb/auto';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger, type LogObject } from '@zel/engine';
-import { DatabaseLogTransport } from './database-log-transport';
+import { DatabaseLogTransport, type DeferredLogFields } from './database-log-transport';
 import { formatLogMessage } from './log-format';
-import { FAILED_LOGS_KEY, LogStorageService, berlinTime, type LogEntry } from './log-storage.service';
+import {
+  FAILED_LOGS_KEY,
+  LOG_BLOCKS,
+  LOG_BLOCK_ENTRIES,
+  LOG_DATABASE,
+  LogStorageService,
+  berlinTime,
+  type LogBlock,
+  type LogEntry,
+} from './log-storage.service';
 import { setupLogging, startBanner } from './logging-setup';
 
 const originalTz = process.env['TZ'];
@@ -17,6 +26,61 @@ beforeAll(() => {
     process.env['TZ'] = originalTz;
   };
 });
+
+/** Entries logged at the times from, from + step, ... before `to`, as the store makes them (ids differ by `from`). */
+function entriesAt(from: number, to: number, step = 1): LogEntry[] {
+  const entries: LogEntry[] = [];
+  for (let t = from; t < to; t += step)
+    entries.push({
+      _id: `${new Date(t).toISOString()}-${from.toString(36)}z${t.toString(36)}`,
+      timestamp: t,
+      level: 'info',
+      message: `at ${t}`,
+      meta: { '0': `at ${t}` },
+      argumentsArray: [`at ${t}`],
+    });
+  return entries;
+}
+
+function openBlocks(): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open(LOG_DATABASE);
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+}
+
+function request<T>(req: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error);
+  });
+}
+
+/** The stored blocks, oldest first. */
+async function storedBlocks(): Promise<LogBlock[]> {
+  const db = await openBlocks();
+  const blocks = await request(db.transaction(LOG_BLOCKS).objectStore(LOG_BLOCKS).getAll() as IDBRequest<LogBlock[]>);
+  db.close();
+  return blocks;
+}
+
+/** Writes blocks as another window's store would have, into the database `store` makes. */
+async function writeBlocks(store: LogStorageService, blocks: LogEntry[][]): Promise<void> {
+  await store.getLogCount();
+  const db = await openBlocks();
+  const tx = db.transaction(LOG_BLOCKS, 'readwrite');
+  blocks.forEach((entries, i) =>
+    tx
+      .objectStore(LOG_BLOCKS)
+      .put({ entries }, [entries[0].timestamp, entries.at(-1)!.timestamp, entries.length, `b${i}`]),
+  );
+  await new Promise((resolve, reject) => {
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  db.close();
+}
 
 let stores: LogStorageService[] = [];
 function newStore(): LogStorageService {
@@ -78,11 +142,10 @@ describe('DatabaseLogTransport', () => {
 
   /** A store that keeps what the transport appends, with the fields made on demand. */
   function laterStore() {
-    const added: Array<{ level: string; loggerName: string | undefined; fields: () => unknown }> = [];
+    const added: Array<ReturnType<DeferredLogFields>> = [];
     return {
       added,
-      addLogLater: (level: string, loggerName: string | undefined, fields: () => unknown) =>
-        added.push({ level, loggerName, fields }),
+      addLogLater: (record: object, fields: DeferredLogFields) => added.push(fields(record)),
     };
   }
 
@@ -94,21 +157,22 @@ describe('DatabaseLogTransport', () => {
       '2': { password: 'secret', n: 1 },
       _meta: meta,
     } as LogObject);
-    expect(store.added).toHaveLength(1);
-    expect(store.added[0].level).toBe('error');
-    expect(store.added[0].loggerName).toBe('[Sync]');
-    expect(store.added[0].fields()).toEqual({
-      message: 'sign in anna {\n  "password": "***",\n  "n": 1\n}',
-      meta: {
-        '0': 'sign in %s',
-        '1': 'anna',
-        '2': { password: '***', n: 1 },
-        path: undefined,
-        runtime: 'Browser',
-        date: new Date(0),
+    expect(store.added).toEqual([
+      {
+        level: 'error',
+        loggerName: '[Sync]',
+        message: 'sign in anna {\n  "password": "***",\n  "n": 1\n}',
+        meta: {
+          '0': 'sign in %s',
+          '1': 'anna',
+          '2': { password: '***', n: 1 },
+          path: undefined,
+          runtime: 'Browser',
+          date: new Date(0),
+        },
+        argumentsArray: ['sign in %s', 'anna', { password: '***', n: 1 }],
       },
-      argumentsArray: ['sign in %s', 'anna', { password: '***', n: 1 }],
-    });
+    ]);
   });
 
   it('names the logger by its parents without a name, and drops a record without metadata', () => {
@@ -182,6 +246,149 @@ describe('LogStorageService', () => {
     ).toEqual(['m1000', 'm1001', 'm999']);
     expect(kept.at(-1)!.message).toBe('m5999');
     expect(console.log).toHaveBeenCalledWith('Rolling log: Deleted 999 oldest log entries');
+  });
+
+  it('stores entries in blocks: a batch fills the newest block up, then opens new ones', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(Date.UTC(2026, 0, 1));
+    const store = newStore();
+    const log = (n: number, from: number) => {
+      for (let i = 0; i < n; i++) {
+        vi.setSystemTime(Date.UTC(2026, 0, 1) + from + i);
+        store.addLog('info', `m${from + i}`, {}, undefined, []);
+      }
+    };
+    log(10, 0);
+    await store.flush();
+    log(LOG_BLOCK_ENTRIES, 10);
+    await store.flush();
+    expect((await storedBlocks()).map((b) => b.entries.length)).toEqual([LOG_BLOCK_ENTRIES, 10]);
+    expect(await store.getLogCount()).toBe(LOG_BLOCK_ENTRIES + 10);
+    const messages = (await store.exportLogs()).map((e) => e.message);
+    expect(messages).toEqual(Array.from({ length: LOG_BLOCK_ENTRIES + 10 }, (_, i) => `m${i}`));
+  });
+
+  it.each([
+    // Blocks in time order: the cut-off falls inside one block, older whole blocks go unread.
+    {
+      name: 'in order',
+      blocks: [
+        [0, 300],
+        [300, 600],
+        [600, 900],
+      ],
+      max: 500,
+      kept: [401, 899],
+    },
+    // Two windows' blocks overlapping in time: the cut-off is found among the entries of both.
+    {
+      name: 'overlapping',
+      blocks: [
+        [0, 100],
+        [0, 600, 2],
+        [600, 700],
+      ],
+      max: 300,
+      kept: [202, 699],
+    },
+    // The cut-off time (99) is in two blocks: the older block's entry of that time stays too.
+    {
+      name: 'shared cut-off',
+      blocks: [
+        [0, 100],
+        [99, 200],
+      ],
+      max: 102,
+      kept: [99, 199],
+      extra: 1,
+    },
+  ])('keeps the newest entries over blocks ($name)', async ({ blocks, max, kept, extra = 0 }) => {
+    const store = newStore();
+    await store.ready;
+    await writeBlocks(
+      store,
+      blocks.map(([from, to, step = 1]) => entriesAt(from, to, step)),
+    );
+    store.configure({ maxLogEntries: max });
+    // One more entry, newer than every other, starts the limit check.
+    store.addLog('info', 'last', {}, undefined, []);
+    await store.flush();
+    const entries = await store.exportLogs();
+    expect(entries).toHaveLength(max + extra);
+    expect(entries[0].timestamp).toBe(kept[0]);
+    expect(entries.at(-2)!.timestamp).toBe(kept[1]);
+    expect(entries.at(-1)!.message).toBe('last');
+    expect(await store.getLogCount()).toBe(max + extra);
+  });
+
+  it('moves the entries of a version-1 database into blocks at opening, all of them in key order', async () => {
+    const count = LOG_BLOCK_ENTRIES * 2 + 7;
+    await new Promise<void>((resolve, reject) => {
+      const open = indexedDB.open(LOG_DATABASE, 1);
+      open.onupgradeneeded = () => {
+        const table = open.result.createObjectStore('logs', { keyPath: '_id' });
+        table.createIndex('timestamp', 'timestamp');
+        // Written out of order: the key (the creation time) gives the order.
+        for (let i = count - 1; i >= 0; i--) table.put(entriesAt(i, i + 1)[0]);
+      };
+      open.onsuccess = () => {
+        open.result.close();
+        resolve();
+      };
+      open.onerror = () => reject(open.error);
+    });
+    const store = newStore();
+    await store.ready;
+    expect(await store.getLogCount()).toBe(count);
+    const entries = await store.exportLogs();
+    expect(entries.map((e) => e.timestamp)).toEqual(Array.from({ length: count }, (_, i) => i));
+    expect(entries[3]).toEqual(entriesAt(3, 4)[0]);
+    const db = await openBlocks();
+    expect(Array.from({ length: db.objectStoreNames.length }, (_, i) => db.objectStoreNames.item(i))).toEqual([
+      LOG_BLOCKS,
+    ]);
+    db.close();
+    // New entries go on behind the migrated ones.
+    store.addLog('info', 'after', {}, undefined, []);
+    await store.flush();
+    expect((await store.exportLogs()).at(-1)!.message).toBe('after');
+    expect(await store.getLogCount()).toBe(count + 1);
+  });
+
+  it('exports the entries of every block in key order, each once, as the problem report takes them', async () => {
+    const store = newStore();
+    await store.ready;
+    const twice = entriesAt(2, 3)[0];
+    // This window's block and another window's, interleaved in time; one entry written twice.
+    await writeBlocks(store, [[...entriesAt(0, 6, 2), twice], entriesAt(1, 6, 2)]);
+    await writeBlocks(store, [[twice]]);
+    expect((await store.exportLogs()).map((e) => e.timestamp)).toEqual([0, 1, 2, 2, 3, 4, 5]);
+    expect(new Set((await store.exportLogs()).map((e) => e._id)).size).toBe(7);
+    const text = await store.exportLogsAsText();
+    expect(text.split('\n').slice(0, 2)).toEqual([
+      '1970-01-01 01:00:00 - INFO  at 0',
+      '1970-01-01 01:00:00 - INFO  at 1',
+    ]);
+    expect(text.split('\n')).toHaveLength(7);
+  });
+
+  it('leaves the blocks as they were when a write fails, and parks the whole batch', async () => {
+    const store = newStore();
+    await store.ready;
+    await writeBlocks(store, [entriesAt(0, 5)]);
+    for (let i = 0; i < 3; i++) store.addLog('info', `new${i}`, {}, undefined, []);
+    // The put of the topped-up block fails: its transaction is undone.
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    await store.flush();
+    put.mockRestore();
+    expect((await storedBlocks()).map((b) => b.entries.length)).toEqual([5]);
+    expect(JSON.parse(localStorage.getItem(FAILED_LOGS_KEY)!).map((e: LogEntry) => e.message)).toEqual([
+      'new0',
+      'new1',
+      'new2',
+    ]);
   });
 
   it('flush takes the pending list at once: records logged during a write join the next batch', async () => {

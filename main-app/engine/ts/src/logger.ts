@@ -156,12 +156,15 @@ export class Logger {
     if (args.length === 0) console.log(prefix.full);
     else console.log(prefix.trimmed, ...args);
 
-    const logObject: LogObject = {
-      _meta: { runtime: runtimeName(), date, logLevelId: levelId, logLevelName: levelName },
-    };
-    if (this.name !== undefined) logObject._meta.name = this.name;
+    // The metadata made whole at once (one shape for named loggers, one for the root).
+    const meta: LogMeta =
+      this.name === undefined
+        ? { runtime: runtimeName(), date, logLevelId: levelId, logLevelName: levelName }
+        : { runtime: runtimeName(), date, logLevelId: levelId, logLevelName: levelName, name: this.name };
+    const logObject: LogObject = { _meta: meta };
     for (let i = 0; i < args.length; i++) logObject[i] = args[i];
-    for (const transport of this.transports) transport(logObject);
+    const transports = this.transports;
+    for (let i = 0; i < transports.length; i++) transports[i](logObject);
   }
 
   private prefix(date: Date, levelName: string): { full: string; trimmed: string } {
