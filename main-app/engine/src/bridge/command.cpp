@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "util/errors.hpp"
 #include "util/limits.hpp"
@@ -158,7 +159,8 @@ std::vector<ArgSpec> parseArgSpecs(std::string_view text) {
   return specs;
 }
 
-Args::Args(const Json& values, const std::vector<ArgSpec>& specs) : values_(values), specs_(specs) {
+Args::Args(const Json& values, const std::vector<ArgSpec>& specs, Json* owned)
+    : values_(values), specs_(specs), owned_(owned) {
   if (!values.is_object()) throw EngineError("The arguments must be an object");
   for (const auto& spec : specs) {
     auto it = values.find(spec.name);
@@ -279,6 +281,15 @@ const Json& Args::optValue(std::string_view name) const {
   specOf(specs_, name);
   auto it = values_.find(std::string(name));
   return it != values_.end() && !it->is_discarded() ? *it : null;
+}
+
+Json Args::take(std::string_view name) const {
+  const Json& given = value(name);
+  if (owned_ && owned_ == &values_) {
+    auto it = owned_->find(std::string(name));
+    if (it != owned_->end() && &*it == &given) return std::move(*it);
+  }
+  return given;  // left out (a fallback of value()) or not given up: a copy
 }
 
 CommandSpec command(std::string name, std::string_view args, std::string result, Run run) {

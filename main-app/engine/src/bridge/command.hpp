@@ -43,7 +43,9 @@ const char* argTypeName(ArgType type);
 class Args {
  public:
   // Checks `values` against `specs`; throws EngineError naming the argument.
-  Args(const Json& values, const std::vector<ArgSpec>& specs);
+  // `owned` is `values` itself when the caller gives the arguments up (take()
+  // may then move values out of them), else null.
+  Args(const Json& values, const std::vector<ArgSpec>& specs, Json* owned = nullptr);
 
   // Given and not null.
   bool has(std::string_view name) const;
@@ -66,6 +68,9 @@ class Args {
   const Json& value(std::string_view name) const;
   // The value as given; left out: null whatever the type.
   const Json& optValue(std::string_view name) const;
+  // The value as value() gives it, moved out of arguments the caller gave up
+  // (a large list then costs no copy; read it once), else a copy.
+  Json take(std::string_view name) const;
 
   // Every argument as given (for code that hands the object on).
   const Json& all() const { return values_; }
@@ -75,6 +80,7 @@ class Args {
 
   const Json& values_;
   const std::vector<ArgSpec>& specs_;
+  Json* owned_;
 };
 
 using Run = std::function<Json(const Args& args)>;

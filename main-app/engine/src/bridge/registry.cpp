@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/record.hpp"
 #include "util/errors.hpp"
@@ -82,7 +83,8 @@ void Registry::insert(Entry entry) {
 }
 
 void Registry::add(std::string name, Command command) {
-  insert(Entry{std::move(name), std::move(command), std::nullopt, ""});
+  insert(Entry{std::move(name), [command = std::move(command)](const Json& values, Json*) { return command(values); },
+               std::nullopt, ""});
 }
 
 void Registry::add(const CommandSpec& spec) {
@@ -90,8 +92,8 @@ void Registry::add(const CommandSpec& spec) {
   auto args = std::make_shared<const std::vector<ArgSpec>>(spec.args);
   Run run = spec.run;
   insert(Entry{spec.name,
-               [args, run](const Json& values) -> Json {
-                 const Args checked(values, *args);
+               [args, run](const Json& values, Json* owned) -> Json {
+                 const Args checked(values, *args, owned);
                  return run(checked);
                },
                spec.args, spec.result});
@@ -108,7 +110,15 @@ Json Registry::call(std::string_view name, const Json& args) const {
                              [](const Entry& e, std::string_view n) { return e.name < n; });
   if (it == commands_.end() || it->name != name)
     throw std::invalid_argument("Unknown engine command: " + std::string(name));
-  return it->run(args);
+  return it->run(args, nullptr);
+}
+
+Json Registry::call(std::string_view name, Json&& args) const {
+  auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
+                             [](const Entry& e, std::string_view n) { return e.name < n; });
+  if (it == commands_.end() || it->name != name)
+    throw std::invalid_argument("Unknown engine command: " + std::string(name));
+  return it->run(args, &args);
 }
 
 std::vector<std::string> Registry::names() const {
@@ -165,7 +175,7 @@ std::string envelopeOf(std::string_view name, std::string_view argsJson) {
     Json args = argsJson.empty() ? Json::object() : parseJson(argsJson);
     // JSON has no undefined: a patch field set to nothing travels as {"$undefined": true}.
     if (argsJson.find("\"$undefined\"") != std::string_view::npos) decodeAbsent(args);
-    envelope["ok"] = Registry::instance().call(name, args);
+    envelope["ok"] = Registry::instance().call(name, std::move(args));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EngineError& e) {

@@ -29,15 +29,21 @@ class Registry {
   // Runs a command; throws what the command throws, or std::invalid_argument
   // for an unknown name.
   Json call(std::string_view name, const Json& args) const;
+  // The same with arguments the caller gives up: a declared command may move
+  // values out of them (Args::take) instead of copying.
+  Json call(std::string_view name, Json&& args) const;
   std::vector<std::string> names() const;
   // Every command with its declaration: {name, args: [{name, type, optional}], result}
   // (args and result only for declared commands).
   Json describe() const;
 
  private:
+  // Runs with the arguments and, when the caller gives them up, the same
+  // object again as mutable (else null).
+  using Runner = std::function<Json(const Json& args, Json* owned)>;
   struct Entry {
     std::string name;
-    Command run;
+    Runner run;
     std::optional<std::vector<ArgSpec>> args;
     std::string result;
   };

@@ -297,7 +297,8 @@ const std::vector<CommandSpec>& storeCommands() {
                   [](PersistenceService& p, const Args&) -> Json { return p.getCurrentTransactionNumber(); }),
       persistence("persistence.loadTournament", "transactions: list, force?: bool", "void",
                   [](PersistenceService& p, const Args& a) -> Json {
-                    p.loadTournament(a.value("transactions"), a.flag("force"));
+                    const bool force = a.flag("force");
+                    p.loadTournament(a.take("transactions"), force);
                     return done();
                   }),
       persistence("persistence.reloadFromDump", "snapshot: record", "void",

@@ -1,6 +1,7 @@
 #include "core/change_handler.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/changes.hpp"
 #include "core/record.hpp"
@@ -197,6 +198,14 @@ void ChangeHandler::replayLog(const Json& transactions, ReplayOptions options) {
   if (!transactions.is_array()) throw EngineError("Transactions must be a list");
   for (const Json& item : transactions) {
     Json tx = item;
+    replay(tx, options, false);
+  }
+}
+
+void ChangeHandler::replayLog(Json&& transactions, ReplayOptions options) {
+  if (!transactions.is_array()) throw EngineError("Transactions must be a list");
+  for (Json& item : transactions) {
+    Json tx = std::move(item);
     replay(tx, options, false);
   }
 }

@@ -101,6 +101,9 @@ class ChangeHandler {
   // away when this fails, so no transaction is taken back on its own (with
   // `force`, a failing change still leaves nothing of itself).
   void replayLog(const Json& transactions, ReplayOptions options);
+  // The same with a log the caller gives up: its transactions move into this
+  // handler's log instead of being copied.
+  void replayLog(Json&& transactions, ReplayOptions options);
   // After loading aside: this handler starts over (as reset) with the chain
   // position and transaction log of `from`.
   void takeReplayedLog(ChangeHandler& from);

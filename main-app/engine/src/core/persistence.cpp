@@ -1,5 +1,7 @@
 #include "core/persistence.hpp"
 
+#include <utility>
+
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
 #include "util/errors.hpp"
@@ -39,6 +41,11 @@ void PersistenceService::init() {
 
 void PersistenceService::loadTournament(const Json& transactions, bool force) {
   if (!transactions.is_array()) throw EngineError("Transactions must be a list");
+  loadTournament(Json(transactions), force);
+}
+
+void PersistenceService::loadTournament(Json&& transactions, bool force) {
+  if (!transactions.is_array()) throw EngineError("Transactions must be a list");
   std::int64_t started = SystemClock::instance().now();
   // The log is replayed into a store of its own; only a log that replays
   // whole replaces what this store holds, so a refused one leaves it as it was.
@@ -50,7 +57,7 @@ void PersistenceService::loadTournament(const Json& transactions, bool force) {
   ReplayOptions replay;
   replay.force = force;
   replay.emit = false;
-  replayer.replayLog(transactions, replay);
+  replayer.replayLog(std::move(transactions), replay);
   bool enabled = store_.getStreamsEnabled();
   store_.setStreamsEnabled(false);
   store_.swapContent(aside);

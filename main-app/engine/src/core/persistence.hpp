@@ -65,6 +65,9 @@ class PersistenceService {
   // loaded chain, the standings are recomputed once, and no notification is
   // sent for the load itself.
   void loadTournament(const Json& transactions, bool force = false);
+  // The same with a log the caller gives up (it is left moved from): the
+  // transactions move into the handler's log instead of being copied.
+  void loadTournament(Json&& transactions, bool force = false);
   void reloadFromDump(const Json& snapshot);
   Json dump(const std::string& appVersion, const std::string& sport) const;
   // Flushes and hands out (and forgets) every new transaction.

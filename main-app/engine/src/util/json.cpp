@@ -1,5 +1,10 @@
 #include "util/json.hpp"
 
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -126,10 +131,363 @@ class DomBuilder {
   Json* element_ = nullptr;  // the value of the object key just read
 };
 
+// Reads the plain JSON a command's arguments are: straight from the text into
+// the value, where the library's lexer goes through its input a character at
+// a time and copies every token. It accepts only text the library reads too,
+// with the same values (numbers of the same kinds and conversions, objects as
+// DomBuilder builds them); anything else, from a syntax error to a byte order
+// mark or nesting deeper than it recurses, it declines, and the library's
+// parser reads the text instead (and names the fault as it always has).
+class StraightJsonReader {
+ public:
+  explicit StraightJsonReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(Json& out) {
+    skipSpace();
+    if (!value(out, 0)) return false;
+    skipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 256;
+
+  void skipSpace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool value(Json& out, int depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        return object(out, depth + 1);
+      case '[':
+        return array(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = Json(std::move(text));
+        return true;
+      }
+      case 't':
+        if (!literal("true")) return false;
+        out = Json(true);
+        return true;
+      case 'f':
+        if (!literal("false")) return false;
+        out = Json(false);
+        return true;
+      case 'n':
+        if (!literal("null")) return false;
+        out = Json(nullptr);
+        return true;
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(Json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    ++at_;  // {
+    out = Json(Json::value_t::object);
+    auto& members = out.get_ref<Json::object_t&>();
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    skipSpace();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    std::string key;
+    for (;;) {
+      if (at_ == end_ || *at_ != '"') return false;
+      key.clear();
+      if (!string(key)) return false;
+      skipSpace();
+      if (at_ == end_ || *at_ != ':') return false;
+      ++at_;
+      skipSpace();
+      // A key given twice keeps its first place and takes its last value.
+      Json* slot = nullptr;
+      if (index) {
+        auto found = index->find(key);
+        if (found != index->end()) {
+          slot = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+        } else {
+          index->emplace(key, members.size());
+          slot = &members.appendNew(std::move(key));
+        }
+      } else {
+        for (auto& member : members)
+          if (member.first == key) {
+            slot = &member.second;
+            break;
+          }
+        if (!slot) {
+          slot = &members.appendNew(std::move(key));
+          if (members.size() > kIndexFrom) {
+            index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+            index->reserve(2 * members.size());
+            std::size_t position = 0;
+            for (const auto& member : members) index->emplace(member.first, position++);
+          }
+        }
+      }
+      if (!value(*slot, depth)) return false;
+      skipSpace();
+      if (at_ == end_) return false;
+      if (*at_ == ',') {
+        ++at_;
+        skipSpace();
+        continue;
+      }
+      if (*at_ != '}') return false;
+      ++at_;
+      return true;
+    }
+  }
+
+  bool array(Json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    ++at_;  // [
+    out = Json(Json::value_t::array);
+    auto& items = out.get_ref<Json::array_t&>();
+    skipSpace();
+    if (at_ != end_ && *at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      items.emplace_back();
+      if (!value(items.back(), depth)) return false;
+      skipSpace();
+      if (at_ == end_) return false;
+      if (*at_ == ',') {
+        ++at_;
+        skipSpace();
+        continue;
+      }
+      if (*at_ != ']') return false;
+      ++at_;
+      return true;
+    }
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // The four hex digits of a unicode escape; -1 when they are not.
+  int codeUnit() {
+    if (end_ - at_ < 4) return -1;
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hexDigit(at_[i]);
+      if (d < 0) return -1;
+      unit = unit * 16 + d;
+    }
+    at_ += 4;
+    return unit;
+  }
+
+  static void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at at_ (lead byte 0x80 or
+  // above), 0 when it is not well formed.
+  std::size_t utf8Sequence() const {
+    const auto* b = reinterpret_cast<const unsigned char*>(at_);
+    const std::size_t left = static_cast<std::size_t>(end_ - at_);
+    auto in = [&](std::size_t i, unsigned lo, unsigned hi) { return i < left && b[i] >= lo && b[i] <= hi; };
+    const unsigned lead = b[0];
+    if (lead >= 0xC2 && lead <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+      return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (lead >= 0xF1 && lead <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (lead == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+  }
+
+  // A string from its opening quote; appends its characters to `out`.
+  bool string(std::string& out) {
+    ++at_;  // "
+    for (;;) {
+      const char* run = at_;
+      while (at_ != end_) {
+        const auto c = static_cast<unsigned char>(*at_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++at_;
+      }
+      out.append(run, static_cast<std::size_t>(at_ - run));
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        std::size_t n = utf8Sequence();
+        if (n == 0) return false;
+        out.append(at_, n);
+        at_ += n;
+        continue;
+      }
+      ++at_;  // backslash
+      if (at_ == end_) return false;
+      switch (*at_++) {
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          int unit = codeUnit();
+          if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+          std::uint32_t cp = static_cast<std::uint32_t>(unit);
+          if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+            at_ += 2;
+            int low = codeUnit();
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+                 (static_cast<std::uint32_t>(low) - 0xDC00);
+          }
+          appendUtf8(out, cp);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // A number as the library converts it: a whole number to an unsigned or
+  // (negative) signed integer when it fits, else, like every number with a
+  // fraction or an exponent, to a double by strtod.
+  bool number(Json& out) {
+    const char* start = at_;
+    const bool negative = *at_ == '-';
+    if (negative) ++at_;
+    if (at_ == end_ || !isDigit(*at_)) return false;
+    if (*at_ == '0') {
+      ++at_;
+    } else {
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    const std::size_t digits = static_cast<std::size_t>(at_ - start) - (negative ? 1 : 0);
+    bool whole = true;
+    if (at_ != end_ && *at_ == '.') {
+      whole = false;
+      ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      whole = false;
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    if (whole && digits <= 18) {  // below 10^18: fits either kind
+      std::uint64_t magnitude = 0;
+      for (const char* d = start + (negative ? 1 : 0); d != at_; ++d)
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(*d - '0');
+      if (negative)
+        out = Json(static_cast<Json::number_integer_t>(-static_cast<std::int64_t>(magnitude)));
+      else
+        out = Json(static_cast<Json::number_unsigned_t>(magnitude));
+      return true;
+    }
+    // Long whole numbers and the rest: the library's own conversions, on the
+    // token with the decimal point of the C locale in force, as it reads it.
+    std::string token(start, at_);
+    if (whole) {
+      char* stop = nullptr;
+      errno = 0;
+      if (negative) {
+        const auto v = std::strtoll(token.c_str(), &stop, 10);
+        if (errno == 0 && static_cast<Json::number_integer_t>(v) == v) {
+          out = Json(static_cast<Json::number_integer_t>(v));
+          return true;
+        }
+      } else {
+        const auto v = std::strtoull(token.c_str(), &stop, 10);
+        if (errno == 0 && static_cast<Json::number_unsigned_t>(v) == v) {
+          out = Json(static_cast<Json::number_unsigned_t>(v));
+          return true;
+        }
+      }
+    }
+    const struct lconv* locale = std::localeconv();
+    const char point = locale->decimal_point == nullptr ? '.' : *locale->decimal_point;
+    for (char& ch : token)
+      if (ch == '.') ch = point;
+    char* stop = nullptr;
+    const double v = std::strtod(token.c_str(), &stop);
+    if (!std::isfinite(v)) return false;  // the library refuses it as too large
+    out = Json(static_cast<Json::number_float_t>(v));
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 }  // namespace
 
 Json parseJson(std::string_view text) {
   Json result;
+  if (StraightJsonReader(text).read(result)) return result;
+  result = Json();
   DomBuilder builder(result);
   Json::sax_parse(text, &builder, Json::input_format_t::json, true, false);
   return result;

@@ -139,3 +139,20 @@ TEST(DrawHelperCommands, AnswerWithTheDrawsOfTheEngine) {
             Json::parse(R"({"name":"FINALS","nameParams":{"denominator":2}})"));
   dispatched("drawMode.destroy", R"({"handle":)" + std::to_string(handle) + "}");
 }
+
+// take() moves a value out of arguments the caller gave up and copies from any others; a value
+// left out gives the declared fallback either way.
+TEST(CommandArgs, TakeMovesOnlyOutOfArgumentsGivenUp) {
+  const auto specs = parseArgSpecs("transactions: list, rest?: list");
+  Json given = Json::parse(R"({"transactions":[{"number":0},{"number":1}]})");
+  const Json kept = given;
+
+  Args borrowed(given, specs);
+  EXPECT_EQ(borrowed.take("transactions"), kept["transactions"]);
+  EXPECT_EQ(given, kept);
+
+  Args owned(given, specs, &given);
+  EXPECT_EQ(owned.take("rest"), Json::array());
+  EXPECT_EQ(owned.take("transactions"), kept["transactions"]);
+  EXPECT_TRUE(given["transactions"].is_null());
+}
