@@ -30,8 +30,12 @@ export function filterSuggestions(options: readonly AutocompleteOption[], text: 
   return needle ? options.filter((o) => o.label.toLowerCase().includes(needle)) : [...options];
 }
 
-/** Suggestions drawn when the list opens or is filtered; scrolling near its end draws as many more. */
-export const SUGGESTION_PAGE = 50;
+/**
+ * Suggestions drawn when the list opens or is filtered; scrolling near its end draws as many more.
+ * The open list shows about five; every option drawn is a component of its own, created again
+ * when a key lets the list grow, so the page is kept to a few screens of the list.
+ */
+export const SUGGESTION_PAGE = 20;
 /** How close to the end of the drawn suggestions (px) scrolling draws the next ones. */
 const DRAW_AHEAD_PX = 240;
 

@@ -130,13 +130,20 @@ describe('zel-autocomplete', () => {
     expect(labels()[0]).toBe('Player 1');
     await scrollList();
     expect(labels().length).toBe(2 * SUGGESTION_PAGE);
+    // each scroll near the end draws one page more, until all 120 are drawn
+    for (let page = 3; page * SUGGESTION_PAGE < 120; page++) {
+      await scrollList();
+      expect(labels().length).toBe(page * SUGGESTION_PAGE);
+    }
     await scrollList();
     expect(labels().length).toBe(120);
     expect(labels()[119]).toBe('Player 120');
     await scrollList();
     expect(labels().length).toBe(120);
-    // "player 1": Player 1, 10-19 and 100-120, all drawn
+    // "player 1": Player 1, 10-19 and 100-120 (32), a page drawn, the rest as the list is scrolled
     await type('player 1');
+    expect(labels().length).toBe(SUGGESTION_PAGE);
+    await scrollList();
     expect(labels().length).toBe(32);
     await type('player');
     expect(labels().length).toBe(SUGGESTION_PAGE);
