@@ -31,6 +31,44 @@ export async function storeLogInApp(page: Page, database: string, log: Transacti
   );
 }
 
+/** A stored row as the app keeps it: the transaction with revision and sync data. */
+export type StoredRow = Transaction & { _rev: string; sync: { deleted: number; machineId: string } };
+
+/**
+ * Every stored row of the tournament, deleted ones too, in number order: the rows of its blocks
+ * with rows still stored one per record (as `storeLogInApp` writes them) over them by `_id`.
+ */
+export async function storedRows(page: Page, database: string, tournamentId: string): Promise<StoredRow[]> {
+  return page.evaluate(
+    async ({ database, id }) => {
+      const open = indexedDB.open(database);
+      const db = await new Promise<IDBDatabase>((resolve, reject) => {
+        open.onsuccess = () => resolve(open.result);
+        open.onerror = () => reject(open.error);
+      });
+      const read = <T>(request: IDBRequest<T>) =>
+        new Promise<T>((resolve, reject) => {
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => reject(request.error);
+        });
+      const stores = ['tournamentBlocks', 'tournamentTransactions'].filter((name) =>
+        db.objectStoreNames.contains(name),
+      );
+      const tx = db.transaction(stores);
+      const blocks: Array<{ rows: string }> = stores.includes('tournamentBlocks')
+        ? await read(tx.objectStore('tournamentBlocks').getAll(IDBKeyRange.bound([id], [id, []])))
+        : [];
+      const loose: StoredRow[] = await read(tx.objectStore('tournamentTransactions').getAll());
+      db.close();
+      const byId = new Map<string, StoredRow>();
+      for (const block of blocks) for (const row of JSON.parse(block.rows) as StoredRow[]) byId.set(row._id, row);
+      for (const row of loose) if (row.tournamentId === id) byId.set(row._id, row);
+      return [...byId.values()].sort((a, b) => a.number - b.number || (a._id < b._id ? -1 : 1));
+    },
+    { database, id: tournamentId },
+  );
+}
+
 /** The tournament's stored transactions in number order: those not flagged deleted, or all of them. */
 export async function storedLog(
   page: Page,
@@ -38,28 +76,9 @@ export async function storedLog(
   tournamentId: string,
   includeDeleted = false,
 ): Promise<Transaction[]> {
-  return page.evaluate(
-    async ({ database, id, includeDeleted }) => {
-      const open = indexedDB.open(database);
-      const db = await new Promise<IDBDatabase>((resolve, reject) => {
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      const all = await new Promise<Array<Transaction & { _rev: string; sync: { deleted: number } }>>(
-        (resolve, reject) => {
-          const request = db.transaction('tournamentTransactions').objectStore('tournamentTransactions').getAll();
-          request.onsuccess = () => resolve(request.result);
-          request.onerror = () => reject(request.error);
-        },
-      );
-      db.close();
-      return all
-        .filter((t) => t.tournamentId === id && (includeDeleted || !t.sync.deleted))
-        .sort((a, b) => a.number - b.number)
-        .map(({ sync: _sync, _rev, ...t }) => t as Transaction);
-    },
-    { database, id: tournamentId, includeDeleted },
-  );
+  return (await storedRows(page, database, tournamentId))
+    .filter((t) => includeDeleted || !t.sync.deleted)
+    .map(({ sync: _sync, _rev, ...t }) => t as Transaction);
 }
 
 /** What the active-matches page shows of the courts (each row without its running clock) and the played matches. */

@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { openSession, type E2eSession } from './browser';
+import { storedRows } from './app-log';
 import { localServiceRewrites, withLocalService } from './local-service';
 
 const SCREENSHOTS = join(import.meta.dirname, '..', '..', 'build', 'screenshots');
@@ -36,23 +37,7 @@ describe('courts page and conflict dialog in Chromium with the local service', (
   };
   const courtRows = () => page.getByTestId('court-row');
   /** How many transactions of the tournament the page's database holds. */
-  const storedRows = () =>
-    page.evaluate(
-      async ({ db, tournamentId }) => {
-        const open = indexedDB.open(db);
-        const database = await new Promise<IDBDatabase>((resolve, reject) => {
-          open.onsuccess = () => resolve(open.result);
-          open.onerror = () => reject(open.error);
-        });
-        const all = database.transaction('tournamentTransactions').objectStore('tournamentTransactions').getAll();
-        const rows = await new Promise<Array<{ tournamentId: string }>>((resolve) => {
-          all.onsuccess = () => resolve(all.result);
-        });
-        database.close();
-        return rows.filter((row) => row.tournamentId === tournamentId).length;
-      },
-      { db: `zel-database-${userId}`, tournamentId },
-    );
+  const storedCount = async () => (await storedRows(page, `zel-database-${userId}`, tournamentId)).length;
 
   beforeAll(async () => {
     mkdirSync(SCREENSHOTS, { recursive: true });
@@ -86,7 +71,7 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     await page.locator('[data-testid="courts-add"] button.arrow').click();
     await page.getByRole('menuitem', { name: 'Add 8 courts' }).click();
     await expect.poll(() => courtRows().count()).toBe(initialCourts + 8);
-    const before = await storedRows();
+    const before = await storedCount();
     await page.getByTestId('courts-save').locator('button').click();
     await page.getByText('Courts saved').waitFor();
     // At once: the save's batch is still open (or being written) when the page goes away.
@@ -96,44 +81,39 @@ describe('courts page and conflict dialog in Chromium with the local service', (
     await expect.poll(() => courtRows().count()).toBe(initialCourts + 8);
     const numbers = await page.locator('[data-testid="court-row"] .number').allInnerTexts();
     expect(numbers.map(Number)).toEqual(Array.from({ length: initialCourts + 8 }, (_, i) => i + 1));
-    await expect.poll(() => storedRows()).toBeGreaterThan(before);
+    await expect.poll(() => storedCount()).toBeGreaterThan(before);
   });
 
   it("opens the conflict dialog for a forked log and keeps the other machine's branch", async () => {
     await page.goto(session.baseUrl + '/list');
     await page.getByTestId('new-tournament').waitFor();
     // The other machine stored a transaction in place of the last one here (the courts save).
-    const replaced = await page.evaluate(
-      async ({ db, tournamentId, machineId, forkId }) => {
+    const last = (await storedRows(page, `zel-database-${userId}`, tournamentId)).at(-1)!;
+    const fork = {
+      ...last,
+      internalId: FORK_ID,
+      _id: `${tournamentId}:${String(last.number).padStart(10, '0')}:${FORK_ID}`,
+      name: 'renameTournament',
+      changes: [],
+      _rev: '1-' + 'e'.repeat(64),
+      sync: { ...last.sync, machineId: OTHER_MACHINE, deleted: 0 },
+    };
+    // Stored one per record, as the other machine's row lands before the app moves it into its blocks.
+    await page.evaluate(
+      async ({ db, fork }) => {
         const open = indexedDB.open(db);
         const database = await new Promise<IDBDatabase>((resolve, reject) => {
           open.onsuccess = () => resolve(open.result);
           open.onerror = () => reject(open.error);
         });
         const store = database.transaction('tournamentTransactions', 'readwrite').objectStore('tournamentTransactions');
-        const rows = await new Promise<Array<Record<string, unknown> & { number: number; tournamentId: string }>>(
-          (resolve) => {
-            const all = store.getAll();
-            all.onsuccess = () => resolve(all.result);
-          },
-        );
-        const last = rows.filter((r) => r.tournamentId === tournamentId).sort((a, b) => b.number - a.number)[0];
-        const fork = {
-          ...last,
-          internalId: forkId,
-          _id: `${tournamentId}:${String(last.number).padStart(10, '0')}:${forkId}`,
-          name: 'renameTournament',
-          changes: [],
-          _rev: '1-' + 'e'.repeat(64),
-          sync: { ...(last['sync'] as object), machineId, deleted: 0 },
-        };
         store.put(fork);
         await new Promise((resolve) => (store.transaction.oncomplete = resolve));
         database.close();
-        return last['internalId'] as string;
       },
-      { db: `zel-database-${userId}`, tournamentId, machineId: OTHER_MACHINE, forkId: FORK_ID },
+      { db: `zel-database-${userId}`, fork },
     );
+    const replaced = last.internalId;
 
     await page.goto(`${session.baseUrl}/${encodeURIComponent(tournamentId)}`);
     const dialog = page.locator('app-conflict-resulution-dialog');

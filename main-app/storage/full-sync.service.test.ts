@@ -49,6 +49,20 @@ async function next(url: string): Promise<TestRequest> {
   return http.expectOne(url);
 }
 
+/** The JSON a request sent as its body (the long bodies go as JSON blobs). */
+async function sent(request: TestRequest): Promise<unknown> {
+  const body = request.request.body;
+  if (!(body instanceof Blob)) return body;
+  expect(body.type).toBe('application/json');
+  const text = await new Promise<string>((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsText(body);
+  });
+  return JSON.parse(text);
+}
+
 function answer(request: TestRequest, body: Partial<TournamentSyncResponse> | unknown): void {
   request.flush(body as object);
 }
@@ -83,10 +97,7 @@ describe('FullSyncService requests', () => {
     expect(request.request.method).toBe('POST');
     expect(request.request.headers.get('auth')).toBe('true');
     expect(request.request.headers.has('Authorization')).toBe(false);
-    expect(request.request.body).toEqual([
-      `${tx('zel:a', 1, 'i1', 'i0')._id}:2`,
-      `${tx('zel:b', 2, 'i2', 'i1')._id}:3`,
-    ]);
+    expect(await sent(request)).toEqual([`${tx('zel:a', 1, 'i1', 'i0')._id}:2`, `${tx('zel:b', 2, 'i2', 'i1')._id}:3`]);
     answer(request, []);
     await run;
   });
@@ -100,7 +111,7 @@ describe('FullSyncService requests', () => {
     const run = sync.syncTournament(T);
     const request = await next(one(T));
     expect(request.request.headers.get('auth')).toBe('true');
-    const body = request.request.body as Array<Record<string, unknown>>;
+    const body = (await sent(request)) as Array<Record<string, unknown>>;
     expect(body.map((s) => [s['id'], s['number'], s['deleted'], s['basedOn']])).toEqual([
       ['i0', 0, 0, null],
       ['i1', 1, 0, 'i0'],
@@ -121,7 +132,7 @@ describe('FullSyncService requests', () => {
     answer(await next(one(T)), { newTransactions: [remote(T, 3, 'r3', 'i2')], missingTransactions: ['i1', 'i2'] });
     const upload = await next(one(T) + '/missing');
     expect(upload.request.headers.get('auth')).toBe('true');
-    expect(upload.request.body).toEqual({ machineId: '', transactions: [local[1], local[2]] });
+    expect(await sent(upload)).toEqual({ machineId: '', transactions: [local[1], local[2]] });
     upload.flush(null);
     await run;
     expect((await db.getTransactions(T)).map((r) => r.internalId)).toEqual(['i0', 'i1', 'i2', 'r3']);
@@ -152,7 +163,7 @@ describe('FullSyncService requests', () => {
     const T = 'zel:fresh';
     const run = sync.syncTournament(T);
     const request = await next(one(T));
-    expect(request.request.body).toEqual([]);
+    expect(await sent(request)).toEqual([]);
     answer(request, { newTransactions: [remote(T, 0, 'r0', null), remote(T, 1, 'r1', 'r0')], missingTransactions: [] });
     await run;
     expect((await db.getTransactions(T)).length).toBe(2);

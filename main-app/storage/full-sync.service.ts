@@ -49,6 +49,14 @@ const AUTH_MARKER = new HttpHeaders({ auth: 'true' });
 const isStringList = (value: unknown): value is string[] =>
   Array.isArray(value) && value.every((item) => typeof item === 'string');
 
+/**
+ * A request body as JSON bytes: a long text given as a string is copied to the network in the
+ * page's thread while it is sent, a blob is handed over whole.
+ */
+export function jsonBlob(body: unknown): Blob {
+  return new Blob([JSON.stringify(body)], { type: 'application/json' });
+}
+
 /** The tournament request's body: every stored row in the database's order, numbered by position. */
 export function transactionSummaries(rows: readonly StoredTransaction[]): TransactionSyncSummary[] {
   return rows.map((row, position) => ({
@@ -150,9 +158,11 @@ export class FullSyncService {
       const sport = this.config.getSport();
       const stored = await this.db.getTransactions(tournamentId, { includeDeleted: true });
       const answer = await firstValueFrom(
-        this.http.post<unknown>(this.url(tournamentSyncPath(sport, tournamentId)), transactionSummaries(stored), {
-          headers: AUTH_MARKER,
-        }),
+        this.http.post<unknown>(
+          this.url(tournamentSyncPath(sport, tournamentId)),
+          jsonBlob(transactionSummaries(stored)),
+          { headers: AUTH_MARKER },
+        ),
       );
       const response = answer as Partial<TournamentSyncResponse> | null;
       if (typeof response !== 'object' || response === null || !isStringList(response.missingTransactions))
@@ -180,7 +190,9 @@ export class FullSyncService {
         const body: MissingTransactionsRequest = { machineId: this.appState.machineId() ?? '', transactions: upload };
         try {
           await firstValueFrom(
-            this.http.post(this.url(missingTransactionsPath(sport, tournamentId)), body, { headers: AUTH_MARKER }),
+            this.http.post(this.url(missingTransactionsPath(sport, tournamentId)), jsonBlob(body), {
+              headers: AUTH_MARKER,
+            }),
           );
         } catch (error) {
           if (error instanceof HttpErrorResponse && error.status === 409) {

@@ -146,7 +146,7 @@ describe('TournamentDbService transactions', () => {
   it('still reads a row stored under a key of another form, in its place by number', async () => {
     await db.saveTournament(T, chain(T, 3));
     const [first] = await db.getTransactions(T);
-    const raw = await openDB(databaseName('table_soccer', 'anonymous'), 1);
+    const raw = await openDB(databaseName('table_soccer', 'anonymous'));
     await raw.put('tournamentTransactions', {
       ...first,
       ...tx(T, 1, 'x1', 'i0'),
