@@ -8,6 +8,9 @@
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace command_test {
+
 using zel::EngineError;
 using zel::Json;
 using namespace zel::bridge;
@@ -139,3 +142,5 @@ TEST(DrawHelperCommands, AnswerWithTheDrawsOfTheEngine) {
             Json::parse(R"({"name":"FINALS","nameParams":{"denominator":2}})"));
   dispatched("drawMode.destroy", R"({"handle":)" + std::to_string(handle) + "}");
 }
+
+}  // namespace command_test
