@@ -41,8 +41,8 @@ std::string jsText(const Json* value) {
 Json exportMatch(const Json& match) {
   Json out = Json::object();
   copyExportFields(out, match,
-             {"_id", "entries", "entryIds", "state", "encounters", "startTime", "endTime", "winner", "draw", "points",
-              "adminConfirmation", "confirmations"});
+                   {"_id", "entries", "entryIds", "state", "encounters", "startTime", "endTime", "winner", "draw",
+                    "points", "adminConfirmation", "confirmations"});
   return withExportHash(std::move(out));
 }
 
@@ -177,8 +177,8 @@ Json PublicTournamentExport::createExport(const std::string& tournamentId) const
   TournamentReader reader(store_);
   Json out = Json::object();
   copyExportFields(out, t,
-             {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
-              "entryFee", "entryFeeCurrency"});
+                   {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
+                    "entryFee", "entryFeeCurrency"});
   out["options"] = withExportHash(objectOrEmpty(t, "options"));
   copyExportFields(out, t, {"state", "stateDetail", "ownerId", "adminIds", "createdAt", "updatedAt"});
   Json disciplines = Json::array();

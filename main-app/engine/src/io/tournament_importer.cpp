@@ -190,8 +190,8 @@ class Importer {
   void addTournament() {
     Json t = Json::object();
     copyImportFields(t, shape_,
-               {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
-                "entryFee", "entryFeeCurrency"});
+                     {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
+                      "entryFee", "entryFeeCurrency"});
     t["options"] = withoutHash(field(shape_, "options"));
     copyImportFields(t, shape_, {"state", "stateDetail", "ownerId", "adminIds", "createdAt", "updatedAt"});
     p_.writer.addTournament(t);

@@ -874,7 +874,8 @@ void TournamentManager::removeAllPreRegistrationsForEntry(const std::string& ent
 
 void TournamentManager::assignEntriesToGroup(const std::vector<std::string>& entryIds, const std::string& stageId,
                                              const std::optional<std::string>& groupId) {
-  auto scope = begin("assignEntriesToGroup", "ASSIGN_ENTRIES_TO_GROUP", {idListOf(entryIds), stageId, optionalText(groupId)});
+  auto scope =
+      begin("assignEntriesToGroup", "ASSIGN_ENTRIES_TO_GROUP", {idListOf(entryIds), stageId, optionalText(groupId)});
   if (groupId) {
     Json group = p_.reader.groupById(*groupId);
     if (str(group, "stageId") != stageId) throw EngineError("Group not found: " + *groupId);

@@ -48,7 +48,8 @@ Json SwissDebugInfo::getSwissFairnessRounds(const std::vector<DebugEntry>& entri
       auto defined = side.defined();
       Id id = defined.empty() ? Id() : defined[0];
       auto it = names.find(id);
-      return Json{{"id", id}, {"name", it == names.end() ? id : it->second}, {"points", debugNumber(history.points(id))}};
+      return Json{
+          {"id", id}, {"name", it == names.end() ? id : it->second}, {"points", debugNumber(history.points(id))}};
     };
     std::vector<std::pair<double, Json>> rows;
     double maxDiff = 0, sumDiff = 0;

@@ -84,7 +84,8 @@ TEST(EliminationPlaces, RowsStillInTheBracketRankFirst) {
 }
 
 TEST(DoubleEliminationPlaces, EightEntries) {
-  GroupBuilder b("double_elimination", {"1", "2", "3", "4", "5", "6", "7", "8"}, standings::test::defaultOptions(), true);
+  GroupBuilder b("double_elimination", {"1", "2", "3", "4", "5", "6", "7", "8"}, standings::test::defaultOptions(),
+                 true);
   b.round();  // base round
   b.win("1", "8");
   b.win("4", "5");
@@ -120,7 +121,8 @@ TEST(DoubleEliminationPlaces, LosersOfTheFirstFourLoserRoundsOfSixteen) {
     int place;
   };
   const std::vector<Case> cases = {{2, 13}, {4, 9}, {5, 7}, {7, 5}, {8, 4}, {10, 3}};
-  GroupBuilder b("double_elimination", {"x2", "x4", "x5", "x7", "x8", "x10", "w"}, standings::test::defaultOptions(), true);
+  GroupBuilder b("double_elimination", {"x2", "x4", "x5", "x7", "x8", "x10", "w"}, standings::test::defaultOptions(),
+                 true);
   for (int t = 1; t <= 11; ++t) {
     b.round();
     for (const auto& c : cases)
@@ -144,7 +146,8 @@ TEST(DoubleEliminationPlaces, OneLossKeepsTheEntryInTheBracket) {
 }
 
 TEST(DirectPlayoffsPlaces, EachMatchDecidesTwoPlaces) {
-  GroupBuilder b("direct_playoffs", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, standings::test::defaultOptions(), true);
+  GroupBuilder b("direct_playoffs", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, standings::test::defaultOptions(),
+                 true);
   b.in.hasPreviousStage = true;
   b.in.previousResults["e8"] = 9;
   b.round();
