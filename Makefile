@@ -35,6 +35,9 @@ CCACHE ?= ccache
 export CCACHE_DEPEND := 1
 export CCACHE_BASEDIR := $(ROOT)
 CMAKE_LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+# The engine and its tests compile in batches of sources (a unity build: a cold build takes a
+# fraction of the time); `make ... UNITY=OFF` compiles each source alone (quicker rebuilds of one file).
+UNITY ?= ON
 # CMake's own make gets its -j from us, not from a parallel parent make's job server.
 CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 
@@ -85,7 +88,7 @@ MODULE_SOURCES := $(shell find $(ENGINE)/src $(ENGINE)/wasm -type f 2>/dev/null)
 
 $(WASM)/.module-built: $(MODULE_SOURCES) | $(BUILD)/.apt-stamp
 	@echo "=== build engine-module"; started=$$SECONDS; emcmake cmake -S $(ENGINE) -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node $(CMAKE_LAUNCHER) >/dev/null && \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DZEL_UNITY=$(UNITY) $(CMAKE_LAUNCHER) >/dev/null && \
 	  $(CMAKE_BUILD) $(WASM) -j$(JOBS) --target zel_engine_module && echo "=== build engine-module took $$((SECONDS - started)) s"
 	@touch $@
 
@@ -95,7 +98,7 @@ $(WASM)/.built: $(ENGINE_SOURCES) $(WASM)/.module-built
 	@touch $@
 
 $(NATIVE)/.built: $(ENGINE_SOURCES) | $(BUILD)/.apt-stamp
-	@echo "=== build engine-native"; started=$$SECONDS; cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_LAUNCHER) >/dev/null && \
+	@echo "=== build engine-native"; started=$$SECONDS; cmake -S $(ENGINE) -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release -DZEL_UNITY=$(UNITY) $(CMAKE_LAUNCHER) >/dev/null && \
 	  $(CMAKE_BUILD) $(NATIVE) -j$(JOBS) && echo "=== build engine-native took $$((SECONDS - started)) s"
 	@touch $@
 

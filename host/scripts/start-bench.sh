@@ -1,7 +1,7 @@
 #!/bin/sh
 # The desktop start benchmark headless: builds host_start_bench with the web app the host build
-# embeds and runs it RUNS times (5 unless set) on a private X server (Xvfb), a session bus and a
-# window manager, each run a new process with a fresh profile; prints each run and the median.
+# embeds and runs it RUNS times (5 unless set) on a desktop of its own (scripts/headless.sh), each
+# run a new process with a fresh profile; prints each run and the median.
 # Usage: start-bench.sh [web-app-dist-folder]
 set -eu
 HOST_DIR=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,33 +16,8 @@ else
 fi
 cmake --build "$BUILD_DIR" --target host_start_bench -j "${JOBS:-3}" >/dev/null
 
-for tool in Xvfb dbus-run-session openbox; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "start-bench.sh: $tool is missing (see host/deps.txt)" >&2; exit 1; }
-done
-. "$HOST_DIR/../scripts/test-env.sh"
-export GDK_BACKEND=x11
-
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-cleanup() {
-  kill "$XVFB_PID" 2>/dev/null || true
-  zel_test_env_cleanup
-}
-trap cleanup EXIT INT TERM
-i=0
-while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-export DISPLAY=":$n"
-unset WAYLAND_DISPLAY
-export LIBGL_ALWAYS_SOFTWARE=1
-export NO_AT_BRIDGE=1
-
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-dbus-run-session -- sh -c '
-  openbox >/dev/null 2>&1 &
-  WM=$!
-  sleep 0.5
+"$HOST_DIR/scripts/headless.sh" sh -c '
   status=0
   results=""
   run=1
@@ -56,7 +31,6 @@ dbus-run-session -- sh -c '
     results="$results $ms"
     run=$((run + 1))
   done
-  kill $WM 2>/dev/null || true
   if [ $status -eq 0 ]; then
     median=$(printf "%s\n" $results | sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }")
     echo "launch to the usable list, median of $1 runs: $median ms (no target of its own; the browser boot target is 1500 ms)"

@@ -35,7 +35,7 @@ std::vector<Json> itemsOf(const Json& list, const char* name) {
   return std::vector<Json>(list.begin(), list.end());
 }
 
-Json listOf(const std::vector<Json>& items) {
+Json jsonListOf(const std::vector<Json>& items) {
   Json out = Json::array();
   for (const auto& item : items) out.push_back(item);
   return out;
@@ -43,7 +43,7 @@ Json listOf(const std::vector<Json>& items) {
 
 Json groupsJson(const std::vector<std::vector<Json>>& groups) {
   Json out = Json::array();
-  for (const auto& group : groups) out.push_back(listOf(group));
+  for (const auto& group : groups) out.push_back(jsonListOf(group));
   return out;
 }
 
@@ -53,7 +53,7 @@ int boundedInt(const Args& a, const char* name, std::int64_t lo, std::int64_t hi
   return static_cast<int>(v);
 }
 
-std::vector<Side> sidesOf(const Json& list) {
+std::vector<Side> sidesFrom(const Json& list) {
   std::vector<Side> sides;
   for (const auto& s : list) sides.push_back(Side::fromJson(s));
   return sides;
@@ -63,7 +63,7 @@ std::vector<std::vector<Side>> sideGroupsOf(const Json& groups) {
   std::vector<std::vector<Side>> out;
   for (const auto& g : groups) {
     if (!g.is_array()) throw EngineError("Argument must be a list of lists: groups");
-    out.push_back(sidesOf(g));
+    out.push_back(sidesFrom(g));
   }
   return out;
 }
@@ -119,7 +119,7 @@ const std::vector<CommandSpec>& declarations() {
                     throw EngineError("lists hold more than " + std::to_string(kMaxItems) + " items");
                   lists.emplace_back(l.begin(), l.end());
                 }
-                return listOf(modes::interleave(lists));
+                return jsonListOf(modes::interleave(lists));
               }),
       // ---- elimination brackets
       command("eliminationBracket.seedElimination", "seed: list", "DrawRounds",
@@ -180,7 +180,7 @@ const std::vector<CommandSpec>& declarations() {
       command("eliminationSeeder.createFromTable", "entries: list, size?: int", "MatchSides[]",
               [](const Args& a) -> Json {
                 return modes::toJson(modes::EliminationSeeder::createFromTable(
-                    sidesOf(a.value("entries")), a.has("size") ? boundedInt(a, "size", 0, kMaxBracketSize) : 0));
+                    sidesFrom(a.value("entries")), a.has("size") ? boundedInt(a, "size", 0, kMaxBracketSize) : 0));
               }),
       command("eliminationSeeder.createFromGroups", "groups: list", "MatchSides[]",
               [](const Args& a) -> Json {
@@ -228,13 +228,13 @@ const std::vector<CommandSpec>& declarations() {
       command("pouleDraw.snakeDistribution", "entries: list", "MatchSide[][]",
               [](const Args& a) -> Json {
                 Json out = Json::array();
-                for (const auto& poule : modes::PouleDraw::snakeDistribution(sidesOf(a.value("entries"))))
+                for (const auto& poule : modes::PouleDraw::snakeDistribution(sidesFrom(a.value("entries"))))
                   out.push_back(sidesJson(poule));
                 return out;
               }),
       command("pouleDraw.createPouleSeed", "entries: list", "MatchSides[]",
               [](const Args& a) -> Json {
-                return modes::toJson(modes::PouleDraw::createPouleSeed(sidesOf(a.value("entries"))));
+                return modes::toJson(modes::PouleDraw::createPouleSeed(sidesFrom(a.value("entries"))));
               }),
       command("pouleDraw.createFinalsOrder", "places: list, tree?: text", "MatchSide[] | null",
               [](const Args& a) -> Json {

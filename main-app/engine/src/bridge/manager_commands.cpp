@@ -21,10 +21,10 @@ namespace zel::bridge {
 
 namespace {
 
-Json done() { return Json(); }
+Json noValue() { return Json(); }
 
 // A whole-number argument as int (beyond its range: a RangeError).
-int intOf(const Args& a, const char* name, int fallback) {
+int intOr(const Args& a, const char* name, int fallback) {
   const std::int64_t v = a.integer(name, fallback);
   limits::checkRange(name, v, INT_MIN, INT_MAX);
   return static_cast<int>(v);
@@ -32,7 +32,7 @@ int intOf(const Args& a, const char* name, int fallback) {
 
 std::optional<int> optionalInt(const Args& a, const char* name) {
   if (!a.has(name)) return std::nullopt;
-  return intOf(a, name, 0);
+  return intOr(a, name, 0);
 }
 
 const std::vector<ArgSpec>& startStageSpecs() {
@@ -72,33 +72,33 @@ const std::vector<CommandSpec>& managerCommands() {
                 [](TournamentManager& m, const Args& a) -> Json { return m.updateTournament(a.optValue("patch")); }),
       operation("prepareForCheckIn", "numberOfCourts?: int", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.prepareForCheckIn(intOf(a, "numberOfCourts", 0));
-                  return done();
+                  m.prepareForCheckIn(intOr(a, "numberOfCourts", 0));
+                  return noValue();
                 }),
       operation("switchToPreRegistration", "", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.switchToPreRegistration();
-                  return done();
+                  return noValue();
                 }),
       operation("switchToCheckIn", "", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.switchToCheckIn();
-                  return done();
+                  return noValue();
                 }),
       operation("updateTournamentSettings", "options?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateTournamentSettings(a.optValue("options"));
-                  return done();
+                  return noValue();
                 }),
       operation("endTournament", "", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.endTournament();
-                  return done();
+                  return noValue();
                 }),
       operation("resumeTournament", "", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.resumeTournament();
-                  return done();
+                  return noValue();
                 }),
       operation("addDisciplineWithStage",
                 "name?: text, shortName?: text, stageName?: text, entryType: text, mode: text, stageOptions?: record, "
@@ -116,17 +116,17 @@ const std::vector<CommandSpec>& managerCommands() {
       operation("updateDiscipline", "disciplineId: text, patch?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateDiscipline(a.text("disciplineId"), a.optValue("patch"));
-                  return done();
+                  return noValue();
                 }),
       operation("deleteDiscipline", "disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.deleteDiscipline(a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("updateOptionsForDiscipline", "disciplineId: text, options?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateOptionsForDiscipline(a.text("disciplineId"), a.optValue("options"));
-                  return done();
+                  return noValue();
                 }),
       operation("addStage", "name?: text, mode: text, standingsConfig?: record, options?: record, disciplineIds?: ids",
                 "Stage",
@@ -137,7 +137,7 @@ const std::vector<CommandSpec>& managerCommands() {
       operation("updateStage", "stageId: text, patch?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateStage(a.text("stageId"), a.optValue("patch"));
-                  return done();
+                  return noValue();
                 }),
       operation("updateStageAndGroups",
                 "stageId: text, mode: text, standingsConfig?: record, options?: record, alsoGroups?: bool, "
@@ -148,12 +148,12 @@ const std::vector<CommandSpec>& managerCommands() {
                   if (a.has("disciplineIds")) disciplineIds = a.ids("disciplineIds");
                   m.updateStageAndGroups(a.text("stageId"), a.text("mode"), a.optValue("standingsConfig"),
                                          a.value("options"), a.flag("alsoGroups"), disciplineIds);
-                  return done();
+                  return noValue();
                 }),
       operation("updateOptionsForStage", "stageId: text, options?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateOptionsForStage(a.text("stageId"), a.optValue("options"));
-                  return done();
+                  return noValue();
                 }),
       operation("startStages", "stageIds?: ids, options?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
@@ -163,7 +163,7 @@ const std::vector<CommandSpec>& managerCommands() {
                   flags.skipGroupCreation = options.flag("skipGroupCreation");
                   flags.force = options.flag("force");
                   m.startStages(a.ids("stageIds"), flags);
-                  return done();
+                  return noValue();
                 }),
       operation("addGroup", "disciplineId: text, stageId?: text, name?: text, options?: record, mode: text", "Group",
                 [](TournamentManager& m, const Args& a) -> Json {
@@ -173,17 +173,17 @@ const std::vector<CommandSpec>& managerCommands() {
       operation("removeGroup", "groupId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removeGroup(a.text("groupId"));
-                  return done();
+                  return noValue();
                 }),
       operation("newRound", "stageId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.newRound(a.text("stageId"));
-                  return done();
+                  return noValue();
                 }),
       operation("removeLastRound", "stageId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removeLastRound(a.text("stageId"));
-                  return done();
+                  return noValue();
                 }),
       operation("createStageFromSeeds", "disciplineId: text, name?: text, standingsConfig?: record, seeds?: list",
                 "Stage",
@@ -194,222 +194,222 @@ const std::vector<CommandSpec>& managerCommands() {
       operation("updateStandingsConfig", "stageId: text, standingsConfig?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateStandingsConfig(a.text("stageId"), a.optValue("standingsConfig"));
-                  return done();
+                  return noValue();
                 }),
       operation("resetDisciplineToCheckIn", "disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.resetDisciplineToCheckIn(a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("forceStage", "stageId: text, deleteFollowing?: bool", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.forceStage(a.text("stageId"), a.flag("deleteFollowing"));
-                  return done();
+                  return noValue();
                 }),
       operation("finishDiscipline", "disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.finishDiscipline(a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("resumeDiscipline", "disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.resumeDiscipline(a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("deleteStage", "stageId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.deleteStage(a.text("stageId"));
-                  return done();
+                  return noValue();
                 }),
       operation("addEntriesToDiscipline", "entries?: list, disciplineId: text, stageId?: text, groupId?: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.addEntriesToDiscipline(a.optValue("entries"), a.text("disciplineId"), a.optText("stageId"),
                                            a.optText("groupId"));
-                  return done();
+                  return noValue();
                 }),
       operation("addPreRegistration", "entries?: list, disciplineId: text, meta?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.addPreRegistration(a.optValue("entries"), a.text("disciplineId"), a.optValue("meta"));
-                  return done();
+                  return noValue();
                 }),
       operation("savePreRegistrationOrder", "entryIds?: ids, disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.savePreRegistrationOrder(a.ids("entryIds"), a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("replacePreRegistration", "entryId: text, newEntries?: list, disciplineId: text, meta?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.replacePreRegistration(a.text("entryId"), a.optValue("newEntries"), a.text("disciplineId"),
                                            a.optValue("meta"));
-                  return done();
+                  return noValue();
                 }),
       operation("saveCheckInOrder", "entryIds?: ids, disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.saveCheckInOrder(a.ids("entryIds"), a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("replaceEntryInDiscipline", "disciplineId: text, oldEntryId: text, newEntry?: record", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.replaceEntryInDiscipline(a.text("disciplineId"), a.text("oldEntryId"), a.optValue("newEntry"));
-                  return done();
+                  return noValue();
                 }),
       operation("removeEntryFromDiscipline", "entryId: text, disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removeEntryFromDiscipline(a.text("entryId"), a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("moveEntryToDiscipline", "entryId: text, disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.moveEntryToDiscipline(a.text("entryId"), a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("updateEntryBuckets", "entryId: text, disciplineId: text, bucketAssignments?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updateEntryBuckets(a.text("entryId"), a.text("disciplineId"), a.optValue("bucketAssignments"));
-                  return done();
+                  return noValue();
                 }),
       operation("updatePreRegistrationBuckets", "entryId: text, disciplineId: text, bucketAssignments?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.updatePreRegistrationBuckets(a.text("entryId"), a.text("disciplineId"),
                                                  a.optValue("bucketAssignments"));
-                  return done();
+                  return noValue();
                 }),
       operation("removePreRegistration", "entryId: text, disciplineId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removePreRegistration(a.text("entryId"), a.text("disciplineId"));
-                  return done();
+                  return noValue();
                 }),
       operation("removeEntryFromTournament", "entryId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removeEntryFromTournament(a.text("entryId"));
-                  return done();
+                  return noValue();
                 }),
       operation("removeAllPreRegistrationsForEntry", "entryId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removeAllPreRegistrationsForEntry(a.text("entryId"));
-                  return done();
+                  return noValue();
                 }),
       operation("assignEntriesToGroup", "entryIds?: ids, stageId: text, groupId?: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.assignEntriesToGroup(a.ids("entryIds"), a.text("stageId"), a.optText("groupId"));
-                  return done();
+                  return noValue();
                 }),
       operation("markDisciplinesAsPaid", "playerId: text, flags?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.markDisciplinesAsPaid(a.text("playerId"), a.optValue("flags"));
-                  return done();
+                  return noValue();
                 }),
       operation("markParticipant", "entryId: text, color?: text, isPublic?: bool, glow?: bool", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.markParticipant(a.text("entryId"), a.value("color"), a.value("isPublic"), a.value("glow"));
-                  return done();
+                  return noValue();
                 }),
       operation("pauseEntry", "entryId: text, removeFromCourts?: bool", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.pauseEntry(a.text("entryId"), a.flag("removeFromCourts"));
-                  return done();
+                  return noValue();
                 }),
       operation("unpauseEntry", "entryId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.unpauseEntry(a.text("entryId"));
-                  return done();
+                  return noValue();
                 }),
       operation("deactivateEntry", "entryId: text, disciplineIds?: ids", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.deactivateEntry(a.text("entryId"), a.ids("disciplineIds"));
-                  return done();
+                  return noValue();
                 }),
       operation("reactivateEntry", "entryId: text, disciplineIds?: ids", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.reactivateEntry(a.text("entryId"), a.ids("disciplineIds"));
-                  return done();
+                  return noValue();
                 }),
       operation("proposeEncounterResult", "entryId: text, matchId: text, encounterIndex?: int, sets?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.proposeEncounterResult(a.text("entryId"), a.text("matchId"), intOf(a, "encounterIndex", 0),
+                  m.proposeEncounterResult(a.text("entryId"), a.text("matchId"), intOr(a, "encounterIndex", 0),
                                            a.optValue("sets"));
-                  return done();
+                  return noValue();
                 }),
       operation(
           "saveMatchResult", "matchId: text, encounters?: list, adminConfirmation?: bool, confirmations?: list", "void",
           [](TournamentManager& m, const Args& a) -> Json {
             m.saveMatchResult(a.text("matchId"), a.optValue("encounters"), a.flag("adminConfirmation"),
                               a.value("confirmations"));
-            return done();
+            return noValue();
           }),
       operation("saveLiveMatchResult", "matchId: text, encounters?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.saveLiveMatchResult(a.text("matchId"), a.optValue("encounters"));
-                  return done();
+                  return noValue();
                 }),
       operation("resetMatch", "matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.resetMatch(a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("pauseMatch", "matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.pauseMatch(a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("resumeMatch", "matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.resumeMatch(a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("announceMatch", "matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.announceMatch(a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("announceAllMatches", "", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.announceAllMatches();
-                  return done();
+                  return noValue();
                 }),
       operation("unannounceMatch", "matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.unannounceMatch(a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("reannounce", "entryId: text, matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.reannounce(a.text("entryId"), a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("clearReannouncements", "entryId: text, matchId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.clearReannouncements(a.text("entryId"), a.text("matchId"));
-                  return done();
+                  return noValue();
                 }),
       operation("addCourts", "count?: int, start?: int", "Court[]",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  return m.addCourts(intOf(a, "count", 0), optionalInt(a, "start"));
+                  return m.addCourts(intOr(a, "count", 0), optionalInt(a, "start"));
                 }),
       operation("ensureCourts", "count?: int", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
-                  m.ensureCourts(intOf(a, "count", 0));
-                  return done();
+                  m.ensureCourts(intOr(a, "count", 0));
+                  return noValue();
                 }),
       operation("removeCourts", "courtIds?: ids", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.removeCourts(a.ids("courtIds"));
-                  return done();
+                  return noValue();
                 }),
       operation("saveCourts", "courts?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.saveCourts(a.optValue("courts"));
-                  return done();
+                  return noValue();
                 }),
       operation("saveCourtAssignments", "assignments?: list", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.saveCourtAssignments(a.optValue("assignments"));
-                  return done();
+                  return noValue();
                 }),
       operation("assignMatch", "matchId: text, courtId: text", "void",
                 [](TournamentManager& m, const Args& a) -> Json {
                   m.assignMatch(a.text("matchId"), a.text("courtId"));
-                  return done();
+                  return noValue();
                 }),
       operation("getMeta", "sport: text", "TournamentMeta",
                 [](TournamentManager& m, const Args& a) -> Json { return m.getMeta(a.text("sport")); }),

@@ -100,7 +100,7 @@ Json teamsJson(const Teams& teams) {
   return out;
 }
 
-Json roundStateJson(const MonsterDypPreDraw::RoundState& s) {
+Json partnerRoundJson(const MonsterDypPreDraw::RoundState& s) {
   return Json{{"runningRound", s.runningRound}, {"partialRound", s.partialRound}, {"nextRound", s.nextRound}};
 }
 
@@ -111,7 +111,7 @@ int roundIndexIn(const Json& args, const DrawRounds& rounds) {
 
 // Every command is declared with its arguments: the registry checks their types before the
 // command reads them.
-void registerCommands(bridge::Registry& registry) {
+void registerPartnerDraw(bridge::Registry& registry) {
   auto add = [&registry](const char* name, std::string_view args, const char* result, bridge::Command run) {
     registry.add(bridge::command(name, args, result, [run](const bridge::Args& a) -> Json { return run(a.all()); }));
   };
@@ -268,7 +268,7 @@ void registerCommands(bridge::Registry& registry) {
       });
   add("monsterDypPreDraw.getRoundState", "players?: ids, rounds?: list", "MonsterDypRoundState",
       [](const Json& args) -> Json {
-        return roundStateJson(MonsterDypPreDraw::getRoundState(idList(args, "players"), roundsArg(args)));
+        return partnerRoundJson(MonsterDypPreDraw::getRoundState(idList(args, "players"), roundsArg(args)));
       });
   add("monsterDypPreDraw.roundComplete", "rounds?: list, winners?: list, roundIndex?: int", "boolean",
       [](const Json& args) -> Json {
@@ -334,6 +334,6 @@ void registerCommands(bridge::Registry& registry) {
 
 namespace zel::bridge {
 
-void addPartnerCommands(Registry& registry) { draw::registerCommands(registry); }
+void addPartnerCommands(Registry& registry) { draw::registerPartnerDraw(registry); }
 
 }  // namespace zel::bridge

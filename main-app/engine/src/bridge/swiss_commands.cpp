@@ -392,7 +392,7 @@ Json roundCompleteCommand(const Json& args) {
 
 // Every command is declared with its arguments: the registry checks their types before the
 // command reads them.
-void registerCommands(bridge::Registry& registry) {
+void registerSwissDraw(bridge::Registry& registry) {
   auto add = [&registry](const char* name, std::string_view args, const char* result, bridge::Command run) {
     registry.add(bridge::command(name, args, result, [run](const bridge::Args& a) -> Json { return run(a.all()); }));
   };
@@ -507,6 +507,6 @@ void registerCommands(bridge::Registry& registry) {
 
 namespace zel::bridge {
 
-void addSwissCommands(Registry& registry) { draw::registerCommands(registry); }
+void addSwissCommands(Registry& registry) { draw::registerSwissDraw(registry); }
 
 }  // namespace zel::bridge

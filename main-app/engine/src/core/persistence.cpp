@@ -10,7 +10,7 @@
 namespace zel {
 
 namespace {
-constexpr const char* kLogger = "PersistenceService";
+constexpr const char* kPersistenceLogger = "PersistenceService";
 }  // namespace
 
 PersistenceService::PersistenceService(TournamentRepos& store, ChangeHandlerOptions options,
@@ -28,7 +28,7 @@ void PersistenceService::onTransaction(const Json& transaction) {
     try {
       standings_.recalculateFromTransaction(*this, transaction);
     } catch (const std::exception& e) {
-      zel::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
+      zel::log("error", kPersistenceLogger, std::string("Standings recalculation failed: ") + e.what());
     }
   }
   for (const auto& listener : listeners_) listener(transaction);
@@ -64,7 +64,7 @@ void PersistenceService::loadTournament(Json&& transactions, bool force) {
   changeHandler.takeReplayedLog(replayer);
   recalculateStandings();
   store_.setStreamsEnabled(enabled);
-  zel::log("debug", kLogger,
+  zel::log("debug", kPersistenceLogger,
            "PersistenceService-loadTournament: " + std::to_string(SystemClock::instance().now() - started) + "ms");
 }
 
@@ -92,7 +92,7 @@ void PersistenceService::recalculateStandings() {
   try {
     standings_.recalculateAll(*this);
   } catch (const std::exception& e) {
-    zel::log("error", kLogger, std::string("Standings recalculation failed: ") + e.what());
+    zel::log("error", kPersistenceLogger, std::string("Standings recalculation failed: ") + e.what());
   }
 }
 

@@ -35,7 +35,7 @@ std::vector<std::string> stageIdsOfDiscipline(const TournamentRepos& store, cons
   return out;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& value) {
+bool containsValue(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -247,7 +247,7 @@ void reannouncementsReducer(TournamentRepos& store, const std::string& type, con
     auto stageIds = strings(c, "stageIds");
     std::string oldId = str(c, "oldEntryId"), newId = str(c, "newEntryId");
     for (const Json& r : copies(store.reannouncements.filter(
-             [&](const Json& r) { return str(r, "entryId") == oldId && contains(stageIds, str(r, "stageId")); })))
+             [&](const Json& r) { return str(r, "entryId") == oldId && containsValue(stageIds, str(r, "stageId")); })))
       mergeFields(store, store.reannouncements, r, obj1("entryId", newId));
   } else if (type == change::REMOVE_GROUP_DATA) {
     for (const Json& r : copies(store.reannouncements.where("groupId", str(c, "groupId"))))
@@ -712,7 +712,7 @@ void matchesReducer(TournamentRepos& store, const std::string& type, const Json&
     auto stageIds = strings(c, "stageIds");
     std::string oldId = str(c, "oldEntryId"), newId = str(c, "newEntryId");
     for (Json m : copies(store.matches.where("entryIds", oldId))) {
-      if (!contains(stageIds, str(m, "stageId"))) continue;
+      if (!containsValue(stageIds, str(m, "stageId"))) continue;
       replaceInList(m["entryIds"], oldId, newId);
       if (m.contains("entries") && m["entries"].is_array())
         for (auto& side : m["entries"]) {

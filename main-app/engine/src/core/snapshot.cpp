@@ -24,7 +24,7 @@ Records ofTournament(const Collection& c, const std::string& tournamentId) {
   return c.filter([&](const Json& r) { return str(r, "tournamentId") == tournamentId; });
 }
 
-const Json& listOf(const Json& snapshot, const char* name) {
+const Json& snapshotList(const Json& snapshot, const char* name) {
   static const Json empty = Json::array();
   const Json* f = field(snapshot, name);
   return f && f->is_array() ? *f : empty;
@@ -58,7 +58,7 @@ void checkSnapshot(const Json& snapshot) {
 
 void fill(TournamentRepos& store, const Json& snapshot) {
   checkSnapshot(snapshot);
-  store.setTournament(listOf(snapshot, "tournaments")[0]);
+  store.setTournament(snapshotList(snapshot, "tournaments")[0]);
   struct Step {
     const char* name;
     Collection* collection;
@@ -81,7 +81,7 @@ void fill(TournamentRepos& store, const Json& snapshot) {
       {"entryFeePayments", &store.entryFeePayments, true},
   };
   for (const Step& step : steps)
-    for (const auto& record : listOf(snapshot, step.name)) {
+    for (const auto& record : snapshotList(snapshot, step.name)) {
       if (step.upsert)
         store.upsert(*step.collection, record);
       else

@@ -22,7 +22,7 @@ Json obj(std::initializer_list<std::pair<const char*, Json>> fields) {
   return o;
 }
 
-Json optJson(const OptId& id) { return id ? Json(*id) : absent(); }
+Json optionalId(const OptId& id) { return id ? Json(*id) : absent(); }
 Json orAbsent(const Json& v) { return v.is_null() || v.is_discarded() ? absent() : v; }
 
 Json ids(const std::vector<std::string>& list) { return toJsonList(list); }
@@ -347,7 +347,7 @@ void TournamentWriter::assignEntries(const std::vector<std::string>& entryIds, c
                                      {"tournamentId", tournamentId},
                                      {"disciplineId", disciplineId},
                                      {"stageId", stageId},
-                                     {"groupId", optJson(groupId)},
+                                     {"groupId", optionalId(groupId)},
                                      {"replaceOrder", replaceOrder},
                                      {"meta", orAbsent(meta)}}));
 }
@@ -357,7 +357,7 @@ void TournamentWriter::updateEntryAssignments(const std::vector<std::string>& en
   checkIds({{"entryId", ids(entryIds)}, {"stageId", stageId}, {"groupId", groupId ? Json(*groupId) : Json()}});
   write(change::UPDATE_ENTRY_ASSIGNMENTS, obj({{"entryIds", ids(entryIds)},
                                                {"stageId", stageId},
-                                               {"groupId", optJson(groupId)},
+                                               {"groupId", optionalId(groupId)},
                                                {"replaceOrder", replaceOrder}}));
 }
 
@@ -402,7 +402,7 @@ void TournamentWriter::moveEntryToDiscipline(const std::string& entryId, const s
                                                {"fromStageId", fromStageId},
                                                {"toDisciplineId", toDisciplineId},
                                                {"toStageId", toStageId},
-                                               {"groupId", optJson(groupId)}}));
+                                               {"groupId", optionalId(groupId)}}));
 }
 
 void TournamentWriter::replaceEntryInDiscipline(const std::string& disciplineId, const std::string& oldEntryId,

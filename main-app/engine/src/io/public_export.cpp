@@ -15,12 +15,12 @@ namespace zel {
 namespace {
 
 // Copies the listed fields that the source holds, in the listed order.
-void copyFields(Json& out, const Json& source, std::initializer_list<const char*> names) {
+void copyExportFields(Json& out, const Json& source, std::initializer_list<const char*> names) {
   for (const char* name : names)
     if (const Json* f = field(source, name)) out[name] = *f;
 }
 
-Json hashed(Json record) {
+Json withExportHash(Json record) {
   RecordHasher::assignHash(record);
   return record;
 }
@@ -40,20 +40,20 @@ std::string jsText(const Json* value) {
 
 Json exportMatch(const Json& match) {
   Json out = Json::object();
-  copyFields(out, match,
-             {"_id", "entries", "entryIds", "state", "encounters", "startTime", "endTime", "winner", "draw", "points",
-              "adminConfirmation", "confirmations"});
-  return hashed(std::move(out));
+  copyExportFields(out, match,
+                   {"_id", "entries", "entryIds", "state", "encounters", "startTime", "endTime", "winner", "draw",
+                    "points", "adminConfirmation", "confirmations"});
+  return withExportHash(std::move(out));
 }
 
 Json exportRound(const TournamentReader& reader, const Json& round) {
   Json out = Json::object();
-  copyFields(out, round, {"_id", "index"});
+  copyExportFields(out, round, {"_id", "index"});
   out["name"] = roundNameKey(round);
   Json matches = Json::array();
   for (const auto& m : reader.matchesByRound(str(round, "_id"))) matches.push_back(exportMatch(m));
   out["matches"] = std::move(matches);
-  return hashed(std::move(out));
+  return withExportHash(std::move(out));
 }
 
 Json exportStandingsConfig(const Json& stage, const std::string& mode, const Json& options) {
@@ -62,9 +62,9 @@ Json exportStandingsConfig(const Json& stage, const std::string& mode, const Jso
   Json columns = Json::array();
   for (const auto& c :
        standings::getSelectedColumns(mode, options, configured && configured->is_array() ? *configured : Json::array()))
-    columns.push_back(hashed(c));
+    columns.push_back(withExportHash(c));
   config["columns"] = std::move(columns);
-  return hashed(std::move(config));
+  return withExportHash(std::move(config));
 }
 
 Json exportGroup(const TournamentReader& reader, const Json& stage, const Json& group) {
@@ -72,47 +72,47 @@ Json exportGroup(const TournamentReader& reader, const Json& stage, const Json& 
   std::string mode = reader.effectiveMode(group);
   Json options = reader.effectiveGroupOptions(group);
   Json out = Json::object();
-  copyFields(out, group, {"_id", "name", "order", "state"});
+  copyExportFields(out, group, {"_id", "name", "order", "state"});
   out["tournamentMode"] = mode;
-  out["options"] = hashed(options);
+  out["options"] = withExportHash(options);
   out["standingsConfig"] = exportStandingsConfig(stage, mode, options);
   Json rounds = Json::array();
   for (const auto& r : reader.roundsByGroup(groupId)) rounds.push_back(exportRound(reader, r));
   out["rounds"] = std::move(rounds);
   Json rows = Json::array();
   for (const auto& row : reader.standingsByGroup(groupId, Json{{"includeDeactivated", true}}))
-    rows.push_back(hashed(row));
+    rows.push_back(withExportHash(row));
   out["standings"] = std::move(rows);
-  return hashed(std::move(out));
+  return withExportHash(std::move(out));
 }
 
 Json exportStage(const TournamentReader& reader, const Json& stage) {
   Json out = Json::object();
-  copyFields(out, stage, {"_id", "name", "state"});
-  out["options"] = hashed(objectOrEmpty(stage, "options"));
-  copyFields(out, stage, {"tournamentMode"});
+  copyExportFields(out, stage, {"_id", "name", "state"});
+  out["options"] = withExportHash(objectOrEmpty(stage, "options"));
+  copyExportFields(out, stage, {"tournamentMode"});
   Json groups = Json::array();
   for (const auto& g : reader.groupsByStage(str(stage, "_id"))) groups.push_back(exportGroup(reader, stage, g));
   out["groups"] = std::move(groups);
-  return hashed(std::move(out));
+  return withExportHash(std::move(out));
 }
 
 Json exportDiscipline(const TournamentReader& reader, const Json& discipline) {
   std::string id = str(discipline, "_id");
   Json out = Json::object();
-  copyFields(out, discipline, {"_id", "name", "shortName", "entryType"});
+  copyExportFields(out, discipline, {"_id", "name", "shortName", "entryType"});
   out["finished"] = flag(discipline, "finished");
   Json stages = Json::array();
   for (const auto& s : reader.stagesByDiscipline(id)) stages.push_back(exportStage(reader, s));
   out["stages"] = std::move(stages);
   out["entryIds"] = reader.entryIdsByDiscipline(id, Json{{"includeDeactivated", true}});
-  return hashed(std::move(out));
+  return withExportHash(std::move(out));
 }
 
 Json exportCourt(const TournamentReader& reader, const std::string& tournamentId, const Json& court) {
   std::string courtId = str(court, "_id");
   Json out = Json::object();
-  copyFields(out, court, {"_id", "name", "number"});
+  copyExportFields(out, court, {"_id", "name", "number"});
   Json assignment = reader.courtAssignmentById(tournamentId, courtId);
   out["active"] = !assignment.is_null() && flag(assignment, "active");
   const Json* active = reader.store().activeMatches.get(courtId);
@@ -121,7 +121,7 @@ Json exportCourt(const TournamentReader& reader, const std::string& tournamentId
     if (const Json* f = field(*active, "groupId")) out["currentGroupId"] = *f;
     if (const Json* f = field(*active, "matchId")) out["currentMatchId"] = *f;
   }
-  return hashed(std::move(out));
+  return withExportHash(std::move(out));
 }
 
 std::string playerName(const Json& entry) { return str(entry, "firstName") + " " + str(entry, "lastName"); }
@@ -156,7 +156,7 @@ Json exportEntry(const Json& entry, const TournamentRepos& store) {
     }
   }
   Json out = Json::object();
-  copyFields(out, entry, {"_id"});
+  copyExportFields(out, entry, {"_id"});
   out["type"] = type == "pre-registration-no-partner" ? std::string("player_name") : type;
   out["name"] = std::move(names);
   out["paused"] = flag(entry, "paused");
@@ -169,18 +169,18 @@ Json exportEntry(const Json& entry, const TournamentRepos& store) {
       if (!id.empty()) players.push_back(id);
     out["players"] = std::move(players);
   }
-  return hashed(std::move(out));
+  return withExportHash(std::move(out));
 }
 
 Json PublicTournamentExport::createExport(const std::string& tournamentId) const {
   const Json& t = store_.findTournamentById(tournamentId);
   TournamentReader reader(store_);
   Json out = Json::object();
-  copyFields(out, t,
-             {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
-              "entryFee", "entryFeeCurrency"});
-  out["options"] = hashed(objectOrEmpty(t, "options"));
-  copyFields(out, t, {"state", "stateDetail", "ownerId", "adminIds", "createdAt", "updatedAt"});
+  copyExportFields(out, t,
+                   {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
+                    "entryFee", "entryFeeCurrency"});
+  out["options"] = withExportHash(objectOrEmpty(t, "options"));
+  copyExportFields(out, t, {"state", "stateDetail", "ownerId", "adminIds", "createdAt", "updatedAt"});
   Json disciplines = Json::array();
   for (const auto& d : reader.disciplinesByTournament(tournamentId)) disciplines.push_back(exportDiscipline(reader, d));
   out["disciplines"] = std::move(disciplines);
@@ -192,14 +192,14 @@ Json PublicTournamentExport::createExport(const std::string& tournamentId) const
   for (const Json* e : store_.entries.all()) entries.push_back(exportEntry(*e, store_));
   out["entries"] = std::move(entries);
   Json reannouncements = Json::array();
-  for (const auto& r : reader.reannouncementsByTournament(tournamentId)) reannouncements.push_back(hashed(r));
+  for (const auto& r : reader.reannouncementsByTournament(tournamentId)) reannouncements.push_back(withExportHash(r));
   out["reannouncements"] = std::move(reannouncements);
   return out;
 }
 
 namespace {
 
-const Json& listOf(const Json& record, const char* name) {
+const Json& exportList(const Json& record, const char* name) {
   static const Json empty = Json::array();
   const Json* f = field(record, name);
   return f && f->is_array() ? *f : empty;
@@ -216,12 +216,12 @@ std::vector<std::string> sideIds(const Json& side) {
 Json playedMatchRows(const Json& publicExport) {
   // Built once per call, so that many matches share one lookup.
   std::map<std::string, const Json*> entries;
-  for (const auto& e : listOf(publicExport, "entries"))
+  for (const auto& e : exportList(publicExport, "entries"))
     if (auto id = optStr(e, "_id")) entries.emplace(*id, &e);
   std::set<std::pair<std::string, std::string>> reannounced;  // (match id, entry id)
-  for (const auto& r : listOf(publicExport, "reannouncements"))
+  for (const auto& r : exportList(publicExport, "reannouncements"))
     if (flag(r, "active")) reannounced.emplace(str(r, "matchId"), str(r, "entryId"));
-  const Json& courts = listOf(publicExport, "courts");
+  const Json& courts = exportList(publicExport, "courts");
 
   auto entryOfSide = [&](const Json& side) -> Json {
     if (side.is_string()) {
@@ -243,16 +243,16 @@ Json playedMatchRows(const Json& publicExport) {
   };
 
   Json rows = Json::object();
-  for (const auto& d : listOf(publicExport, "disciplines"))
-    for (const auto& s : listOf(d, "stages")) {
+  for (const auto& d : exportList(publicExport, "disciplines"))
+    for (const auto& s : exportList(d, "stages")) {
       if (str(s, "state") != "running") continue;
-      for (const auto& g : listOf(s, "groups")) {
+      for (const auto& g : exportList(s, "groups")) {
         if (str(g, "state") != "running") continue;
-        for (const auto& r : listOf(g, "rounds"))
-          for (const auto& m : listOf(r, "matches")) {
+        for (const auto& r : exportList(g, "rounds"))
+          for (const auto& m : exportList(r, "matches")) {
             if (str(m, "state") != "played") continue;
             std::string matchId = str(m, "_id");
-            const Json& sides = listOf(m, "entries");
+            const Json& sides = exportList(m, "entries");
             Json left = sides.size() > 0 ? entryOfSide(sides[0]) : Json();
             Json right = sides.size() > 1 ? entryOfSide(sides[1]) : Json();
             Json row = Json::object();

@@ -17,29 +17,29 @@ namespace zel {
 
 namespace {
 
-[[noreturn]] void invalid(const std::string& what) { throw EngineError("Invalid tournament export: " + what); }
+[[noreturn]] void invalidImport(const std::string& what) { throw EngineError("Invalid tournament export: " + what); }
 
-const Json& emptyList() {
+const Json& noImportRecords() {
   static const Json empty = Json::array();
   return empty;
 }
 
-const Json& listAt(const Json& record, const char* name, const std::string& where) {
+const Json& importListAt(const Json& record, const char* name, const std::string& where) {
   const Json* f = field(record, name);
-  if (!f || f->is_null()) return emptyList();
-  if (!f->is_array()) invalid(where + "." + name + " must be a list");
+  if (!f || f->is_null()) return noImportRecords();
+  if (!f->is_array()) invalidImport(where + "." + name + " must be a list");
   for (const auto& item : *f)
-    if (!item.is_object() && std::string(name) != "entryIds") invalid(where + "." + name + " must hold records");
+    if (!item.is_object() && std::string(name) != "entryIds") invalidImport(where + "." + name + " must hold records");
   return *f;
 }
 
-std::string idOf(const Json& record, const std::string& where) {
+std::string importIdOf(const Json& record, const std::string& where) {
   const Json* id = field(record, "_id");
-  if (!id || !id->is_string() || id->get<std::string>().empty()) invalid(where + " has no _id");
+  if (!id || !id->is_string() || id->get<std::string>().empty()) invalidImport(where + " has no _id");
   return id->get<std::string>();
 }
 
-void copyFields(Json& out, const Json& source, std::initializer_list<const char*> names) {
+void copyImportFields(Json& out, const Json& source, std::initializer_list<const char*> names) {
   for (const char* name : names)
     if (const Json* f = field(source, name)) out[name] = *f;
 }
@@ -58,7 +58,7 @@ std::string firstText(const Json& entry) {
 }
 
 Json importEntry(const Json& e) {
-  std::string id = idOf(e, "entry");
+  std::string id = importIdOf(e, "entry");
   std::string type = str(e, "type");
   Json out = Json::object();
   out["_id"] = id;
@@ -87,7 +87,7 @@ Json importEntry(const Json& e) {
     if (!players || !players->is_array() || players->empty())
       throw EngineError("Team entry " + id + " has no players; export version too old for import");
     for (const auto& p : *players)
-      if (!p.is_string()) invalid("team entry " + id + " has a player that is no id");
+      if (!p.is_string()) invalidImport("team entry " + id + " has a player that is no id");
     out["players"] = *players;
   } else {
     throw EngineError("Unknown entry type: " + type);
@@ -158,13 +158,13 @@ Json stageStandingsConfig(const Json& groups) {
   const Json* source = field(groups[0], "standingsConfig");
   Json columns = Json::array();
   if (source)
-    for (const auto& c : listAt(*source, "columns", "standingsConfig")) {
+    for (const auto& c : importListAt(*source, "columns", "standingsConfig")) {
       Json column = Json::object();
-      copyFields(column, c, {"_id", "sort", "visible"});
+      copyImportFields(column, c, {"_id", "sort", "visible"});
       columns.push_back(std::move(column));
     }
   config["columns"] = std::move(columns);
-  if (source) copyFields(config, *source, {"direction", "hidePaused", "hideRemoved"});
+  if (source) copyImportFields(config, *source, {"direction", "hidePaused", "hideRemoved"});
   return config;
 }
 
@@ -176,9 +176,9 @@ class Importer {
   void run() {
     addTournament();
     addEntries();
-    const Json& disciplines = listAt(shape_, "disciplines", "export");
+    const Json& disciplines = importListAt(shape_, "disciplines", "export");
     std::vector<std::string> disciplineIds;
-    for (const auto& d : disciplines) disciplineIds.push_back(idOf(d, "discipline"));
+    for (const auto& d : disciplines) disciplineIds.push_back(importIdOf(d, "discipline"));
     for (std::size_t i = 0; i < disciplines.size(); ++i) addDiscipline(disciplines[i], i);
     addCourts(disciplineIds);
     entryFlags(disciplines);
@@ -189,44 +189,44 @@ class Importer {
 
   void addTournament() {
     Json t = Json::object();
-    copyFields(t, shape_,
-               {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
-                "entryFee", "entryFeeCurrency"});
+    copyImportFields(t, shape_,
+                     {"_id", "code", "sport", "name", "description", "startTime", "endTime", "locationId", "seriesId",
+                      "entryFee", "entryFeeCurrency"});
     t["options"] = withoutHash(field(shape_, "options"));
-    copyFields(t, shape_, {"state", "stateDetail", "ownerId", "adminIds", "createdAt", "updatedAt"});
+    copyImportFields(t, shape_, {"state", "stateDetail", "ownerId", "adminIds", "createdAt", "updatedAt"});
     p_.writer.addTournament(t);
   }
 
   void addEntries() {
     Json entries = Json::array();
-    for (const auto& e : listAt(shape_, "entries", "export")) entries.push_back(importEntry(e));
+    for (const auto& e : importListAt(shape_, "entries", "export")) entries.push_back(importEntry(e));
     p_.writer.addEntries(entries);
   }
 
   void addDiscipline(const Json& d, std::size_t i) {
-    std::string disciplineId = idOf(d, "discipline");
+    std::string disciplineId = importIdOf(d, "discipline");
     Json record = Json::object();
     record["_id"] = disciplineId;
     record["tournamentId"] = tid_;
     record["order"] = i;
-    copyFields(record, d, {"name", "shortName", "entryType"});
+    copyImportFields(record, d, {"name", "shortName", "entryType"});
     if (flag(d, "finished")) record["finished"] = true;
     apply(change::ADD_DISCIPLINE, Json{{"discipline", record}});
 
     std::vector<std::string> entryIds;
     if (const Json* ids = field(d, "entryIds"); ids && !ids->is_null()) {
-      if (!ids->is_array()) invalid("discipline " + disciplineId + ".entryIds must be a list");
+      if (!ids->is_array()) invalidImport("discipline " + disciplineId + ".entryIds must be a list");
       entryIds = stringsOf(*ids);
     }
-    const Json& stages = listAt(d, "stages", "discipline " + disciplineId);
+    const Json& stages = importListAt(d, "stages", "discipline " + disciplineId);
     for (std::size_t j = 0; j < stages.size(); ++j) addStage(disciplineId, stages[j], j, entryIds);
   }
 
   void addStage(const std::string& disciplineId, const Json& s, std::size_t j,
                 const std::vector<std::string>& disciplineEntries) {
-    std::string stageId = idOf(s, "stage");
+    std::string stageId = importIdOf(s, "stage");
     std::string where = "stage " + stageId;
-    const Json& groups = listAt(s, "groups", where);
+    const Json& groups = importListAt(s, "groups", where);
     Json stageOptions = withoutHash(field(s, "options"));
     limits::checkStageOptions(stageOptions);
     std::string stageMode = str(s, "tournamentMode");
@@ -235,18 +235,18 @@ class Importer {
     record["tournamentId"] = tid_;
     record["disciplineIds"] = Json::array({disciplineId});
     record["order"] = j;
-    copyFields(record, s, {"name"});
+    copyImportFields(record, s, {"name"});
     record["options"] = stageOptions;
     record["standingsConfig"] = stageStandingsConfig(groups);
-    copyFields(record, s, {"tournamentMode", "state"});
+    copyImportFields(record, s, {"tournamentMode", "state"});
     apply(change::ADD_STAGE, Json{{"stage", record}});
 
     // Group of each entry by its standings row.
     std::map<std::string, std::string> groupOfEntry;
     for (const auto& g : groups) {
-      std::string groupId = idOf(g, "group");
+      std::string groupId = importIdOf(g, "group");
       addGroup(disciplineId, stageId, stageMode, stageOptions, g);
-      for (const auto& row : listAt(g, "standings", "group " + groupId))
+      for (const auto& row : importListAt(g, "standings", "group " + groupId))
         groupOfEntry.emplace(str(row, "entryId"), groupId);
     }
 
@@ -263,11 +263,11 @@ class Importer {
   void addGroup(const std::string& disciplineId, const std::string& stageId, const std::string& stageMode,
                 const Json& stageOptions, const Json& g) {
     Json record = Json::object();
-    record["_id"] = idOf(g, "group");
+    record["_id"] = importIdOf(g, "group");
     record["tournamentId"] = tid_;
     record["disciplineIds"] = Json::array({disciplineId});
     record["stageId"] = stageId;
-    copyFields(record, g, {"order", "name", "state"});
+    copyImportFields(record, g, {"order", "name", "state"});
     if (const Json* mode = field(g, "tournamentMode");
         mode && mode->is_string() && mode->get<std::string>() != stageMode)
       record["tournamentMode"] = *mode;
@@ -285,7 +285,7 @@ class Importer {
   void addGroupContent(const std::string& stageId, const Json& g) {
     std::string groupId = str(g, "_id");
     std::string where = "group " + groupId;
-    const Json& rows = listAt(g, "standings", where);
+    const Json& rows = importListAt(g, "standings", where);
     bool seeded = !rows.empty();
     for (const auto& row : rows) {
       const Json* start = field(row, "startIndex");
@@ -303,8 +303,8 @@ class Importer {
     }
 
     Json groupOrder = field(g, "order") ? g["order"] : Json();
-    for (const auto& r : listAt(g, "rounds", where)) {
-      std::string roundId = idOf(r, "round");
+    for (const auto& r : importListAt(g, "rounds", where)) {
+      std::string roundId = importIdOf(r, "round");
       Json round = Json::object();
       round["_id"] = roundId;
       round["tournamentId"] = tid_;
@@ -312,7 +312,7 @@ class Importer {
       round["groupId"] = groupId;
       round["groupOrder"] = groupOrder;
       const Json* index = field(r, "index");
-      if (index && !index->is_number()) invalid("round " + roundId + " has an index that is no number");
+      if (index && !index->is_number()) invalidImport("round " + roundId + " has an index that is no number");
       Json idx = index ? *index : Json(0);
       round["order"] = idx;
       round["index"] = idx;
@@ -320,21 +320,21 @@ class Importer {
       apply(change::ADD_ROUND, Json{{"round", round}});
 
       Json matches = Json::array();
-      const Json& list = listAt(r, "matches", "round " + roundId);
+      const Json& list = importListAt(r, "matches", "round " + roundId);
       for (std::size_t k = 0; k < list.size(); ++k) {
         const Json& m = list[k];
         Json match = Json::object();
-        match["_id"] = idOf(m, "match");
+        match["_id"] = importIdOf(m, "match");
         match["tournamentId"] = tid_;
         match["stageId"] = stageId;
         match["groupId"] = groupId;
         match["roundId"] = roundId;
         match["roundOrder"] = idx;
         match["order"] = k;
-        copyFields(match, m, {"entries", "entryIds", "state", "encounters"});
+        copyImportFields(match, m, {"entries", "entryIds", "state", "encounters"});
         const Json* confirmations = field(m, "confirmations");
         match["confirmations"] = confirmations && !confirmations->is_null() ? *confirmations : Json::array();
-        copyFields(match, m, {"adminConfirmation", "startTime", "endTime", "winner", "draw", "points"});
+        copyImportFields(match, m, {"adminConfirmation", "startTime", "endTime", "winner", "draw", "points"});
         matches.push_back(std::move(match));
       }
       if (!matches.empty()) apply(change::ADD_MATCHES, Json{{"matches", matches}});
@@ -342,7 +342,7 @@ class Importer {
   }
 
   void addCourts(const std::vector<std::string>& disciplineIds) {
-    const Json& courts = listAt(shape_, "courts", "export");
+    const Json& courts = importListAt(shape_, "courts", "export");
     if (courts.empty()) return;
     limits::checkCourtCount(0, static_cast<std::int64_t>(courts.size()));
     Json groupIds = Json::array();
@@ -351,9 +351,9 @@ class Importer {
     Json assignments = Json::array();
     Json active = Json::array();
     for (const auto& c : courts) {
-      std::string courtId = idOf(c, "court");
+      std::string courtId = importIdOf(c, "court");
       Json court = Json::object();
-      copyFields(court, c, {"_id", "number", "name"});
+      copyImportFields(court, c, {"_id", "number", "name"});
       records.push_back(std::move(court));
       assignments.push_back(Json{{"_id", courtId + "_" + tid_},
                                  {"tournamentId", tid_},
@@ -383,7 +383,7 @@ class Importer {
   }
 
   void entryFlags(const Json& disciplines) {
-    const Json& entries = listAt(shape_, "entries", "export");
+    const Json& entries = importListAt(shape_, "entries", "export");
     for (const auto& e : entries)
       if (flag(e, "paused")) p_.writer.pauseEntry(str(e, "_id"));
     for (const auto& e : entries) {
@@ -402,9 +402,9 @@ class Importer {
 }  // namespace
 
 ImportResult TournamentImporter::import(const Json& exportShape, ImportOptions options) {
-  if (!exportShape.is_object()) invalid("the export must be an object");
+  if (!exportShape.is_object()) invalidImport("the export must be an object");
   ImportResult result;
-  result.tournamentId = idOf(exportShape, "the export");
+  result.tournamentId = importIdOf(exportShape, "the export");
   result.store = std::make_unique<TournamentRepos>(result.tournamentId, options.streamsEnabled);
   ChangeHandlerOptions handlerOptions;
   handlerOptions.manualMode = true;

@@ -13,7 +13,7 @@ namespace zel {
 
 namespace {
 
-constexpr const char* kLogger = "CourtManager";
+constexpr const char* kCourtLogger = "CourtManager";
 
 std::string assignmentId(const std::string& courtId, const std::string& tournamentId) {
   return courtId + "_" + tournamentId;
@@ -196,7 +196,7 @@ Json CourtManager::assignMatches(const std::string& tournamentId) {
       exhausted.insert(groupId);
     }
     if (found.empty()) {
-      managerLog(s_, "debug", kLogger,
+      managerLog(s_, "debug", kCourtLogger,
                  "No match found for court " + str(court, "name") + " " +
                      (assignment.is_object() && field(assignment, "groupIds") ? assignment["groupIds"].dump() : "[]"));
       empty.push_back(court);

@@ -20,9 +20,9 @@ using managers::StoredRounds;
 
 namespace {
 
-constexpr const char* kLogger = "GroupManager";
+constexpr const char* kGroupLogger = "GroupManager";
 
-Json sidesOf(const Json& match) { return field(match, "entries") ? match["entries"] : Json::array(); }
+Json matchSides(const Json& match) { return field(match, "entries") ? match["entries"] : Json::array(); }
 
 bool sameSides(const Json& a, const Json& b) {
   // Sides compare by kind and members in order (null equals null).
@@ -181,7 +181,7 @@ struct GroupCall {
           continue;
         }
         Json next = modes::toJson(answered[k]);
-        if (sameSides(sidesOf(m), next)) continue;
+        if (sameSides(matchSides(m), next)) continue;
         Json patch = Json::object();
         patch["entries"] = next;
         patch["entryIds"] = managers::entryIdsOfSides(s.store, next);
@@ -376,7 +376,7 @@ void GroupManager::saveMatchResult(const Json& match, const std::string& stageMo
   if (!complete && !live && str(match, "state") == "played") {
     // A correction that leaves the result incomplete: the match is no longer
     // played, and the stored winner goes with the result.
-    patch["state"] = managers::stateFromSides(sidesOf(match));
+    patch["state"] = managers::stateFromSides(matchSides(match));
     for (const char* name : {"points", "winner", "draw"})
       if (field(match, name)) patch[name] = nullptr;
   }
@@ -414,7 +414,7 @@ void GroupManager::resetMatch(const Json& match, const std::string& stageMode, c
   GroupCall c(s_, groupId_, stageMode, stageOptions);
   Json patch = Json::object();
   patch["encounters"] = Json::array();
-  patch["state"] = managers::stateFromSides(sidesOf(match));
+  patch["state"] = managers::stateFromSides(matchSides(match));
   for (const char* name : {"points", "winner", "startTime", "endTime", "draw"})
     if (field(match, name)) patch[name] = nullptr;
   patch["confirmations"] = Json::array();
@@ -439,7 +439,7 @@ void GroupManager::resumeMatch(const Json& match) {
   // Only a paused match resumes; it gets the state its sides allow, so a match
   // with a missing side never becomes playable.
   if (str(match, "state") != "paused") return;
-  s_.writer.updateMatch(str(match, "_id"), Json{{"state", managers::stateFromSides(sidesOf(match))}});
+  s_.writer.updateMatch(str(match, "_id"), Json{{"state", managers::stateFromSides(matchSides(match))}});
 }
 
 void GroupManager::newRound(const std::string& stageMode, const Json& stageOptions) {
@@ -475,7 +475,7 @@ void GroupManager::newRound(const std::string& stageMode, const Json& stageOptio
     }
     c.setNoNewRoundPossible(false);
   }
-  managerLog(s_, "debug", kLogger, "newRound: " + std::to_string(s_.clock.now() - began) + " ms");
+  managerLog(s_, "debug", kGroupLogger, "newRound: " + std::to_string(s_.clock.now() - began) + " ms");
 }
 
 void GroupManager::removeLastRound(const std::string& stageMode) {
@@ -528,7 +528,7 @@ Json GroupManager::preDrawMatch(const std::string& stageMode, const Json& stageO
   } else {
     created = c.addMatches(*round, answer->matches);
   }
-  managerLog(s_, "debug", kLogger, "preDrawMatch: " + std::to_string(s_.clock.now() - began) + " ms");
+  managerLog(s_, "debug", kGroupLogger, "preDrawMatch: " + std::to_string(s_.clock.now() - began) + " ms");
   return created;
 }
 

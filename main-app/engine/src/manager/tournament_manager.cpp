@@ -26,7 +26,7 @@ namespace zel {
 
 namespace {
 
-constexpr const char* kLogger = "TournamentManager";
+constexpr const char* kManagerLogger = "TournamentManager";
 
 // One argument of a log line: texts as they are, lists of ids or of records
 // as their ids in brackets, other objects and lists as "...".
@@ -54,16 +54,16 @@ std::string logArgument(const Json& value) {
   return "...";
 }
 
-Json optJson(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
 
-Json idList(const std::vector<std::string>& ids) { return toJsonList(ids); }
+Json idListOf(const std::vector<std::string>& ids) { return toJsonList(ids); }
 
-bool contains(const std::vector<std::string>& list, const std::string& value) {
+bool listContains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-void pushUnique(std::vector<std::string>& list, const std::string& value) {
-  if (!value.empty() && !contains(list, value)) list.push_back(value);
+void pushUniqueValue(std::vector<std::string>& list, const std::string& value) {
+  if (!value.empty() && !listContains(list, value)) list.push_back(value);
 }
 
 // The record's options with the given ones laid over them.
@@ -168,9 +168,9 @@ TournamentManager::TournamentManager(std::string tournamentId, PersistenceServic
   };
 }
 
-void TournamentManager::logInfo(const std::string& message) const { zel::log("info", kLogger, message); }
-void TournamentManager::logDebug(const std::string& message) const { zel::log("debug", kLogger, message); }
-void TournamentManager::logWarn(const std::string& message) const { zel::log("warn", kLogger, message); }
+void TournamentManager::logInfo(const std::string& message) const { zel::log("info", kManagerLogger, message); }
+void TournamentManager::logDebug(const std::string& message) const { zel::log("debug", kManagerLogger, message); }
+void TournamentManager::logWarn(const std::string& message) const { zel::log("warn", kManagerLogger, message); }
 
 TournamentManager::Scope::Scope(PersistenceService& p, const char* transaction)
     : p_(p), uncaught_(std::uncaught_exceptions()) {
@@ -448,7 +448,7 @@ void TournamentManager::updateOptionsForDiscipline(const std::string& discipline
 
 Json TournamentManager::addStage(const Json& name, const std::string& mode, const Json& standingsConfig,
                                  const Json& options, const std::vector<std::string>& disciplineIds) {
-  auto scope = begin("addStage", "ADD_STAGE", {name, mode, standingsConfig, options, idList(disciplineIds)});
+  auto scope = begin("addStage", "ADD_STAGE", {name, mode, standingsConfig, options, idListOf(disciplineIds)});
   checkMode(mode);
   limits::checkStageOptions(options);
   if (disciplineIds.empty()) throw EngineError("A stage needs at least one discipline");
@@ -475,7 +475,7 @@ void TournamentManager::updateStageAndGroups(const std::string& stageId, const s
                                              const std::optional<std::vector<std::string>>& disciplineIds) {
   auto scope =
       begin("updateStageAndGroups", "UPDATE_STAGE_AND_GROUPS",
-            {stageId, mode, standingsConfig, options, alsoGroups, disciplineIds ? idList(*disciplineIds) : Json()});
+            {stageId, mode, standingsConfig, options, alsoGroups, disciplineIds ? idListOf(*disciplineIds) : Json()});
   p_.reader.stageById(stageId);
   checkMode(mode);
   limits::checkStageOptions(options);
@@ -487,14 +487,14 @@ void TournamentManager::updateStageAndGroups(const std::string& stageId, const s
   stagePatch["options"] = options.is_object() ? options : Json::object();
   stagePatch["tournamentMode"] = mode;
   stagePatch["standingsConfig"] = standingsConfig;
-  if (disciplineIds) stagePatch["disciplineIds"] = idList(*disciplineIds);
+  if (disciplineIds) stagePatch["disciplineIds"] = idListOf(*disciplineIds);
   p_.writer.updateStage(stageId, stagePatch);
   if (alsoGroups) {
     for (const auto& group : p_.reader.groupsByStage(stageId)) {
       Json groupPatch = Json::object();
       groupPatch["options"] = stagePatch["options"];
       groupPatch["tournamentMode"] = mode;
-      if (disciplineIds) groupPatch["disciplineIds"] = idList(*disciplineIds);
+      if (disciplineIds) groupPatch["disciplineIds"] = idListOf(*disciplineIds);
       p_.writer.updateGroup(str(group, "_id"), groupPatch);
     }
   }
@@ -532,7 +532,7 @@ void TournamentManager::startStages(const std::vector<std::string>& stageIds, St
   Json flagsJson = Json::object();
   flagsJson["skipGroupCreation"] = flags.skipGroupCreation;
   flagsJson["force"] = flags.force;
-  auto scope = begin("startStages", "START_STAGES", {idList(stageIds), flagsJson});
+  auto scope = begin("startStages", "START_STAGES", {idListOf(stageIds), flagsJson});
   p_.reader.tournamentById(tournamentId_);
   for (const auto& id : stageIds) p_.reader.stageById(id);
   for (const auto& id : stageIds) startStage(id, flags);
@@ -541,7 +541,7 @@ void TournamentManager::startStages(const std::vector<std::string>& stageIds, St
 
 Json TournamentManager::addGroup(const std::string& disciplineId, const std::optional<std::string>& stageId,
                                  const Json& name, const Json& options, const std::string& mode) {
-  auto scope = begin("addGroup", "ADD_GROUP", {disciplineId, optJson(stageId), name, options, mode});
+  auto scope = begin("addGroup", "ADD_GROUP", {disciplineId, optionalText(stageId), name, options, mode});
   checkMode(mode);
   limits::checkStageOptions(options);
   std::string target;
@@ -673,7 +673,7 @@ void TournamentManager::addEntriesToDiscipline(const Json& entries, const std::s
                                                const std::optional<std::string>& stageId,
                                                const std::optional<std::string>& groupId) {
   auto scope = begin("addEntriesToDiscipline", "ADD_ENTRIES_TO_DISCIPLINE",
-                     {entries, disciplineId, optJson(stageId), optJson(groupId)});
+                     {entries, disciplineId, optionalText(stageId), optionalText(groupId)});
   if (!entries.is_array()) throw EngineError("Entries must be a list");
   for (const auto& e : entries)
     if (str(e, "type") == "pre-registration-no-partner")
@@ -713,7 +713,7 @@ void TournamentManager::addPreRegistration(const Json& entries, const std::strin
 
 void TournamentManager::savePreRegistrationOrder(const std::vector<std::string>& entryIds,
                                                  const std::string& disciplineId) {
-  auto scope = begin("savePreRegistrationOrder", "SAVE_PRE_REGISTRATION_ORDER", {idList(entryIds), disciplineId});
+  auto scope = begin("savePreRegistrationOrder", "SAVE_PRE_REGISTRATION_ORDER", {idListOf(entryIds), disciplineId});
   p_.writer.savePreRegistrationOrder(entryIds, disciplineId);
 }
 
@@ -734,7 +734,7 @@ void TournamentManager::replacePreRegistration(const std::string& entryId, const
 }
 
 void TournamentManager::saveCheckInOrder(const std::vector<std::string>& entryIds, const std::string& disciplineId) {
-  auto scope = begin("saveCheckInOrder", "SAVE_CHECK_IN_ORDER", {idList(entryIds), disciplineId});
+  auto scope = begin("saveCheckInOrder", "SAVE_CHECK_IN_ORDER", {idListOf(entryIds), disciplineId});
   Json stages = p_.reader.stagesByDiscipline(disciplineId);
   if (stages.empty()) throw EngineError("Stage not found");
   p_.writer.updateAssignmentOrder(entryIds, disciplineId, str(stages[0], "_id"));
@@ -754,7 +754,7 @@ void TournamentManager::replaceEntryInDiscipline(const std::string& disciplineId
   for (const auto& r : p_.reader.assignmentsByDiscipline(disciplineId)) {
     std::string id = str(r, "entryId");
     const Json* e = p_.store().entries.get(id);
-    if (e && str(*e, "type") == "team" && listHas(*e, "players", oldEntryId)) pushUnique(teams, id);
+    if (e && str(*e, "type") == "team" && listHas(*e, "players", oldEntryId)) pushUniqueValue(teams, id);
   }
   p_.writer.addEntry(newEntry);
   p_.writer.replaceEntryInDiscipline(disciplineId, oldEntryId, newId);
@@ -788,7 +788,7 @@ void TournamentManager::removeEntryFromDiscipline(const std::string& entryId, co
   p_.reader.entryById(entryId);
   std::vector<std::string> held;
   for (const auto& r : relationsHolding(entryId))
-    if (str(r, "disciplineId") == disciplineId) pushUnique(held, str(r, "entryId"));
+    if (str(r, "disciplineId") == disciplineId) pushUniqueValue(held, str(r, "entryId"));
   p_.writer.unassignEntries({entryId}, disciplineId);
   for (const auto& id : held)
     if (id != entryId) removeWhenOrphaned(id);
@@ -834,7 +834,7 @@ void TournamentManager::removePreRegistration(const std::string& entryId, const 
   if (!pr.is_object()) return;
   std::vector<std::string> held;
   for (const auto& p : p_.reader.preRegistrationsByPlayerId(tournamentId_, entryId))
-    if (str(p, "disciplineId") == disciplineId) pushUnique(held, str(p, "entryId"));
+    if (str(p, "disciplineId") == disciplineId) pushUniqueValue(held, str(p, "entryId"));
   p_.writer.removePreRegistration({entryId}, disciplineId);
   for (const auto& id : held)
     if (id != entryId) removeWhenOrphaned(id);
@@ -847,8 +847,8 @@ void TournamentManager::removeEntryFromTournament(const std::string& entryId) {
   std::vector<std::string> disciplines;
   std::vector<std::string> held;
   for (const auto& r : relationsHolding(entryId)) {
-    pushUnique(disciplines, str(r, "disciplineId"));
-    pushUnique(held, str(r, "entryId"));
+    pushUniqueValue(disciplines, str(r, "disciplineId"));
+    pushUniqueValue(held, str(r, "entryId"));
   }
   for (const auto& d : disciplines) p_.writer.unassignEntries({entryId}, d);
   for (const auto& id : held)
@@ -865,7 +865,7 @@ void TournamentManager::removeAllPreRegistrationsForEntry(const std::string& ent
   std::vector<std::string> held;
   for (const auto& [prEntry, discipline] : found) {
     p_.writer.removePreRegistration({prEntry}, discipline);
-    pushUnique(held, prEntry);
+    pushUniqueValue(held, prEntry);
   }
   for (const auto& id : held)
     if (id != entryId) removeWhenOrphaned(id);
@@ -874,7 +874,8 @@ void TournamentManager::removeAllPreRegistrationsForEntry(const std::string& ent
 
 void TournamentManager::assignEntriesToGroup(const std::vector<std::string>& entryIds, const std::string& stageId,
                                              const std::optional<std::string>& groupId) {
-  auto scope = begin("assignEntriesToGroup", "ASSIGN_ENTRIES_TO_GROUP", {idList(entryIds), stageId, optJson(groupId)});
+  auto scope =
+      begin("assignEntriesToGroup", "ASSIGN_ENTRIES_TO_GROUP", {idListOf(entryIds), stageId, optionalText(groupId)});
   if (groupId) {
     Json group = p_.reader.groupById(*groupId);
     if (str(group, "stageId") != stageId) throw EngineError("Group not found: " + *groupId);
@@ -920,14 +921,14 @@ void TournamentManager::unpauseEntry(const std::string& entryId) {
 }
 
 void TournamentManager::deactivateEntry(const std::string& entryId, const std::vector<std::string>& disciplineIds) {
-  auto scope = begin("deactivateEntry", "DEACTIVATE_ENTRY", {entryId, idList(disciplineIds)});
+  auto scope = begin("deactivateEntry", "DEACTIVATE_ENTRY", {entryId, idListOf(disciplineIds)});
   p_.reader.entryById(entryId);
   for (const auto& d : disciplineIds) p_.reader.disciplineById(d);
   for (const auto& d : disciplineIds) DisciplineManager(services_, tournamentId_, d).deactivateEntry(entryId);
 }
 
 void TournamentManager::reactivateEntry(const std::string& entryId, const std::vector<std::string>& disciplineIds) {
-  auto scope = begin("reactivateEntry", "REACTIVATE_ENTRY", {entryId, idList(disciplineIds)});
+  auto scope = begin("reactivateEntry", "REACTIVATE_ENTRY", {entryId, idListOf(disciplineIds)});
   p_.reader.entryById(entryId);
   for (const auto& d : disciplineIds) p_.reader.disciplineById(d);
   for (const auto& d : disciplineIds) DisciplineManager(services_, tournamentId_, d).reactivateEntry(entryId);
@@ -1055,8 +1056,8 @@ void TournamentManager::ensureCourts(int count) {
 }
 
 void TournamentManager::removeCourts(const std::vector<std::string>& courtIds) {
-  auto scope = begin("removeCourts", "REMOVE_COURTS", {idList(courtIds)});
-  p_.writer.checkIds({{"courtId", idList(courtIds)}});
+  auto scope = begin("removeCourts", "REMOVE_COURTS", {idListOf(courtIds)});
+  p_.writer.checkIds({{"courtId", idListOf(courtIds)}});
   CourtManager(services_).removeCourtsAndResetMatches(tournamentId_, courtIds);
   assignCourts();
 }
@@ -1151,7 +1152,7 @@ bool TournamentManager::checkPrerequisitesForNextStage(const std::string& stageI
   Json main = p_.reader.disciplineById(disciplineIds.front());
   std::vector<std::string> entryIds;
   for (const auto& d : disciplineIds)
-    for (const auto& id : stringsOf(p_.reader.entryIdsByDiscipline(d))) pushUnique(entryIds, id);
+    for (const auto& id : stringsOf(p_.reader.entryIdsByDiscipline(d))) pushUniqueValue(entryIds, id);
   auto mode = modes::createMode(str(stage, "tournamentMode"));
   if (!mode->isCheckInValid(str(main, "entryType"), entryIds)) throw NotEnoughEntriesError(main);
   return true;

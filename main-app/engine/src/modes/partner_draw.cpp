@@ -99,7 +99,7 @@ int matchRatingOf(const DrawHistory& h, const std::vector<std::vector<int>>& sid
   return r;
 }
 
-int sumOf(const std::vector<int>& v) {
+int sumOfInts(const std::vector<int>& v) {
   int s = 0;
   for (int x : v) s += x;
   return s;
@@ -107,7 +107,7 @@ int sumOf(const std::vector<int>& v) {
 
 int fairnessOfTeams(const std::vector<std::vector<int>>& teams) {
   int f = 0;
-  for (std::size_t t = 0; t + 1 < teams.size(); t += 2) f += std::abs(sumOf(teams[t]) - sumOf(teams[t + 1]));
+  for (std::size_t t = 0; t + 1 < teams.size(); t += 2) f += std::abs(sumOfInts(teams[t]) - sumOfInts(teams[t + 1]));
   return f;
 }
 

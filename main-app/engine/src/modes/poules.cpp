@@ -8,7 +8,7 @@
 namespace zel::modes {
 
 namespace {
-Winner winnerAt(const WinnerMatrix& winners, std::size_t round, std::size_t match) {
+Winner poulesWinnerAt(const WinnerMatrix& winners, std::size_t round, std::size_t match) {
   if (round >= winners.size() || match >= winners[round].size()) return std::nullopt;
   return winners[round][match];
 }
@@ -22,15 +22,15 @@ DrawRounds PouleBracket::updateBracket(const Seed& seed, const WinnerMatrix& win
     if (seed[m].size() == 1) EliminationBracket::reduceMatchLength(losersMatch);
   for (std::size_t m = 0; m < 2; ++m) {
     const bool first = m == 0;
-    Winner w = winnerAt(winners, 0, m);
+    Winner w = poulesWinnerAt(winners, 0, m);
     if (auto winner = EliminationBracket::getWinner(seed[m], w))
       EliminationBracket::updateMatch(winnersMatch, *winner, first);
     if (auto loser = EliminationBracket::getLoser(seed[m], w))
       EliminationBracket::updateMatch(losersMatch, *loser, first);
   }
   MatchSides barrage{Side(), Side()};
-  if (auto loser = EliminationBracket::getLoser(winnersMatch, winnerAt(winners, 1, 0))) barrage[0] = *loser;
-  if (auto winner = EliminationBracket::getWinner(losersMatch, winnerAt(winners, 1, 1))) barrage[1] = *winner;
+  if (auto loser = EliminationBracket::getLoser(winnersMatch, poulesWinnerAt(winners, 1, 0))) barrage[0] = *loser;
+  if (auto winner = EliminationBracket::getWinner(losersMatch, poulesWinnerAt(winners, 1, 1))) barrage[1] = *winner;
   return {seed, DrawRound{winnersMatch, losersMatch}, DrawRound{barrage}};
 }
 

@@ -17,13 +17,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<Id> idsOf(const std::vector<DebugEntry>& entries) {
+std::vector<Id> debugIds(const std::vector<DebugEntry>& entries) {
   std::vector<Id> out;
   for (const auto& e : entries) out.push_back(e.id);
   return out;
 }
 
-Json number(double x) {
+Json debugNumber(double x) {
   if (std::floor(x) == x && std::fabs(x) < 9e15) return static_cast<long long>(x);
   return x;
 }
@@ -39,7 +39,7 @@ Json SwissDebugInfo::getSwissFairnessRounds(const std::vector<DebugEntry>& entri
                                             const WinnerMatrix& winners) {
   std::map<Id, std::string> names;
   for (const auto& e : entries) names.emplace(e.id, e.name);
-  const std::vector<Id> ids = idsOf(entries);
+  const std::vector<Id> ids = debugIds(entries);
   Json out = Json::array();
   for (std::size_t r = 0; r < rounds.size(); ++r) {
     DrawRounds before(rounds.begin(), rounds.begin() + r);
@@ -48,7 +48,8 @@ Json SwissDebugInfo::getSwissFairnessRounds(const std::vector<DebugEntry>& entri
       auto defined = side.defined();
       Id id = defined.empty() ? Id() : defined[0];
       auto it = names.find(id);
-      return Json{{"id", id}, {"name", it == names.end() ? id : it->second}, {"points", number(history.points(id))}};
+      return Json{
+          {"id", id}, {"name", it == names.end() ? id : it->second}, {"points", debugNumber(history.points(id))}};
     };
     std::vector<std::pair<double, Json>> rows;
     double maxDiff = 0, sumDiff = 0;
@@ -67,7 +68,7 @@ Json SwissDebugInfo::getSwissFairnessRounds(const std::vector<DebugEntry>& entri
         ++twoSided;
         if (diff > 0) ++unequal;
       }
-      row["pointsDiff"] = number(diff);
+      row["pointsDiff"] = debugNumber(diff);
       row["isBye"] = bye;
       rows.emplace_back(diff, std::move(row));
     }
@@ -76,8 +77,8 @@ Json SwissDebugInfo::getSwissFairnessRounds(const std::vector<DebugEntry>& entri
     for (auto& row : rows) matches.push_back(std::move(row.second));
     out.push_back(Json{{"roundIndex", r},
                        {"matches", matches},
-                       {"maxDiff", number(maxDiff)},
-                       {"avgDiff", number(twoSided ? sumDiff / twoSided : 0)},
+                       {"maxDiff", debugNumber(maxDiff)},
+                       {"avgDiff", debugNumber(twoSided ? sumDiff / twoSided : 0)},
                        {"numUnequal", unequal}});
   }
   return out;
@@ -85,12 +86,12 @@ Json SwissDebugInfo::getSwissFairnessRounds(const std::vector<DebugEntry>& entri
 
 Json SwissDebugInfo::getContext(const std::vector<DebugEntry>& entries, const DrawRounds& rounds,
                                 const WinnerMatrix& winners) {
-  return DrawHistory(idsOf(entries), rounds, winners).toJson();
+  return DrawHistory(debugIds(entries), rounds, winners).toJson();
 }
 
 Json SwissDebugInfo::getSwissSigmaData(const std::vector<DebugEntry>& entries, const DrawRounds& rounds,
                                        const WinnerMatrix& winners, const Json& options) {
-  const std::vector<Id> ids = idsOf(entries);
+  const std::vector<Id> ids = debugIds(entries);
   const int n = static_cast<int>(ids.size());
   DrawHistory history(ids, rounds, winners);
   Json nodes = Json::array();

@@ -12,12 +12,12 @@ namespace zel::results {
 
 namespace {
 
-const Json& at(const Json& list, std::size_t i) {
+const Json& resultAt(const Json& list, std::size_t i) {
   if (!list.is_array() || i >= list.size()) return nullJson();
   return list[i];
 }
 
-bool truthy(const Json& record, const char* name) {
+bool flagSet(const Json& record, const char* name) {
   const Json& v = fieldValue(record, name);
   return v.is_boolean() && v.get<bool>();
 }
@@ -35,7 +35,7 @@ const Json& configurations(const Json& options) {
 
 // A stored set value: a number, else nothing.
 std::optional<double> pointsOf(const Json& set, std::size_t side) {
-  const Json& v = at(set, side);
+  const Json& v = resultAt(set, side);
   if (!v.is_number()) return std::nullopt;
   return v.get<double>();
 }
@@ -62,7 +62,7 @@ std::optional<std::int64_t> wholeNumber(const Json& v) {
   return negative ? -value : value;
 }
 
-Json number(double v) {
+Json resultNumber(double v) {
   if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) return Json(static_cast<std::int64_t>(v));
   return Json(v);
 }
@@ -93,7 +93,7 @@ SetWins setWins(const Json& sets) {
 
 bool isEncounterComplete(const Json& sets, bool noDraw, const Json& configuration) {
   if (!sets.is_array()) return false;
-  const bool drawsOn = !noDraw && truthy(configuration, "draw");
+  const bool drawsOn = !noDraw && flagSet(configuration, "draw");
   const std::int64_t numSets = numSetsOf(configuration);
   std::int64_t wonA = 0, wonB = 0;
   for (const Json& set : sets) {
@@ -123,7 +123,7 @@ Json summarizeMatchResult(const Json& encounters) {
     if (sets.is_array() && sets.size() == 1) {
       auto a = pointsOf(sets[0], 0);
       auto b = pointsOf(sets[0], 1);
-      if (a && b) return Json::array({number(*a), number(*b)});
+      if (a && b) return Json::array({resultNumber(*a), resultNumber(*b)});
       return Json::array({0, 0});
     }
     SetWins w = setWins(sets);
@@ -142,21 +142,21 @@ Json summarizeMatchResult(const Json& encounters) {
 int setCountChange(const Json& sets, const Json& configuration) {
   const std::int64_t numSets = numSetsOf(configuration);
   const std::int64_t rows = sets.is_array() ? static_cast<std::int64_t>(sets.size()) : 0;
-  if (truthy(configuration, "draw")) {
+  if (flagSet(configuration, "draw")) {
     if (rows < numSets) return 1;
     if (rows > numSets) return -1;
     return 0;
   }
   std::int64_t wonA = 0, wonB = 0;
   for (std::int64_t i = 0; i < rows; ++i) {
-    auto a = wholeNumber(at(sets[i], 0));
-    auto b = wholeNumber(at(sets[i], 1));
+    auto a = wholeNumber(resultAt(sets[i], 0));
+    auto b = wholeNumber(resultAt(sets[i], 1));
     if (!a || !b || *a < 0 || *b < 0) return 0;
   }
   for (std::int64_t i = 0; i < rows; ++i) {
     if (i == rows - 1 && (wonA >= numSets || wonB >= numSets)) return -1;
-    auto a = wholeNumber(at(sets[i], 0));
-    auto b = wholeNumber(at(sets[i], 1));
+    auto a = wholeNumber(resultAt(sets[i], 0));
+    auto b = wholeNumber(resultAt(sets[i], 1));
     if (*a > *b)
       ++wonA;
     else
@@ -171,7 +171,7 @@ Json padEncounters(const Json& encounters, const Json& options) {
   limits::checkMatchConfigurations(configs);
   Json out = Json::array();
   for (std::size_t i = 0; i < configs.size(); ++i) {
-    const Json& given = at(encounters, i);
+    const Json& given = resultAt(encounters, i);
     Json sets = given.is_array() ? given : Json::array();
     const std::int64_t numSets = numSetsOf(configs[i]);
     while (static_cast<std::int64_t>(sets.size()) < numSets) sets.push_back(Json::array({nullptr, nullptr}));
@@ -188,8 +188,8 @@ bool encountersEqual(const Json& a, const Json& b) {
     const std::size_t width =
         std::max<std::size_t>({2, a[i].is_array() ? a[i].size() : 0, b[i].is_array() ? b[i].size() : 0});
     for (std::size_t j = 0; j < width; ++j) {
-      const Json& x = at(a[i], j);
-      const Json& y = at(b[i], j);
+      const Json& x = resultAt(a[i], j);
+      const Json& y = resultAt(b[i], j);
       if (x.is_null() != y.is_null()) return false;
       if (!(x == y)) return false;
     }
@@ -199,7 +199,7 @@ bool encountersEqual(const Json& a, const Json& b) {
 
 bool isEncounterConfirmed(const Json& match, int encounterIndex) {
   const Json& entries = fieldValue(match, "entries");
-  const Json& confirmed = at(fieldValue(match, "confirmations"), encounterIndex < 0 ? SIZE_MAX : encounterIndex);
+  const Json& confirmed = resultAt(fieldValue(match, "confirmations"), encounterIndex < 0 ? SIZE_MAX : encounterIndex);
   if (!entries.is_array() || entries.empty()) return false;
   auto has = [&](const Json& id) {
     if (!id.is_string() || !confirmed.is_array()) return false;

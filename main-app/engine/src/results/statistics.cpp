@@ -15,12 +15,12 @@ namespace {
 
 // ---- small record readers --------------------------------------------------
 
-std::string textOf(const Json& record, const char* name) {
+std::string statText(const Json& record, const char* name) {
   const Json& v = fieldValue(record, name);
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 
-bool truthy(const Json& v) {
+bool statTruthy(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
   if (v.is_number()) return v.get<double>() != 0;
   if (v.is_string()) return !v.get_ref<const std::string&>().empty();
@@ -43,7 +43,7 @@ struct Mean {
   double value() const { return count ? sum / static_cast<double>(count) : 0; }
 };
 
-Json numberJson(double v) {
+Json statNumber(double v) {
   if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) return Json(static_cast<std::int64_t>(v));
   return Json(v);
 }
@@ -88,9 +88,9 @@ double orderOf(const Json& record) {
 Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
   // Index the records by owner, keeping their given order.
   std::map<std::string, std::vector<const Json*>> groupsByStage, roundsByGroup, matchesByRound;
-  for (const Json& g : input.groups) groupsByStage[textOf(g, "stageId")].push_back(&g);
-  for (const Json& r : input.rounds) roundsByGroup[textOf(r, "groupId")].push_back(&r);
-  for (const Json& m : input.matches) matchesByRound[textOf(m, "roundId")].push_back(&m);
+  for (const Json& g : input.groups) groupsByStage[statText(g, "stageId")].push_back(&g);
+  for (const Json& r : input.rounds) roundsByGroup[statText(r, "groupId")].push_back(&r);
+  for (const Json& m : input.matches) matchesByRound[statText(m, "roundId")].push_back(&m);
   for (auto& [id, list] : groupsByStage)
     std::stable_sort(list.begin(), list.end(), [](const Json* a, const Json* b) { return orderOf(*a) < orderOf(*b); });
   for (auto& [id, list] : roundsByGroup)
@@ -110,18 +110,18 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
   Json stagesOut = Json::array();
 
   for (const Json& stage : input.stages) {
-    const std::string stageId = textOf(stage, "_id");
+    const std::string stageId = statText(stage, "_id");
     long long sGroupsFinished = 0, sRounds = 0, sMatches = 0, sMatchesFinished = 0, sMatchesLeft = 0;
     Mean sMatchDurations, sRoundDurations;
     std::vector<GroupStats> groups;
 
     for (const Json* groupPtr : groupsByStage[stageId]) {
       const Json& group = *groupPtr;
-      const std::string groupId = textOf(group, "_id");
+      const std::string groupId = statText(group, "_id");
       const Json options = mergedOptions(stage, group);
-      std::string mode = textOf(group, "tournamentMode");
-      if (mode.empty()) mode = textOf(stage, "tournamentMode");
-      const bool preDraw = truthy(fieldValue(options, "preDrawMatches"));
+      std::string mode = statText(group, "tournamentMode");
+      if (mode.empty()) mode = statText(stage, "tournamentMode");
+      const bool preDraw = statTruthy(fieldValue(options, "preDrawMatches"));
       long long expectedPerRound = -1;
       if (preDraw) {
         auto it = input.activeEntries.find(groupId);
@@ -141,16 +141,16 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
         const Json& round = *roundPtr;
         RoundStats rs;
         std::optional<std::int64_t> earliestStart, latestEnd;
-        for (const Json* matchPtr : matchesByRound[textOf(round, "_id")]) {
+        for (const Json* matchPtr : matchesByRound[statText(round, "_id")]) {
           const Json& match = *matchPtr;
-          const std::string state = textOf(match, "state");
+          const std::string state = statText(match, "state");
           if (state == "bye" || state == "skipped") continue;
           ++rs.numMatches;
           if (state != "played") continue;
           ++rs.finished;
           std::int64_t start, end;
-          auto s = parseIsoTime(textOf(match, "startTime"));
-          auto e = parseIsoTime(textOf(match, "endTime"));
+          auto s = parseIsoTime(statText(match, "startTime"));
+          auto e = parseIsoTime(statText(match, "endTime"));
           if (!s || !e) continue;
           start = *s;
           end = *e;
@@ -166,16 +166,16 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
           rs.duration = static_cast<double>(*latestEnd - *earliestStart);
 
         Json r = Json::object();
-        r["roundId"] = textOf(round, "_id");
+        r["roundId"] = statText(round, "_id");
         if (fieldValue(round, "name").is_string()) r["name"] = fieldValue(round, "name");
         if (!fieldValue(round, "nameParams").is_null()) r["nameParams"] = fieldValue(round, "nameParams");
         r["index"] = fieldValue(round, "index").is_number() ? fieldValue(round, "index") : Json(0);
         r["numMatches"] = rs.numMatches;
         r["numMatchesFinished"] = rs.finished;
         r["numMatchesLeft"] = left;
-        r["averageMatchDuration"] = numberJson(rs.matchDurations.value());
+        r["averageMatchDuration"] = statNumber(rs.matchDurations.value());
         putExpectedEnd(r, rs.numMatches, rs.finished, rs.matchDurations.value(), now);
-        r["duration"] = numberJson(rs.duration.value_or(0));
+        r["duration"] = statNumber(rs.duration.value_or(0));
         roundsOut.push_back(std::move(r));
 
         gs.numMatches += rs.numMatches;
@@ -198,7 +198,7 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
 
       Json g = Json::object();
       g["groupId"] = groupId;
-      std::string name = textOf(group, "name");
+      std::string name = statText(group, "name");
       if (name.empty()) name = "Group " + std::to_string(static_cast<long long>(orderOf(group)) + 1);
       g["name"] = name;
       g["numMatches"] = gs.numMatches;
@@ -207,8 +207,8 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
       g["numRounds"] = gs.numRounds;
       g["numRoundsFinished"] = gs.roundsFinished;
       g["numRoundsLeft"] = std::max(0LL, gs.numRounds - gs.roundsFinished);
-      g["averageMatchDuration"] = numberJson(gs.matchDurations.value());
-      g["averageRoundDuration"] = numberJson(gs.roundDurations.value());
+      g["averageMatchDuration"] = statNumber(gs.matchDurations.value());
+      g["averageRoundDuration"] = statNumber(gs.roundDurations.value());
       putExpectedEnd(g, gs.numMatches, gs.finished, gs.matchDurations.value(), now);
       g["rounds"] = std::move(roundsOut);
       gs.record = std::move(g);
@@ -247,8 +247,8 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
     s["numMatches"] = sMatches;
     s["numMatchesFinished"] = sMatchesFinished;
     s["numMatchesLeft"] = sMatchesLeft;
-    s["averageMatchDuration"] = numberJson(sMatchDurations.value());
-    s["averageRoundDuration"] = numberJson(sRoundDurations.value());
+    s["averageMatchDuration"] = statNumber(sMatchDurations.value());
+    s["averageRoundDuration"] = statNumber(sRoundDurations.value());
     putExpectedEnd(s, sMatches, sMatchesFinished, sMatchDurations.value(), now);
     Json groupsOut = Json::array();
     for (auto& gs : groups) groupsOut.push_back(std::move(gs.record));
@@ -293,8 +293,8 @@ Json computeStatistics(const StatisticsInput& input, std::int64_t now) {
   out["numMatches"] = tMatches;
   out["numMatchesFinished"] = tMatchesFinished;
   out["numMatchesLeft"] = tMatchesLeft;
-  out["averageMatchDuration"] = numberJson(tMatchDurations.value());
-  out["averageRoundDuration"] = numberJson(tRoundDurations.value());
+  out["averageMatchDuration"] = statNumber(tMatchDurations.value());
+  out["averageRoundDuration"] = statNumber(tRoundDurations.value());
   putExpectedEnd(out, tMatches, tMatchesFinished, tMatchDurations.value(), now);
   out["stages"] = std::move(stagesOut);
   return out;

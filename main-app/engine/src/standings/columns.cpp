@@ -6,7 +6,7 @@ namespace zel::standings {
 
 namespace {
 
-bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+bool isTrueFlag(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
 enum class Rule { Always, LastOneStanding, MonsterDyp, NotQuickEntry, SeveralSets, MatchConfiguration };
 
@@ -62,7 +62,7 @@ bool ruleHolds(Rule rule, const std::string& mode, const Json& options) {
     case Rule::NotQuickEntry:
       if (configs.is_array())
         for (const Json& c : configs)
-          if (!isTrue(fieldValue(c, "quickEntry"))) return true;
+          if (!isTrueFlag(fieldValue(c, "quickEntry"))) return true;
       return false;
     case Rule::SeveralSets:
       if (configs.is_array())
@@ -72,7 +72,7 @@ bool ruleHolds(Rule rule, const std::string& mode, const Json& options) {
         }
       return false;
     case Rule::MatchConfiguration:
-      return isTrue(fieldValue(options, "hasMatchConfiguration"));
+      return isTrueFlag(fieldValue(options, "hasMatchConfiguration"));
   }
   return false;
 }

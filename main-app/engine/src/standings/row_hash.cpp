@@ -14,7 +14,7 @@ namespace zel::standings {
 
 namespace {
 
-constexpr std::uint64_t kSafeInteger = 9007199254740992ull;  // 2^53
+constexpr std::uint64_t kHashSafeInteger = 9007199254740992ull;  // 2^53
 
 template <typename Int>
 void appendInteger(Int v, std::string& out) {
@@ -70,7 +70,7 @@ void append(const Json& value, std::string& out, bool topLevel) {
     case Json::value_t::number_integer: {
       const std::int64_t v = value.get<std::int64_t>();
       const std::uint64_t magnitude = v < 0 ? 0ull - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-      if (magnitude <= kSafeInteger)
+      if (magnitude <= kHashSafeInteger)
         appendInteger(v, out);
       else
         appendJsNumber(static_cast<double>(v), out);
@@ -78,7 +78,7 @@ void append(const Json& value, std::string& out, bool topLevel) {
     }
     case Json::value_t::number_unsigned: {
       const std::uint64_t v = value.get<std::uint64_t>();
-      if (v <= kSafeInteger)
+      if (v <= kHashSafeInteger)
         appendInteger(v, out);
       else
         appendJsNumber(static_cast<double>(v), out);

@@ -8,6 +8,9 @@
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace command_test {
+
 using zel::EngineError;
 using zel::Json;
 using namespace zel::bridge;
@@ -156,3 +159,4 @@ TEST(CommandArgs, TakeMovesOnlyOutOfArgumentsGivenUp) {
   EXPECT_EQ(owned.take("transactions"), kept["transactions"]);
   EXPECT_TRUE(given["transactions"].is_null());
 }
+}  // namespace command_test

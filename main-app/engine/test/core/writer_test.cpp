@@ -46,7 +46,7 @@ class Writer : public ::testing::Test {
   std::unique_ptr<TournamentWriter> writer;
 };
 
-Json list(std::vector<Json> items) {
+Json jsonList(std::vector<Json> items) {
   Json out = Json::array();
   for (auto& i : items) out.push_back(i);
   return out;
@@ -84,9 +84,9 @@ TEST_F(Writer, NewRecordsGetIdsOrdersAndDefaults) {
 TEST_F(Writer, AddMatchesCountsPerRoundAndLetsMatchFieldsWin) {
   EXPECT_EQ(writer->addMatches("t1", "s1", "g1", "r1", 0, Json::array()), Json::array());
   EXPECT_EQ(handler->pendingChangeCount(), 0u);
-  Json first = writer->addMatches("t1", "s1", "g1", "r1", 0, list({J(R"({"_id":"m1","state":"open"})")}));
+  Json first = writer->addMatches("t1", "s1", "g1", "r1", 0, jsonList({J(R"({"_id":"m1","state":"open"})")}));
   Json more = writer->addMatches("t1", "s1", "g1", "r1", 0,
-                                 list({J(R"({"_id":"m2","state":"open"})"), J(R"({"_id":"m3","roundOrder":5})")}));
+                                 jsonList({J(R"({"_id":"m2","state":"open"})"), J(R"({"_id":"m3","roundOrder":5})")}));
   EXPECT_EQ(
       first[0].dump(),
       R"({"tournamentId":"t1","stageId":"s1","groupId":"g1","roundId":"r1","roundOrder":0,"order":0,"_id":"m1","state":"open"})");
@@ -96,19 +96,19 @@ TEST_F(Writer, AddMatchesCountsPerRoundAndLetsMatchFieldsWin) {
 }
 
 TEST_F(Writer, TheSameNewEntryTwiceIsAddedOnce) {
-  writer->addEntries(list({player("a"), player("a", "Other")}));
+  writer->addEntries(jsonList({player("a"), player("a", "Other")}));
   Json c = changes();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0]["entries"].size(), 1u);
-  writer->addEntries(list({player("a")}));
+  writer->addEntries(jsonList({player("a")}));
   EXPECT_EQ(handler->pendingChangeCount(), 0u);
 }
 
 TEST_F(Writer, TeamMembersMayComeLaterInTheListButMustExist) {
-  writer->addEntries(list({team({"p", "q"}, "p_q"), player("p"), player("q")}));
+  writer->addEntries(jsonList({team({"p", "q"}, "p_q"), player("p"), player("q")}));
   EXPECT_EQ(store.entries.size(), 3u);
   EXPECT_EQ(errorOf([&] {
-              writer->addEntries(list({team({"x", "p"}, "p_x"), player("y")}));
+              writer->addEntries(jsonList({team({"x", "p"}, "p_x"), player("y")}));
             }),
             "ID Validation failed: entry (p_x) references missing player (x)");
   EXPECT_EQ(store.entries.get("y"), nullptr);
@@ -117,19 +117,19 @@ TEST_F(Writer, TeamMembersMayComeLaterInTheListButMustExist) {
 TEST_F(Writer, AddEntriesToDisciplineChecksTheEntryTypeAfterAdding) {
   writer->addEntriesToDiscipline(Json::array(), "t1", "d1");
   EXPECT_EQ(handler->pendingChangeCount(), 0u);
-  Json names = list({J(R"({"_id":"tn","type":"team_name","name":"Reds"})")});
+  Json names = jsonList({J(R"({"_id":"tn","type":"team_name","name":"Reds"})")});
   EXPECT_EQ(errorOf([&] { writer->addEntriesToDiscipline(names, "t1", "d1"); }),
             "None of the entries fits the entry type (single) of discipline d1");
   EXPECT_NE(store.entries.get("tn"), nullptr);
   EXPECT_EQ(store.entryRelations.size(), 0u);
-  writer->addEntriesToDiscipline(list({player("a"), player("b")}), "t1", "d1", std::nullopt, std::string("g1"));
+  writer->addEntriesToDiscipline(jsonList({player("a"), player("b")}), "t1", "d1", std::nullopt, std::string("g1"));
   EXPECT_EQ(str(*store.entryRelations.get("a-d1-s1"), "groupId"), "g1");  // the discipline's first stage
   EXPECT_EQ(integer(*store.entryRelations.get("b-d1-s1"), "order"), 2);
 }
 
 TEST_F(Writer, PreRegistrationSkipsEntriesAlreadyPreRegistered) {
-  writer->addEntriesToDisciplinePreRegistration(list({player("a")}), "t1", "d1");
-  writer->addEntriesToDisciplinePreRegistration(list({player("a"), player("b")}), "t1", "d1");
+  writer->addEntriesToDisciplinePreRegistration(jsonList({player("a")}), "t1", "d1");
+  writer->addEntriesToDisciplinePreRegistration(jsonList({player("a"), player("b")}), "t1", "d1");
   Json c = changes();
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[3].dump(),
@@ -139,7 +139,7 @@ TEST_F(Writer, PreRegistrationSkipsEntriesAlreadyPreRegistered) {
 }
 
 TEST_F(Writer, MarkDisciplinesAsPaidWritesOnlyDifferences) {
-  writer->addEntries(list({player("a")}));
+  writer->addEntries(jsonList({player("a")}));
   writer->markDisciplinesAsPaid("t1", "a", J(R"([{"disciplineId":"d1","paid":true}])"));
   changes();
   writer->markDisciplinesAsPaid("t1", "a", J(R"([{"disciplineId":"d1","paid":true}])"));
@@ -149,8 +149,8 @@ TEST_F(Writer, MarkDisciplinesAsPaidWritesOnlyDifferences) {
 }
 
 TEST_F(Writer, RemovalsKeepTheirChangeOrder) {
-  writer->addEntries(list({player("a"), player("b")}));
-  writer->addMatches("t1", "s1", "g1", "r1", 0, list({match("m1", {"a", "b"})}));
+  writer->addEntries(jsonList({player("a"), player("b")}));
+  writer->addMatches("t1", "s1", "g1", "r1", 0, jsonList({match("m1", {"a", "b"})}));
   writer->addCourts(J(R"([{"_id":"c1","number":1,"name":"1"}])"));
   writer->addActiveMatch("c1", "m1", true);
   writer->reannounce("a", "m1");
@@ -165,8 +165,8 @@ TEST_F(Writer, RemovalsKeepTheirChangeOrder) {
 }
 
 TEST_F(Writer, AddActiveMatchPlansOrAnnounces) {
-  writer->addEntries(list({player("a"), player("b")}));
-  writer->addMatches("t1", "s1", "g1", "r1", 0, list({match("m1", {"a", "b"})}));
+  writer->addEntries(jsonList({player("a"), player("b")}));
+  writer->addMatches("t1", "s1", "g1", "r1", 0, jsonList({match("m1", {"a", "b"})}));
   writer->addCourts(J(R"([{"_id":"c1","number":1,"name":"1"}])"));
   changes();
   writer->addActiveMatch("c1", "m1", false);

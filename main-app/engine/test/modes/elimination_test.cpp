@@ -8,6 +8,9 @@
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace elimination_test {
+
 using namespace zel;
 using namespace zel::modes;
 
@@ -485,3 +488,5 @@ TEST(EliminationModes, TwoEntriesGiveOneFinal) {
   DrawRounds after = doubleElimination.newRound({}, rounds, {{0}, {std::nullopt}}, Json::object(), "single", {});
   EXPECT_EQ(after[0], col({"1-2"}));
 }
+
+}  // namespace elimination_test

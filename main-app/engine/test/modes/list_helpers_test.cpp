@@ -6,6 +6,9 @@
 
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace list_helpers_test {
+
 using namespace zel;
 using namespace zel::modes;
 
@@ -133,7 +136,9 @@ TEST(ListHelpers, SideHelpers) {
   EXPECT_EQ(flattenSides(MatchSides{Side("e1"), team}), (std::vector<std::string>{"e1", "zed", "amy"}));
   EXPECT_EQ(firstEntryId(team), "zed");
   EXPECT_EQ(firstEntryId(Side()), "");
-  EXPECT_EQ(entryIdsOf(Json::parse(R"({"_id":"t","type":"team","players":["p1",null,"p2"]})")),
+  EXPECT_EQ(modes::entryIdsOf(Json::parse(R"({"_id":"t","type":"team","players":["p1",null,"p2"]})")),
             (std::vector<std::string>{"t", "p1", "p2"}));
-  EXPECT_EQ(entryIdsOf(Json::parse(R"({"_id":"p","type":"player"})")), (std::vector<std::string>{"p"}));
+  EXPECT_EQ(modes::entryIdsOf(Json::parse(R"({"_id":"p","type":"player"})")), (std::vector<std::string>{"p"}));
 }
+
+}  // namespace list_helpers_test

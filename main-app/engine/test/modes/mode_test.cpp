@@ -5,6 +5,9 @@
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace mode_test {
+
 using namespace zel;
 using namespace zel::modes;
 
@@ -190,3 +193,5 @@ TEST(ModeRegistry, InjectedRandomSourceReachesTheMode) {
   auto unseeded = createMode("rounds");
   EXPECT_NE(&unseeded->random(), source.get());
 }
+
+}  // namespace mode_test

@@ -12,6 +12,9 @@
 #include "util/errors.hpp"
 #include "util/random.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace partner_draw_test {
+
 using namespace zel::draw;
 using namespace swisstest;
 
@@ -245,3 +248,5 @@ TEST(LastOneStanding, PreDrawsTheWholeNextRoundOnlyOnceTheLastIsComplete) {
   EXPECT_EQ(next->roundIndex, 1);
   EXPECT_EQ(next->matches.size(), 3u);
 }
+
+}  // namespace partner_draw_test

@@ -11,6 +11,9 @@
 #include "util/core_error.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace round_robin_test {
+
 using namespace zel;
 using namespace zel::modes;
 
@@ -314,3 +317,5 @@ TEST(SnakeDraw, EveryEntryOncePerRoundByesOnlyForTheLargerGroup) {
     }
   }
 }
+
+}  // namespace round_robin_test

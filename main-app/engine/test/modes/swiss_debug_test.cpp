@@ -6,6 +6,9 @@
 #include "swiss_fixtures.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace swiss_debug_test {
+
 using namespace zel::draw;
 using namespace swisstest;
 using zel::Json;
@@ -82,3 +85,5 @@ TEST(SwissDebugInfo, BridgeCommandsTakeTheGroupData) {
     EXPECT_STREQ(e.what(), "entries must be a list of entry ids or {id, name} records");
   }
 }
+
+}  // namespace swiss_debug_test

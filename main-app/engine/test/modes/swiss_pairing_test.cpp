@@ -11,6 +11,9 @@
 #include "swiss_fixtures.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace swiss_pairing_test {
+
 using namespace zel::draw;
 using namespace swisstest;
 
@@ -456,3 +459,5 @@ TEST(SwissPairing, SeededLargerFieldsKeepTheirPairings) {
   EXPECT_EQ(roundsDrawn, 32);
   EXPECT_EQ(fingerprint(transcript), 4223823441u) << transcript;
 }
+
+}  // namespace swiss_pairing_test

@@ -7,6 +7,9 @@
 #include "swiss_fixtures.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace swiss_predraw_test {
+
 using namespace zel::draw;
 using namespace swisstest;
 
@@ -290,3 +293,5 @@ TEST(SwissPreDraw, SeededCompletionProbeAnswersArePinned) {
         << style;
   }
 }
+
+}  // namespace swiss_predraw_test

@@ -6,6 +6,9 @@
 #include "modes/mode.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace whist_mode_test {
+
 using namespace zel;
 using namespace zel::modes;
 
@@ -65,3 +68,5 @@ TEST(WhistMode, HasNoSeeds) {
     EXPECT_STREQ(e.what(), "Initialize from seed not supported for whist");
   }
 }
+
+}  // namespace whist_mode_test

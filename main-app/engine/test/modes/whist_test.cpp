@@ -9,6 +9,9 @@
 #include "bridge/registry.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace whist_test {
+
 using namespace zel;
 using namespace zel::modes;
 
@@ -233,3 +236,5 @@ TEST(WhistBridge, Commands) {
   EXPECT_EQ(registry.call("whist.isCheckInValid", {{"count", 100}}), false);
   EXPECT_THROW(registry.call("whist.calculateWhist", {{"players", Json::array()}}), EngineError);
 }
+
+}  // namespace whist_test

@@ -4,6 +4,9 @@
 
 #include "bridge/registry.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace match_result_test {
+
 using namespace zel;
 using namespace zel::results;
 
@@ -130,3 +133,5 @@ TEST(ResultBridge, CommandsAnswerThroughDispatch) {
       bridge::dispatch("results.setCountChange", R"({"sets":[[7,3]],"configuration":{"numSets":2,"draw":false}})"));
   EXPECT_EQ(r["ok"], 1);
 }
+
+}  // namespace match_result_test

@@ -4,6 +4,9 @@
 
 #include "bridge/registry.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace statistics_test {
+
 using namespace zel;
 using namespace zel::results;
 
@@ -146,3 +149,5 @@ TEST(TournamentStatistics, StageRoundsCountOnTheLargestGroup) {
   EXPECT_EQ(stage["numRoundsFinished"], 1 + 0 + 1);
   EXPECT_EQ(stage["numRoundsLeft"], 1);
 }
+
+}  // namespace statistics_test

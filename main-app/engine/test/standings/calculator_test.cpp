@@ -4,6 +4,9 @@
 
 #include "standings_fixture.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace calculator_test {
+
 using namespace zel;
 using namespace zel::standings;
 using zel::standings::test::GroupBuilder;
@@ -34,7 +37,7 @@ TEST(StandingsByes, WithoutRatingOnlyTheLastRoundMoves) {
 }
 
 TEST(StandingsByes, RatedByeOfOneEncounterIsAWonSet7To4) {
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["byeRating"] = true;
   GroupBuilder b("swiss", {"A", "B", "C"}, options);
   b.round();
@@ -54,7 +57,7 @@ TEST(StandingsByes, RatedByeOfOneEncounterIsAWonSet7To4) {
 }
 
 TEST(StandingsByes, RatedByeOfTwoEncountersIsADraw) {
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["byeRating"] = true;
   options["hasMatchConfiguration"] = true;
   options["matchConfigurations"] = Json::array({matchConfig(7, 1), matchConfig(7, 1)});
@@ -72,7 +75,7 @@ TEST(StandingsByes, RatedByeOfTwoEncountersIsADraw) {
 }
 
 TEST(StandingsByes, RatedByeBestOfThreeWinsTwoSetsAndLosesOne) {
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["byeRating"] = true;
   options["matchConfigurations"] = Json::array({matchConfig(5, 2)});
   GroupBuilder b("swiss", {"A", "B"}, options);
@@ -96,7 +99,7 @@ TEST(StandingsPlayed, QuickEntrySetsCountOneForEachSideNotBehind) {
       {"[[[1,1]]]", 1, 1, 0, 0, 1},
       {"[[[7,3]]]", 1, 0, 1, 0, 0},
   };
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["matchConfigurations"] = Json::array({matchConfig(7, 1, true, true)});
   for (const auto& c : cases) {
     GroupBuilder b("swiss", {"A", "B"}, options);
@@ -121,7 +124,7 @@ TEST(StandingsPlayed, CloseMatchRating) {
       {"[[[7,6]]]", 2, 1},  // difference 1: close
       {"[[[7,5]]]", 3, 0},  // difference 2: a plain win
   };
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["pointsForWin"] = 3;
   options["useCloseMatchRating"] = true;
   options["closeMatchDifference"] = 1;
@@ -220,7 +223,7 @@ TEST(StandingsPlayed, PlayerListsCreditEachPlayerAndTheTeam) {
 TEST(StandingsTieBreaks, HeadToHeadThenStartIndex) {
   {
     GroupBuilder b("swiss", {"B", "A", "C"});  // B draws before A
-    b.in.stage["standingsConfig"]["columns"] = test::sortedColumns({"points"});
+    b.in.stage["standingsConfig"]["columns"] = standings::test::sortedColumns({"points"});
     b.round();
     b.win("A", "B");
     b.round();
@@ -229,7 +232,7 @@ TEST(StandingsTieBreaks, HeadToHeadThenStartIndex) {
   }
   {
     GroupBuilder b("swiss", {"B", "A", "C", "D"});
-    b.in.stage["standingsConfig"]["columns"] = test::sortedColumns({"points"});
+    b.in.stage["standingsConfig"]["columns"] = standings::test::sortedColumns({"points"});
     b.round();
     b.win("A", "C");
     b.win("B", "D");
@@ -270,7 +273,7 @@ TEST(StandingsTieBreaks, PausedRowsSortLastWithHidePaused) {
 
 TEST(StandingsTieBreaks, EntryWithoutMatchesSortsByItsColumns) {
   GroupBuilder b("swiss", {"A", "B", "C"});
-  b.in.stage["standingsConfig"]["columns"] = test::sortedColumns({"points"});
+  b.in.stage["standingsConfig"]["columns"] = standings::test::sortedColumns({"points"});
   b.round();
   b.played("A", "B", Json::parse("[[[3,7]]]"));  // B wins, A has 0 points from one match
   const auto rows = b.rows();
@@ -349,7 +352,7 @@ TEST(StandingsRows, FieldOrderIdsMetaAndHash) {
 }
 
 TEST(StandingsRows, CorrectedPointsPerMatchForLateEntries) {
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["pointsForWin"] = 1;
   GroupBuilder b("monster_dyp", {"A", "B", "C", "D", "E", "F", "G"}, options);
   b.round();
@@ -388,7 +391,7 @@ TEST(StandingsRows, CorrectedPointsPerMatchForLateEntries) {
 }
 
 TEST(StandingsRows, LivesOfLastOneStanding) {
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["maxLostMatches"] = 2;
   GroupBuilder b("last_one_standing", {"A", "B", "C"}, options);
   b.in.assignments[2]["entryMeta"] = {{"maxLostMatchesOffset", 1}};
@@ -415,3 +418,5 @@ TEST(StandingsRows, PrelimResultComesFromThePreviousStage) {
   EXPECT_EQ(rowOf(rows, "A")["prelimResult"], 3);
   EXPECT_EQ(rowOf(rows, "B")["prelimResult"], -1);
 }
+
+}  // namespace calculator_test

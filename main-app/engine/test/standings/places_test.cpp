@@ -5,6 +5,9 @@
 #include "standings/calculator.hpp"
 #include "standings_fixture.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace places_test {
+
 using namespace zel;
 using namespace zel::standings;
 using zel::standings::test::GroupBuilder;
@@ -17,10 +20,10 @@ std::map<std::string, std::pair<int, bool>> places(const std::vector<Json>& rows
 }
 
 GroupBuilder eightEntryElimination(bool thirdPlace, bool playThirdPlace, bool playFinal) {
-  Json options = test::defaultOptions();
+  Json options = standings::test::defaultOptions();
   options["eliminationThirdPlace"] = thirdPlace;
   GroupBuilder b("elimination", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, options, true);
-  b.in.stage["standingsConfig"]["columns"] = test::sortedColumns({"result"});
+  b.in.stage["standingsConfig"]["columns"] = standings::test::sortedColumns({"result"});
   b.round();
   b.win("e1", "e8");
   b.win("e4", "e5");
@@ -81,7 +84,8 @@ TEST(EliminationPlaces, RowsStillInTheBracketRankFirst) {
 }
 
 TEST(DoubleEliminationPlaces, EightEntries) {
-  GroupBuilder b("double_elimination", {"1", "2", "3", "4", "5", "6", "7", "8"}, test::defaultOptions(), true);
+  GroupBuilder b("double_elimination", {"1", "2", "3", "4", "5", "6", "7", "8"}, standings::test::defaultOptions(),
+                 true);
   b.round();  // base round
   b.win("1", "8");
   b.win("4", "5");
@@ -117,7 +121,8 @@ TEST(DoubleEliminationPlaces, LosersOfTheFirstFourLoserRoundsOfSixteen) {
     int place;
   };
   const std::vector<Case> cases = {{2, 13}, {4, 9}, {5, 7}, {7, 5}, {8, 4}, {10, 3}};
-  GroupBuilder b("double_elimination", {"x2", "x4", "x5", "x7", "x8", "x10", "w"}, test::defaultOptions(), true);
+  GroupBuilder b("double_elimination", {"x2", "x4", "x5", "x7", "x8", "x10", "w"}, standings::test::defaultOptions(),
+                 true);
   for (int t = 1; t <= 11; ++t) {
     b.round();
     for (const auto& c : cases)
@@ -130,7 +135,7 @@ TEST(DoubleEliminationPlaces, LosersOfTheFirstFourLoserRoundsOfSixteen) {
 
 TEST(DoubleEliminationPlaces, OneLossKeepsTheEntryInTheBracket) {
   // Base round only: the losers have one loss each.
-  GroupBuilder c("double_elimination", {"1", "2", "3", "4"}, test::defaultOptions(), true);
+  GroupBuilder c("double_elimination", {"1", "2", "3", "4"}, standings::test::defaultOptions(), true);
   c.round();
   c.win("1", "4");
   c.win("2", "3");
@@ -141,7 +146,8 @@ TEST(DoubleEliminationPlaces, OneLossKeepsTheEntryInTheBracket) {
 }
 
 TEST(DirectPlayoffsPlaces, EachMatchDecidesTwoPlaces) {
-  GroupBuilder b("direct_playoffs", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, test::defaultOptions(), true);
+  GroupBuilder b("direct_playoffs", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, standings::test::defaultOptions(),
+                 true);
   b.in.hasPreviousStage = true;
   b.in.previousResults["e8"] = 9;
   b.round();
@@ -183,3 +189,5 @@ TEST(PoulePlaces, FinishedPouleAndUnplayedBarrage) {
   EXPECT_FALSE(open.at("e1").second);  // prelimResult -1, then the rank
   EXPECT_GT(open.at("e1").first, 0);
 }
+
+}  // namespace places_test

@@ -5,6 +5,9 @@
 #include "standings/group_distribution.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace qualification_seeder_test {
+
 using namespace zel;
 using namespace zel::standings;
 
@@ -159,3 +162,5 @@ TEST(GroupDistribution, RandomAndShuffledGroupsKeepEveryMemberOnce) {
   GroupDistribution::addRandomTeamsToGroups(copy, groups, random, false);
   EXPECT_EQ(copy, (GroupDistribution::Items{"6"}));
 }
+
+}  // namespace qualification_seeder_test

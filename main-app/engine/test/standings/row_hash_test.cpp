@@ -10,6 +10,9 @@
 #include "core/record_hasher.hpp"
 #include "util/js_json.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace row_hash_test {
+
 using namespace zel;
 using namespace zel::standings;
 
@@ -103,3 +106,5 @@ TEST(RowHash, SameHashAsTheRecordHasher) {
   EXPECT_EQ(hasher.text(row), R"({"nan":null,"inf":null})");
   EXPECT_EQ(hasher.hash(row), RecordHasher::hashObject(row));
 }
+
+}  // namespace row_hash_test

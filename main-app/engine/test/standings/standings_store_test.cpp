@@ -13,6 +13,9 @@
 #include "core/writer.hpp"
 #include "util/errors.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace standings_store_test {
+
 using namespace zel;
 using namespace zel::standings;
 
@@ -368,3 +371,5 @@ TEST(StandingsStore, StoredRowsWithAnotherHashAreRewritten) {
     EXPECT_EQ(s.handler.pendingChangeCount(), 0u) << c.name;
   }
 }
+
+}  // namespace standings_store_test

@@ -14,6 +14,9 @@
 #include "standings/calculator.hpp"
 #include "standings/standings_store.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace standings_view_test {
+
 using namespace zel;
 using namespace zel::standings;
 
@@ -149,3 +152,5 @@ TEST(StandingsView, StoreRecalculationGathersWhatTheReaderGives) {
   EXPECT_TRUE(s.store.standings.get("g1_d")->at("paused").get<bool>());
   EXPECT_TRUE(s.store.standings.get("g1_c")->at("deactivated").get<bool>());
 }
+
+}  // namespace standings_view_test
