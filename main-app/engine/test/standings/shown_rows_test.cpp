@@ -13,6 +13,9 @@
 #include "util/errors.hpp"
 #include "util/json.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace shown_rows_test {
+
 using namespace zel;
 
 namespace {
@@ -123,3 +126,5 @@ TEST(ShownStandingsRows, CommandOnAStoreAndItsErrors) {
 }
 
 }  // namespace
+
+}  // namespace shown_rows_test

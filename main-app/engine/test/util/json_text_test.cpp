@@ -10,6 +10,9 @@
 
 #include "util/json.hpp"
 
+// The tests' own namespace: a unity build compiles several test files as one unit.
+namespace json_text_test {
+
 using namespace zel;
 
 namespace {
@@ -98,3 +101,5 @@ TEST(JsonText, RefusesWhatTheLibraryRefusesWithItsError) {
     EXPECT_EQ(errorOf([&] { const Json read = parseJson(text); }), expected) << text;
   }
 }
+
+}  // namespace json_text_test
