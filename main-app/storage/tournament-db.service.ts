@@ -267,11 +267,12 @@ export class TournamentDbService {
   private opened: Promise<IDBPDatabase<ZelDatabase>> | undefined;
 
   constructor() {
-    void this.initializeDatabases();
+    // A failure is logged where the opening is made; the next operation opens again.
+    this.initializeDatabases().catch(() => undefined);
     const subscription = inject(StorageAuth).user$.subscribe((user) => {
       // A refreshed record of the same user keeps the open database (a save may be running on it).
       const id = user?._id || ANONYMOUS_USER_ID;
-      if (id !== this.userId) void this.initializeDatabases(id);
+      if (id !== this.userId) this.initializeDatabases(id).catch(() => undefined);
     });
     inject(DestroyRef).onDestroy(() => {
       subscription.unsubscribe();
@@ -321,7 +322,11 @@ export class TournamentDbService {
               await moveRowsIntoBlocks(tx);
             } catch (error) {
               logger.error('Moving the transactions into blocks failed', error);
-              tx.abort();
+              try {
+                tx.abort();
+              } catch {
+                // the failed request has aborted the upgrade already
+              }
             }
           }
         },
@@ -338,6 +343,11 @@ export class TournamentDbService {
       return db;
     })();
     this.opened = opening;
+    // A failed opening is not kept: the next operation tries again.
+    opening.catch((error: unknown) => {
+      this.dbLogger.error('Opening the database failed: ' + name, error);
+      if (this.opened === opening) this.opened = undefined;
+    });
     await opening;
   }
 

@@ -1,7 +1,7 @@
 // The log in blocks: the move from one record per transaction, every write path across block
 // boundaries, a write that fails half-way, and pages of two versions on the same database.
 import { TestBed } from '@angular/core/testing';
-import { openDB, type IDBPDatabase } from 'idb';
+import { deleteDB, openDB, type IDBPDatabase } from 'idb';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { Transaction } from '@zel/engine';
@@ -150,6 +150,9 @@ describe('moving a log of one record per transaction into blocks', () => {
     newer.close();
     // This page's next operation opens again and fails: the database is newer than it knows.
     await expect(db.getTransactions(T)).rejects.toThrow(/version/i);
+    // A failed opening is not kept: once the newer database is gone, the next operation opens it anew.
+    await deleteDB(NAME);
+    expect(await db.getTransactions(T)).toEqual([]);
   });
 });
 
