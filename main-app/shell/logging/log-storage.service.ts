@@ -452,12 +452,20 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
     if (!this.opened) {
       const opening = (async () => {
         if (typeof indexedDB === 'undefined') throw new Error('IndexedDB is not available');
-        return openDB<LogSchema>(LOG_DATABASE, LOG_DATABASE_VERSION, {
+        const db: IDBPDatabase<LogSchema> = await openDB<LogSchema>(LOG_DATABASE, LOG_DATABASE_VERSION, {
           upgrade: (db, oldVersion, _newVersion, tx) => {
             // A failed step aborts the upgrade: the database stays at its old version and data.
             upgradeLogDatabase(db, oldVersion, tx).catch(() => abortQuietly(tx));
           },
+          blocked: () => console.warn('The log database waits for other pages to close it'),
+          // Another page upgrades the database: this one lets go of it and opens it again at its
+          // next write (which fails if the database is now newer than this page knows).
+          blocking: () => {
+            db.close();
+            if (this.opened === opening) this.opened = undefined;
+          },
         });
+        return db;
       })();
       this.opened = opening;
       // A failed opening is tried again at the next call.

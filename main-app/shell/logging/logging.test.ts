@@ -355,6 +355,29 @@ describe('LogStorageService', () => {
     expect(await store.getLogCount()).toBe(count + 1);
   });
 
+  it('lets go of its database when a newer page upgrades it, and writes again once that page is gone', async () => {
+    const store = newStore();
+    store.addLog('info', 'before', {}, undefined, []);
+    await store.flush();
+    const newer = await new Promise<IDBDatabase>((resolve, reject) => {
+      const open = indexedDB.open(LOG_DATABASE, 99);
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    expect(newer.version).toBe(99);
+    newer.close();
+    // This page's next write opens again and fails (the database is newer than it knows): the
+    // batch is parked, and the export gives what this page can still read.
+    store.addLog('info', 'refused', {}, undefined, []);
+    await store.flush();
+    expect((await store.exportLogs()).map((e) => e.message)).toEqual(['refused']);
+    // ... and once that database is gone, writes into a new one.
+    await request(indexedDB.deleteDatabase(LOG_DATABASE));
+    store.addLog('info', 'after', {}, undefined, []);
+    await store.flush();
+    expect((await store.exportLogs()).map((e) => e.message)).toContain('after');
+  });
+
   it('exports the entries of every block in key order, each once, as the problem report takes them', async () => {
     const store = newStore();
     await store.ready;
