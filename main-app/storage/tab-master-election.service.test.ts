@@ -161,6 +161,16 @@ describe('TabMasterElectionService', () => {
     expect(notMainTabNavigations(a)).toBe(0);
   });
 
+  it('answers a display window of the desktop host that it is not main, without a message or a navigation', async () => {
+    const display = openTab('d', { sole: true, url: '/display/abc' });
+    await expect(display.service.isMainTab()).resolves.toBe(false);
+    expect(hub.log).toEqual([]);
+    expect(display.navigate).not.toHaveBeenCalled();
+    // The main window, asked by the main-tab guard while its first navigation runs (the address still "/"), is main.
+    const main = openTab('m', { sole: true, url: '/' });
+    await expect(main.service.isMainTab()).resolves.toBe(true);
+  });
+
   it('replaces an unreadable stored tab id or counter instead of failing', () => {
     local.setItem(GLOBAL_COUNTER_KEY, 'garbage');
     const a = openTab('a', { session: { [SESSION_STORAGE_KEY]: '-3' } });

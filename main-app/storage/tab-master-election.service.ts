@@ -130,9 +130,7 @@ export class TabMasterElectionService {
   constructor() {
     // Display windows (every address below "display": remote displays and the editors too) never
     // take part: they would take the main tab from the window that runs the tournament.
-    const url = this.router.url;
-    const parts = url.split(/[?#]/, 1)[0].split('/').filter(Boolean);
-    if (url !== BLACKLISTED_ROUTES[0] && parts[0] !== BLACKLISTED_ROUTES[1]) this.start();
+    if (!this.onDisplayRoute()) this.start();
     const routes = inject(RouterStateService).state$.subscribe(({ url: path }) => {
       const first = path[0];
       if (!first) return;
@@ -157,6 +155,16 @@ export class TabMasterElectionService {
     return firstValueFrom(this.main$.pipe(filter((value): value is boolean => value !== undefined)));
   }
 
+  /** The current address's path segments. */
+  private routeParts(): string[] {
+    return this.router.url.split(/[?#]/, 1)[0].split('/').filter(Boolean);
+  }
+
+  /** True on the start address and below "display" (remote displays and the editors too). */
+  private onDisplayRoute(): boolean {
+    return this.router.url === BLACKLISTED_ROUTES[0] || this.routeParts()[0] === BLACKLISTED_ROUTES[1];
+  }
+
   private get own(): Rank {
     return { id: this.ownId, nonce: this.nonce };
   }
@@ -165,8 +173,9 @@ export class TabMasterElectionService {
     if (this.running) return;
     this.running = true;
     if (this.sole) {
-      // No other tab to ask: no channel, no votes, no heartbeats.
-      this.setMain(true);
+      // No other tab to ask: no channel, no votes, no heartbeats. A display window of the host
+      // (asked by a service it runs) is never main.
+      this.setMain(this.routeParts()[0] !== BLACKLISTED_ROUTES[1]);
       return;
     }
     this.lowest = this.own;
