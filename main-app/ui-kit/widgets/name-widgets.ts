@@ -68,6 +68,7 @@ export type EntryNameLoader = () => Promise<Type<unknown>>;
 
 /** The components the loaders answered, so that later placeholders draw at once. */
 const loadedNames = new WeakMap<EntryNameLoader, Type<unknown>>();
+const loadingNames = new WeakMap<EntryNameLoader, Promise<Type<unknown> | undefined>>();
 
 /** The entry-name component's inputs, handed on unchanged. */
 const ENTRY_NAME_INPUTS = ['entryId', 'vertical', 'align', 'entryFeeEnabled', 'disciplineId', 'match'] as const;
@@ -122,13 +123,26 @@ export class ZelEntryNamePlaceholder {
       this.draw(loaded);
       return;
     }
-    loader().then(
-      (component) => {
-        loadedNames.set(loader, component);
-        if (!this.destroyed) this.draw(component);
-      },
-      (error: unknown) => console.error('The entry-name component did not load', error),
-    );
+    // One load for every placeholder drawn before it has arrived; a failed one is tried again by
+    // the next placeholder.
+    let loading = loadingNames.get(loader);
+    if (!loading) {
+      loading = loader().then(
+        (component) => {
+          loadedNames.set(loader, component);
+          return component;
+        },
+        (error: unknown) => {
+          loadingNames.delete(loader);
+          console.error('The entry-name component did not load', error);
+          return undefined;
+        },
+      );
+      loadingNames.set(loader, loading);
+    }
+    void loading.then((component) => {
+      if (component && !this.destroyed) this.draw(component);
+    });
   }
 
   private draw(component: Type<unknown>): void {

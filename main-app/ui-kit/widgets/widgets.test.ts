@@ -195,12 +195,17 @@ describe('images and mode icons', () => {
 
 @Component({ selector: 'test-entry-name', template: '{{ entryId() }}|{{ vertical() }}|{{ disciplineId() }}' })
 class FakeEntryName {
+  static made = 0;
   readonly entryId = input<string | string[]>();
   readonly vertical = input(false);
   readonly align = input('left');
   readonly entryFeeEnabled = input(false);
   readonly disciplineId = input<string>();
   readonly match = input<unknown>();
+
+  constructor() {
+    FakeEntryName.made++;
+  }
 }
 
 @Component({
@@ -232,13 +237,18 @@ describe('name widgets', () => {
       providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useValue: loader }],
     });
     const first = TestBed.createComponent(NameHost);
+    const early = TestBed.createComponent(NameHost);
     await first.whenStable();
     const root = first.nativeElement as HTMLElement;
     expect(root.querySelector('test-entry-name')).toBeNull();
+    // placeholders drawn before the component arrived wait for the same load
+    expect(loader).toHaveBeenCalledTimes(1);
     answer(FakeEntryName);
     await vi.waitFor(() => {
       first.detectChanges();
+      early.detectChanges();
       expect(root.querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+      expect((early.nativeElement as HTMLElement).querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
     }, 10_000);
     first.componentInstance.entryId.set('e2');
     await first.whenStable();
@@ -257,14 +267,41 @@ describe('name widgets', () => {
         { provide: ENTRY_NAME_COMPONENT, useValue: () => new Promise((resolve) => (answer = resolve)) },
       ],
     });
-    const fixture = TestBed.createComponent(NameHost);
-    await fixture.whenStable();
-    const root = fixture.nativeElement as HTMLElement;
-    fixture.destroy();
+    const gone = TestBed.createComponent(NameHost);
+    const kept = TestBed.createComponent(NameHost);
+    await gone.whenStable();
+    gone.destroy();
+    FakeEntryName.made = 0;
     answer(FakeEntryName);
-    await Promise.resolve();
-    await Promise.resolve();
-    expect(root.querySelector('test-entry-name')).toBeNull();
+    await vi.waitFor(() => {
+      kept.detectChanges();
+      expect((kept.nativeElement as HTMLElement).querySelector('test-entry-name')).not.toBeNull();
+    }, 10_000);
+    // the kept placeholder's name only: none for the one destroyed
+    expect(FakeEntryName.made).toBe(1);
+  });
+
+  it('tries a failed load again with the next placeholder', async () => {
+    const loader = vi
+      .fn<() => Promise<typeof FakeEntryName>>()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue(FakeEntryName);
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useValue: loader }],
+    });
+    const failed = TestBed.createComponent(NameHost);
+    await vi.waitFor(() =>
+      expect(errors).toHaveBeenCalledWith('The entry-name component did not load', expect.any(Error)),
+    );
+    expect((failed.nativeElement as HTMLElement).querySelector('test-entry-name')).toBeNull();
+    const next = TestBed.createComponent(NameHost);
+    await vi.waitFor(() => {
+      next.detectChanges();
+      expect((next.nativeElement as HTMLElement).querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+    }, 10_000);
+    expect(loader).toHaveBeenCalledTimes(2);
+    errors.mockRestore();
   });
 });
 
