@@ -62,17 +62,20 @@ async function workerBrowser(): Promise<Browser> {
  * A fresh browser context in this worker's Chromium: a profile of its own (storage, service
  * workers, tabs), the same language and time zone on every machine. The caller closes it.
  */
-export async function freshContext(
-  options: Pick<SessionOptions, 'serviceWorkers' | 'viewport'> = {},
-): Promise<BrowserContext> {
-  const context = await (
-    await workerBrowser()
-  ).newContext({
+/** What every test context is given: workers blocked unless asked for, English, UTC. */
+function contextSettings(options: Pick<SessionOptions, 'serviceWorkers' | 'viewport'>) {
+  return {
     serviceWorkers: options.serviceWorkers ?? 'block',
     locale: 'en-US',
     timezoneId: 'UTC',
     ...(options.viewport ? { viewport: options.viewport } : {}),
-  });
+  } as const;
+}
+
+export async function freshContext(
+  options: Pick<SessionOptions, 'serviceWorkers' | 'viewport'> = {},
+): Promise<BrowserContext> {
+  const context = await (await workerBrowser()).newContext(contextSettings(options));
   context.setDefaultTimeout(BROWSER_WAIT_MS);
   return context;
 }
@@ -87,10 +90,7 @@ async function profileContext(
     headless: true,
     args: CHROMIUM_FLAGS,
     timeout: BROWSER_WAIT_MS,
-    serviceWorkers: options.serviceWorkers ?? 'block',
-    locale: 'en-US',
-    timezoneId: 'UTC',
-    ...(options.viewport ? { viewport: options.viewport } : {}),
+    ...contextSettings(options),
   });
   context.setDefaultTimeout(BROWSER_WAIT_MS);
   return context;
