@@ -80,7 +80,8 @@ struct Stats {
   double goals = 0, goalsIn = 0, goalsDiff = 0;
   double bh1 = 0, bh2 = 0, averageBh1 = 0, averageBh2 = 0;
   double sb = 0;
-  std::vector<std::pair<std::string, double>> opponents;  // insertion order
+  const std::string* key = nullptr;                              // the table's own text of the key
+  std::vector<std::pair<const std::string*, double>> opponents;  // the opponents' keys, in insertion order
   double lives = 0;
   double rank = -1, result = -1;
   Json prelimResult = -1;
@@ -89,13 +90,14 @@ struct Stats {
   // Working values of the Buchholz passes.
   double opponentCount = 0, averageSum1 = 0, averageSum2 = 0, opponentAverage = 0;
 
-  void addOpponent(const std::string& key, double delta) {
+  // Keys are compared by address: the table holds one text per key.
+  void addOpponent(const Stats& other, double delta) {
     for (auto& o : opponents)
-      if (o.first == key) {
+      if (o.first == other.key) {
         o.second += delta;
         return;
       }
-    opponents.emplace_back(key, delta);
+    opponents.emplace_back(other.key, delta);
   }
 };
 
@@ -107,6 +109,7 @@ class StatsTable {
     index_.emplace(key, list_.size());
     keys_.push_back(key);
     list_.emplace_back();
+    list_.back().key = &keys_.back();
     return list_.back();
   }
   const Stats* find(const std::string& key) const {
@@ -120,7 +123,7 @@ class StatsTable {
  private:
   std::unordered_map<std::string, std::size_t> index_;
   std::deque<Stats> list_;
-  std::vector<std::string> keys_;
+  std::deque<std::string> keys_;  // a deque: the records point at their keys
 };
 
 // ---- sides ---------------------------------------------------------------------
@@ -213,13 +216,20 @@ bool hasState(const Json& match, const char* state) {
   return v.is_string() && v.get_ref<const std::string&>() == state;
 }
 
+// The records of the keys of both sides of a match, in key order; reused from
+// match to match.
+struct MatchRecords {
+  std::vector<Stats*> a, b;
+};
+
 void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const SideInfo& b, const Json& encounters,
-              const PointRules& rules) {
+              const PointRules& rules, MatchRecords& records) {
   // Resolve every key once; records live in a deque, so the pointers stay
   // valid while the table grows.
-  std::vector<Stats*> sa, sb;
-  sa.reserve(a.keys().size());
-  sb.reserve(b.keys().size());
+  std::vector<Stats*>& sa = records.a;
+  std::vector<Stats*>& sb = records.b;
+  sa.clear();
+  sb.clear();
   for (const auto& key : a.keys()) sa.push_back(&table.get(key));
   for (const auto& key : b.keys()) sb.push_back(&table.get(key));
   for (auto* list : {&sa, &sb})
@@ -293,19 +303,19 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
     return;
   }
   const bool aWins = encA > encB;
-  const SideInfo& winner = aWins ? a : b;
-  const SideInfo& loser = aWins ? b : a;
+  const std::vector<Stats*>& winners = aWins ? sa : sb;
+  const std::vector<Stats*>& losers = aWins ? sb : sa;
   const bool close = rules.useClose && std::fabs(goalsA - goalsB) <= rules.closeDifference;
-  for (Stats* s : aWins ? sa : sb) {
+  for (Stats* s : winners) {
     s->matchesWon += 1;
     s->points += close ? rules.closeWin : rules.pointsForWin;
-    for (const auto& other : loser.keys()) s->addOpponent(other, 1);
+    for (const Stats* other : losers) s->addOpponent(*other, 1);
   }
-  for (Stats* s : aWins ? sb : sa) {
+  for (Stats* s : losers) {
     s->matchesLost += 1;
     s->lives -= 1;
     if (close) s->points += rules.closeLoose;
-    for (const auto& other : winner.keys()) s->addOpponent(other, -1);
+    for (const Stats* other : winners) s->addOpponent(*other, -1);
   }
 }
 
@@ -684,7 +694,7 @@ void putStats(RowBuilder& row, const Stats& s) {
   Json opponents = Json::object();
   auto& list = static_cast<Json::object_t::Container&>(opponents.get_ref<Json::object_t&>());
   list.reserve(s.opponents.size());
-  for (const auto& o : s.opponents) list.emplace_back(o.first, numberJson(o.second));  // keys are distinct
+  for (const auto& o : s.opponents) list.emplace_back(*o.first, numberJson(o.second));  // keys are distinct
   row.setStat("opponents", std::move(opponents));
   row.setStat("lives", numberJson(s.lives));
   row.setStat("rank", numberJson(s.rank));
@@ -727,6 +737,13 @@ void applyCorrectedPointsPerMatch(std::vector<RowDraft>& rows) {
       s.correctedPointsPerMatch = s.pointsPerMatch;
     }
   }
+}
+
+// The record of `key` among a side's records (found in the table otherwise).
+Stats* recordOf(StatsTable& table, const std::vector<Stats*>& records, const std::string& key) {
+  for (Stats* s : records)
+    if (*s->key == key) return s;
+  return &table.get(key);
 }
 
 double roundIndexOf(const Json& round, std::size_t position) {
@@ -798,15 +815,20 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   std::vector<std::vector<const Json*>> roundMatches(rounds.size());
   {
     std::vector<std::vector<std::pair<double, const Json*>>> keyed(rounds.size());
+    // A round's matches mostly come one after the other: the last round found is tried first.
+    const std::string* lastId = nullptr;
+    std::size_t lastSlot = 0;
     for (const Json* m : in.matches) {
       const Json& roundId = fieldValue(*m, "roundId");
-      if (!roundId.is_string()) {
-        auto it = roundSlot.find(std::string());
-        if (it != roundSlot.end()) keyed[it->second].emplace_back(numberOf(*m, "order", 0), m);
-        continue;
+      static const std::string kNoRound;
+      const std::string& id = roundId.is_string() ? roundId.get_ref<const std::string&>() : kNoRound;
+      if (!lastId || *lastId != id) {
+        auto it = roundSlot.find(id);
+        if (it == roundSlot.end()) continue;
+        lastId = &it->first;
+        lastSlot = it->second;
       }
-      auto it = roundSlot.find(roundId.get_ref<const std::string&>());
-      if (it != roundSlot.end()) keyed[it->second].emplace_back(numberOf(*m, "order", 0), m);
+      keyed[lastSlot].emplace_back(numberOf(*m, "order", 0), m);
     }
     for (std::size_t r = 0; r < keyed.size(); ++r) {
       std::stable_sort(keyed[r].begin(), keyed[r].end(),
@@ -823,6 +845,8 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   dummy.empty = false;
   dummy.key = kDummyKey;
   std::vector<PlayedMatch> played;
+  played.reserve(in.matches.size());
+  MatchRecords records;
   for (std::size_t r = 0; r < rounds.size(); ++r) {
     const double roundNumber = roundIndexOf(*rounds[r], r) + 1;
     for (const Json* m : roundMatches[r]) {
@@ -830,10 +854,10 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
       auto sides = sidesOf(*m);
       if (sides.size() != 2 || sides[0].empty || sides[1].empty) continue;
       const Json& encounters = fieldValue(*m, "encounters");
-      addMatch(table, roundNumber, sides[0], sides[1], encounters, rules);
+      addMatch(table, roundNumber, sides[0], sides[1], encounters, rules, records);
       // Both keys have their records now (addMatch credits every key of a side).
-      Stats* aStats = &table.get(sides[0].key);
-      Stats* bStats = &table.get(sides[1].key);
+      Stats* aStats = recordOf(table, records.a, sides[0].key);
+      Stats* bStats = recordOf(table, records.b, sides[1].key);
       played.push_back(PlayedMatch{std::move(sides[0]), std::move(sides[1]), &encounters, aStats, bStats});
     }
     for (const Json* m : roundMatches[r]) {
@@ -847,7 +871,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
         }
       if (!side) continue;
       for (const auto& key : side->keys()) table.get(key).lastRound = roundNumber;
-      if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, rules);
+      if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, rules, records);
     }
     recomputeDerived(table);
   }
@@ -873,6 +897,7 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
 
   // 7. Rows in the group's entry order.
   std::vector<RowDraft> drafts;
+  drafts.reserve(in.assignments.size());
   double withDrawOrder = 0;
   for (const Json* a : in.assignments)
     if (fieldValue(*a, "drawOrder").is_number()) withDrawOrder += 1;
@@ -882,7 +907,8 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     const std::string id = textOf(*a, "entryId");
     if (id.empty() || seen.count(id)) continue;
     seen[id] = true;
-    RowDraft d{a, id, 0, false, false, *table.find(id)};
+    // Each entry's record is taken once (`seen`), and the table is not read after this.
+    RowDraft d{a, id, 0, false, false, std::move(table.get(id))};
     const Json& drawOrder = fieldValue(*a, "drawOrder");
     d.startIndex = drawOrder.is_number() ? drawOrder.get<double>() : withDrawOrder + counter++;
     d.paused = in.pausedEntries.count(id) > 0;

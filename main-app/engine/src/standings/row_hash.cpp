@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -23,17 +24,75 @@ void appendInteger(Int v, std::string& out) {
   out.append(digits, end);
 }
 
-void append(const Json& value, std::string& out, bool topLevel);
+// The hashed text, written straight into the buffer's bytes: the buffer is
+// grown ahead of each piece and cut to the written length at the end, so the
+// pieces (mostly short keys and numbers) cost a copy each, not a string call
+// per character.
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : out_(out) {
+    out_.resize(out_.capacity() < kStart ? kStart : out_.capacity());
+  }
+  ~TextWriter() { out_.resize(used_); }
 
-void appendMember(const std::string& key, const Json& value, bool& first, std::string& out) {
-  if (!first) out.push_back(',');
+  void put(char c) {
+    room(1);
+    out_[used_++] = c;
+  }
+  void put(const char* text, std::size_t length) {
+    room(length);
+    std::memcpy(&out_[used_], text, length);
+    used_ += length;
+  }
+  template <typename Int>
+  void integer(Int v) {
+    room(24);
+    char* at = &out_[used_];
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, v).ptr - at);
+  }
+  // A JSON string literal; a text with characters to escape takes the shared writer's way.
+  void quoted(const std::string& text) {
+    for (unsigned char c : text)
+      if (c < 0x20 || c == '"' || c == '\\') {
+        std::string escaped;
+        appendJsonString(text, escaped);
+        put(escaped.data(), escaped.size());
+        return;
+      }
+    room(text.size() + 2);
+    char* at = &out_[used_];
+    at[0] = '"';
+    std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = '"';
+    used_ += text.size() + 2;
+  }
+  void number(double v) {
+    scratch_.clear();
+    appendJsNumber(v, scratch_);
+    put(scratch_.data(), scratch_.size());
+  }
+
+ private:
+  static constexpr std::size_t kStart = 2048;
+  void room(std::size_t length) {
+    if (used_ + length > out_.size()) out_.resize(2 * (used_ + length));
+  }
+  std::string& out_;
+  std::size_t used_ = 0;
+  std::string scratch_;
+};
+
+void append(const Json& value, TextWriter& out, bool topLevel);
+
+void appendMember(const std::string& key, const Json& value, bool& first, TextWriter& out) {
+  if (!first) out.put(',');
   first = false;
-  appendJsonString(key, out);
-  out.push_back(':');
+  out.quoted(key);
+  out.put(':');
   append(value, out, false);
 }
 
-void appendObject(const Json& value, std::string& out, bool topLevel) {
+void appendObject(const Json& value, TextWriter& out, bool topLevel) {
   // Array-index keys come first, in ascending order, as JavaScript enumerates them.
   std::vector<std::pair<std::uint64_t, const std::string*>> indexKeys;
   for (auto it = value.begin(); it != value.end(); ++it) {
@@ -45,63 +104,68 @@ void appendObject(const Json& value, std::string& out, bool topLevel) {
   for (std::size_t i = 1; i < indexKeys.size(); ++i)
     for (std::size_t j = i; j > 0 && indexKeys[j - 1].first > indexKeys[j].first; --j)
       std::swap(indexKeys[j - 1], indexKeys[j]);
-  out.push_back('{');
+  out.put('{');
   bool first = true;
   for (const auto& k : indexKeys) appendMember(*k.second, value.at(*k.second), first, out);
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string& key = it.key();
-    if (topLevel && key == "hash") continue;
+    if (topLevel && key.size() == 4 && key == "hash") continue;
     std::uint64_t index;
     if (!indexKeys.empty() && isJsArrayIndex(key, index)) continue;
     appendMember(key, it.value(), first, out);
   }
-  out.push_back('}');
+  out.put('}');
 }
 
-void append(const Json& value, std::string& out, bool topLevel) {
+void append(const Json& value, TextWriter& out, bool topLevel) {
   switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
-      out += "null";
+      out.put("null", 4);
       return;
     case Json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
+      if (value.get<bool>())
+        out.put("true", 4);
+      else
+        out.put("false", 5);
       return;
     case Json::value_t::number_integer: {
       const std::int64_t v = value.get<std::int64_t>();
       const std::uint64_t magnitude = v < 0 ? 0ull - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
       if (magnitude <= kHashSafeInteger)
-        appendInteger(v, out);
+        out.integer(v);
       else
-        appendJsNumber(static_cast<double>(v), out);
+        out.number(static_cast<double>(v));
       return;
     }
     case Json::value_t::number_unsigned: {
       const std::uint64_t v = value.get<std::uint64_t>();
       if (v <= kHashSafeInteger)
-        appendInteger(v, out);
+        out.integer(v);
       else
-        appendJsNumber(static_cast<double>(v), out);
+        out.number(static_cast<double>(v));
       return;
     }
     case Json::value_t::number_float:
-      appendJsNumber(value.get<double>(), out);
+      out.number(value.get<double>());
       return;
     case Json::value_t::string:
-      appendJsonString(value.get_ref<const std::string&>(), out);
+      out.quoted(value.get_ref<const std::string&>());
       return;
-    case Json::value_t::binary:
-      out += jsonStringify(value);
+    case Json::value_t::binary: {
+      const std::string text = jsonStringify(value);
+      out.put(text.data(), text.size());
       return;
+    }
     case Json::value_t::array: {
-      out.push_back('[');
+      out.put('[');
       bool first = true;
       for (const auto& element : value) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         append(element, out, false);
       }
-      out.push_back(']');
+      out.put(']');
       return;
     }
     case Json::value_t::object:
@@ -144,8 +208,10 @@ void appendJsNumber(double value, std::string& out) {
 }
 
 const std::string& RowHasher::text(const Json& row) {
-  buffer_.clear();
-  append(row, buffer_, true);
+  {
+    TextWriter out(buffer_);
+    append(row, out, true);
+  }
   return buffer_;
 }
 

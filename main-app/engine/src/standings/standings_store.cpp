@@ -1,6 +1,7 @@
 #include "standings/standings_store.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -135,6 +136,22 @@ GroupStandingsView groupStandingsView(const TournamentReader& reader, const std:
 
 namespace {
 
+// Equal values; numbers and texts of the same kind are compared here, the
+// rest as Json compares them.
+bool sameFieldValue(const Json& a, const Json& b) {
+  if (a.type() == b.type()) switch (a.type()) {
+      case Json::value_t::number_integer:
+        return a.get<std::int64_t>() == b.get<std::int64_t>();
+      case Json::value_t::boolean:
+        return a.get<bool>() == b.get<bool>();
+      case Json::value_t::string:
+        return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+      default:
+        break;
+    }
+  return a == b;
+}
+
 // Whether two rows are equal but for their top-level `hash` (fields in the
 // same order with equal values, which gives the same hashed text).
 bool sameRowContent(const Json& a, const Json& b) {
@@ -147,7 +164,7 @@ bool sameRowContent(const Json& a, const Json& b) {
     if (i != x.end() && isHash(i->first)) ++i;
     if (j != y.end() && isHash(j->first)) ++j;
     if (i == x.end() || j == y.end()) return i == x.end() && j == y.end();
-    if (i->first != j->first || i->second != j->second) return false;
+    if (i->first != j->first || !sameFieldValue(i->second, j->second)) return false;
     ++i;
     ++j;
   }
