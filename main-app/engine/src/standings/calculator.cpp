@@ -636,8 +636,8 @@ class RowBuilder {
   RowBuilder() : row_(Json::object()), fields_(&row_.get_ref<Json::object_t&>()) {
     static_cast<Json::object_t::Container&>(*fields_).reserve(kFields);
   }
-  void add(const char* key, Json value) {
-    static_cast<Json::object_t::Container&>(*fields_).emplace_back(key, std::move(value));
+  void add(std::string_view key, Json value) {
+    static_cast<Json::object_t::Container&>(*fields_).emplace_back(std::string(key), std::move(value));
   }
   void set(const std::string& key, Json value) {
     if (mayCollide_) {
@@ -649,9 +649,9 @@ class RowBuilder {
     }
     static_cast<Json::object_t::Container&>(*fields_).emplace_back(key, std::move(value));
   }
-  void setStat(const char* key, Json value) {
+  void setStat(std::string_view key, Json value) {
     if (mayCollide_)
-      set(key, std::move(value));
+      set(std::string(key), std::move(value));
     else
       add(key, std::move(value));
   }
@@ -666,45 +666,6 @@ class RowBuilder {
   bool mayCollide_ = false;
 };
 
-void putStats(RowBuilder& row, const Stats& s) {
-  row.setStat("matches", numberJson(s.matches));
-  row.setStat("points", numberJson(s.points));
-  row.setStat("pointsPerMatch", numberJson(s.pointsPerMatch));
-  row.setStat("correctedPointsPerMatch", numberJson(s.correctedPointsPerMatch));
-  row.setStat("hasCorrectedValue", s.hasCorrectedValue);
-  row.setStat("matchesWon", numberJson(s.matchesWon));
-  row.setStat("matchesLost", numberJson(s.matchesLost));
-  row.setStat("matchesDraw", numberJson(s.matchesDraw));
-  row.setStat("matchesDiff", numberJson(s.matchesDiff));
-  row.setStat("setsWon", numberJson(s.setsWon));
-  row.setStat("setsLost", numberJson(s.setsLost));
-  row.setStat("setsDiff", numberJson(s.setsDiff));
-  row.setStat("encounterWon", numberJson(s.encounterWon));
-  row.setStat("encounterLost", numberJson(s.encounterLost));
-  row.setStat("encounterDraw", numberJson(s.encounterDraw));
-  row.setStat("encounterDiff", numberJson(s.encounterDiff));
-  row.setStat("goals", numberJson(s.goals));
-  row.setStat("goalsIn", numberJson(s.goalsIn));
-  row.setStat("goalsDiff", numberJson(s.goalsDiff));
-  row.setStat("bh1", numberJson(s.bh1));
-  row.setStat("bh2", numberJson(s.bh2));
-  row.setStat("averageBh1", numberJson(s.averageBh1));
-  row.setStat("averageBh2", numberJson(s.averageBh2));
-  row.setStat("sb", numberJson(s.sb));
-  Json opponents = Json::object();
-  auto& list = static_cast<Json::object_t::Container&>(opponents.get_ref<Json::object_t&>());
-  list.reserve(s.opponents.size());
-  for (const auto& o : s.opponents) list.emplace_back(*o.first, numberJson(o.second));  // keys are distinct
-  row.setStat("opponents", std::move(opponents));
-  row.setStat("lives", numberJson(s.lives));
-  row.setStat("rank", numberJson(s.rank));
-  row.setStat("result", numberJson(s.result));
-  row.setStat("prelimResult", s.prelimResult.is_number() ? numberJson(s.prelimResult.get<double>()) : s.prelimResult);
-  row.setStat("lastRound", numberJson(s.lastRound));
-  row.setStat("firstRound", numberJson(s.firstRound));
-  row.setStat("finalResult", s.finalResult);
-}
-
 struct RowDraft {
   const Json* assignment;
   std::string entryId;
@@ -712,6 +673,333 @@ struct RowDraft {
   bool deactivated, paused;
   Stats stats;
 };
+
+bool hasEntryMeta(const RowDraft& d) {
+  const Json& meta = fieldValue(*d.assignment, "entryMeta");
+  return meta.is_object() && !meta.empty();
+}
+
+// Where a row stands: its group, stage and tournament, and its place.
+struct RowPlace {
+  const std::string* groupId;
+  const std::string* stageId;
+  const std::string* tournamentId;  // the group's, for assignments without one
+  double order;
+};
+
+using OpponentList = std::vector<std::pair<const std::string*, double>>;
+
+// The fields of a row in their order, handed to a sink: the one place that
+// lays a row out, for building it (RowSink) and for comparing it with a
+// stored row (StoredRowMatch).
+template <class Sink>
+void emitRow(Sink& out, const RowPlace& place, const RowDraft& d) {
+  out.rowId("_id", *place.groupId, d.entryId);
+  out.text("entryId", d.entryId);
+  const Json& ownTournament = fieldValue(*d.assignment, "tournamentId");
+  const bool hasOwn = ownTournament.is_string() && !ownTournament.get_ref<const std::string&>().empty();
+  out.text("tournamentId", hasOwn ? ownTournament.get_ref<const std::string&>() : *place.tournamentId);
+  out.text("stageId", *place.stageId);
+  out.value("disciplineId", fieldValue(*d.assignment, "disciplineId"));
+  out.text("groupId", *place.groupId);
+  out.number("startIndex", d.startIndex);
+  out.number("order", place.order);
+  out.flag("deactivated", d.deactivated);
+  out.flag("paused", d.paused);
+  out.meta(fieldValue(*d.assignment, "entryMeta"));
+  const Stats& s = d.stats;
+  out.number("matches", s.matches);
+  out.number("points", s.points);
+  out.number("pointsPerMatch", s.pointsPerMatch);
+  out.number("correctedPointsPerMatch", s.correctedPointsPerMatch);
+  out.flag("hasCorrectedValue", s.hasCorrectedValue);
+  out.number("matchesWon", s.matchesWon);
+  out.number("matchesLost", s.matchesLost);
+  out.number("matchesDraw", s.matchesDraw);
+  out.number("matchesDiff", s.matchesDiff);
+  out.number("setsWon", s.setsWon);
+  out.number("setsLost", s.setsLost);
+  out.number("setsDiff", s.setsDiff);
+  out.number("encounterWon", s.encounterWon);
+  out.number("encounterLost", s.encounterLost);
+  out.number("encounterDraw", s.encounterDraw);
+  out.number("encounterDiff", s.encounterDiff);
+  out.number("goals", s.goals);
+  out.number("goalsIn", s.goalsIn);
+  out.number("goalsDiff", s.goalsDiff);
+  out.number("bh1", s.bh1);
+  out.number("bh2", s.bh2);
+  out.number("averageBh1", s.averageBh1);
+  out.number("averageBh2", s.averageBh2);
+  out.number("sb", s.sb);
+  out.opponents("opponents", s.opponents);
+  out.number("lives", s.lives);
+  out.number("rank", s.rank);
+  out.number("result", s.result);
+  if (s.prelimResult.is_number())
+    out.number("prelimResult", s.prelimResult.get<double>());
+  else
+    out.value("prelimResult", s.prelimResult);
+  out.number("lastRound", s.lastRound);
+  out.number("firstRound", s.firstRound);
+  out.flag("finalResult", s.finalResult);
+}
+
+// Builds the row record.
+class RowSink {
+ public:
+  void rowId(std::string_view key, const std::string& groupId, const std::string& entryId) {
+    std::string id;
+    id.reserve(groupId.size() + 1 + entryId.size());
+    id.append(groupId).push_back('_');
+    id.append(entryId);
+    row_.setStat(key, Json(std::move(id)));
+  }
+  void text(std::string_view key, const std::string& v) { row_.setStat(key, Json(v)); }
+  void value(std::string_view key, const Json& v) { row_.setStat(key, v); }
+  void number(std::string_view key, double v) { row_.setStat(key, numberJson(v)); }
+  void flag(std::string_view key, bool v) { row_.setStat(key, Json(v)); }
+  void meta(const Json& meta) {
+    if (!meta.is_object() || meta.empty()) return;
+    row_.allowCollisions();
+    for (auto it = meta.begin(); it != meta.end(); ++it) row_.set(it.key(), it.value());
+  }
+  void opponents(std::string_view key, const OpponentList& list) {
+    Json opponents = Json::object();
+    auto& fields = static_cast<Json::object_t::Container&>(opponents.get_ref<Json::object_t&>());
+    fields.reserve(list.size());
+    for (const auto& o : list) fields.emplace_back(*o.first, numberJson(o.second));  // keys are distinct
+    row_.setStat(key, std::move(opponents));
+  }
+  Json take() { return row_.take(); }
+
+ private:
+  RowBuilder row_;
+};
+
+// Equal values; numbers and texts of the same kind are compared here, the
+// rest as Json compares them.
+bool sameFieldValue(const Json& a, const Json& b) {
+  if (a.type() == b.type()) switch (a.type()) {
+      case Json::value_t::number_integer:
+        return a.get<std::int64_t>() == b.get<std::int64_t>();
+      case Json::value_t::boolean:
+        return a.get<bool>() == b.get<bool>();
+      case Json::value_t::string:
+        return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+      default:
+        break;
+    }
+  return a == b;
+}
+
+bool isHashKey(const std::string& key) { return key.size() == 4 && key == "hash"; }
+
+// Whether two rows are equal but for their top-level `hash` (fields in the
+// same order with equal values, which gives the same hashed text).
+bool sameRowContent(const Json& a, const Json& b) {
+  if (!a.is_object() || !b.is_object()) return false;
+  const auto& x = a.get_ref<const Json::object_t&>();
+  const auto& y = b.get_ref<const Json::object_t&>();
+  auto i = x.begin(), j = y.begin();
+  while (true) {
+    if (i != x.end() && isHashKey(i->first)) ++i;
+    if (j != y.end() && isHashKey(j->first)) ++j;
+    if (i == x.end() || j == y.end()) return i == x.end() && j == y.end();
+    if (i->first != j->first || !sameFieldValue(i->second, j->second)) return false;
+    ++i;
+    ++j;
+  }
+}
+
+// Compares the row, field by field as it is laid out, with a stored row
+// (whose top-level `hash` is passed over), without building it: as
+// sameRowContent would compare the built row.
+class StoredRowMatch {
+ public:
+  explicit StoredRowMatch(const Json& stored)
+      : fields_(stored.is_object()
+                    ? &static_cast<const Json::object_t::Container&>(stored.get_ref<const Json::object_t&>())
+                    : nullptr),
+        same_(fields_ != nullptr) {}
+
+  void rowId(std::string_view key, const std::string& groupId, const std::string& entryId) {
+    const Json* f = next(key);
+    if (!f) return;
+    const bool same = f->is_string() && [&] {
+      const std::string& v = f->get_ref<const std::string&>();
+      return v.size() == groupId.size() + 1 + entryId.size() && v.compare(0, groupId.size(), groupId) == 0 &&
+             v[groupId.size()] == '_' && v.compare(groupId.size() + 1, entryId.size(), entryId) == 0;
+    }();
+    if (!same) same_ = false;
+  }
+  void text(std::string_view key, const std::string& v) {
+    const Json* f = next(key);
+    if (f && !(f->is_string() && f->get_ref<const std::string&>() == v)) same_ = false;
+  }
+  void value(std::string_view key, const Json& v) {
+    const Json* f = next(key);
+    if (f && !sameFieldValue(*f, v)) same_ = false;
+  }
+  void number(std::string_view key, double v) {
+    const Json* f = next(key);
+    if (f && !sameFieldValue(*f, numberJson(v))) same_ = false;
+  }
+  void flag(std::string_view key, bool v) {
+    const Json* f = next(key);
+    if (f && !(f->is_boolean() && f->get<bool>() == v)) same_ = false;
+  }
+  // Rows with meta fields are compared once built (their fields may collide).
+  void meta(const Json& meta) {
+    if (meta.is_object() && !meta.empty()) same_ = false;
+  }
+  void opponents(std::string_view key, const OpponentList& list) {
+    const Json* f = next(key);
+    if (!f) return;
+    if (!f->is_object() || f->size() != list.size()) {
+      same_ = false;
+      return;
+    }
+    auto it = f->get_ref<const Json::object_t&>().begin();
+    for (const auto& o : list) {
+      if (it->first != *o.first || !sameFieldValue(it->second, numberJson(o.second))) {
+        same_ = false;
+        return;
+      }
+      ++it;
+    }
+  }
+  bool same() {
+    if (!same_) return false;
+    skipHash();
+    return at_ == fields_->size();
+  }
+
+ private:
+  void skipHash() {
+    while (at_ < fields_->size() && isHashKey((*fields_)[at_].first)) ++at_;
+  }
+  // The stored field in this place when it has this key.
+  const Json* next(std::string_view key) {
+    if (!same_) return nullptr;
+    skipHash();
+    if (at_ == fields_->size() || (*fields_)[at_].first != key) {
+      same_ = false;
+      return nullptr;
+    }
+    return &(*fields_)[at_++].second;
+  }
+  const Json::object_t::Container* fields_;
+  bool same_;
+  std::size_t at_ = 0;
+};
+
+// How a sort column reads the number of a row without meta fields from its
+// draft: a statistic, the previous result, the start index, the order, the
+// discipline id, or nothing (the row has no number of that name).
+struct DraftNumber {
+  enum class Kind { None, Stat, PrelimResult, StartIndex, Order, DisciplineId } kind = Kind::None;
+  double Stats::*stat = nullptr;
+};
+
+DraftNumber draftNumberOf(const std::string& id) {
+  static const std::pair<const char*, double Stats::*> kStats[] = {
+      {"matches", &Stats::matches},
+      {"points", &Stats::points},
+      {"pointsPerMatch", &Stats::pointsPerMatch},
+      {"correctedPointsPerMatch", &Stats::correctedPointsPerMatch},
+      {"matchesWon", &Stats::matchesWon},
+      {"matchesLost", &Stats::matchesLost},
+      {"matchesDraw", &Stats::matchesDraw},
+      {"matchesDiff", &Stats::matchesDiff},
+      {"setsWon", &Stats::setsWon},
+      {"setsLost", &Stats::setsLost},
+      {"setsDiff", &Stats::setsDiff},
+      {"encounterWon", &Stats::encounterWon},
+      {"encounterLost", &Stats::encounterLost},
+      {"encounterDraw", &Stats::encounterDraw},
+      {"encounterDiff", &Stats::encounterDiff},
+      {"goals", &Stats::goals},
+      {"goalsIn", &Stats::goalsIn},
+      {"goalsDiff", &Stats::goalsDiff},
+      {"bh1", &Stats::bh1},
+      {"bh2", &Stats::bh2},
+      {"averageBh1", &Stats::averageBh1},
+      {"averageBh2", &Stats::averageBh2},
+      {"sb", &Stats::sb},
+      {"lives", &Stats::lives},
+      {"rank", &Stats::rank},
+      {"result", &Stats::result},
+      {"lastRound", &Stats::lastRound},
+      {"firstRound", &Stats::firstRound},
+  };
+  using Kind = DraftNumber::Kind;
+  for (const auto& [name, member] : kStats)
+    if (id == name) return {Kind::Stat, member};
+  if (id == "prelimResult") return {Kind::PrelimResult};
+  if (id == "startIndex") return {Kind::StartIndex};
+  if (id == "order") return {Kind::Order};
+  if (id == "disciplineId") return {Kind::DisciplineId};
+  return {};
+}
+
+bool readDraftNumber(const DraftNumber& reader, const RowDraft& d, double& value) {
+  switch (reader.kind) {
+    case DraftNumber::Kind::Stat:
+      value = d.stats.*reader.stat;
+      return true;
+    case DraftNumber::Kind::PrelimResult:
+      if (!d.stats.prelimResult.is_number()) return false;
+      value = d.stats.prelimResult.get<double>();
+      return true;
+    case DraftNumber::Kind::StartIndex:
+      value = d.startIndex;
+      return true;
+    case DraftNumber::Kind::Order:
+      value = 0;  // every row's order before ranking
+      return true;
+    case DraftNumber::Kind::DisciplineId: {
+      const Json& id = fieldValue(*d.assignment, "disciplineId");
+      if (!id.is_number()) return false;
+      value = id.get<double>();
+      return true;
+    }
+    case DraftNumber::Kind::None:
+      break;
+  }
+  return false;
+}
+
+// What the comparator reads of the row of a draft without meta fields.
+StandingsSortKey sortKeyOf(const RowDraft& d, const std::vector<DraftNumber>& columns) {
+  StandingsSortKey k;
+  k.values.reserve(columns.size());
+  k.has.reserve(columns.size());
+  for (const auto& c : columns) {
+    double v = 0;
+    const bool has = readDraftNumber(c, d, v);
+    k.has.push_back(has);
+    k.values.push_back(has ? v : 0);
+  }
+  k.matches = d.stats.matches;
+  k.deactivated = d.deactivated;
+  k.paused = d.paused;
+  k.finalResult = d.stats.finalResult;
+  k.startIndex = d.startIndex;
+  k.entryId = d.stats.key ? d.stats.key : &d.entryId;  // the text opponents are keyed by
+  k.opponentList = &d.stats.opponents;
+  return k;
+}
+
+// A row that equals its kept row: its id and the kept row's hash.
+Json keptRowStub(std::string rowId, const Json& kept) {
+  Json stub = Json::object();
+  auto& fields = static_cast<Json::object_t::Container&>(stub.get_ref<Json::object_t&>());
+  fields.reserve(2);
+  fields.emplace_back("_id", Json(std::move(rowId)));
+  fields.emplace_back("hash", fieldValue(kept, "hash"));
+  return stub;
+}
 
 void applyCorrectedPointsPerMatch(std::vector<RowDraft>& rows) {
   double e = 0, ppmSum = 0, matchSum = 0;
@@ -781,10 +1069,12 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input) {
 
 std::vector<Json> calculateGroupStandings(const GroupStandingsView& in) {
   RowHasher hasher;
-  return calculateGroupStandings(in, [&hasher](const Json& row) { return Json(hasher.hash(row)); });
+  return calculateGroupStandings(
+      in, [&hasher](const Json& row) { return Json(hasher.hash(row)); }, nullptr);
 }
 
-std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const RowHashFunction& hashOf) {
+std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const RowHashFunction& hashOf,
+                                          const KeptRowFunction& keptRow) {
   static const Json kNoRecord = Json::object();
   const Json& group = in.group ? *in.group : kNoRecord;
   const Json& stage = in.stage ? *in.stage : kNoRecord;
@@ -924,44 +1214,68 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     }
   }
 
-  std::vector<Json> rows;
-  rows.reserve(drafts.size());
   const std::string stageId = textOf(group, "stageId").empty() ? textOf(stage, "_id") : textOf(group, "stageId");
-  for (const auto& d : drafts) {
-    RowBuilder row;
-    row.add("_id", groupId + "_" + d.entryId);
-    row.add("entryId", d.entryId);
-    const std::string tournamentId = textOf(*d.assignment, "tournamentId");
-    row.add("tournamentId", tournamentId.empty() ? in.tournamentId : tournamentId);
-    row.add("stageId", stageId);
-    row.add("disciplineId", fieldValue(*d.assignment, "disciplineId"));
-    row.add("groupId", groupId);
-    row.add("startIndex", numberJson(d.startIndex));
-    row.add("order", 0);
-    row.add("deactivated", d.deactivated);
-    row.add("paused", d.paused);
-    const Json& meta = fieldValue(*d.assignment, "entryMeta");
-    if (meta.is_object() && !meta.empty()) {
-      row.allowCollisions();
-      for (auto it = meta.begin(); it != meta.end(); ++it) row.set(it.key(), it.value());
-    }
-    putStats(row, d.stats);
-    rows.push_back(row.take());
-  }
-
-  // 8. Sort and rank.
+  RowPlace place{&groupId, &stageId, &in.tournamentId, 0};
   const Json& config = fieldValue(stage, "standingsConfig");
   const Json selected = getSelectedColumns(in.mode, options, fieldValue(config, "columns"));
-  sortStandingsRows(rows, selected, false, truthy(fieldValue(config, "hideRemoved")),
-                    truthy(fieldValue(config, "hidePaused")));
+  const bool hideRemoved = truthy(fieldValue(config, "hideRemoved"));
+  const bool hidePaused = truthy(fieldValue(config, "hidePaused"));
+  std::vector<Json> rows;
+  rows.reserve(drafts.size());
+
+  if (std::none_of(drafts.begin(), drafts.end(), hasEntryMeta)) {
+    // 8. Sort and rank. Without meta fields every row has the same fields, so
+    // the drafts are sorted as their rows would be, and a row is built only
+    // when it differs from its kept row.
+    std::vector<DraftNumber> columns;
+    for (const auto& id : standingsSortColumns(selected)) columns.push_back(draftNumberOf(id));
+    std::vector<StandingsSortKey> keys;
+    keys.reserve(drafts.size());
+    for (const auto& d : drafts) keys.push_back(sortKeyOf(d, columns));
+    const std::vector<std::size_t> order = standingsOrder(keys, selected, false, hideRemoved, hidePaused);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      RowDraft& d = drafts[order[i]];
+      const double place1 = static_cast<double>(i + 1);
+      if (d.stats.result == -1) d.stats.result = place1;
+      d.stats.rank = place1;
+      place.order = static_cast<double>(i);
+      // 9. The row with its hash, or only its id and hash when it equals its kept row.
+      std::string rowId = groupId + "_" + d.entryId;
+      if (const Json* kept = keptRow ? keptRow(rowId) : nullptr) {
+        StoredRowMatch match(*kept);
+        emitRow(match, place, d);
+        if (match.same()) {
+          rows.push_back(keptRowStub(std::move(rowId), *kept));
+          continue;
+        }
+      }
+      RowSink sink;
+      emitRow(sink, place, d);
+      Json row = sink.take();
+      Json hash = hashOf(row);
+      static_cast<Json::object_t::Container&>(row.get_ref<Json::object_t&>()).emplace_back("hash", std::move(hash));
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  // Rows with meta fields: the rows are built, then sorted and ranked (8).
+  for (const auto& d : drafts) {
+    RowSink sink;
+    emitRow(sink, place, d);
+    rows.push_back(sink.take());
+  }
+  sortStandingsRows(rows, selected, false, hideRemoved, hidePaused);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Json& row = rows[i];
     Json& result = memberOf(row, "result");
     if (result.is_number() && result.get<double>() == -1) result = static_cast<int>(i + 1);
     memberOf(row, "rank") = static_cast<int>(i + 1);
     memberOf(row, "order") = static_cast<int>(i);
-    // 9. The row's hash.
-    Json hash = hashOf(row);
+    // 9. The row's hash: its kept row's when their contents are equal.
+    const Json* id = &fieldValue(row, "_id");
+    const Json* kept = keptRow && id->is_string() ? keptRow(id->get_ref<const std::string&>()) : nullptr;
+    Json hash = kept && sameRowContent(row, *kept) ? fieldValue(*kept, "hash") : hashOf(row);
     memberOf(row, "hash") = std::move(hash);
   }
   return rows;

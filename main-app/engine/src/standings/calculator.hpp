@@ -53,11 +53,17 @@ struct GroupStandingsView {
 // The rows of the group, sorted and ranked, each with its `hash`.
 std::vector<Json> calculateGroupStandings(const GroupStandingsInput& input);
 std::vector<Json> calculateGroupStandings(const GroupStandingsView& input);
-// The same with each row's `hash` given by hashOf, called once per row in rank
-// order with the row complete but for its hash; it must give what
-// RowHasher::hash gives for the row.
+// The same for rows that were computed before. keptRow answers, for a row id,
+// a row held from an earlier computation whose `hash` is the hash of its
+// content (or null). A row whose content equals that row's (but for the hash)
+// gets its hash, and may come back as only its `_id` and `hash`: enough for
+// the writer's updateStandings, which writes only rows whose hash changed.
+// Any other row's `hash` is given by hashOf, called in rank order with the row
+// complete but for its hash; it must give what RowHasher::hash gives.
 using RowHashFunction = std::function<Json(const Json& row)>;
-std::vector<Json> calculateGroupStandings(const GroupStandingsView& input, const RowHashFunction& hashOf);
+using KeptRowFunction = std::function<const Json*(const std::string& rowId)>;
+std::vector<Json> calculateGroupStandings(const GroupStandingsView& input, const RowHashFunction& hashOf,
+                                          const KeptRowFunction& keptRow);
 
 // Math.round((x + Number.EPSILON) * 100) / 100.
 double roundTo2Decimals(double x);

@@ -38,15 +38,7 @@ std::vector<SortColumn> sortColumnsOf(const Json& columns) {
 }
 
 // What the comparator reads of one row, taken out once per sort.
-struct Key {
-  std::vector<double> values;
-  std::vector<char> has;
-  double matches = 0;
-  bool deactivated = false, paused = false, finalResult = false;
-  double startIndex = 0;
-  const std::string* entryId = nullptr;
-  const Json* opponents = nullptr;
-};
+using Key = StandingsSortKey;
 
 Key keyOf(const Json& row, const std::vector<SortColumn>& columns) {
   static const std::string none;
@@ -95,6 +87,13 @@ int compareKeys(const Key& a, const Key& b, const std::vector<SortColumn>& colum
       const double h = it->get<double>();
       if (h > 0) return 1;
       if (h < 0) return -1;
+    }
+  } else if (b.opponentList) {
+    for (const auto& [opponent, h] : *b.opponentList) {
+      if (opponent != a.entryId && *opponent != *a.entryId) continue;
+      if (h > 0) return 1;
+      if (h < 0) return -1;
+      break;
     }
   }
   if (a.startIndex != b.startIndex) return a.startIndex < b.startIndex ? -1 : 1;
@@ -158,6 +157,21 @@ std::vector<std::size_t> standingsOrder(const std::vector<const Json*>& rows, co
   keys.reserve(rows.size());
   for (const Json* row : rows) keys.push_back(keyOf(*row, columns));
   std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  mergeSort(order, keys, columns, Flags{zeroMatchesLast, deactivatedLast, pausedLast});
+  return order;
+}
+
+std::vector<std::string> standingsSortColumns(const Json& columnsJson) {
+  std::vector<std::string> ids;
+  for (auto& c : sortColumnsOf(columnsJson)) ids.push_back(std::move(c.id));
+  return ids;
+}
+
+std::vector<std::size_t> standingsOrder(const std::vector<StandingsSortKey>& keys, const Json& columnsJson,
+                                        bool zeroMatchesLast, bool deactivatedLast, bool pausedLast) {
+  const auto columns = sortColumnsOf(columnsJson);
+  std::vector<std::size_t> order(keys.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   mergeSort(order, keys, columns, Flags{zeroMatchesLast, deactivatedLast, pausedLast});
   return order;

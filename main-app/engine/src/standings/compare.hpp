@@ -1,6 +1,8 @@
 #pragma once
 // The comparator that ranks standings rows, shared by the group standings,
 // qualification seeding and the standings widgets.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "util/json.hpp"
@@ -31,6 +33,26 @@ void sortStandingsRows(std::vector<Json>& rows, const Json& columns, bool zeroMa
 // for callers that sort rows together with data of their own.
 std::vector<std::size_t> standingsOrder(const std::vector<const Json*>& rows, const Json& columns, bool zeroMatchesLast,
                                         bool deactivatedLast, bool pausedLast);
+
+// What the comparator reads of one row, for callers that hold these values
+// without the row record (a row's fields of the same names).
+struct StandingsSortKey {
+  std::vector<double> values;  // per sort column (standingsSortColumns order)
+  std::vector<char> has;       // whether the row has a number for that column
+  double matches = 0;
+  bool deactivated = false, paused = false, finalResult = false;
+  double startIndex = 0;
+  const std::string* entryId = nullptr;
+  // Head-to-head results: the row's `opponents` object, or else its entries
+  // as (opponent entry id, value) pairs.
+  const Json* opponents = nullptr;
+  const std::vector<std::pair<const std::string*, double>>* opponentList = nullptr;
+};
+// The ids of the columns rows are sorted by, in order.
+std::vector<std::string> standingsSortColumns(const Json& columns);
+// The order of the keys under compareStandingsRows (positions into `keys`).
+std::vector<std::size_t> standingsOrder(const std::vector<StandingsSortKey>& keys, const Json& columns,
+                                        bool zeroMatchesLast, bool deactivatedLast, bool pausedLast);
 
 // Sorts as the group standings do: zero-match rule off, deactivated rows last
 // when `hideRemoved`, paused rows last when `hidePaused`.

@@ -1,7 +1,6 @@
 #include "standings/standings_store.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -136,40 +135,6 @@ GroupStandingsView groupStandingsView(const TournamentReader& reader, const std:
 
 namespace {
 
-// Equal values; numbers and texts of the same kind are compared here, the
-// rest as Json compares them.
-bool sameFieldValue(const Json& a, const Json& b) {
-  if (a.type() == b.type()) switch (a.type()) {
-      case Json::value_t::number_integer:
-        return a.get<std::int64_t>() == b.get<std::int64_t>();
-      case Json::value_t::boolean:
-        return a.get<bool>() == b.get<bool>();
-      case Json::value_t::string:
-        return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
-      default:
-        break;
-    }
-  return a == b;
-}
-
-// Whether two rows are equal but for their top-level `hash` (fields in the
-// same order with equal values, which gives the same hashed text).
-bool sameRowContent(const Json& a, const Json& b) {
-  if (!a.is_object() || !b.is_object()) return false;
-  const auto& x = a.get_ref<const Json::object_t&>();
-  const auto& y = b.get_ref<const Json::object_t&>();
-  auto isHash = [](const std::string& key) { return key.size() == 4 && key == "hash"; };
-  auto i = x.begin(), j = y.begin();
-  while (true) {
-    if (i != x.end() && isHash(i->first)) ++i;
-    if (j != y.end() && isHash(j->first)) ++j;
-    if (i == x.end() || j == y.end()) return i == x.end() && j == y.end();
-    if (i->first != j->first || !sameFieldValue(i->second, j->second)) return false;
-    ++i;
-    ++j;
-  }
-}
-
 // The last hash computed for each standings row id. A stored row holding that
 // hash was written from the row it was computed for, so when a new row has
 // the stored row's content the stored hash is its hash, without hashing it
@@ -202,27 +167,27 @@ void StandingsCalculator::recalculateGroup(const TournamentReader& reader, Tourn
   const TournamentRepos& store = reader.store();
   ComputedRowHashes& computed = computedRowHashes();
   RowHasher hasher;
-  // A row whose content equals its stored row keeps the stored hash (the
-  // same the hasher gives); any other row is hashed.
+  // A stored row holding the hash last computed for its id keeps it while
+  // its content stays the same; any other row is hashed.
+  auto keptRow = [&](const std::string& rowId) -> const Json* {
+    const Json* stored = store.standings.get(rowId);
+    if (!stored) return nullptr;
+    const Json* storedHash = field(*stored, "hash");
+    const std::string* known = computed.find(rowId);
+    return storedHash && storedHash->is_string() && known && *known == storedHash->get_ref<const std::string&>()
+               ? stored
+               : nullptr;
+  };
   auto hashOf = [&](const Json& row) -> Json {
-    const Json* id = field(row, "_id");
-    if (!id || !id->is_string()) return hasher.hash(row);
-    const std::string& rowId = id->get_ref<const std::string&>();
-    if (const Json* stored = store.standings.get(rowId)) {
-      const Json* storedHash = field(*stored, "hash");
-      const std::string* known = computed.find(rowId);
-      if (storedHash && storedHash->is_string() && known && *known == storedHash->get_ref<const std::string&>() &&
-          sameRowContent(row, *stored))
-        return *storedHash;
-    }
     std::string hash = hasher.hash(row);
-    computed.remember(rowId, hash);
+    const Json* id = field(row, "_id");
+    if (id && id->is_string()) computed.remember(id->get_ref<const std::string&>(), hash);
     return hash;
   };
   Json rows = Json::array();
   {
     const GroupStandingsView in = groupStandingsView(reader, groupId);
-    std::vector<Json> rowsOfGroup = calculateGroupStandings(in, hashOf);
+    std::vector<Json> rowsOfGroup = calculateGroupStandings(in, hashOf, keptRow);
     rows.get_ref<Json::array_t&>().reserve(rowsOfGroup.size());
     for (auto& row : rowsOfGroup) rows.push_back(std::move(row));
   }

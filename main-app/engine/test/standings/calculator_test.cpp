@@ -240,6 +240,53 @@ TEST(StandingsTieBreaks, HeadToHeadThenStartIndex) {
   }
 }
 
+// An entry with meta fields has its rows built before they are sorted; without
+// any, the entries are ranked before their rows are built. Both rank alike,
+// circular head-to-head results, deactivated and paused entries, previous
+// results and entries without matches included, and give the same rows.
+TEST(StandingsTieBreaks, RowsWithAndWithoutMetaFieldsRankAlike) {
+  const std::vector<std::vector<std::string>> columnSets = {{"points"},
+                                                            {"points", "bh1", "bh2", "sb"},
+                                                            {"goalsDiff", "matchesWon"},
+                                                            {"prelimResult", "points"},
+                                                            {"lastRound", "name", "points"}};
+  for (const auto& columns : columnSets)
+    for (bool hideRemoved : {true, false}) {
+      auto build = [&](bool meta) {
+        GroupBuilder b("swiss", {"A", "B", "C", "D", "E", "F"});
+        b.in.stage["standingsConfig"]["columns"] = standings::test::sortedColumns(columns);
+        b.in.stage["standingsConfig"]["hideRemoved"] = hideRemoved;
+        b.in.stage["standingsConfig"]["hidePaused"] = true;
+        b.in.assignments[4]["deactivated"] = true;
+        b.in.pausedEntries.insert("D");
+        b.in.hasPreviousStage = true;
+        b.in.previousResults = {{"A", 2}, {"B", 1}, {"C", 2}};
+        if (meta) b.in.assignments[5]["entryMeta"] = {{"seed", 1}};
+        b.round();
+        b.win("A", "B");
+        b.win("D", "E");
+        b.round();
+        b.win("B", "C");
+        b.played("D", "E", Json::parse("[[[5,5]]]"));
+        b.round();
+        b.win("C", "A");
+        return b.rows();
+      };
+      const auto plain = build(false);
+      auto withMeta = build(true);
+      ASSERT_EQ(plain.size(), withMeta.size());
+      EXPECT_EQ(orderOf(withMeta), orderOf(plain));
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        Json row = withMeta[i];
+        row.erase("seed");
+        row.erase("hash");
+        Json expected = plain[i];
+        expected.erase("hash");
+        EXPECT_EQ(row, expected) << columns[0] << " " << hideRemoved << " " << i;
+      }
+    }
+}
+
 TEST(StandingsTieBreaks, DeactivatedRowsSortLastOnlyWithHideRemoved) {
   for (bool hideRemoved : {true, false}) {
     GroupBuilder b("swiss", {"A", "B", "C", "D"});

@@ -8,6 +8,7 @@
 #include "core/changes.hpp"
 #include "core/persistence.hpp"
 #include "core/reader.hpp"
+#include "core/record.hpp"
 #include "core/record_hasher.hpp"
 #include "core/repos.hpp"
 #include "core/writer.hpp"
@@ -339,6 +340,40 @@ TEST(StandingsStore, RecalculatedRowsCarryTheRecordHash) {
   EXPECT_EQ(before[1]["_id"], "g_a");
   EXPECT_EQ(after[1], before[1]);
   EXPECT_NE(after[0]["hash"], before[2]["hash"]);  // c: from last to first
+}
+
+// Recalculated rows that did not change are not written again, with or
+// without meta fields of their entries; the rows held are always whole and
+// equal to the group's rows computed afresh.
+TEST(StandingsStore, UnchangedRowsAreKeptAndHeldRowsAreWhole) {
+  for (bool meta : {false, true}) {
+    Store s;
+    if (meta)
+      for (const Json* relation : s.store.entryRelations.where("entryId", "a"))
+        s.store.entryRelations.modify(str(*relation, "_id"), [](Json& r) { r["entryMeta"] = {{"seed", 3}}; });
+    auto heldRowsAreFresh = [&] {
+      const std::vector<Json> fresh = calculateGroupStandings(groupStandingsInput(s.reader, "g"));
+      const Json held = s.reader.standingsByGroup("g");
+      ASSERT_EQ(held.size(), fresh.size()) << meta;
+      for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(held[i], fresh[i]) << meta << " " << i;
+    };
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    s.handler.createTransaction();
+    heldRowsAreFresh();
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    EXPECT_EQ(s.handler.pendingChangeCount(), 0u) << meta;
+
+    // c wins instead of b: the rows of b and c change places, a's row stays.
+    const Json rowOfA = *s.store.standings.get("g_a");
+    s.apply("UPDATE_MATCH", Json{{"matchId", "m"}, {"match", {{"encounters", Json::parse("[[[2,7]]]")}}}});
+    s.handler.createTransaction();
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    s.handler.createTransaction();
+    heldRowsAreFresh();
+    EXPECT_EQ(*s.store.standings.get("g_a"), rowOfA) << meta;
+    StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
+    EXPECT_EQ(s.handler.pendingChangeCount(), 0u) << meta;
+  }
 }
 
 TEST(StandingsStore, StoredRowsWithAnotherHashAreRewritten) {
