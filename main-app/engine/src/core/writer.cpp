@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/changes.hpp"
 #include "core/entries.hpp"
@@ -499,14 +501,21 @@ void TournamentWriter::markDisciplinesAsPaid(const std::string& tournamentId, co
 void TournamentWriter::updateStandings(const std::string& groupId, Json rows) {
   if (!rows.is_array() || rows.empty()) return;
   checkIds({{"groupId", groupId}});
-  std::set<std::string> newIds;
-  for (const auto& r : rows) newIds.insert(str(r, "_id"));
+  // The rows' ids as they are held (no copies; a row that is moved keeps its text).
+  static const std::string kNoRowId;
+  auto rowIdOf = [](const Json& row) -> const std::string& {
+    const Json* id = field(row, "_id");
+    return id && id->is_string() ? id->get_ref<const std::string&>() : kNoRowId;
+  };
+  std::unordered_set<std::string_view> newIds;
+  newIds.reserve(rows.size());
+  for (const auto& r : rows) newIds.insert(rowIdOf(r));
   Json removed = Json::array();
   for (const Json* row : store_.standings.where("groupId", groupId))
-    if (!newIds.count(str(*row, "_id"))) removed.push_back(str(*row, "_id"));
+    if (!newIds.count(rowIdOf(*row))) removed.push_back(rowIdOf(*row));
   Json updated = Json::array();
   for (auto& r : rows) {
-    const Json* stored = store_.standings.get(str(r, "_id"));
+    const Json* stored = store_.standings.get(rowIdOf(r));
     const Json* storedHash = stored ? field(*stored, "hash") : nullptr;
     const Json* hash = field(r, "hash");
     if (!stored || !storedHash || !hash || *storedHash != *hash) updated.push_back(std::move(r));

@@ -795,6 +795,15 @@ bool sameFieldValue(const Json& a, const Json& b) {
 
 bool isHashKey(const std::string& key) { return key.size() == 4 && key == "hash"; }
 
+// Field names and ids are short: compared here byte by byte rather than
+// through a library call for each.
+bool sameShortText(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Whether two rows are equal but for their top-level `hash` (fields in the
 // same order with equal values, which gives the same hashed text).
 bool sameRowContent(const Json& a, const Json& b) {
@@ -835,15 +844,25 @@ class StoredRowMatch {
   }
   void text(std::string_view key, const std::string& v) {
     const Json* f = next(key);
-    if (f && !(f->is_string() && f->get_ref<const std::string&>() == v)) same_ = false;
+    if (f && !(f->is_string() && sameShortText(f->get_ref<const std::string&>(), v))) same_ = false;
   }
   void value(std::string_view key, const Json& v) {
     const Json* f = next(key);
     if (f && !sameFieldValue(*f, v)) same_ = false;
   }
+  // As sameFieldValue(*f, numberJson(v)), which compares a stored integer or
+  // double with v as doubles.
   void number(std::string_view key, double v) {
     const Json* f = next(key);
-    if (f && !sameFieldValue(*f, numberJson(v))) same_ = false;
+    if (!f) return;
+    bool same;
+    if (f->is_number_integer())
+      same = static_cast<double>(f->get<std::int64_t>()) == v;
+    else if (f->is_number_float())
+      same = f->get<double>() == v;
+    else
+      same = sameFieldValue(*f, numberJson(v));
+    if (!same) same_ = false;
   }
   void flag(std::string_view key, bool v) {
     const Json* f = next(key);
@@ -883,7 +902,7 @@ class StoredRowMatch {
   const Json* next(std::string_view key) {
     if (!same_) return nullptr;
     skipHash();
-    if (at_ == fields_->size() || (*fields_)[at_].first != key) {
+    if (at_ == fields_->size() || !sameShortText((*fields_)[at_].first, key)) {
       same_ = false;
       return nullptr;
     }
