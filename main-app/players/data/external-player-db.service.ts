@@ -38,6 +38,8 @@ export class ExternalPlayerDbService {
     );
     inject(DestroyRef).onDestroy(() => {
       subscription.unsubscribe();
+      // A set still waiting for the client opens nothing.
+      this.wanted++;
       this.stopAllReplications();
     });
   }
@@ -53,7 +55,9 @@ export class ExternalPlayerDbService {
       return;
     }
     this.factory.ready().then(
-      () => wanted === this.wanted && this.initializeDBs(names),
+      () => {
+        if (wanted === this.wanted) this.initializeDBs(names);
+      },
       (error: unknown) => this.log.error('The database client could not be loaded', error),
     );
   }
