@@ -27,7 +27,7 @@ import {
   type PreFlightResult,
 } from '../shell/providers';
 import { SOLE_APP_WINDOW } from '../storage';
-import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/providers';
+import { AppConfigPort, DateFormatPort, ThemePort } from '../ui-kit/providers';
 import { provideAccountBindings } from './account-bindings';
 import { appRoutes } from './app.routes';
 import { timedBootStep, whenFirstRendered } from './boot-marks';
@@ -51,8 +51,6 @@ export function buildAppConfig({ appConfig, displayConfig, buildInfo }: PreFligh
       provideDisplayConfig(displayConfig),
       provideRouter(appRoutes),
       provideZelTranslations(),
-      // The kit's native date adapter (its components animate with CSS: no animation module).
-      provideZelKit(),
       provideHttpClient(withInterceptorsFromDi()),
       provideAuthInterceptor(),
       provideStorageBindings(),

@@ -12,9 +12,10 @@ import { LoggingSetupPort, UserSettingsPort, type RootUserSettings } from './por
 
 const LANGUAGES = ['en', 'de', 'nl'].map((code) => ({ code, name: code }));
 
-function root() {
+async function root() {
   const settings = new Subject<RootUserSettings>();
   TestBed.configureTestingModule({
+    imports: [App],
     providers: [
       ...provideKitTesting(),
       provideRouter([]),
@@ -30,6 +31,8 @@ function root() {
     ],
   });
   localStorage.setItem(LANGUAGE_STORAGE_KEY, 'de');
+  // The update banner is a deferred block: its code resolves first.
+  await TestBed.compileComponents();
   TestBed.createComponent(App);
   const translate = TestBed.inject(TranslateService);
   expect(translate.getCurrentLang()).toBe('de');
@@ -47,8 +50,8 @@ describe('the root component and the settings language', () => {
     ['no language', undefined, false],
     ['a language the edition does not offer', 'fr', false],
     ['another offered language', 'nl', true],
-  ])('with %s neither switches nor stores unless it changes', (_case, language, switches) => {
-    const { settings, use, store } = root();
+  ])('with %s neither switches nor stores unless it changes', async (_case, language, switches) => {
+    const { settings, use, store } = await root();
     settings.next({ theme: 'dark', language });
     expect(use).toHaveBeenCalledTimes(switches ? 1 : 0);
     expect(store.mock.calls.filter(([key]) => key === LANGUAGE_STORAGE_KEY)).toEqual(

@@ -12,12 +12,13 @@ import { NavigationEnd, NavigationError, Router, RouterOutlet } from '@angular/r
 import { TranslateService } from '@ngx-translate/core';
 import { filter, take, type Subscription } from 'rxjs';
 
+import { UpdateBannerComponent } from '../shell';
 import {
   AppConfigService,
   MotamaService,
+  PwaService,
   SportService,
   ThemeService,
-  UpdateBannerComponent,
   removeSplashScreen,
 } from '../shell/providers';
 import { LOCAL_STORAGE } from '../storage';
@@ -38,10 +39,17 @@ import {
 @Component({
   selector: 'app-root',
   imports: [RouterOutlet, UpdateBannerComponent],
-  template: '<app-update-banner /><router-outlet />',
+  // The banner's code loads when there is an update to show.
+  template: `
+    @defer (when pwa.updateDownloading() || pwa.updateAvailable()) {
+      <app-update-banner />
+    }
+    <router-outlet />
+  `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class App implements OnInit, OnDestroy {
+  protected readonly pwa = inject(PwaService);
   private readonly injector = inject(Injector);
   private readonly appConfig = inject(AppConfigService);
   private readonly translate = inject(TranslateService);

@@ -1,20 +1,23 @@
 // Binds storage's conflict hand-off to the conflict dialog of the match pages, loaded on first use.
-import { Injectable, inject, type Provider } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
+import { Injectable, Injector, inject, type Provider } from '@angular/core';
 import { firstValueFrom } from 'rxjs';
 
 import type { TransactionChainError } from '@zel/engine';
 
 import { ConflictResolutionPort, type ConflictResolutionResult } from '../storage';
+import { loadDialogService } from '../ui-kit/providers';
 
 /** Opens the conflict dialog with the chain error and answers its close value. */
 @Injectable({ providedIn: 'root' })
 export class ConflictDialogOpener extends ConflictResolutionPort {
-  private readonly dialog = inject(MatDialog);
+  private readonly injector = inject(Injector);
 
   async resolveConflict(error: TransactionChainError): Promise<ConflictResolutionResult | undefined> {
-    const { openConflictResulutionDialog } = await import('../features/matches');
-    return firstValueFrom(openConflictResulutionDialog(this.dialog, { ...error }).afterClosed());
+    const [{ openConflictResulutionDialog }, dialog] = await Promise.all([
+      import('../features/matches'),
+      loadDialogService(this.injector),
+    ]);
+    return firstValueFrom(openConflictResulutionDialog(dialog, { ...error }).afterClosed());
   }
 }
 

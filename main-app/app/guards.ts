@@ -24,7 +24,7 @@ export const notMainTabGuard: CanActivateFn = async () => {
 
 /** The account pages: only while the identity service has a current user (no session check), else "/". */
 export const LoggedInGuard: CanActivateFn = () =>
-  inject(CognitoService).getCurrentUser() ? true : inject(Router).parseUrl('/');
+  inject(CognitoService).currentUsername() ? true : inject(Router).parseUrl('/');
 
 /** On the first protected navigation: marks the application ready and starts authentication. */
 export const appReadyGuard: CanActivateFn = () => {

@@ -2,20 +2,22 @@
 // first use); the result dialog names entries as the entry names do, and the tournament menu's print
 // entry opens the print dialog. The played rows' result badge is bound with the tournament pages
 // (tournament-page-bindings.ts).
-import { Injectable, inject, type Provider } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
+import { Injectable, Injector, inject, type Provider } from '@angular/core';
 
 import { ResultEntryNames, TournamentPrintDialogPort } from '../features/matches/providers';
 import { PrintDialogOpener } from '../features/print/providers';
 import { MatchResultDialogPort } from '../features/stages/providers';
 import { EntryNameService } from '../players/providers';
+import { loadDialogService } from '../ui-kit/providers';
 
 @Injectable({ providedIn: 'root' })
 export class PointsInputDialogOpener extends MatchResultDialogPort {
-  private readonly dialog = inject(MatDialog);
+  private readonly injector = inject(Injector);
 
   open(matchId: string): void {
-    void import('../features/matches').then(({ openPointsInputDialog }) => openPointsInputDialog(this.dialog, matchId));
+    void Promise.all([import('../features/matches'), loadDialogService(this.injector)]).then(
+      ([{ openPointsInputDialog }, dialog]) => openPointsInputDialog(dialog, matchId),
+    );
   }
 }
 

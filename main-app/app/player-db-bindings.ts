@@ -3,13 +3,13 @@
 // the player database's services.
 import {
   Injectable,
+  Injector,
   computed,
   inject,
   provideEnvironmentInitializer,
   type EnvironmentProviders,
   type Provider,
 } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
 import { AuthenticationService } from '../features/account/providers';
@@ -25,6 +25,7 @@ import { DebugPlayerDatabase, SportXMLPlayerSource } from '../features/print/pro
 import { ListNoticeSettingsPort, type ListNoticeSettings } from '../features/tournament-list/providers';
 import { ReportUserSettings } from '../shell/providers';
 import { UnknownPlayersPort } from '../storage';
+import { loadDialogService } from '../ui-kit/providers';
 import { UserSettingsPort } from './ports';
 
 /** The user settings as the problem report lists them. */
@@ -75,7 +76,7 @@ export class PlayerDbDebugRepair extends DebugPlayerDatabase {
 @Injectable({ providedIn: 'root' })
 export class PlayerDbListNoticeSettings extends ListNoticeSettingsPort {
   private readonly userSettings = inject(UserSettingsService);
-  private readonly dialog = inject(MatDialog);
+  private readonly injector = inject(Injector);
 
   readonly settings = computed<ListNoticeSettings>(() => ({
     loaded: this.userSettings.userSettingsLoaded(),
@@ -94,8 +95,11 @@ export class PlayerDbListNoticeSettings extends ListNoticeSettingsPort {
 
   /** The migration dialog, loaded on first use. */
   async openMigrationModal(): Promise<PlayerDbMigrationChoice> {
-    const { PlayerDbMigrationModalComponent } = await import('../features/player-db');
-    const ref = this.dialog.open<InstanceType<typeof PlayerDbMigrationModalComponent>, void, PlayerDbMigrationChoice>(
+    const [{ PlayerDbMigrationModalComponent }, dialog] = await Promise.all([
+      import('../features/player-db'),
+      loadDialogService(this.injector),
+    ]);
+    const ref = dialog.open<InstanceType<typeof PlayerDbMigrationModalComponent>, void, PlayerDbMigrationChoice>(
       PlayerDbMigrationModalComponent,
       { maxWidth: '95vw' },
     );

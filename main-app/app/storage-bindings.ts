@@ -2,12 +2,12 @@
 // election with the application.
 import {
   Injectable,
+  Injector,
   inject,
   provideEnvironmentInitializer,
   type EnvironmentProviders,
   type Provider,
 } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
 
 import { AuthenticationService } from '../features/account/providers';
@@ -23,16 +23,20 @@ import {
   provideStorageSync,
   type ConfirmationDialogData,
 } from '../storage';
+import { loadDialogService } from '../ui-kit/providers';
 
 /** Asks through the kit's confirmation dialog, loaded on first use. */
 @Injectable({ providedIn: 'root' })
 export class DialogConfirmation extends ConfirmationPort {
-  private readonly dialog = inject(MatDialog);
+  private readonly injector = inject(Injector);
 
   async confirm(data: ConfirmationDialogData): Promise<boolean | undefined> {
-    const { ZelConfirmationDialog } = await import('../ui-kit');
+    const [{ ZelConfirmationDialog }, dialog] = await Promise.all([
+      import('../ui-kit'),
+      loadDialogService(this.injector),
+    ]);
     return firstValueFrom(
-      this.dialog
+      dialog
         .open<InstanceType<typeof ZelConfirmationDialog>, ConfirmationDialogData, boolean>(ZelConfirmationDialog, {
           data,
         })

@@ -5,8 +5,10 @@
 // sign-in (not timed, it also installs the offline cache), then a new page load of /list that is
 // timed. Reports the median of five runs of both totals and of the boot steps the app marks:
 // pre-flight, update check, engine, main-tab election (500 ms by design), the sign-in check and
-// first render, with the time to load the scripts and from the guards to the first render.
-// Run after `make build`: node main-app/bench/boot.bench.mjs
+// first render, with the time to load the scripts and from the guards to the first render. First it
+// prints the initial JavaScript: index.html's scripts and every module they import statically.
+// Run after `make build`: node main-app/bench/boot.bench.mjs (BENCH_DIST=<folder> runs another
+// build's browser folder, for a comparison back to back).
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,7 +21,7 @@ import { startLocalService } from '../../local-service/src/index.mjs';
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const TARGET_MS = 1500;
 const FIRST_VISIT_TARGET_MS = 2500;
-const dist = join(import.meta.dirname, '..', 'dist', 'browser');
+const dist = process.env.BENCH_DIST ?? join(import.meta.dirname, '..', 'dist', 'browser');
 /** The address the built editions name for the local service (shell/config/deployment.ts). */
 const LOCAL_SERVICE = readFileSync(join(import.meta.dirname, '..', 'shell', 'config', 'deployment.ts'), 'utf8').match(
   /LOCAL_SERVICE = '([^']+)'/,
@@ -29,6 +31,33 @@ const LIST_READY = 'app-tournament-list, [data-testid="engine-id"]';
 /** The sign-in form once it can be filled in. */
 const SIGN_IN_READY = 'app-login-form form.login zel-text-field[formcontrolname="username"] input';
 const quiet = { info() {}, warn() {}, error: console.error, debug() {}, log() {} };
+
+/** The raw bytes and the number of index.html's scripts and of the modules they import statically. */
+function initialJavaScript(dir) {
+  const html = readFileSync(join(dir, 'index.html'), 'utf8');
+  const pending = [
+    ...html.matchAll(/<script\b[^>]*\bsrc="([^"]+\.m?js)"/g),
+    ...html.matchAll(/<link\b[^>]*\brel="modulepreload"[^>]*\bhref="([^"]+)"/g),
+  ].map((m) => m[1].replace(/^\.?\//, ''));
+  const seen = new Set();
+  let bytes = 0;
+  while (pending.length > 0) {
+    const file = pending.pop();
+    if (seen.has(file)) continue;
+    seen.add(file);
+    const code = readFileSync(join(dir, file), 'utf8');
+    bytes += Buffer.byteLength(code);
+    // Static imports and re-exports of sibling modules; `import("./...")` loads later.
+    for (const m of code.matchAll(/\b(?:import|export)\s*(?:[^"'();]*?\bfrom\s*)?["']\.\/([^"']+)["']/g))
+      pending.push(m[1]);
+  }
+  return { bytes, files: seen.size };
+}
+
+const initial = initialJavaScript(dist);
+console.log(
+  `initial JavaScript: ${(initial.bytes / 1000).toFixed(1)} kB in ${initial.files} files (index.html and its static imports, raw; target under 1000 kB)`,
+);
 
 const service = await startLocalService({ port: 0, control: true, log: quiet });
 const server = await startServer(dist, 0, { configRewrites: { [LOCAL_SERVICE]: service.url } });

@@ -28,7 +28,6 @@ import { provideEntryNames } from '../features/check-in';
 import { EliminationViewComponent, StandingsTableComponent } from '../features/stages';
 import { MESSAGE_FORMAT_OPTIONS } from '../shell';
 import { TournamentService, TournamentServiceBase } from '../storage';
-import { provideZelKit } from '../ui-kit/setup/provide-kit';
 import { pageKitPorts } from '../e2e/pages/page-kit-ports';
 
 declare global {
@@ -242,7 +241,6 @@ async function start(): Promise<void> {
   const app = await createApplication({
     providers: [
       provideZonelessChangeDetection(),
-      provideZelKit(),
       provideTranslateService({
         fallbackLang: 'en',
         compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },

@@ -16,7 +16,7 @@ import { TournamentListRows } from '../features/tournament-list/tournament-list-
 import { TournamentTableComponent } from '../features/tournament-list/table/tournament-table.component';
 import { MESSAGE_FORMAT_OPTIONS } from '../shell/i18n/options';
 import { StorageAppConfig, TournamentDbService, type StoredTournamentMeta } from '../storage';
-import { AppConfigPort, DateFormatPort, ThemePort, provideZelKit } from '../ui-kit/setup';
+import { AppConfigPort, DateFormatPort, ThemePort } from '../ui-kit/setup';
 
 declare global {
   interface Window {
@@ -72,7 +72,6 @@ async function run(): Promise<void> {
       provideZonelessChangeDetection(),
       provideTranslateService({ compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler } }),
       { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
-      provideZelKit(),
       {
         provide: StorageAppConfig,
         useValue: {

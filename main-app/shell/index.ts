@@ -2,3 +2,4 @@
 // also through the start-up face, providers.ts).
 export * from './providers';
 export * from './frame';
+export { UpdateBannerComponent } from './pwa/update-banner.component';

@@ -10,6 +10,7 @@ export * from './buttons/icon-button';
 export * from './buttons/link-button';
 export * from './buttons/color-circle';
 
+export * from './forms/safe-instant';
 export * from './forms/self-binding';
 export * from './forms/safari-autocomplete-fix';
 export * from './forms/text-field';
@@ -24,6 +25,7 @@ export * from './forms/star-rating';
 export * from './forms/form-layout';
 
 export * from './dialogs/snack-bar.service';
+export * from './dialogs/dialog-service';
 export * from './dialogs/dialog';
 export * from './dialogs/spotlight-dialog';
 export * from './dialogs/confirmation-dialog';

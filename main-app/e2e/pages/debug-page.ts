@@ -14,7 +14,6 @@ import { AppDebugService, openTournamentDbDialog, openTournamentListDebugDialog 
 import { StorageAppConfig, StorageAuth, TournamentDbService, TournamentService } from '../../storage';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { TranslateService, provideTranslateService } from '@ngx-translate/core';
-import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
 
 @Component({ selector: 'debug-empty', template: '' })
@@ -33,7 +32,6 @@ async function start() {
   const app = await createApplication({
     providers: [
       provideZonelessChangeDetection(),
-      provideZelKit(),
       provideTranslateService({ fallbackLang: 'en' }),
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
       ...pageKitPorts(),

@@ -8,7 +8,6 @@ import { createApplication } from '@angular/platform-browser';
 import { provideTranslateService } from '@ngx-translate/core';
 
 import { STANDARD_GRID, type ScreenConfig, type WidgetConfig } from '../../shell/display-config';
-import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { ResponsivePreviewComponent } from '../../features/display/screen/responsive-preview.component';
 import { ScreenViewComponent } from '../../features/display/screen/screen-view.component';
 import { RESULT_PAGE_QR_CODE_WIDGET, widgetDefinitions } from '../../features/display/screen/widget-registry';
@@ -111,7 +110,6 @@ async function start(): Promise<void> {
   const app = await createApplication({
     providers: [
       provideZonelessChangeDetection(),
-      provideZelKit(),
       provideTranslateService({ fallbackLang: 'en' }),
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
       ...pageKitPorts(),

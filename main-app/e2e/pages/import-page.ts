@@ -33,7 +33,6 @@ import {
 } from '../../players';
 import { MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService } from '../../storage';
-import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
 
 export interface ImportPageInput {
@@ -129,7 +128,6 @@ async function start(): Promise<void> {
   const app = await createApplication({
     providers: [
       provideZonelessChangeDetection(),
-      provideZelKit(),
       provideTranslateService({
         fallbackLang: 'en',
         compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },

@@ -27,7 +27,6 @@ import { MatchSettingsSummaryComponent } from '../../features/tournament-list/ma
 import { AppConfigService, MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService, TournamentServiceBase } from '../../storage';
 import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
-import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -171,7 +170,6 @@ async function start(): Promise<void> {
   const app = await createApplication({
     providers: [
       provideZonelessChangeDetection(),
-      provideZelKit(),
       provideTranslateService({
         fallbackLang: 'en',
         compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },

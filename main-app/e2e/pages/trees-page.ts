@@ -37,7 +37,6 @@ import { EliminationViewComponent, PouleViewComponent } from '../../features/sta
 import { MESSAGE_FORMAT_OPTIONS, ThemeService, type AppThemeColors } from '../../shell';
 import { TournamentServiceBase } from '../../storage';
 import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
-import { provideZelKit } from '../../ui-kit/setup/provide-kit';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -225,7 +224,6 @@ async function start(): Promise<void> {
   const app = await createApplication({
     providers: [
       provideZonelessChangeDetection(),
-      provideZelKit(),
       // The application's ICU compiler: the texts hold plural and select forms.
       provideTranslateService({
         fallbackLang: 'en',

@@ -304,7 +304,7 @@ describe('session keep-alive', () => {
     await service.login('ada', 'pw');
     await vi.advanceTimersByTimeAsync(LOGIN_CHECK_INTERVAL_MS);
     expect(refresh).toHaveBeenCalledTimes(2);
-    service.logout();
+    await service.logout();
     expect(signOut).toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(LOGIN_CHECK_INTERVAL_MS * 3);
     expect(refresh).toHaveBeenCalledTimes(2);

@@ -262,7 +262,7 @@ export class AuthenticationService {
   }
 
   async logout(): Promise<void> {
-    this.loginService.logout();
+    await this.loginService.logout();
     tabStorage()?.removeItem(USER_ID_OVERRIDE_KEY);
     this.setUser(null, false);
     await this.router.navigate([this.config.getFeatureFlags().forcedLogin ? '/login' : '/list']);

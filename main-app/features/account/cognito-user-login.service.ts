@@ -1,5 +1,5 @@
 import { Injectable, OnDestroy, inject } from '@angular/core';
-import { AuthenticationDetails, type CognitoUser, type CognitoUserSession } from 'amazon-cognito-identity-js';
+import type { CognitoUser, CognitoUserSession } from 'amazon-cognito-identity-js';
 
 import { AppLogger } from '@zel/engine';
 
@@ -22,9 +22,12 @@ export class CognitoUserLoginService implements OnDestroy {
   private readonly cognito = inject(CognitoService);
   private loginChecker: ReturnType<typeof setInterval> | undefined;
 
-  login(username: string, password: string): Promise<CognitoUser> {
+  async login(username: string, password: string): Promise<CognitoUser> {
     this.log.info('login(' + username + ')');
-    const user = this.cognito.newUser(username);
+    const [user, { AuthenticationDetails }] = await Promise.all([
+      this.cognito.newUser(username),
+      import('amazon-cognito-identity-js'),
+    ]);
     const details = new AuthenticationDetails({ Username: username, Password: password });
     return new Promise((resolve, reject) => {
       user.authenticateUser(details, {
@@ -48,9 +51,12 @@ export class CognitoUserLoginService implements OnDestroy {
     });
   }
 
-  doForcedPasswordChange(username: string, oldPassword: string, newPassword: string): Promise<CognitoUser> {
+  async doForcedPasswordChange(username: string, oldPassword: string, newPassword: string): Promise<CognitoUser> {
     this.log.info('doForcedPasswordChange(' + username + ')');
-    const user = this.cognito.newUser(username);
+    const [user, { AuthenticationDetails }] = await Promise.all([
+      this.cognito.newUser(username),
+      import('amazon-cognito-identity-js'),
+    ]);
     const details = new AuthenticationDetails({ Username: username, Password: oldPassword });
     return new Promise((resolve, reject) => {
       const finish = {
@@ -82,15 +88,15 @@ export class CognitoUserLoginService implements OnDestroy {
     });
   }
 
-  logout(): void {
-    const user = this.cognito.getCurrentUser();
+  async logout(): Promise<void> {
+    this.stopLoginChecker();
+    const user = await this.cognito.getCurrentUser();
     if (user) {
       user.signOut();
       this.log.info('logout - Success');
     } else {
       this.log.info('logout - No user found');
     }
-    this.stopLoginChecker();
   }
 
   async isAuthenticated(): Promise<CognitoUser> {

@@ -1,5 +1,5 @@
 import { Injectable, inject } from '@angular/core';
-import { CognitoUser, CognitoUserPool, type CognitoUserSession } from 'amazon-cognito-identity-js';
+import type { CognitoUser, CognitoUserPool, CognitoUserSession } from 'amazon-cognito-identity-js';
 
 import { AppLogger } from '@zel/engine';
 
@@ -33,24 +33,37 @@ export function groupsOfIdToken(token: string): string[] {
   return Array.isArray(groups) ? groups.filter((g): g is string => typeof g === 'string') : [];
 }
 
-/** The user pool of the identity service and the session of its last signed-in user. */
+/**
+ * The user pool of the identity service and the session of its last signed-in user. The identity
+ * client's code loads on first use (it stays out of the first download); whether it holds a user
+ * and its tokens is read from the client's stored keys without it.
+ */
 @Injectable({ providedIn: 'root' })
 export class CognitoService {
   private readonly log = AppLogger.get('CognitoService');
   private readonly config = inject(AppConfigService);
   private readonly storage = inject(LOCAL_STORAGE);
-  private pool: CognitoUserPool | undefined;
+  private pool: Promise<CognitoUserPool> | undefined;
 
-  getUserPool(): CognitoUserPool {
-    if (!this.pool) {
+  constructor() {
+    // The start checks a kept user's session: its code starts loading with the application.
+    if (this.currentUsername()) this.getUserPool().catch(() => undefined);
+  }
+
+  getUserPool(): Promise<CognitoUserPool> {
+    const pool = (this.pool ??= import('amazon-cognito-identity-js').then(({ CognitoUserPool }) => {
       const auth = this.config.getAwsConfig().Auth;
-      this.pool = new CognitoUserPool({
+      return new CognitoUserPool({
         UserPoolId: auth.userPoolId,
         ClientId: auth.clientId,
         ...(auth.endpoint ? { endpoint: auth.endpoint } : {}),
       });
-    }
-    return this.pool;
+    }));
+    // A client that could not be loaded is loaded again by the next call.
+    pool.catch(() => {
+      if (this.pool === pool) this.pool = undefined;
+    });
+    return pool;
   }
 
   /** The sign-in flow of the deployment (SRP unless it names another). */
@@ -59,29 +72,39 @@ export class CognitoService {
   }
 
   /** A fresh identity user object of the pool for `username`. */
-  newUser(username: string): CognitoUser {
-    const user = new CognitoUser({ Username: username, Pool: this.getUserPool() });
+  async newUser(username: string): Promise<CognitoUser> {
+    const [pool, { CognitoUser }] = await Promise.all([this.getUserPool(), import('amazon-cognito-identity-js')]);
+    const user = new CognitoUser({ Username: username, Pool: pool });
     user.setAuthenticationFlowType(this.getAuthenticationFlowType());
     return user;
   }
 
+  /** The identity client's stored key of the pool's client (the client's own naming). */
+  private storedKey(name: string): string {
+    return `CognitoIdentityServiceProvider.${this.config.getAwsConfig().Auth.clientId}.${name}`;
+  }
+
+  /** The user name the identity client keeps as its current user; null for none. */
+  currentUsername(): string | null {
+    return this.storage.getItem(this.storedKey('LastAuthUser')) || null;
+  }
+
   /** Whether the identity client keeps tokens (valid or expired) of `username` as its current user. */
   holdsTokensOf(username: string): boolean {
-    const user = this.getCurrentUser();
-    if (!user || user.getUsername() !== username) return false;
-    const key = `CognitoIdentityServiceProvider.${this.getUserPool().getClientId()}.${username}.refreshToken`;
-    return !!this.storage.getItem(key);
+    if (this.currentUsername() !== username) return false;
+    return !!this.storage.getItem(this.storedKey(`${username}.refreshToken`));
   }
 
-  getCurrentUser(): CognitoUser | null {
-    return this.getUserPool().getCurrentUser();
+  async getCurrentUser(): Promise<CognitoUser | null> {
+    if (!this.currentUsername()) return null;
+    return (await this.getUserPool()).getCurrentUser();
   }
 
-  getSession(): Promise<IdentitySession> {
-    const user = this.getCurrentUser();
+  async getSession(): Promise<IdentitySession> {
+    const user = await this.getCurrentUser();
     if (!user) {
       this.log.warn('getSession: Not logged in');
-      return Promise.reject(new Error('Not logged in'));
+      throw new Error('Not logged in');
     }
     return new Promise((resolve, reject) => {
       user.getSession((err: Error | null, session: CognitoUserSession | null) => {
@@ -119,7 +142,7 @@ export class CognitoService {
 
   async refresh(): Promise<void> {
     this.log.info('refresh()');
-    if (!this.getCurrentUser()) {
+    if (!this.currentUsername()) {
       this.log.warn("CognitoService: Can't refresh. There is no user");
       return;
     }

@@ -27,20 +27,45 @@ export class ExternalPlayerDbService {
 
   private readonly active = new Map<string, ActiveDatabase>();
   private readonly updates = new Subject<string>();
+  /** Counts the sets of names asked for. */
+  private wanted = 0;
   /** Names of databases whose content changed (opened, or a replication caught up). */
   readonly update$: Observable<string> = this.updates.asObservable();
 
   constructor() {
     const subscription = combineLatest([this.settings.availablePlayerDBs$, this.session.user$]).subscribe(
-      ([databases, user]) => this.initializeDBs(user ? databases : []),
+      ([databases, user]) => this.whenClientReady(user ? databases : []),
     );
     inject(DestroyRef).onDestroy(() => {
       subscription.unsubscribe();
+      // A set still waiting for the client opens nothing.
+      this.wanted++;
       this.stopAllReplications();
     });
   }
 
-  /** Opens and replicates the named federation databases (not "local") when the set changed. */
+  /**
+   * Opens the databases once the database client has loaded (no load for none); a later set of
+   * names makes a waiting one stale.
+   */
+  private whenClientReady(names: readonly string[]): void {
+    const wanted = ++this.wanted;
+    if (names.every((name) => name === LOCAL_SOURCE)) {
+      this.initializeDBs(names);
+      return;
+    }
+    this.factory.ready().then(
+      () => {
+        if (wanted === this.wanted) this.initializeDBs(names);
+      },
+      (error: unknown) => this.log.error('The database client could not be loaded', error),
+    );
+  }
+
+  /**
+   * Opens and replicates the named federation databases (not "local") when the set changed; the
+   * database client must be loaded (`DocumentDatabaseFactory.ready`).
+   */
   initializeDBs(names: readonly string[]): void {
     const wanted = [...new Set(names.filter((name) => name !== LOCAL_SOURCE))];
     if (wanted.length === this.active.size && wanted.every((name) => this.active.has(name))) return;

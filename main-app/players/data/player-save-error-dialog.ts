@@ -1,11 +1,11 @@
 // The dialog shown when a player could not be stored: it offers to reload the application.
-import { Injectable, inject } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
+import { Injectable, Injector, inject } from '@angular/core';
 import { firstValueFrom } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 
 import type { ConfirmationDialogData } from '../../ui-kit';
+import { loadDialogService } from '../../ui-kit/providers';
 
 export function playerSaveErrorDialogData(error: unknown): ConfirmationDialogData {
   return {
@@ -19,13 +19,16 @@ export function playerSaveErrorDialogData(error: unknown): ConfirmationDialogDat
 
 @Injectable({ providedIn: 'root' })
 export class PlayerSaveErrorDialog {
-  private readonly dialog = inject(MatDialog);
+  private readonly injector = inject(Injector);
 
   /** Shows the failure; the main button reloads the application window. The dialog loads on first use. */
   async open(error: unknown): Promise<void> {
-    const { ZelConfirmationDialog } = await import('../../ui-kit');
+    const [{ ZelConfirmationDialog }, dialog] = await Promise.all([
+      import('../../ui-kit'),
+      loadDialogService(this.injector),
+    ]);
     const reload = await firstValueFrom(
-      this.dialog
+      dialog
         .open<InstanceType<typeof ZelConfirmationDialog>, ConfirmationDialogData, boolean>(ZelConfirmationDialog, {
           data: playerSaveErrorDialogData(error),
         })

@@ -5,7 +5,14 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { AppLogger } from '@zel/engine';
 
 import type { LocalDBPlayer, UnknownPlayersRecord } from './player-records';
-import { COUCH_URL, loadTestEngine, playerDbProviders, remoteDb, until } from '../testing/memory-db';
+import {
+  COUCH_URL,
+  MemoryDatabaseFactory,
+  loadTestEngine,
+  playerDbProviders,
+  remoteDb,
+  until,
+} from '../testing/memory-db';
 import { UserDBService, authorizedFetch, pickPlayerRevision, userDbIds } from './user-db.service';
 import type { UserDbSession } from './user-db.service';
 
@@ -96,6 +103,30 @@ describe('lifecycle', () => {
     await until(() => service.database !== null, 'the database');
     expect(factory.opened).toEqual(['userdb-ab-1']);
     expect(factory.remotes).toEqual([`${COUCH_URL}/userdb-61622d31`]);
+  });
+
+  it.each([
+    ['another user', { _id: 'cd-2', groups: [] }, ['userdb-cd-2']],
+    ['a sign-out', null, []],
+  ])('after %s while the database client loads, opens only what the session ends with', async (_case, last, opens) => {
+    let release!: () => void;
+    const loaded = new Promise<void>((resolve) => (release = resolve));
+    class SlowClientFactory extends MemoryDatabaseFactory {
+      protected override async loadClient() {
+        await loaded;
+        return super.loadClient();
+      }
+    }
+    const factory = new SlowClientFactory();
+    const { service, session } = setUp({ factory });
+    session.users.next({ _id: 'ab-1', groups: [] });
+    session.users.next(last);
+    release();
+    // The waiting openings go on before the test does.
+    await factory.ready();
+    if (last) await until(() => service.database !== null, 'the database');
+    expect(factory.opened).toEqual(opens);
+    expect(service.database === null).toBe(last === null);
   });
 
   it('a repeated emission of the same user keeps the database and its replication', async () => {

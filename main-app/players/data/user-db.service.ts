@@ -72,6 +72,8 @@ export class UserDBService {
   private replication: PouchEmitter | null = null;
   private changeFeed: PouchEmitter | null = null;
   private resolving: Promise<void> = Promise.resolve();
+  /** Counts the stops: an opening that waited for the database client is stale once it moved on. */
+  private stops = 0;
 
   private readonly displayConfigSubject = new BehaviorSubject<ZelDisplayConfig>(this.defaultDisplayConfig());
   private readonly userSettingsSubject = new BehaviorSubject<UserSettings>(UserSettings.anonymousDefaults());
@@ -130,6 +132,7 @@ export class UserDBService {
   }
 
   private stop(): void {
+    this.stops++;
     this.replication?.cancel();
     this.replication = null;
     this.changeFeed?.cancel();
@@ -154,6 +157,11 @@ export class UserDBService {
     }
     if (id === null) return;
 
+    // The database client loads with the first signed-in user; another user or signing out
+    // meanwhile makes this opening stale.
+    const stops = this.stops;
+    await this.factory.ready();
+    if (stops !== this.stops) return;
     const db = this.factory.open(userDbName(id));
     this.db = db;
     this.userId = id;

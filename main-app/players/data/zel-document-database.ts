@@ -1,7 +1,6 @@
 // A document database with a conflict-tolerant upsert and prefix listing, on the browser's
 // indexed database (old revisions compacted automatically).
 import { Injectable } from '@angular/core';
-import PouchDB from 'pouchdb-browser';
 
 import { AppLogger } from '@zel/engine';
 
@@ -19,8 +18,8 @@ export interface DocumentDbError {
 }
 
 export interface ZelDocumentDatabaseOptions {
-  /** The client constructor (tests pass one with an in-memory adapter). */
-  pouch?: PouchStatic;
+  /** The client constructor: the factory's loaded one (tests pass one with an in-memory adapter). */
+  pouch: PouchStatic;
   [option: string]: unknown;
 }
 
@@ -29,10 +28,10 @@ export class ZelDocumentDatabase {
 
   constructor(
     readonly name: string,
-    options: ZelDocumentDatabaseOptions = {},
+    options: ZelDocumentDatabaseOptions,
   ) {
     const { pouch, ...rest } = options;
-    this.db = new (pouch ?? PouchDB)(name, { ...rest, auto_compaction: true });
+    this.db = new pouch(name, { ...rest, auto_compaction: true });
   }
 
   /** The hexadecimal form of a user id: each character's code in lower-case hex, unpadded. */
@@ -123,12 +122,35 @@ export class ZelDocumentDatabase {
 
 /**
  * Opens the document databases of the feature: local ones on the indexed database, remote
- * ones through the given fetch. Tests bind a factory over an in-memory adapter.
+ * ones through the given fetch. Tests bind a factory over an in-memory adapter. The client's code
+ * loads with `ready` (it stays out of the first download): `open` and `remote` need it loaded.
  */
 @Injectable({ providedIn: 'root' })
 export class DocumentDatabaseFactory {
+  private client: PouchStatic | undefined;
+  private loading: Promise<void> | undefined;
+
+  /** Loads the client once; a failed load is tried again by the next call. */
+  ready(): Promise<void> {
+    const loading = (this.loading ??= this.loadClient().then((client) => {
+      this.client = client;
+    }));
+    loading.catch(() => {
+      if (this.loading === loading) this.loading = undefined;
+    });
+    return loading;
+  }
+
   /** The client constructor local databases use. */
-  protected readonly pouch: PouchStatic = PouchDB;
+  protected loadClient(): Promise<PouchStatic> {
+    return import('pouchdb-browser').then((m) => m.default);
+  }
+
+  /** The loaded client constructor. */
+  protected get pouch(): PouchStatic {
+    if (!this.client) throw new Error('The document database client is not loaded yet');
+    return this.client;
+  }
 
   open(name: string): ZelDocumentDatabase {
     return new ZelDocumentDatabase(name, { pouch: this.pouch });
@@ -140,7 +162,8 @@ export class DocumentDatabaseFactory {
   }
 
   /** The plain fetch of the client, which `remote`'s fetch wraps. */
-  fetch(url: string | Request, init?: RequestInit): Promise<Response> {
+  async fetch(url: string | Request, init?: RequestInit): Promise<Response> {
+    await this.ready();
     return this.pouch.fetch(url, init);
   }
 }

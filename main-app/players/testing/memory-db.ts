@@ -31,6 +31,10 @@ export class MemoryDatabaseFactory extends DocumentDatabaseFactory {
     super();
   }
 
+  protected override loadClient(): Promise<PouchStatic> {
+    return Promise.resolve(Memory);
+  }
+
   override open(name: string): ZelDocumentDatabase {
     this.opened.push(name);
     return new ZelDocumentDatabase(`${this.space}-${this.machine}-${name}`, { pouch: Memory, adapter: 'memory' });

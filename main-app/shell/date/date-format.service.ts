@@ -1,7 +1,7 @@
-import { Injectable, computed, inject } from '@angular/core';
+import { Injectable, computed, effect, inject, signal, untracked } from '@angular/core';
 import { TranslateService } from '@ngx-translate/core';
 import { format as formatWithPattern, type Locale } from 'date-fns';
-import { da, de, enUS, es, fr, it, ja, nl, pl, pt, ru, zhCN } from 'date-fns/locale';
+import { enUS } from 'date-fns/locale/en-US';
 
 import { pickLocale, preferredLocales } from './locale';
 
@@ -17,11 +17,31 @@ const PRESETS: Record<DatePreset, Intl.DateTimeFormatOptions> = {
 /** The largest distance of a date from 1970 in milliseconds. */
 const MAX_TIME = 8.64e15;
 
-const DATE_LIBRARY_LOCALES: Record<string, Locale> = { da, de, en: enUS, es, fr, it, ja, nl, pl, pt, ru, zh: zhCN };
+/** The date library's data per primary language subtag, loaded when the language is chosen (English is built in). */
+const DATE_LIBRARY_LOCALES: Record<string, () => Promise<Locale>> = {
+  da: () => import('date-fns/locale/da').then((m) => m.da),
+  de: () => import('date-fns/locale/de').then((m) => m.de),
+  en: () => Promise.resolve(enUS),
+  es: () => import('date-fns/locale/es').then((m) => m.es),
+  fr: () => import('date-fns/locale/fr').then((m) => m.fr),
+  it: () => import('date-fns/locale/it').then((m) => m.it),
+  ja: () => import('date-fns/locale/ja').then((m) => m.ja),
+  nl: () => import('date-fns/locale/nl').then((m) => m.nl),
+  pl: () => import('date-fns/locale/pl').then((m) => m.pl),
+  pt: () => import('date-fns/locale/pt').then((m) => m.pt),
+  ru: () => import('date-fns/locale/ru').then((m) => m.ru),
+  zh: () => import('date-fns/locale/zh-CN').then((m) => m.zhCN),
+};
+
+/** The primary subtag of a locale tag that the date library has data for; "en" for any other. */
+function dateLibraryLanguage(tag: string): string {
+  const language = tag.split('-')[0].toLowerCase();
+  return Object.hasOwn(DATE_LIBRARY_LOCALES, language) ? language : 'en';
+}
 
 /** The date library's data for a locale tag, chosen by its primary subtag; English for any other. */
-export function dateLibraryLocale(tag: string): Locale {
-  return DATE_LIBRARY_LOCALES[tag.split('-')[0].toLowerCase()] ?? enUS;
+export function loadDateLibraryLocale(tag: string): Promise<Locale> {
+  return DATE_LIBRARY_LOCALES[dateLibraryLanguage(tag)]();
 }
 
 /** "1d 1h 1m 01s": the non-zero whole units, largest first, the last padded to three characters; "0s" for none. */
@@ -159,10 +179,25 @@ export class DateFormatService {
   /** One formatter per locale and preset, made when first used. */
   private readonly formatters = new Map<string, Partial<Record<DatePreset, DayTimeFormat>>>();
 
+  /** The date library's data loaded so far, by primary subtag. */
+  private readonly libraryLocales = signal<Record<string, Locale>>({ en: enUS });
+  /** The subtags whose data was asked for (a failed load is not tried again). */
+  private readonly requestedLocales = new Set<string>(['en']);
+
   /** The locale tag, following the UI language. */
   readonly dateLocale = computed(() => pickLocale(this.translate.currentLang(), this.preferred));
-  /** The date library's data for `dateLocale`. */
-  readonly locale = computed(() => dateLibraryLocale(this.dateLocale()));
+  /**
+   * The date library's data for `dateLocale`, loaded when the language is chosen; English until
+   * it has arrived (and when it cannot be loaded).
+   */
+  readonly locale = computed(() => this.libraryLocales()[dateLibraryLanguage(this.dateLocale())] ?? enUS);
+
+  constructor() {
+    effect(() => {
+      const tag = this.dateLocale();
+      untracked(() => this.loadLibraryLocale(tag));
+    });
+  }
 
   /** A date, milliseconds or a date text in the preset's style; "" for nothing or for no valid date. */
   format(value: Date | number | string | null | undefined, preset: DatePreset = 'date'): string {
@@ -176,7 +211,18 @@ export class DateFormatService {
 
   /** The value (default now) with a date-library pattern such as "yyyy-MM-dd", in `locale`. */
   formatDate(pattern: string, value: Date | number = new Date()): string {
+    this.loadLibraryLocale(this.dateLocale());
     return formatWithPattern(value, pattern, { locale: this.locale() });
+  }
+
+  private loadLibraryLocale(tag: string): void {
+    const language = dateLibraryLanguage(tag);
+    if (this.requestedLocales.has(language)) return;
+    this.requestedLocales.add(language);
+    loadDateLibraryLocale(language).then(
+      (locale) => this.libraryLocales.update((loaded) => ({ ...loaded, [language]: locale })),
+      (error: unknown) => console.error('Date texts of', language, 'could not be loaded:', error),
+    );
   }
 
   formatDuration(milliseconds: number): string {

@@ -87,18 +87,27 @@ describe('DateFormatService', () => {
     time: { timeStyle: 'short' },
   };
 
-  it('formats in the locale of the UI language refined by the browser, and follows language changes', () => {
+  it('formats in the locale of the UI language refined by the browser, and follows language changes', async () => {
     const translate = TestBed.inject(TranslateService);
     translate.use('de');
     const dates = TestBed.inject(DateFormatService);
     expect(dates.dateLocale()).toBe('de-CH');
     expect(dates.format(day)).toBe(new Intl.DateTimeFormat('de-CH', { dateStyle: 'medium' }).format(day));
-    expect(dates.formatDate('EEEE d. MMMM yyyy', day)).toBe('Mittwoch 28. Oktober 2026');
+    // The date library's German data arrives after the language is chosen.
+    await vi.waitFor(() => expect(dates.formatDate('EEEE d. MMMM yyyy', day)).toBe('Mittwoch 28. Oktober 2026'));
 
     translate.use('nl');
     expect(dates.dateLocale()).toBe('nl');
     expect(dates.format(day)).toBe(new Intl.DateTimeFormat('nl', { dateStyle: 'medium' }).format(day));
-    expect(dates.formatDate('EEEE', day)).toBe('woensdag');
+    await vi.waitFor(() => expect(dates.formatDate('EEEE', day)).toBe('woensdag'));
+  });
+
+  it("loads the date library's data when the language is chosen, English until it has arrived", async () => {
+    const dates = TestBed.inject(DateFormatService);
+    TestBed.inject(TranslateService).use('ru');
+    expect(dates.locale().code).toBe('en-US');
+    TestBed.tick();
+    await vi.waitFor(() => expect(dates.locale().code).toBe('ru'));
   });
 
   it.each([
@@ -167,7 +176,7 @@ describe('DateFormatService', () => {
     expect(dates.format(day.getTime())).toBe(dates.format(day));
   });
 
-  it('formats a tag the platform rejects as en-US, and a locale without data in English', () => {
+  it('formats a tag the platform rejects as en-US, and a locale without data in English', async () => {
     vi.stubGlobal('navigator', { languages: ['de-!!'], language: 'de-!!' });
     TestBed.inject(TranslateService).use('de');
     const dates = TestBed.inject(DateFormatService);
@@ -175,7 +184,7 @@ describe('DateFormatService', () => {
     expect(() => new Intl.DateTimeFormat('de-!!')).toThrow(RangeError);
     expect(dates.format(day)).toBe(new Intl.DateTimeFormat('en-US', { dateStyle: 'medium' }).format(day));
     // The date library has German data; the primary subtag chooses it.
-    expect(dates.formatDate('MMMM', day)).toBe('Oktober');
+    await vi.waitFor(() => expect(dates.formatDate('MMMM', day)).toBe('Oktober'));
   });
 
   it('uses English date-library data for a language without its own', () => {

@@ -5,11 +5,12 @@ import {
   TranslateLoader,
   mergeDeep,
   provideTranslateService,
+  type InterpolatableTranslation,
+  type InterpolatableTranslationObject,
   type TranslateService,
   type TranslationObject,
 } from '@ngx-translate/core';
-import { MESSAGE_FORMAT_CONFIG, TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
-import { catchError, forkJoin, map, of, type Observable } from 'rxjs';
+import { catchError, forkJoin, from, map, of, type Observable } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
 import { AppConfigService } from '../config/app-config.service';
@@ -50,13 +51,51 @@ export function translationLoadFailure(path: string, error: unknown): string {
 }
 
 /**
+ * The ICU MessageFormat compiler, its code loaded with the first language's files (it stays out
+ * of the first download): the loader hands on no files before `load` has settled. Should the code
+ * not load, texts stay as written (a warning says so).
+ */
+@Injectable()
+export class LazyMessageFormatCompiler extends TranslateCompiler {
+  private compiler: TranslateCompiler | undefined;
+  private loading: Promise<void> | undefined;
+  private readonly logger = AppLogger.get('TranslationCompiler');
+
+  /** Loads the compiler once; never fails. */
+  load(): Promise<void> {
+    this.loading ??= import('ngx-translate-messageformat-compiler').then(
+      ({ TranslateMessageFormatCompiler }) => {
+        this.compiler = new TranslateMessageFormatCompiler(MESSAGE_FORMAT_OPTIONS);
+      },
+      (error: unknown) => {
+        this.logger.warn('The message format compiler could not be loaded; texts stay as written', error);
+        this.loading = undefined;
+      },
+    );
+    return this.loading;
+  }
+
+  compile(value: string, lang: string): InterpolatableTranslation {
+    return this.compiler ? this.compiler.compile(value, lang) : value;
+  }
+
+  compileTranslations(translations: TranslationObject, lang: string): InterpolatableTranslationObject {
+    return this.compiler
+      ? this.compiler.compileTranslations(translations, lang)
+      : (translations as InterpolatableTranslationObject);
+  }
+}
+
+/**
  * Loads a language's files directly (no interceptors run) and merges them in order; a file
- * that fails adds nothing after a warning that names it and why.
+ * that fails adds nothing after a warning that names it and why. The texts are handed on once the
+ * message format compiler has loaded too.
  */
 @Injectable()
 export class ZelTranslationLoader extends TranslateLoader {
   private readonly http = new HttpClient(inject(HttpBackend));
   private readonly config = inject(TRANSLATION_FILES);
+  private readonly compiler = inject(TranslateCompiler);
   private readonly logger = AppLogger.get('TranslationLoader');
 
   getTranslation(lang: string): Observable<TranslationObject> {
@@ -69,9 +108,12 @@ export class ZelTranslationLoader extends TranslateLoader {
         }),
       );
     });
-    if (requests.length === 0) return of({} as TranslationObject);
-    return forkJoin(requests).pipe(
-      map((tables) => tables.reduce<TranslationObject>((all, table) => mergeDeep(all, table), {} as TranslationObject)),
+    const files: Observable<TranslationObject[]> = requests.length === 0 ? of([]) : forkJoin(requests);
+    const compiler = this.compiler instanceof LazyMessageFormatCompiler ? this.compiler.load() : Promise.resolve();
+    return forkJoin([files, from(compiler)]).pipe(
+      map(([tables]) =>
+        tables.reduce<TranslationObject>((all, table) => mergeDeep(all, table), {} as TranslationObject),
+      ),
     );
   }
 }
@@ -81,9 +123,8 @@ export function provideZelTranslations(): Provider[] {
   return [
     provideTranslateService({
       loader: { provide: TranslateLoader, useClass: ZelTranslationLoader },
-      compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },
+      compiler: { provide: TranslateCompiler, useClass: LazyMessageFormatCompiler },
     }),
-    { provide: MESSAGE_FORMAT_CONFIG, useValue: MESSAGE_FORMAT_OPTIONS },
     { provide: TRANSLATION_FILES, useFactory: () => translateLoaderConfigFactory(inject(AppConfigService)) },
   ];
 }

@@ -1,6 +1,6 @@
 import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 
-import { ZelSnackBar } from '../../ui-kit/providers';
+import { ZelSnackBar } from '../../ui-kit';
 import { PwaService } from './pwa.service';
 
 /** The banner of a downloading or downloaded update, with its Reload and Dismiss actions. */

@@ -4,13 +4,13 @@
 import { HttpClient, HttpHeaders } from '@angular/common/http';
 import { Injectable, Injector, inject } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
-import { MatDialog } from '@angular/material/dialog';
 import { Router } from '@angular/router';
 import { TranslateService } from '@ngx-translate/core';
 import { firstValueFrom } from 'rxjs';
 
 import { AppLogger, type TournamentId } from '@zel/engine';
 import { AppStateService, SyncState, TournamentService, type TournamentDump } from '../../storage';
+import { loadDialogService } from '../../ui-kit/providers';
 import { AppConfigService } from '../config/app-config.service';
 import { DEPLOYMENT } from '../config/deployment';
 import { saveFile } from '../desktop/desktop';
@@ -135,7 +135,7 @@ export class ErrorReportService implements ErrorReportHandler {
   saveFile: (blob: Blob, fileName: string) => Promise<void> = saveFile;
 
   async openReport(): Promise<void> {
-    const dialogs = this.injector.get(MatDialog);
+    const dialogs = await loadDialogService(this.injector);
     if (dialogs.getDialogById(ERROR_REPORT_DIALOG_ID)) return;
     const { ErrorReportDialogComponent } = await import('./error-report-dialog.component');
     if (dialogs.getDialogById(ERROR_REPORT_DIALOG_ID)) return;

@@ -52,8 +52,8 @@ describe('SnackBarService', () => {
       kind: 'error',
       action: 'Close',
     },
-  ])('$name: $duration ms, class $kind, action $action', ({ open, duration, kind, action }) => {
-    const ref = open(TestBed.inject(SnackBarService));
+  ])('$name: $duration ms, class $kind, action $action', async ({ open, duration, kind, action }) => {
+    const ref = (await open(TestBed.inject(SnackBarService)))!;
     expect(ref.containerInstance.snackBarConfig.duration).toBe(duration);
     expect(ref.containerInstance.snackBarConfig.panelClass).toEqual(['zel-snackbar', kind]);
     expect(ref.instance.data.action || undefined).toBe(action);
@@ -61,16 +61,16 @@ describe('SnackBarService', () => {
 
   it("shows the key's text, a colon and the detail, and writes the detail to the console error output", async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const ref = TestBed.inject(SnackBarService).errToast('TEST-FAILED', 'Timeout');
+    const ref = (await TestBed.inject(SnackBarService).errToast('TEST-FAILED', 'Timeout'))!;
     expect(ref.instance.data.message).toBe('Saving failed: Timeout');
     expect(errors).toHaveBeenCalledWith('Timeout');
   });
 
   it('runs the action when its button is pressed', async () => {
     const onAction = vi.fn();
-    const ref = TestBed.inject(SnackBarService).errToast('TEST-FAILED', undefined, {
+    const ref = (await TestBed.inject(SnackBarService).errToast('TEST-FAILED', undefined, {
       action: { label: 'TEST-RETRY', onAction },
-    });
+    }))!;
     const closed = firstValueFrom(ref.afterDismissed());
     ref.dismissWithAction();
     expect(onAction).toHaveBeenCalledOnce();
@@ -79,7 +79,7 @@ describe('SnackBarService', () => {
 
   it('shows one toast at a time: a toast replaces an open error toast', async () => {
     const service = TestBed.inject(SnackBarService);
-    const error = service.errToast('TEST-FAILED');
+    const error = (await service.errToast('TEST-FAILED'))!;
     const errorGone = firstValueFrom(error.afterDismissed());
     service.toast('TEST-SAVED');
     await errorGone;
@@ -92,7 +92,7 @@ describe('SnackBarService', () => {
   it('closes an error toast without action after 100 seconds, not before', async () => {
     vi.useFakeTimers();
     try {
-      const ref = TestBed.inject(SnackBarService).errToast('TEST-FAILED');
+      const ref = (await TestBed.inject(SnackBarService).errToast('TEST-FAILED'))!;
       const dismiss = vi.spyOn(ref, 'dismiss');
       await vi.advanceTimersByTimeAsync(99_999);
       expect(dismiss).not.toHaveBeenCalled();

@@ -1,8 +1,8 @@
-import { Injectable, inject } from '@angular/core';
-import { MatSnackBar, MatSnackBarRef, TextOnlySnackBar } from '@angular/material/snack-bar';
+import { Injectable, Injector, inject } from '@angular/core';
+import type { MatSnackBar, MatSnackBarRef, TextOnlySnackBar } from '@angular/material/snack-bar';
 import { TranslateService } from '@ngx-translate/core';
 
-import { safeInstant } from '../forms/self-binding';
+import { safeInstant } from '../forms/safe-instant';
 
 /** The action button of an error toast. */
 export interface SnackBarAction {
@@ -16,24 +16,34 @@ export interface ErrToastOptions {
   duration?: number;
 }
 
+/** A toast on screen. */
+export type ShownToast = MatSnackBarRef<TextOnlySnackBar>;
+
 export const TOAST_DURATION_MS = 4000;
 export const ERROR_TOAST_WITH_ACTION_MS = 15000;
 export const ERROR_TOAST_WITHOUT_ACTION_MS = 100000;
 
-/** Short toasts at the bottom of the window; one at a time, a new one replaces the shown one. */
+/**
+ * Short toasts at the bottom of the window; one at a time, a new one replaces the shown one. The
+ * toast code loads with the first toast (it stays out of the first download); a toast whose code
+ * cannot be loaded is written to the console instead, and the next toast tries the load again.
+ */
 @Injectable({ providedIn: 'root' })
 export class SnackBarService {
-  private readonly snackBar = inject(MatSnackBar);
+  private readonly injector = inject(Injector);
   private readonly translate = inject(TranslateService);
+  private snackBar: Promise<MatSnackBar> | undefined;
 
-  toast(key: string, params: object = {}, duration = TOAST_DURATION_MS): MatSnackBarRef<TextOnlySnackBar> {
-    return this.snackBar.open(safeInstant(this.translate, key, params), undefined, {
-      duration,
-      panelClass: ['zel-snackbar', 'ok'],
-    });
+  /** The shown toast; nothing when the toast code could not be loaded. */
+  toast(key: string, params: object = {}, duration = TOAST_DURATION_MS): Promise<ShownToast | undefined> {
+    const text = safeInstant(this.translate, key, params);
+    return this.show(text, (snackBar) =>
+      snackBar.open(text, undefined, { duration, panelClass: ['zel-snackbar', 'ok'] }),
+    );
   }
 
-  errToast(key: string, detail?: string, options: ErrToastOptions = {}): MatSnackBarRef<TextOnlySnackBar> {
+  /** The shown error toast; nothing when the toast code could not be loaded. */
+  errToast(key: string, detail?: string, options: ErrToastOptions = {}): Promise<ShownToast | undefined> {
     const { action } = options;
     const duration = options.duration ?? (action ? ERROR_TOAST_WITH_ACTION_MS : ERROR_TOAST_WITHOUT_ACTION_MS);
     let text = safeInstant(this.translate, key);
@@ -42,8 +52,24 @@ export class SnackBarService {
       console.error(detail);
     }
     const actionLabel = safeInstant(this.translate, action ? action.label : 'COMMON-BTN-CLOSE');
-    const ref = this.snackBar.open(text, actionLabel, { duration, panelClass: ['zel-snackbar', 'error'] });
-    if (action) ref.onAction().subscribe(() => action.onAction());
-    return ref;
+    return this.show(text, (snackBar) => {
+      const ref = snackBar.open(text, actionLabel, { duration, panelClass: ['zel-snackbar', 'error'] });
+      if (action) ref.onAction().subscribe(() => action.onAction());
+      return ref;
+    });
+  }
+
+  private async show(text: string, open: (snackBar: MatSnackBar) => ShownToast): Promise<ShownToast | undefined> {
+    this.snackBar ??= import('@angular/material/snack-bar').then((m) => this.injector.get(m.MatSnackBar));
+    let snackBar: MatSnackBar;
+    try {
+      snackBar = await this.snackBar;
+    } catch (error) {
+      this.snackBar = undefined;
+      // Never a rejection: the error handler would answer it with another toast.
+      console.error('The toast could not be shown:', text, error);
+      return undefined;
+    }
+    return open(snackBar);
   }
 }

@@ -1,5 +1,6 @@
 import { ChangeDetectionStrategy, Component, input } from '@angular/core';
 import { ReactiveFormsModule } from '@angular/forms';
+import { provideNativeDateAdapter } from '@angular/material/core';
 import { MatDatepickerModule } from '@angular/material/datepicker';
 import { MatFormFieldModule } from '@angular/material/form-field';
 import { MatInputModule } from '@angular/material/input';
@@ -7,13 +8,14 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import { SelfBoundControl, dirtyErrorStateMatcher } from './self-binding';
 
-/** Date input with a calendar pop-up behind a toggle after the input. */
+/** Date input with a calendar pop-up behind a toggle after the input, on the platform's dates. */
 @Component({
   selector: 'zel-datepicker',
   imports: [ReactiveFormsModule, MatFormFieldModule, MatInputModule, MatDatepickerModule, TranslatePipe],
+  providers: [provideNativeDateAdapter()],
   host: { class: 'zel-datepicker' },
   template: `
-    <mat-form-field [class]="class()" subscriptSizing="dynamic">
+    <mat-form-field appearance="outline" [class]="class()" subscriptSizing="dynamic">
       @if (label()) {
         <mat-label>{{ label() | translate }}</mat-label>
       }

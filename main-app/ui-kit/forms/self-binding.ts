@@ -8,6 +8,8 @@ import { ErrorStateMatcher } from '@angular/material/core';
 import { TranslateService } from '@ngx-translate/core';
 import { Subscription } from 'rxjs';
 
+import { safeInstant } from './safe-instant';
+
 /** Error state exactly while the control is invalid and dirty (touched alone shows nothing). */
 export const dirtyErrorStateMatcher: ErrorStateMatcher = {
   isErrorState: (control: AbstractControl | null) => !!control && control.invalid && control.dirty,
@@ -29,17 +31,6 @@ export function formErrorText(control: AbstractControl, translate: TranslateServ
     if (text) return text;
   }
   return '';
-}
-
-/** A translation that never throws: empty keys and failures give the empty text. */
-export function safeInstant(translate: TranslateService, key: string | null | undefined, params?: object): string {
-  if (!key) return '';
-  try {
-    const text = translate.instant(key, params);
-    return typeof text === 'string' ? text : String(text ?? '');
-  } catch {
-    return '';
-  }
 }
 
 @Directive()

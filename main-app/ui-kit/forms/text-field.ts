@@ -22,7 +22,7 @@ import { NAME_MAX_LENGTH, refuseOverlongPaste } from './text-limits';
   ],
   host: { class: 'zel-text-field' },
   template: `
-    <mat-form-field [class]="class() + ' ' + size()" subscriptSizing="dynamic">
+    <mat-form-field appearance="outline" [class]="class() + ' ' + size()" subscriptSizing="dynamic">
       @if (label()) {
         <mat-label>{{ label() | translate | safariAutocompleteFix }}</mat-label>
       }

@@ -14,7 +14,7 @@ import { FREE_TEXT_MAX_LENGTH, refuseOverlongPaste } from './text-limits';
   imports: [ReactiveFormsModule, MatFormFieldModule, MatInputModule, TextFieldModule, TranslatePipe],
   host: { class: 'zel-textarea' },
   template: `
-    <mat-form-field [class]="class()" subscriptSizing="dynamic">
+    <mat-form-field appearance="outline" [class]="class()" subscriptSizing="dynamic">
       @if (label()) {
         <mat-label>{{ label() | translate }}</mat-label>
       }

@@ -45,7 +45,7 @@ const DRAW_AHEAD_PX = 240;
   imports: [ReactiveFormsModule, MatFormFieldModule, MatInputModule, MatAutocompleteModule, TranslatePipe],
   host: { class: 'zel-autocomplete' },
   template: `
-    <mat-form-field [class]="class()" subscriptSizing="dynamic">
+    <mat-form-field appearance="outline" [class]="class()" subscriptSizing="dynamic">
       @if (label()) {
         <mat-label>{{ label() | translate }}</mat-label>
       }

@@ -4,7 +4,8 @@ import { MatFormFieldModule } from '@angular/material/form-field';
 import { MatSelectModule } from '@angular/material/select';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 
-import { dirtyErrorStateMatcher, safeInstant } from '../forms/self-binding';
+import { safeInstant } from '../forms/safe-instant';
+import { dirtyErrorStateMatcher } from '../forms/self-binding';
 import { ValueFollowingControl } from './select';
 
 const isEmpty = (value: unknown) => value === null || value === undefined || value === '';
@@ -18,7 +19,7 @@ const isEmpty = (value: unknown) => value === null || value === undefined || val
   imports: [ReactiveFormsModule, MatFormFieldModule, MatSelectModule, TranslatePipe],
   host: { class: 'zel-number-select', '(pointerenter)': 'loadFullList()' },
   template: `
-    <mat-form-field [class]="class()" subscriptSizing="dynamic">
+    <mat-form-field appearance="outline" [class]="class()" subscriptSizing="dynamic">
       @if (label()) {
         <mat-label>{{ label() | translate }}</mat-label>
       }

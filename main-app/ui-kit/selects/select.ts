@@ -14,7 +14,8 @@ import { MatSelectModule } from '@angular/material/select';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { Subscription } from 'rxjs';
 
-import { SelfBoundControl, dirtyErrorStateMatcher, safeInstant } from '../forms/self-binding';
+import { safeInstant } from '../forms/safe-instant';
+import { SelfBoundControl, dirtyErrorStateMatcher } from '../forms/self-binding';
 
 export interface SelectOption<T = unknown> {
   value: T;
@@ -51,7 +52,7 @@ export abstract class ValueFollowingControl<T> extends SelfBoundControl<T> {
   imports: [ReactiveFormsModule, MatFormFieldModule, MatSelectModule, TranslatePipe],
   host: { class: 'zel-select' },
   template: `
-    <mat-form-field [class]="class()" subscriptSizing="dynamic">
+    <mat-form-field appearance="outline" [class]="class()" subscriptSizing="dynamic">
       @if (label()) {
         <mat-label>{{ label() | translate }}</mat-label>
       }

@@ -1,5 +1,5 @@
-// What the application wires up for the kit: its providers, the ports it reads
-// application services through and the message format its texts compile with.
+// What the application wires up for the kit: the ports it reads application services through
+// and the message format its texts compile with. (The components provide what they need
+// themselves: the date picker its date adapter, the form fields their appearance.)
 export * from './ports';
-export * from './provide-kit';
 export * from './message-format';

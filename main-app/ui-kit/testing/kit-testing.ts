@@ -10,7 +10,6 @@ import { BehaviorSubject } from 'rxjs';
 import { vi } from 'vitest';
 
 import { MESSAGE_FORMAT_OPTIONS } from '../setup/message-format';
-import { provideZelKit } from '../setup/provide-kit';
 import { AppConfigPort, DateFormatPort, ModeAppearance, ThemePort, ThemedImage } from '../setup/ports';
 
 export class FakeTheme extends ThemePort {
@@ -55,7 +54,6 @@ vi.setConfig({ testTimeout: 30_000 });
 export function provideKitTesting(): (Provider | EnvironmentProviders)[] {
   return [
     provideZonelessChangeDetection(),
-    provideZelKit(),
     provideTranslateService({
       fallbackLang: 'en',
       compiler: { provide: TranslateCompiler, useClass: TranslateMessageFormatCompiler },

@@ -5,7 +5,7 @@ import { TranslateService } from '@ngx-translate/core';
 import { Marked, type MarkedExtension, type Tokens } from 'marked';
 import { merge, scan, startWith } from 'rxjs';
 
-import { safeInstant } from '../forms/self-binding';
+import { safeInstant } from '../forms/safe-instant';
 
 const escapeAttribute = (text: string) =>
   text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');

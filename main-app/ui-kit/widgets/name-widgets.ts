@@ -14,7 +14,7 @@ import {
 } from '@angular/core';
 import { TranslateService } from '@ngx-translate/core';
 
-import { safeInstant } from '../forms/self-binding';
+import { safeInstant } from '../forms/safe-instant';
 import { DEFAULT_ROUND_NAME_KEY, RoundNameParts, translateRoundName } from './names';
 
 /** A round's translated name. */

@@ -1,6 +1,6 @@
 import type { TranslateService } from '@ngx-translate/core';
 
-import { safeInstant } from '../forms/self-binding';
+import { safeInstant } from '../forms/safe-instant';
 
 export interface DisciplineNameParts {
   name?: string | null;

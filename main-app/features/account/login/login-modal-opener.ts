@@ -1,7 +1,7 @@
-import { Injectable, inject } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
+import { Injectable, Injector, inject } from '@angular/core';
 import { firstValueFrom } from 'rxjs';
 
+import { loadDialogService } from '../../../ui-kit/providers';
 import { LoginModalOpener } from '../authentication.service';
 
 /**
@@ -10,11 +10,14 @@ import { LoginModalOpener } from '../authentication.service';
  */
 @Injectable({ providedIn: 'root' })
 export class DialogLoginModalOpener extends LoginModalOpener {
-  private readonly dialog = inject(MatDialog);
+  private readonly injector = inject(Injector);
 
   async open(): Promise<boolean> {
-    const { LoginModalComponent } = await import('./login-modal.component');
-    const ref = this.dialog.open<InstanceType<typeof LoginModalComponent>, void, boolean>(LoginModalComponent, {
+    const [{ LoginModalComponent }, dialog] = await Promise.all([
+      import('./login-modal.component'),
+      loadDialogService(this.injector),
+    ]);
+    const ref = dialog.open<InstanceType<typeof LoginModalComponent>, void, boolean>(LoginModalComponent, {
       maxWidth: '440px',
     });
     return (await firstValueFrom(ref.afterClosed())) === true;

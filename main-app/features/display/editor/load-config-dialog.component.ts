@@ -51,7 +51,7 @@ export function readConfigText(text: string, alert: (message: string) => void): 
     <zel-dialog>
       <zel-dialog-header title="Load Data" (close)="ref.close()" />
       <zel-dialog-content>
-        <mat-form-field class="json" subscriptSizing="dynamic">
+        <mat-form-field appearance="outline" class="json" subscriptSizing="dynamic">
           <mat-label>JSON</mat-label>
           <textarea matInput rows="16" data-testid="load-json" [formControl]="text" [maxlength]="maxLength"></textarea>
         </mat-form-field>

@@ -23,7 +23,7 @@ import { CONFIG_TEXT_MAX_LENGTH } from './load-config-dialog.component';
     <zel-dialog>
       <zel-dialog-header title="SAve Data" (close)="ref.close()" />
       <zel-dialog-content>
-        <mat-form-field class="json" subscriptSizing="dynamic">
+        <mat-form-field appearance="outline" class="json" subscriptSizing="dynamic">
           <mat-label>JSON</mat-label>
           <textarea
             #json

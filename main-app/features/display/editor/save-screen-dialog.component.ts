@@ -45,7 +45,7 @@ export interface SaveScreenResult {
           >
           <mat-radio-button value="new" data-testid="save-new">Save it a a new Screen</mat-radio-button>
         </mat-radio-group>
-        <mat-form-field class="name" subscriptSizing="dynamic">
+        <mat-form-field appearance="outline" class="name" subscriptSizing="dynamic">
           <mat-label>Name</mat-label>
           <input matInput data-testid="save-name" [formControl]="name" [maxlength]="maxLength" />
           @if (name.invalid) {

@@ -96,7 +96,7 @@ const MAX_FONT_SIZE = 500;
         <zel-button data-testid="media-library" label="Media Library" (click)="openMediaLibrary()" />
         <label class="field">
           <span>Screen:</span>
-          <mat-form-field subscriptSizing="dynamic">
+          <mat-form-field appearance="outline" subscriptSizing="dynamic">
             <mat-select
               data-testid="editor-screen-select"
               [value]="selectedScreenId()"
@@ -118,7 +118,7 @@ const MAX_FONT_SIZE = 500;
         </mat-menu>
         <label class="field">
           <span>Resolution:</span>
-          <mat-form-field subscriptSizing="dynamic">
+          <mat-form-field appearance="outline" subscriptSizing="dynamic">
             <mat-select
               data-testid="editor-resolution-select"
               [value]="resolution()"
@@ -132,7 +132,7 @@ const MAX_FONT_SIZE = 500;
         </label>
         <label class="field">
           <span>Theme:</span>
-          <mat-form-field subscriptSizing="dynamic">
+          <mat-form-field appearance="outline" subscriptSizing="dynamic">
             <mat-select
               data-testid="editor-theme-select"
               [value]="selectedThemeId()"
@@ -145,7 +145,7 @@ const MAX_FONT_SIZE = 500;
           </mat-form-field>
         </label>
         <zel-button data-testid="edit-theme" label="Edit Theme" (click)="editTheme()" />
-        <mat-form-field class="font-size" subscriptSizing="dynamic">
+        <mat-form-field appearance="outline" class="font-size" subscriptSizing="dynamic">
           <mat-label>Fontsize</mat-label>
           <input
             #fontSizeInput

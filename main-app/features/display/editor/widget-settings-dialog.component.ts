@@ -62,7 +62,7 @@ export function startValue(option: WidgetOptionDefinition, widget: WidgetConfig)
                   }}</mat-checkbox>
                 }
                 @case ('select') {
-                  <mat-form-field subscriptSizing="dynamic">
+                  <mat-form-field appearance="outline" subscriptSizing="dynamic">
                     <mat-label>{{ option.translationKey | translate }}</mat-label>
                     <mat-select [formControlName]="option.property">
                       @for (choice of option.options ?? []; track $index) {
@@ -76,7 +76,7 @@ export function startValue(option: WidgetOptionDefinition, widget: WidgetConfig)
                   <display-app-image-input [formControlName]="option.property" />
                 }
                 @case ('textarea') {
-                  <mat-form-field subscriptSizing="dynamic">
+                  <mat-form-field appearance="outline" subscriptSizing="dynamic">
                     <mat-label>{{ option.translationKey | translate }}</mat-label>
                     <textarea
                       matInput
@@ -88,7 +88,7 @@ export function startValue(option: WidgetOptionDefinition, widget: WidgetConfig)
                   </mat-form-field>
                 }
                 @case ('text') {
-                  <mat-form-field subscriptSizing="dynamic">
+                  <mat-form-field appearance="outline" subscriptSizing="dynamic">
                     <mat-label>{{ option.translationKey | translate }}</mat-label>
                     <input
                       matInput
@@ -100,7 +100,7 @@ export function startValue(option: WidgetOptionDefinition, widget: WidgetConfig)
                   </mat-form-field>
                 }
                 @default {
-                  <mat-form-field subscriptSizing="dynamic">
+                  <mat-form-field appearance="outline" subscriptSizing="dynamic">
                     <mat-label>{{ option.translationKey | translate }}</mat-label>
                     <input
                       matInput

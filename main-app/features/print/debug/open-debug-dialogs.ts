@@ -2,7 +2,8 @@
 // Alt+Shift+D to `openTournamentDbDialog`, the tournament list to `openTournamentListDebugDialog`,
 // the player database frame to `openPlayerDbDebugDialog`.
 import type { Injector } from '@angular/core';
-import { MatDialog } from '@angular/material/dialog';
+
+import { loadDialogService } from '../../../ui-kit/providers';
 
 export const TOURNAMENT_DB_DIALOG_ID = 'app-tournament-db-dialog';
 export const TOURNAMENT_LIST_DEBUG_DIALOG_ID = 'app-tournament-list-debug-dialog';
@@ -10,7 +11,7 @@ export const PLAYER_DB_DEBUG_DIALOG_ID = 'app-player-db-debug-dialog';
 
 /** The open tournament's debug dialog, 80 % of the window wide and 90 % high; one at a time. */
 export async function openTournamentDbDialog(injector: Injector): Promise<void> {
-  const dialogs = injector.get(MatDialog);
+  const dialogs = await loadDialogService(injector);
   if (dialogs.getDialogById(TOURNAMENT_DB_DIALOG_ID)) return;
   const { DebugToolsDialogComponent } = await import('./debug-tools-dialog.component');
   if (dialogs.getDialogById(TOURNAMENT_DB_DIALOG_ID)) return;
@@ -27,7 +28,7 @@ export async function openTournamentDbDialog(injector: Injector): Promise<void> 
 
 /** The tournament list's debug dialog; one at a time. */
 export async function openTournamentListDebugDialog(injector: Injector): Promise<void> {
-  const dialogs = injector.get(MatDialog);
+  const dialogs = await loadDialogService(injector);
   if (dialogs.getDialogById(TOURNAMENT_LIST_DEBUG_DIALOG_ID)) return;
   const { TournamentListDebugDialogComponent } = await import('./tournament-list-debug-dialog.component');
   if (dialogs.getDialogById(TOURNAMENT_LIST_DEBUG_DIALOG_ID)) return;
@@ -41,7 +42,7 @@ export async function openTournamentListDebugDialog(injector: Injector): Promise
 
 /** The player database's debug dialog; one at a time. */
 export async function openPlayerDbDebugDialog(injector: Injector): Promise<void> {
-  const dialogs = injector.get(MatDialog);
+  const dialogs = await loadDialogService(injector);
   if (dialogs.getDialogById(PLAYER_DB_DEBUG_DIALOG_ID)) return;
   const { PlayerDbDebugDialogComponent } = await import('./player-db-debug-dialog.component');
   if (dialogs.getDialogById(PLAYER_DB_DEBUG_DIALOG_ID)) return;
