@@ -72,11 +72,7 @@ void TournamentRepos::updateTournament(const std::string& id, const Json& patch)
   emitChange("tournaments", "update", Json(str(*tournament_, "_id")));
 }
 
-void TournamentRepos::insert(Collection& c, Json record) {
-  std::string key = c.keyOf(record);
-  c.insert(std::move(record));
-  notify(c, "insert", *c.get(key));
-}
+void TournamentRepos::insert(Collection& c, Json record) { notify(c, "insert", c.insert(std::move(record))); }
 
 void TournamentRepos::put(Collection& c, const std::string& key, Json record) {
   std::string newKey = c.keyOf(record);
@@ -127,8 +123,7 @@ bool TournamentRepos::merge(Collection& c, const std::string& key, const Json& p
     return true;
   }
   // The key stays: merged in place, without copying the record.
-  c.modify(key, [&](Json& record) { mergeInto(record, patch); });
-  notify(c, "update", *c.get(key));
+  notify(c, "update", c.merge(key, patch));
   return true;
 }
 
