@@ -41,9 +41,9 @@ std::optional<std::string> TournamentRepos::getTournamentId() const {
   return optStr(*tournament_, "_id");
 }
 
-std::string TournamentRepos::expectedTournamentId() const {
-  auto held = getTournamentId();
-  return held ? *held : id_;
+const std::string& TournamentRepos::expectedTournamentId() const {
+  const Json* held = tournament_ ? field(*tournament_, "_id") : nullptr;
+  return held && held->is_string() ? held->get_ref<const std::string&>() : id_;
 }
 
 static std::string heldText(const std::optional<std::string>& id) { return id ? *id : std::string("undefined"); }

@@ -71,8 +71,9 @@ class TournamentRepos {
   // --- tournament repository ---
   const Json* tournament() const { return tournament_ ? &*tournament_ : nullptr; }
   std::optional<std::string> getTournamentId() const;
-  // The held tournament's id, else the id the store was made for ("" when none).
-  std::string expectedTournamentId() const;
+  // The held tournament's id, else the id the store was made for ("" when none);
+  // valid until the next write.
+  const std::string& expectedTournamentId() const;
   // Fails with "Tournament not found (<held id>)" when the id is not the held one.
   const Json& findTournamentById(const std::string& id) const;
   void setTournament(Json record);
