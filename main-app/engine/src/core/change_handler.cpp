@@ -59,6 +59,21 @@ void ChangeHandler::applyChange(const Json& change, bool log) {
   applyChangeToStore(store_, change);
 }
 
+void ChangeHandler::applyChange(Json&& change, bool log) {
+  if (!isTransient(change)) {
+    applyChange(static_cast<const Json&>(change), log);
+    return;
+  }
+  if (log) {
+    Json mark = Json::object();
+    mark["change"] = str(change, "change");
+    mark["transient"] = true;
+    pending_.push_back(std::move(mark));
+    if (!manualMode_) restartTimer();
+  }
+  applyChangeToStore(store_, std::move(change));
+}
+
 void ChangeHandler::prepareTransaction(const std::string& name) {
   if (!pendingName_) pendingName_ = name;
 }

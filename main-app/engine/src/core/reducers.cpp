@@ -911,6 +911,17 @@ void applyChangeToStore(TournamentRepos& store, const Json& c) {
   tournamentReducer(store, type, c);
 }
 
+void applyChangeToStore(TournamentRepos& store, Json&& c) {
+  // Of all reducers only the standings reducer acts on UPDATE_STANDINGS.
+  if (c.is_object() && str(c, "change") == change::UPDATE_STANDINGS) {
+    auto rows = c.find("standings");
+    if (rows == c.end() || !rows->is_array()) return;
+    for (Json& row : *rows) store.upsert(store.standings, std::move(row));
+    return;
+  }
+  applyChangeToStore(store, static_cast<const Json&>(c));
+}
+
 void migrateTransaction(Json& transaction, const TournamentRepos& store) {
   if (!transaction.is_object()) return;
   const Json* format = field(transaction, "format");

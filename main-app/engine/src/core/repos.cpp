@@ -1,5 +1,6 @@
 #include "core/repos.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "core/record.hpp"
@@ -109,6 +110,28 @@ void TournamentRepos::upsert(Collection& c, const Json& record) {
     mergeInto(clean, record);
     insert(c, std::move(clean));
   }
+}
+
+void TournamentRepos::upsert(Collection& c, Json&& record) {
+  std::string key = c.keyOf(record);
+  if (const Json* stored = c.get(key)) {
+    if (mergeGivesRecord(*stored, record)) {
+      put(c, key, std::move(record));
+      return;
+    }
+    Json next = *stored;
+    mergeInto(next, record);
+    put(c, key, std::move(next));
+    return;
+  }
+  // Merged over nothing, a record is itself without its absent fields.
+  if (std::none_of(record.begin(), record.end(), [](const Json& v) { return v.is_discarded(); })) {
+    insert(c, std::move(record));
+    return;
+  }
+  Json clean = Json::object();
+  mergeInto(clean, record);
+  insert(c, std::move(clean));
 }
 
 bool TournamentRepos::merge(Collection& c, const std::string& key, const Json& patch) {

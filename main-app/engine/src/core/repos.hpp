@@ -101,6 +101,8 @@ class TournamentRepos {
   void put(Collection& c, const std::string& key, Json record);
   // Inserts, or merges over the record with the same key.
   void upsert(Collection& c, const Json& record);
+  // The same with a record the caller gives up: stored without a copy where it can be.
+  void upsert(Collection& c, Json&& record);
   // Merges the patch over the stored record; false when there is none.
   bool merge(Collection& c, const std::string& key, const Json& patch);
   bool remove(Collection& c, const std::string& key, bool silent = false);

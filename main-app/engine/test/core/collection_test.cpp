@@ -165,3 +165,34 @@ TEST(TournamentRepos, MergeThatRenamesTheRecordMovesIt) {
   }
   EXPECT_EQ(integer(*store.rounds.get("r2"), "index"), 5);
 }
+
+// An upsert of a record the caller gives up stores what an upsert of a copy stores: new, with
+// absent fields, over a record of the same fields, and over one of other fields.
+TEST(TournamentRepos, UpsertOfAGivenUpRecordStoresTheSame) {
+  struct Case {
+    const char* name;
+    const char* stored;  // nullptr: none
+    Json record;
+  };
+  const Case cases[] = {
+      {"new", nullptr, Json::parse(R"({"_id":"s1","groupId":"g1","rank":1})")},
+      {"new with absent fields", nullptr, Json{{"_id", "s1"}, {"groupId", "g1"}, {"rank", absent()}}},
+      {"same fields", R"({"_id":"s1","groupId":"g1","rank":1})",
+       Json::parse(R"({"_id":"s1","groupId":"g2","rank":2})")},
+      {"other fields", R"({"_id":"s1","groupId":"g1","rank":1})",
+       Json{{"_id", "s1"}, {"hash", "h"}, {"rank", absent()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TournamentRepos copied("t1", false), moved("t1", false);
+    if (c.stored) {
+      copied.insert(copied.standings, Json::parse(c.stored));
+      moved.insert(moved.standings, Json::parse(c.stored));
+    }
+    copied.upsert(copied.standings, c.record);
+    moved.upsert(moved.standings, Json(c.record));
+    ASSERT_NE(moved.standings.get("s1"), nullptr);
+    EXPECT_EQ(*moved.standings.get("s1"), *copied.standings.get("s1"));
+    EXPECT_EQ(moved.standings.where("groupId", "g2").size(), copied.standings.where("groupId", "g2").size());
+  }
+}
