@@ -96,6 +96,7 @@ const Json& Collection::merge(const std::string& key, const Json& patch) {
   auto it = byKey_.find(key);
   if (it == byKey_.end()) throw EngineError("Record not found: " + key + " in " + name_);
   if (!patch.is_object()) throw EngineError("A patch must be an object");
+  if (indexedField(patch, unique_)) throw EngineError("A merge cannot change " + unique_ + " in " + name_);
   const std::int64_t seq = it->second;
   Json& stored = bySeq_.at(seq);
   // The old values of the indexed fields the patch names (discarded: absent);

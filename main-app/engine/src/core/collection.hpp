@@ -38,7 +38,7 @@ class Collection {
   // key is not held.
   void modify(const std::string& key, const std::function<void(Json&)>& change);
   // Lays `patch` over the stored record of `key` in place, as mergeInto does,
-  // and gives the stored record. The patch must not name the unique field.
+  // and gives the stored record. A patch naming the unique field fails.
   // Only the indexes of fields the patch names are looked at. Fails like
   // replace when the key is not held.
   const Json& merge(const std::string& key, const Json& patch);

@@ -121,7 +121,8 @@ TEST(Collection, MergeOfAMissingKeyOrWithoutAnObjectFails) {
     const char* error;
   };
   const Case cases[] = {{"r9", Json::object(), "Record not found: r9 in rounds"},
-                        {"r1", Json::array(), "A patch must be an object"}};
+                        {"r1", Json::array(), "A patch must be an object"},
+                        {"r1", Json::parse(R"({"_id":"r2"})"), "A merge cannot change _id in rounds"}};
   for (const Case& c : cases) {
     try {
       col.merge(c.key, c.patch);
