@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <memory>
+#include <utility>
 
 #include "bench_log.hpp"
 #include "core/persistence.hpp"
@@ -44,34 +45,36 @@ void peakMemory(benchmark::State& state) {
   state.counters["peakRssMiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ReplayLog(benchmark::State& state) {
+// The replay as a load through the bridge runs it: the log read from the call's arguments is
+// given up to the service (it moves into the handler's log). Its copy, made for each run, and
+// the release of the loaded store are not timed.
+void replayLog(benchmark::State& state, bool force) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    TournamentRepos store("t1", false);
+    state.PauseTiming();
+    Json log = f.log;
+    auto store = std::make_unique<TournamentRepos>("t1", false);
     ManualClock clock;
-    PersistenceService p(store, bench::benchHandlerOptions(&clock), standings::calculatorHooks());
-    p.loadTournament(f.log);
-    benchmark::DoNotOptimize(store.matches.size());
+    auto p =
+        std::make_unique<PersistenceService>(*store, bench::benchHandlerOptions(&clock), standings::calculatorHooks());
+    state.ResumeTiming();
+    p->loadTournament(std::move(log), force);
+    benchmark::DoNotOptimize(store->matches.size());
+    state.PauseTiming();
+    p.reset();
+    store.reset();
+    state.ResumeTiming();
   }
   state.counters["transactions"] = static_cast<double>(f.log.size());
   peakMemory(state);
 }
+
+void BM_ReplayLog(benchmark::State& state) { replayLog(state, false); }
 BENCHMARK(BM_ReplayLog)->Unit(benchmark::kMillisecond);
 
 // The same log with force, as the application's loader replays: every change
 // then goes in whole or not at all on its own (a checkpoint per change).
-void BM_ReplayLogForced(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    TournamentRepos store("t1", false);
-    ManualClock clock;
-    PersistenceService p(store, bench::benchHandlerOptions(&clock), standings::calculatorHooks());
-    p.loadTournament(f.log, true);
-    benchmark::DoNotOptimize(store.matches.size());
-  }
-  state.counters["transactions"] = static_cast<double>(f.log.size());
-  peakMemory(state);
-}
+void BM_ReplayLogForced(benchmark::State& state) { replayLog(state, true); }
 BENCHMARK(BM_ReplayLogForced)->Unit(benchmark::kMillisecond);
 
 // With `withStandings` the linked standings calculator runs after the flush, as in the app.

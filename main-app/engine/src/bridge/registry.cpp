@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/record.hpp"
@@ -54,6 +56,27 @@ void decodeAbsent(Json& value) {
     else
       decodeAbsent(item);
   }
+}
+
+// The arguments of a call: refused when nested too deeply; markers of nothing
+// decoded. The engine's own reader notes the depth and the marker's key as it
+// reads, so a text it reads is not scanned again; for one it declines, the
+// text is checked first and then read by the library.
+Json readArguments(std::string_view argsJson) {
+  if (argsJson.empty()) return Json::object();
+  // JSON has no undefined: a patch field set to nothing travels as {"$undefined": true}.
+  constexpr std::string_view kMarker = "\"$undefined\"";
+  JsonTextFacts facts;
+  if (std::optional<Json> args = readPlainJson(argsJson, kMarker.substr(1, kMarker.size() - 2), facts)) {
+    if (facts.depth > kMaxJsonDepth) throw EngineError("Value nested too deeply");
+    // Without the marker's key there is nothing to decode.
+    if (facts.sawKey && argsJson.find(kMarker) != std::string_view::npos) decodeAbsent(*args);
+    return std::move(*args);
+  }
+  if (nestedDeeperThan(argsJson, kMaxJsonDepth)) throw EngineError("Value nested too deeply");
+  Json args = parseJson(argsJson);
+  if (argsJson.find(kMarker) != std::string_view::npos) decodeAbsent(args);
+  return args;
 }
 
 Json errorObject(const std::string& name, const std::string& message, Json details) {
@@ -171,11 +194,7 @@ namespace {
 std::string envelopeOf(std::string_view name, std::string_view argsJson) {
   Json envelope = Json::object();
   try {
-    if (nestedDeeperThan(argsJson, kMaxJsonDepth)) throw EngineError("Value nested too deeply");
-    Json args = argsJson.empty() ? Json::object() : parseJson(argsJson);
-    // JSON has no undefined: a patch field set to nothing travels as {"$undefined": true}.
-    if (argsJson.find("\"$undefined\"") != std::string_view::npos) decodeAbsent(args);
-    envelope["ok"] = Registry::instance().call(name, std::move(args));
+    envelope["ok"] = Registry::instance().call(name, readArguments(argsJson));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EngineError& e) {

@@ -59,6 +59,21 @@ void ChangeHandler::applyChange(const Json& change, bool log) {
   applyChangeToStore(store_, change);
 }
 
+void ChangeHandler::applyChange(Json&& change, bool log) {
+  if (!isTransient(change)) {
+    applyChange(static_cast<const Json&>(change), log);
+    return;
+  }
+  if (log) {
+    Json mark = Json::object();
+    mark["change"] = str(change, "change");
+    mark["transient"] = true;
+    pending_.push_back(std::move(mark));
+    if (!manualMode_) restartTimer();
+  }
+  applyChangeToStore(store_, std::move(change));
+}
+
 void ChangeHandler::prepareTransaction(const std::string& name) {
   if (!pendingName_) pendingName_ = name;
 }
@@ -114,22 +129,24 @@ void ChangeHandler::onTimer() {
 }
 
 std::string ChangeHandler::continuityError(const Json& tx, std::int64_t number) const {
-  const std::string n = std::to_string(number);
+  // The texts are made only for a transaction that fails.
+  auto n = [number] { return std::to_string(number); };
   if (const Json* id = field(tx, "tournamentId"); id && id->is_string()) {
-    std::string own = store_.expectedTournamentId();
-    if (!own.empty() && id->get_ref<const std::string&>() != own)
-      return "Transaction " + n + " belongs to tournament " + id->get<std::string>() + ", not to " + own;
+    const std::string& given = id->get_ref<const std::string&>();
+    const std::string& own = store_.expectedTournamentId();
+    if (!own.empty() && given != own)
+      return "Transaction " + n() + " belongs to tournament " + given + ", not to " + own;
   }
   if (number != lastNumber_ + 1)
-    return "Transaction " + n + " is not the next transaction. Last transaction number was " +
+    return "Transaction " + n() + " is not the next transaction. Last transaction number was " +
            std::to_string(lastNumber_);
   const Json* basedOn = field(tx, "basedOn");
   if (basedOn && !basedOn->is_null()) {
     if (!(basedOn->is_string() && lastInternalId_ && basedOn->get_ref<const std::string&>() == *lastInternalId_))
-      return "Transaction " + n + " is not based on the last transaction";
+      return "Transaction " + n() + " is not based on the last transaction";
   } else if (lastNumber_ > -1 && lastIdIsOwn_) {
     // Within a chain every transaction names its predecessor.
-    return "Transaction " + n + " is not based on the last transaction";
+    return "Transaction " + n() + " is not based on the last transaction";
   }
   return "";
 }
@@ -140,12 +157,11 @@ bool ChangeHandler::replay(Json& tx, ReplayOptions options, bool atomic) {
   if (!tx.is_object()) throw EngineError("A transaction must be an object");
   migrateTransaction(tx, store_);
   std::int64_t number = integer(tx, "number", -1);
-  std::string tournamentId = str(tx, "tournamentId");
   auto internalId = optStr(tx, "internalId");
   bool known = lastNumber_ != -1;
   if ((known && number < lastNumber_) || (internalId && internalId == lastInternalId_ && number == lastNumber_)) {
     zel::log("debug", kLogger,
-             "[" + tournamentId + "] Skipped transaction " + std::to_string(number) +
+             "[" + str(tx, "tournamentId") + "] Skipped transaction " + std::to_string(number) +
                  ": this.tournament has a higher or same revision");
     return false;
   }

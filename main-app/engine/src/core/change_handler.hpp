@@ -85,6 +85,9 @@ class ChangeHandler {
   // Applies the change to the store; when logging, it joins the pending batch
   // and (outside manual mode) restarts the batch timer.
   void applyChange(const Json& change, bool log = true);
+  // The same with a change the caller gives up: a transient one (standings
+  // rows, never logged) moves into the store instead of being copied.
+  void applyChange(Json&& change, bool log = true);
   // Names the next transaction, only when no name is pending.
   void prepareTransaction(const std::string& name);
   // The flush: the new transaction, or nothing when the batch held only

@@ -88,6 +88,9 @@ Json makeChange(const char* type, Json payload);
 
 // Applies one change to the store through the reducers, in the fixed order.
 void applyChangeToStore(TournamentRepos& store, const Json& change);
+// The same with a change the caller gives up: the rows of UPDATE_STANDINGS
+// move into the store (the change is left moved from).
+void applyChangeToStore(TournamentRepos& store, Json&& change);
 
 // Brings a transaction of format 1 (or without format) to format 2, in place,
 // against the store in its current state.

@@ -1,21 +1,36 @@
 #include "core/collection.hpp"
 
+#include <utility>
+
+#include "core/record.hpp"
 #include "util/errors.hpp"
 
 namespace zel {
 
 namespace {
+// The index keys of one field's value: the text itself, or the texts of a list.
+template <typename Fn>
+void forEachIndexKey(const Json& value, Fn&& fn) {
+  if (value.is_string()) {
+    fn(value.get_ref<const std::string&>());
+  } else if (value.is_array()) {
+    for (const auto& item : value)
+      if (item.is_string()) fn(item.get_ref<const std::string&>());
+  }
+}
+
 template <typename Fn>
 void forEachIndexValue(const Json& record, const std::string& field, Fn&& fn) {
   if (!record.is_object()) return;
   auto it = record.find(field);
   if (it == record.end()) return;
-  if (it->is_string()) {
-    fn(it->get<std::string>());
-  } else if (it->is_array()) {
-    for (const auto& item : *it)
-      if (item.is_string()) fn(item.get<std::string>());
-  }
+  forEachIndexKey(*it, fn);
+}
+
+const Json* indexedField(const Json& record, const std::string& name) {
+  if (!record.is_object()) return nullptr;
+  auto it = record.find(name);
+  return it == record.end() ? nullptr : &*it;
 }
 }  // namespace
 
@@ -38,14 +53,14 @@ const Json* Collection::get(const std::string& key) const {
   return &bySeq_.at(it->second);
 }
 
-void Collection::insert(Json record) {
+const Json& Collection::insert(Json record) {
   std::string key = keyOf(record);
-  if (byKey_.count(key)) throw EngineError("Duplicate key " + key + " in " + name_);
+  auto [at, added] = byKey_.try_emplace(std::move(key), nextSeq_);
+  if (!added) throw EngineError("Duplicate key " + at->first + " in " + name_);
   std::int64_t seq = nextSeq_++;
-  if (recording_) undo_.push_back(Undo{Undo::Kind::Inserted, key, seq, Json(), nullptr});
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Inserted, at->first, seq, Json(), nullptr});
   indexAdd(seq, record);
-  byKey_.emplace(key, seq);
-  bySeq_.emplace(seq, std::move(record));
+  return bySeq_.emplace_hint(bySeq_.end(), seq, std::move(record))->second;
 }
 
 void Collection::replace(const std::string& key, Json record) {
@@ -73,23 +88,42 @@ void Collection::modify(const std::string& key, const std::function<void(Json&)>
   std::vector<Json> before = indexedValues(stored);
   if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, stored, nullptr});
   change(stored);
+  for (std::size_t i = 0; i < indexes_.size(); ++i)
+    reindex(indexes_[i], seq, before[i].is_discarded() ? nullptr : &before[i], indexedField(stored, indexes_[i].field));
+}
+
+const Json& Collection::merge(const std::string& key, const Json& patch) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) throw EngineError("Record not found: " + key + " in " + name_);
+  if (!patch.is_object()) throw EngineError("A patch must be an object");
+  if (indexedField(patch, unique_)) throw EngineError("A merge cannot change " + unique_ + " in " + name_);
+  const std::int64_t seq = it->second;
+  Json& stored = bySeq_.at(seq);
+  // The old values of the indexed fields the patch names (discarded: absent);
+  // no other index can change.
+  std::vector<std::pair<std::size_t, Json>> before;
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
-    auto& index = indexes_[i];
-    auto f = stored.is_object() ? stored.find(index.field) : stored.end();
-    const bool present = stored.is_object() && f != stored.end();
-    const bool had = !before[i].is_discarded();
-    if (present == had && (!present || *f == before[i])) continue;
-    // Old entries out, new ones in, for this index only.
-    Json old = Json::object();
-    if (had) old[index.field] = std::move(before[i]);
-    forEachIndexValue(old, index.field, [&](const std::string& v) {
+    if (!indexedField(patch, indexes_[i].field)) continue;
+    const Json* old = indexedField(stored, indexes_[i].field);
+    before.emplace_back(i, old ? *old : Json(Json::value_t::discarded));
+  }
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, stored, nullptr});
+  mergeInto(stored, patch);
+  for (auto& [i, old] : before)
+    reindex(indexes_[i], seq, old.is_discarded() ? nullptr : &old, indexedField(stored, indexes_[i].field));
+  return stored;
+}
+
+void Collection::reindex(Index& index, std::int64_t seq, const Json* before, const Json* after) {
+  if ((before == nullptr) == (after == nullptr) && (!after || *after == *before)) return;  // same entries
+  if (before)
+    forEachIndexKey(*before, [&](const std::string& v) {
       auto m = index.map.find(v);
       if (m == index.map.end()) return;
       m->second.erase(seq);
       if (m->second.empty()) index.map.erase(m);
     });
-    forEachIndexValue(stored, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
-  }
+  if (after) forEachIndexKey(*after, [&](const std::string& v) { index.map[v].insert(seq); });
 }
 
 bool Collection::remove(const std::string& key) {

@@ -27,8 +27,9 @@ class Collection {
 
   const Json* get(const std::string& key) const;
   bool has(const std::string& key) const { return byKey_.count(key) > 0; }
-  // Inserts; fails with "Duplicate key <key> in <collection>" when the key is held.
-  void insert(Json record);
+  // Inserts and gives the stored record; fails with "Duplicate key <key> in
+  // <collection>" when the key is held.
+  const Json& insert(Json record);
   // Replaces the stored record of the same key in place (its position stays).
   // When the key changes, the record moves to the new key (same position).
   void replace(const std::string& key, Json record);
@@ -36,6 +37,11 @@ class Collection {
   // key. Indexes follow the fields that changed. Fails like replace when the
   // key is not held.
   void modify(const std::string& key, const std::function<void(Json&)>& change);
+  // Lays `patch` over the stored record of `key` in place, as mergeInto does,
+  // and gives the stored record. A patch naming the unique field fails.
+  // Only the indexes of fields the patch names are looked at. Fails like
+  // replace when the key is not held.
+  const Json& merge(const std::string& key, const Json& patch);
   bool remove(const std::string& key);
   void clear();
   // Exchanges the records (and indexes) with a collection of the same kind.
@@ -69,6 +75,9 @@ class Collection {
   // Moves the record's index entries from the old record's values to the new
   // one's, touching only the indexes whose field differs.
   void indexUpdate(std::int64_t seq, const Json& before, const Json& after);
+  // Moves the record's entries of one index from the field's old value to its
+  // new one (nullptr: the field is absent).
+  static void reindex(Index& index, std::int64_t seq, const Json* before, const Json* after);
   // The indexed fields' values of a record (absent fields as discarded).
   std::vector<Json> indexedValues(const Json& record) const;
 

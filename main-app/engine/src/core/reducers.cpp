@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "core/changes.hpp"
 #include "core/record.hpp"
@@ -242,7 +243,7 @@ Json obj1(const char* k, Json v) {
 
 // ---------------------------------------------------------------- reducers
 
-void reannouncementsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void reannouncementsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::REPLACE_ENTRY_IN_DISCIPLINE) {
     auto stageIds = strings(c, "stageIds");
     std::string oldId = str(c, "oldEntryId"), newId = str(c, "newEntryId");
@@ -300,7 +301,7 @@ void removeActiveMatchesOfStages(TournamentRepos& store, const std::vector<std::
       store.remove(store.activeMatches, store.activeMatches.keyOf(am));
 }
 
-void activeMatchesReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void activeMatchesReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_ACTIVE_MATCHES) {
     for (const auto& am : payloadList(c, "activeMatches")) store.upsert(store.activeMatches, am);
   } else if (type == change::REMOVE_ACTIVE_MATCHES || type == change::REMOVE_COURTS) {
@@ -339,7 +340,7 @@ std::string replaceFirst(const std::string& text, const std::string& from, const
   return text.substr(0, pos) + to + text.substr(pos + from.size());
 }
 
-void standingsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void standingsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::UPDATE_STANDINGS) {
     for (const auto& row : payloadList(c, "standings")) store.upsert(store.standings, row);
   } else if (type == change::REMOVE_STANDINGS) {
@@ -394,7 +395,7 @@ void standingsReducer(TournamentRepos& store, const std::string& type, const Jso
   }
 }
 
-void entryFeePaymentsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void entryFeePaymentsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::MARK_DISCIPLINES_PAID) {
     std::string playerId = str(c, "playerId");
     for (const auto& flagRecord : payloadList(c, "paymentFlags")) {
@@ -432,7 +433,7 @@ void entryFeePaymentsReducer(TournamentRepos& store, const std::string& type, co
   }
 }
 
-void courtsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void courtsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_COURTS || type == change::SAVE_COURTS) {
     for (const auto& court : payloadList(c, "courts")) store.upsert(store.courts, court);
   } else if (type == change::REMOVE_COURTS) {
@@ -460,7 +461,7 @@ void removeRelationsWhere(TournamentRepos& store, const Records& relations) {
   for (const Json& r : copies(relations)) store.remove(store.entryRelations, store.entryRelations.keyOf(r));
 }
 
-void entriesReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void entriesReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_ENTRY) {
     const Json* entry = field(c, "entry");
     if (!entry) throw EngineError("Entry (undefined) already exists");
@@ -598,7 +599,7 @@ void entriesReducer(TournamentRepos& store, const std::string& type, const Json&
   }
 }
 
-void preRegistrationsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void preRegistrationsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_PRE_REGISTRATION) {
     std::string d = str(c, "disciplineId");
     std::int64_t start =
@@ -651,22 +652,35 @@ void insertRecord(TournamentRepos& store, Collection& col, const Json& c, const 
   store.insert(col, withoutAbsent(*record));
 }
 
+// The message for a record that is not held, made only when needed.
+using NotFoundText = std::string (*)(const std::string& id);
+
 void mergeRecord(TournamentRepos& store, Collection& col, const Json& c, const char* idField, const char* name,
-                 const std::string& notFound) {
-  std::string id = str(c, idField);
+                 NotFoundText notFound) {
+  static const std::string noId;
+  const Json& idValue = fieldValue(c, idField);
+  const std::string& id = idValue.is_string() ? idValue.get_ref<const std::string&>() : noId;
+  if (!col.has(id)) throw EngineError(notFound(id));
   const Json* patch = field(c, name);
-  const Json* stored = col.get(id);
-  if (!stored) throw EngineError(notFound);
-  Json p = patch && patch->is_object() ? *patch : Json::object();
+  if (!patch || !patch->is_object()) {
+    store.merge(col, id, Json::object());
+    return;
+  }
+  if (!field(*patch, col.uniqueField().c_str())) {
+    store.merge(col, id, *patch);  // as it is: nothing to leave out
+    return;
+  }
+  Json p = *patch;
   p.erase(col.uniqueField());  // a patch never moves a record to another key
   store.merge(col, id, p);
 }
 
-void roundsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void roundsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_ROUND) {
     insertRecord(store, store.rounds, c, "round");
   } else if (type == change::UPDATE_ROUND) {
-    mergeRecord(store, store.rounds, c, "roundId", "round", "Round not found");
+    mergeRecord(store, store.rounds, c, "roundId", "round",
+                [](const std::string&) { return std::string("Round not found"); });
   } else if (type == change::REMOVE_ROUND) {
     store.remove(store.rounds, str(c, "roundId"));
   } else if (type == change::REMOVE_GROUP_DATA) {
@@ -686,13 +700,14 @@ void setMatchState(TournamentRepos& store, const std::string& id, const char* st
   store.put(store.matches, id, std::move(next));
 }
 
-void matchesReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void matchesReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_MATCHES) {
     for (const auto& m : payloadList(c, "matches")) store.insert(store.matches, withoutAbsent(m));
   } else if (type == change::REMOVE_MATCHES) {
     for (const auto& id : strings(c, "matchIds")) store.remove(store.matches, id);
   } else if (type == change::UPDATE_MATCH) {
-    mergeRecord(store, store.matches, c, "matchId", "match", "Match " + str(c, "matchId") + " not found");
+    mergeRecord(store, store.matches, c, "matchId", "match",
+                [](const std::string& id) { return "Match " + id + " not found"; });
   } else if (type == change::PLAN_MATCHES) {
     for (const auto& id : strings(c, "matchIds")) setMatchState(store, id, "planned", nullptr, false);
   } else if (type == change::ANNOUNCE_MATCHES) {
@@ -732,11 +747,12 @@ void matchesReducer(TournamentRepos& store, const std::string& type, const Json&
   }
 }
 
-void groupsReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void groupsReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_GROUP) {
     insertRecord(store, store.groups, c, "group");
   } else if (type == change::UPDATE_GROUP) {
-    mergeRecord(store, store.groups, c, "groupId", "group", "Group not found");
+    mergeRecord(store, store.groups, c, "groupId", "group",
+                [](const std::string&) { return std::string("Group not found"); });
   } else if (type == change::REMOVE_GROUP) {
     std::string id = str(c, "groupId");
     const Json* group = store.groups.get(id);
@@ -754,27 +770,29 @@ void groupsReducer(TournamentRepos& store, const std::string& type, const Json& 
   }
 }
 
-void stagesReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void stagesReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_STAGE) {
     insertRecord(store, store.stages, c, "stage");
   } else if (type == change::UPDATE_STAGE) {
-    mergeRecord(store, store.stages, c, "stageId", "stage", "Stage not found");
+    mergeRecord(store, store.stages, c, "stageId", "stage",
+                [](const std::string&) { return std::string("Stage not found"); });
   } else if (type == change::REMOVE_STAGE) {
     store.remove(store.stages, str(c, "stageId"));
   }
 }
 
-void disciplinesReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void disciplinesReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_DISCIPLINE) {
     insertRecord(store, store.disciplines, c, "discipline");
   } else if (type == change::UPDATE_DISCIPLINE) {
-    mergeRecord(store, store.disciplines, c, "disciplineId", "discipline", "Discipline not found");
+    mergeRecord(store, store.disciplines, c, "disciplineId", "discipline",
+                [](const std::string&) { return std::string("Discipline not found"); });
   } else if (type == change::REMOVE_DISCIPLINE) {
     store.remove(store.disciplines, str(c, "disciplineId"));
   }
 }
 
-void tournamentReducer(TournamentRepos& store, const std::string& type, const Json& c) {
+void tournamentReducer(TournamentRepos& store, std::string_view type, const Json& c) {
   if (type == change::ADD_TOURNAMENT) {
     const Json* t = field(c, "tournament");
     if (!t || !t->is_object()) throw EngineError("Change without tournament");
@@ -874,7 +892,10 @@ Json makeChange(const char* type, Json payload) {
 
 void applyChangeToStore(TournamentRepos& store, const Json& c) {
   if (!c.is_object()) throw EngineError("A change must be an object");
-  const std::string type = str(c, "change");
+  // The type is read in place (the change outlives the reducers, which never write to it).
+  const Json& typeField = fieldValue(c, "change");
+  const std::string_view type =
+      typeField.is_string() ? std::string_view(typeField.get_ref<const std::string&>()) : std::string_view();
   reannouncementsReducer(store, type, c);
   activeMatchesReducer(store, type, c);
   standingsReducer(store, type, c);
@@ -888,6 +909,17 @@ void applyChangeToStore(TournamentRepos& store, const Json& c) {
   stagesReducer(store, type, c);
   disciplinesReducer(store, type, c);
   tournamentReducer(store, type, c);
+}
+
+void applyChangeToStore(TournamentRepos& store, Json&& c) {
+  // Of all reducers only the standings reducer acts on UPDATE_STANDINGS.
+  if (c.is_object() && str(c, "change") == change::UPDATE_STANDINGS) {
+    auto rows = c.find("standings");
+    if (rows == c.end() || !rows->is_array()) return;
+    for (Json& row : *rows) store.upsert(store.standings, std::move(row));
+    return;
+  }
+  applyChangeToStore(store, static_cast<const Json&>(c));
 }
 
 void migrateTransaction(Json& transaction, const TournamentRepos& store) {

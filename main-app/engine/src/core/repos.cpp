@@ -1,5 +1,6 @@
 #include "core/repos.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "core/record.hpp"
@@ -41,9 +42,9 @@ std::optional<std::string> TournamentRepos::getTournamentId() const {
   return optStr(*tournament_, "_id");
 }
 
-std::string TournamentRepos::expectedTournamentId() const {
-  auto held = getTournamentId();
-  return held ? *held : id_;
+const std::string& TournamentRepos::expectedTournamentId() const {
+  const Json* held = tournament_ ? field(*tournament_, "_id") : nullptr;
+  return held && held->is_string() ? held->get_ref<const std::string&>() : id_;
 }
 
 static std::string heldText(const std::optional<std::string>& id) { return id ? *id : std::string("undefined"); }
@@ -72,11 +73,7 @@ void TournamentRepos::updateTournament(const std::string& id, const Json& patch)
   emitChange("tournaments", "update", Json(str(*tournament_, "_id")));
 }
 
-void TournamentRepos::insert(Collection& c, Json record) {
-  std::string key = c.keyOf(record);
-  c.insert(std::move(record));
-  notify(c, "insert", *c.get(key));
-}
+void TournamentRepos::insert(Collection& c, Json record) { notify(c, "insert", c.insert(std::move(record))); }
 
 void TournamentRepos::put(Collection& c, const std::string& key, Json record) {
   std::string newKey = c.keyOf(record);
@@ -115,6 +112,28 @@ void TournamentRepos::upsert(Collection& c, const Json& record) {
   }
 }
 
+void TournamentRepos::upsert(Collection& c, Json&& record) {
+  std::string key = c.keyOf(record);
+  if (const Json* stored = c.get(key)) {
+    if (mergeGivesRecord(*stored, record)) {
+      put(c, key, std::move(record));
+      return;
+    }
+    Json next = *stored;
+    mergeInto(next, record);
+    put(c, key, std::move(next));
+    return;
+  }
+  // Merged over nothing, a record is itself without its absent fields.
+  if (std::none_of(record.begin(), record.end(), [](const Json& v) { return v.is_discarded(); })) {
+    insert(c, std::move(record));
+    return;
+  }
+  Json clean = Json::object();
+  mergeInto(clean, record);
+  insert(c, std::move(clean));
+}
+
 bool TournamentRepos::merge(Collection& c, const std::string& key, const Json& patch) {
   const Json* stored = c.get(key);
   if (!stored) return false;
@@ -127,8 +146,7 @@ bool TournamentRepos::merge(Collection& c, const std::string& key, const Json& p
     return true;
   }
   // The key stays: merged in place, without copying the record.
-  c.modify(key, [&](Json& record) { mergeInto(record, patch); });
-  notify(c, "update", *c.get(key));
+  notify(c, "update", c.merge(key, patch));
   return true;
 }
 

@@ -71,8 +71,9 @@ class TournamentRepos {
   // --- tournament repository ---
   const Json* tournament() const { return tournament_ ? &*tournament_ : nullptr; }
   std::optional<std::string> getTournamentId() const;
-  // The held tournament's id, else the id the store was made for ("" when none).
-  std::string expectedTournamentId() const;
+  // The held tournament's id, else the id the store was made for ("" when none);
+  // valid until the next write.
+  const std::string& expectedTournamentId() const;
   // Fails with "Tournament not found (<held id>)" when the id is not the held one.
   const Json& findTournamentById(const std::string& id) const;
   void setTournament(Json record);
@@ -100,6 +101,8 @@ class TournamentRepos {
   void put(Collection& c, const std::string& key, Json record);
   // Inserts, or merges over the record with the same key.
   void upsert(Collection& c, const Json& record);
+  // The same with a record the caller gives up: stored without a copy where it can be.
+  void upsert(Collection& c, Json&& record);
   // Merges the patch over the stored record; false when there is none.
   bool merge(Collection& c, const std::string& key, const Json& patch);
   bool remove(Collection& c, const std::string& key, bool silent = false);

@@ -140,7 +140,8 @@ class DomBuilder {
 // parser reads the text instead (and names the fault as it always has).
 class StraightJsonReader {
  public:
-  explicit StraightJsonReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  explicit StraightJsonReader(std::string_view text, std::string_view watchedKey = {}, JsonTextFacts* facts = nullptr)
+      : at_(text.data()), end_(text.data() + text.size()), watched_(watchedKey), facts_(facts) {}
 
   bool read(Json& out) {
     skipSpace();
@@ -194,6 +195,7 @@ class StraightJsonReader {
 
   bool object(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
+    if (facts_ && depth > facts_->depth) facts_->depth = depth;
     ++at_;  // {
     out = Json(Json::value_t::object);
     auto& members = out.get_ref<Json::object_t&>();
@@ -208,6 +210,7 @@ class StraightJsonReader {
       if (at_ == end_ || *at_ != '"') return false;
       key.clear();
       if (!string(key)) return false;
+      if (facts_ && !watched_.empty() && key == watched_) facts_->sawKey = true;
       skipSpace();
       if (at_ == end_ || *at_ != ':') return false;
       ++at_;
@@ -254,6 +257,7 @@ class StraightJsonReader {
 
   bool array(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
+    if (facts_ && depth > facts_->depth) facts_->depth = depth;
     ++at_;  // [
     out = Json(Json::value_t::array);
     auto& items = out.get_ref<Json::array_t&>();
@@ -480,9 +484,18 @@ class StraightJsonReader {
 
   const char* at_;
   const char* end_;
+  std::string_view watched_;
+  JsonTextFacts* facts_;
 };
 
 }  // namespace
+
+std::optional<Json> readPlainJson(std::string_view text, std::string_view watchedKey, JsonTextFacts& facts) {
+  facts = JsonTextFacts{};
+  Json result;
+  if (!StraightJsonReader(text, watchedKey, &facts).read(result)) return std::nullopt;
+  return result;
+}
 
 Json parseJson(std::string_view text) {
   Json result;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -87,5 +88,15 @@ using Json = nlohmann::basic_json<JsonObjectMap>;
 // key given twice keeps its first place and takes its last value, as with
 // Json::parse.
 Json parseJson(std::string_view text);
+
+// What the engine's own reader noticed in a text while it read it.
+struct JsonTextFacts {
+  int depth = 0;        // the deepest nesting of arrays and objects (0: a plain value)
+  bool sawKey = false;  // some object holds the watched key
+};
+// parseJson's own reader alone, for callers that check the text's shape: the
+// value with what was noticed on the way, or nothing when the reader declines
+// the text (parseJson then has the library read it, or name the fault).
+std::optional<Json> readPlainJson(std::string_view text, std::string_view watchedKey, JsonTextFacts& facts);
 
 }  // namespace zel

@@ -167,6 +167,41 @@ TEST_F(BridgeCore, OutsideInputCannotCrashTheModule) {
   EXPECT_TRUE(state.contains("ok")) << state.dump();
 }
 
+// The arguments' depth bound and the marker of nothing hold alike whether the engine's own reader
+// reads the text or declines it (a leading byte order mark, which only the library reads).
+TEST_F(BridgeCore, ArgumentBoundsAndMarkersAlikeForEitherReader) {
+  call("writer.addTournament", withStore(store, J(R"({"tournament":{"_id":"t1","sport":"x","code":"C1"}})")));
+  const std::string head = "{\"store\":" + std::to_string(store) + ",\"tournamentId\":\"t1\"";
+  // Arguments nesting `depth` levels in all (the arguments object is the first).
+  auto nested = [&](int depth) {
+    return head + ",\"extra\":" + std::string(static_cast<std::size_t>(depth - 1), '[') +
+           std::string(static_cast<std::size_t>(depth - 1), ']') + "}";
+  };
+  for (const std::string prefix : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(prefix.empty() ? "own reader" : "library");
+    struct Case {
+      int depth;
+      bool refused;
+    };
+    for (const Case c : {Case{kMaxJsonDepth, false}, Case{kMaxJsonDepth + 1, true}, Case{300, true}}) {
+      Json a = Json::parse(bridge::dispatch("reader.tournamentById", prefix + nested(c.depth)));
+      if (c.refused)
+        EXPECT_EQ(a["error"]["message"], "Value nested too deeply") << c.depth;
+      else
+        EXPECT_EQ(a["ok"]["_id"], "t1") << c.depth << " " << a.dump().substr(0, 200);
+    }
+    // A marker removes its field; the same object as a plain text stays a text.
+    Json u = Json::parse(
+        bridge::dispatch("writer.updateTournament",
+                         prefix + head + R"(,"patch":{"code":{"$undefined":true},"name":"\"$undefined\""}})"));
+    ASSERT_TRUE(u.contains("ok")) << u.dump();
+    Json t = call("reader.tournamentById", withStore(store, J(R"({"tournamentId":"t1"})")))["ok"];
+    EXPECT_FALSE(t.contains("code"));
+    EXPECT_EQ(t["name"], "\"$undefined\"");
+    call("writer.updateTournament", withStore(store, J(R"({"tournamentId":"t1","patch":{"code":"C1"}})")));
+  }
+}
+
 // Whatever the engine stores, it loads: a field nested too deep for a stored
 // log is refused when it is written (and nothing is written); anything
 // written loads, replays and comes back from a snapshot.

@@ -64,6 +64,76 @@ TEST(Collection, IndexesFollowReplaceAndModify) {
     }
 }
 
+// A merge in place looks only at the indexes of the fields its patch names; every index must
+// still answer as if it were rebuilt, and an undo gives the record and its entries back.
+TEST(Collection, IndexesFollowMergeInPlace) {
+  struct Case {
+    const char* name;
+    Json patch;
+  };
+  const Case cases[] = {
+      {"other fields only", Json::parse(R"({"state":"played","winner":0})")},
+      {"same index value", Json::parse(R"({"groupId":"g1","state":"played"})")},
+      {"string index changed", Json::parse(R"({"groupId":"g2"})")},
+      {"list overlaps", Json::parse(R"({"entryIds":["b","c"],"winner":1})")},
+      {"field removed", Json{{"groupId", absent()}, {"state", absent()}}},
+      {"field added", Json::parse(R"({"roundId":"r1"})")},
+      {"not a string", Json::parse(R"({"groupId":7,"entryIds":"a"})")},
+      {"empty patch", Json::object()},
+  };
+  const char* const records[] = {R"({"_id":"m0","groupId":"g1","entryIds":["b"]})",
+                                 R"({"_id":"m1","groupId":"g1","entryIds":["a","b"],"state":"open"})",
+                                 R"({"_id":"m2","groupId":"g2","entryIds":["c"]})"};
+  auto build = [&](const Json* m1) {
+    Collection col("matches", "_id", {"groupId", "entryIds", "roundId"});
+    for (const char* r : records) col.insert(m1 && str(Json::parse(r), "_id") == "m1" ? *m1 : Json::parse(r));
+    return col;
+  };
+  auto sameAnswers = [](const Collection& col, const Collection& expected) {
+    for (const char* field : {"groupId", "entryIds", "roundId"})
+      for (const char* value : {"g1", "g2", "a", "b", "c", "r1", "7"})
+        EXPECT_EQ(idsWhere(col, field, value), idsWhere(expected, field, value)) << field << "=" << value;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collection col = build(nullptr);
+    col.setRecording(true);
+    const std::size_t mark = col.undoMark();
+    Json after = *col.get("m1");
+    mergeInto(after, c.patch);
+    const Json& stored = col.merge("m1", c.patch);
+    EXPECT_EQ(&stored, col.get("m1"));
+    EXPECT_EQ(stored, after);
+    EXPECT_EQ(str(*col.all()[1], "_id"), "m1");  // the record keeps its place
+    sameAnswers(col, build(&after));
+    col.undoTo(mark);
+    EXPECT_EQ(*col.get("m1"), Json::parse(records[1]));
+    sameAnswers(col, build(nullptr));
+  }
+}
+
+TEST(Collection, MergeOfAMissingKeyOrWithoutAnObjectFails) {
+  Collection col("rounds", "_id", {"groupId"});
+  col.insert(Json::parse(R"({"_id":"r1","groupId":"g1"})"));
+  struct Case {
+    const char* key;
+    Json patch;
+    const char* error;
+  };
+  const Case cases[] = {{"r9", Json::object(), "Record not found: r9 in rounds"},
+                        {"r1", Json::array(), "A patch must be an object"},
+                        {"r1", Json::parse(R"({"_id":"r2"})"), "A merge cannot change _id in rounds"}};
+  for (const Case& c : cases) {
+    try {
+      col.merge(c.key, c.patch);
+      ADD_FAILURE() << c.key;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+  EXPECT_EQ(*col.get("r1"), Json::parse(R"({"_id":"r1","groupId":"g1"})"));
+}
+
 TEST(Collection, ModifyOfAMissingKeyFails) {
   Collection col("rounds", "_id", {"groupId"});
   try {
@@ -95,4 +165,35 @@ TEST(TournamentRepos, MergeThatRenamesTheRecordMovesIt) {
     EXPECT_STREQ(e.what(), "A patch must be an object");
   }
   EXPECT_EQ(integer(*store.rounds.get("r2"), "index"), 5);
+}
+
+// An upsert of a record the caller gives up stores what an upsert of a copy stores: new, with
+// absent fields, over a record of the same fields, and over one of other fields.
+TEST(TournamentRepos, UpsertOfAGivenUpRecordStoresTheSame) {
+  struct Case {
+    const char* name;
+    const char* stored;  // nullptr: none
+    Json record;
+  };
+  const Case cases[] = {
+      {"new", nullptr, Json::parse(R"({"_id":"s1","groupId":"g1","rank":1})")},
+      {"new with absent fields", nullptr, Json{{"_id", "s1"}, {"groupId", "g1"}, {"rank", absent()}}},
+      {"same fields", R"({"_id":"s1","groupId":"g1","rank":1})",
+       Json::parse(R"({"_id":"s1","groupId":"g2","rank":2})")},
+      {"other fields", R"({"_id":"s1","groupId":"g1","rank":1})",
+       Json{{"_id", "s1"}, {"hash", "h"}, {"rank", absent()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TournamentRepos copied("t1", false), moved("t1", false);
+    if (c.stored) {
+      copied.insert(copied.standings, Json::parse(c.stored));
+      moved.insert(moved.standings, Json::parse(c.stored));
+    }
+    copied.upsert(copied.standings, c.record);
+    moved.upsert(moved.standings, Json(c.record));
+    ASSERT_NE(moved.standings.get("s1"), nullptr);
+    EXPECT_EQ(*moved.standings.get("s1"), *copied.standings.get("s1"));
+    EXPECT_EQ(moved.standings.where("groupId", "g2").size(), copied.standings.where("groupId", "g2").size());
+  }
 }
