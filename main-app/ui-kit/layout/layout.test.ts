@@ -61,8 +61,17 @@ describe('zel-scroll-container', () => {
     await vi.advanceTimersByTimeAsync(2000);
     await settle(fixture);
     const host = (fixture.nativeElement as HTMLElement).querySelector('zel-scroll-container') as HTMLElement;
-    host.scrollTo = ((options: ScrollToOptions) => (host.scrollTop = options.top ?? 0)) as typeof host.scrollTo;
-    return { fixture, host };
+    const body = host.querySelector('.zel-scroll-content') as HTMLElement;
+    return { fixture, host, body };
+  }
+
+  /** How far the content is moved up, in px. */
+  function shift(body: HTMLElement): number {
+    const transform = body.style.transform;
+    if (!transform) return 0;
+    const match = /^translateY\((-?[\d.]+)px\)$/.exec(transform);
+    if (!match) throw new Error('unexpected transform ' + transform);
+    return -Number(match[1]);
   }
 
   it('never scrolls content only 8 px taller than its box', async () => {
@@ -70,32 +79,54 @@ describe('zel-scroll-container', () => {
     expect(frames.size).toBe(0);
   });
 
-  it('advances 150 px per second at speed 30 by frame time, pauses 5000 ms at the end and 3000 ms at the top', async () => {
-    const { host, fixture } = await mount(1000);
+  it('moves the content 150 px per second at speed 30 by frame time, pauses 5000 ms at the end and 3000 ms at the top', async () => {
+    const { host, body, fixture } = await mount(1000);
+    expect(host.classList.contains('scrolling')).toBe(true);
     expect(frame(10_000)).toBe(true);
-    expect(host.scrollTop).toBe(0);
+    expect(shift(body)).toBe(0);
     frame(11_000);
-    expect(host.scrollTop).toBe(150);
+    expect(shift(body)).toBe(150);
     frame(11_500);
-    expect(host.scrollTop).toBe(225);
+    expect(shift(body)).toBe(225);
     frame(15_500);
-    expect(host.scrollTop).toBe(600);
+    expect(shift(body)).toBe(600);
     expect(frames.size).toBe(0);
-    await vi.advanceTimersByTimeAsync(4999);
-    expect(host.scrollTop).toBe(600);
-    await vi.advanceTimersByTimeAsync(1);
+    // the box itself never scrolls: only the content's layer moves
     expect(host.scrollTop).toBe(0);
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(shift(body)).toBe(600);
+    expect(body.classList.contains('zel-scroll-returning')).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(shift(body)).toBe(0);
+    expect(body.classList.contains('zel-scroll-returning')).toBe(true);
     await vi.advanceTimersByTimeAsync(2999);
     expect(frames.size).toBe(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(frames.size).toBe(1);
+    expect(body.classList.contains('zel-scroll-returning')).toBe(false);
     frame(30_000);
     frame(31_000);
-    expect(host.scrollTop).toBe(150);
+    expect(shift(body)).toBe(150);
     fixture.componentInstance.auto.set(false);
     await settle(fixture);
     expect(frames.size).toBe(0);
-    expect(host.scrollTop).toBe(0);
+    expect(shift(body)).toBe(0);
+    expect(host.classList.contains('scrolling')).toBe(false);
+  });
+
+  it('moves the content by whole device pixels', async () => {
+    vi.spyOn(window, 'devicePixelRatio', 'get').mockReturnValue(2);
+    const { body } = await mount(1000);
+    frame(10_000);
+    frame(10_001);
+    // 0.15 px on a screen of 2 device pixels per px: no move yet
+    expect(shift(body)).toBe(0);
+    frame(10_005);
+    // 0.75 px: one and a half device pixels, shown as two
+    expect(shift(body)).toBe(1);
+    frame(10_010);
+    // 1.5 px: exactly three device pixels
+    expect(shift(body)).toBe(1.5);
   });
 
   it('re-measures on size changes: content shrinking below the box stops the loop', async () => {

@@ -21,10 +21,14 @@ export const SCROLL_END_PAUSE_MS = 5000;
 export const SCROLL_TOP_PAUSE_MS = 3000;
 /** Auto scrolling needs more overflow than this. */
 export const SCROLL_MIN_OFFSET_PX = 10;
+/** The content's class while it glides back to the top. */
+const RETURNING = 'zel-scroll-returning';
 
 /**
  * A box that scrolls its content by itself on live screens: at `scrollSpeed` x 5
  * px per second, driven by measured frame time, pausing at the end and the top.
+ * The automatic pass moves the content on its own layer (a translation) instead of
+ * scrolling the box, so a frame of it neither lays out nor paints the content again.
  */
 @Component({
   selector: 'zel-scroll-container',
@@ -32,6 +36,7 @@ export const SCROLL_MIN_OFFSET_PX = 10;
     class: 'zel-scroll-container',
     '[class.manual]': 'manualScroll()',
     '[class.automatic]': 'automaticScrolling()',
+    '[class.scrolling]': 'running()',
     '[class.hide-scrollbars]': 'hideScrollbars()',
   },
   template: `
@@ -62,7 +67,7 @@ export class ZelScrollContainer implements AfterViewInit {
   /** Content height minus visible height, in px. */
   readonly maxOffset = signal(0);
   readonly possible = computed(() => this.maxOffset() > SCROLL_MIN_OFFSET_PX);
-  private readonly running = computed(() => this.automaticScrolling() && this.possible() && this.ready());
+  protected readonly running = computed(() => this.automaticScrolling() && this.possible() && this.ready());
 
   private offset = 0;
   private lastFrame: number | null = null;
@@ -111,7 +116,20 @@ export class ZelScrollContainer implements AfterViewInit {
     clearTimeout(this.pause);
     this.offset = 0;
     this.lastFrame = null;
+    // the content is measured, and may have moved, only once the box is ready
+    if (this.ready()) {
+      const content = this.content().nativeElement;
+      content.classList.remove(RETURNING);
+      content.style.transform = '';
+    }
     this.host.scrollTop = 0;
+  }
+
+  /** Shows the content moved up by `offset` px, on whole device pixels so that its text stays sharp. */
+  private place(offset: number): void {
+    const ratio = window.devicePixelRatio || 1;
+    const shown = Math.round(offset * ratio) / ratio;
+    this.content().nativeElement.style.transform = shown ? `translateY(${-shown}px)` : '';
   }
 
   private step(time: number): void {
@@ -120,15 +138,19 @@ export class ZelScrollContainer implements AfterViewInit {
     this.lastFrame = time;
     const max = this.maxOffset();
     this.offset = Math.min(max, this.offset + this.scrollSpeed() * 5 * seconds);
-    this.host.scrollTop = this.offset;
+    this.place(this.offset);
     if (this.offset < max) {
       this.frame = requestAnimationFrame((t) => this.step(t));
       return;
     }
     this.pause = setTimeout(() => {
+      const content = this.content().nativeElement;
       this.offset = 0;
-      this.host.scrollTo({ top: 0, behavior: 'smooth' });
+      // back to the top in one smooth glide, then the next pass after the pause
+      content.classList.add(RETURNING);
+      this.place(0);
       this.pause = setTimeout(() => {
+        content.classList.remove(RETURNING);
         this.lastFrame = null;
         this.frame = requestAnimationFrame((t) => this.step(t));
       }, SCROLL_TOP_PAUSE_MS);
