@@ -21,7 +21,7 @@ import { writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 
 import { seedSwissRound } from '../test-support/swiss-seed.mjs';
-import { openSeededApp } from './bench-app.mjs';
+import { coveredMs, openSeededApp } from './bench-app.mjs';
 
 const T = 'zel:displayBench01';
 const ENTRIES = 256;
@@ -96,25 +96,18 @@ let sharedThread = false;
 
 /** The display page's main-thread busy time in ms from `from` to `to` (trace microseconds). */
 function busyBetween(events, pid, tid, from, to) {
-  const tasks = events
-    .filter(
-      (e) =>
-        e.ph === 'X' &&
-        e.pid === pid &&
-        e.tid === tid &&
-        (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask'),
-    )
-    .map((e) => [Math.max(e.ts, from), Math.min(e.ts + e.dur, to)])
-    .filter(([a, b]) => b > a)
-    .sort((x, y) => x[0] - y[0]);
-  let busy = 0;
-  let end = -Infinity;
-  for (const [a, b] of tasks) {
-    if (b <= end) continue;
-    busy += b - Math.max(a, end);
-    end = b;
-  }
-  return busy / 1000;
+  return coveredMs(
+    events
+      .filter(
+        (e) =>
+          e.ph === 'X' &&
+          e.pid === pid &&
+          e.tid === tid &&
+          (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask'),
+      )
+      .map((e) => [Math.max(e.ts, from), Math.min(e.ts + e.dur, to)])
+      .filter(([a, b]) => b > a),
+  );
 }
 
 /**

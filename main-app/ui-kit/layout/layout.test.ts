@@ -118,15 +118,16 @@ describe('zel-scroll-container', () => {
     vi.spyOn(window, 'devicePixelRatio', 'get').mockReturnValue(2);
     const { body } = await mount(1000);
     frame(10_000);
-    frame(10_001);
-    // 0.15 px on a screen of 2 device pixels per px: no move yet
-    expect(shift(body)).toBe(0);
-    frame(10_005);
-    // 0.75 px: one and a half device pixels, shown as two
-    expect(shift(body)).toBe(1);
-    frame(10_010);
-    // 1.5 px: exactly three device pixels
-    expect(shift(body)).toBe(1.5);
+    // on a screen of 2 device pixels per px: [frame time, px moved by then, px shown]
+    const cases: [number, number, number][] = [
+      [10_001, 0.15, 0], // under half a device pixel: no move yet
+      [10_005, 0.75, 1], // one and a half device pixels, shown as two
+      [10_010, 1.5, 1.5], // exactly three device pixels
+    ];
+    for (const [time, moved, shown] of cases) {
+      frame(time);
+      expect(shift(body), `${moved} px`).toBe(shown);
+    }
   });
 
   it('re-measures on size changes: content shrinking below the box stops the loop', async () => {
