@@ -8,7 +8,9 @@
 //   painted after the court's row changed; idle time, such as the streams' 10 ms wait, is not work
 //   (target: one frame, 16.7 ms). What the display does without any transaction (the standings'
 //   auto-scroll frames, the clocks) is measured in the half second before each result and its
-//   share of the same length taken off; the whole busy time and that steady rate are printed too;
+//   share of the same length taken off; the whole busy time and that steady rate are printed too
+//   (where steady frames are costly the share taken off is too large: they merge with the
+//   transaction's frames, so the whole busy time is then the fairer figure);
 // - master save to painted display row: from the click on Save in the result dialog (its event
 //   time) to the display's frame painted after the court's row holds another match (target 250 ms);
 // - reload of the display to its first complete screen: from the reload's navigation start to the
