@@ -38,3 +38,16 @@ export async function openSeededApp(log, { name, args = [] }) {
   };
   return { base, context, page, close };
 }
+
+/** The time in ms covered by the `[start, end]` intervals (trace microseconds), overlaps counted once. */
+export function coveredMs(intervals) {
+  const sorted = [...intervals].sort((x, y) => x[0] - y[0]);
+  let covered = 0;
+  let end = -Infinity;
+  for (const [a, b] of sorted) {
+    if (b <= end) continue;
+    covered += b - Math.max(a, end);
+    end = b;
+  }
+  return covered / 1000;
+}

@@ -6,19 +6,24 @@
 // - the display's work per incoming transaction: the display page's main-thread busy time (its
 //   tasks, from a Chromium trace) from the transaction's arrival on the channel until the frame
 //   painted after the court's row changed; idle time, such as the streams' 10 ms wait, is not work
-//   (target: one frame, 16.7 ms);
+//   (target: one frame, 16.7 ms). What the display does without any transaction (the standings'
+//   auto-scroll frames, the clocks) is measured in the half second before each result and its
+//   share of the same length taken off; the whole busy time and that steady rate are printed too
+//   (where steady frames are costly the share taken off is too large: they merge with the
+//   transaction's frames, so the whole busy time is then the fairer figure);
 // - master save to painted display row: from the click on Save in the result dialog (its event
 //   time) to the display's frame painted after the court's row holds another match (target 250 ms);
 // - reload of the display to its first complete screen: from the reload's navigation start to the
 //   first frame with all 16 courts, the next matches and the standings drawn (target 1.5 s).
-// Run after `make build`: node main-app/bench/display.bench.mjs (BENCH_RUNS: results per figure).
+// Run after `make build`: node main-app/bench/display.bench.mjs (BENCH_RUNS: results per figure;
+// BENCH_TRACE=<file> writes the last traced result, with more categories, for the browser's DevTools).
 // With BENCH_PROFILE=<file> one more result is recorded as a CPU profile of the display page
 // (open it in the browser's DevTools) and its functions of most own time are printed.
 import { writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 
 import { seedSwissRound } from '../test-support/swiss-seed.mjs';
-import { openSeededApp } from './bench-app.mjs';
+import { coveredMs, openSeededApp } from './bench-app.mjs';
 
 const T = 'zel:displayBench01';
 const ENTRIES = 256;
@@ -27,6 +32,8 @@ const SAMPLES = Number(process.env.BENCH_RUNS ?? 12);
 const RELOADS = Math.max(3, Math.ceil(SAMPLES / 2));
 const SCREEN = 'Matches + Next Matches + Standings';
 const TARGETS = { work: 16.7, save: 250, reload: 1500 };
+/** How long the display's steady work is measured before each traced result. */
+const QUIET_MS = 500;
 // BENCH_DISPLAY=popup opens the display as the browser edition does (window.open from the master's
 // page): Chromium then runs both pages on one main thread, and the work figure holds the master's
 // tasks of the same time too.
@@ -89,11 +96,33 @@ function armDisplay(court) {
 /** Set when a trace found the master's Save on the display's main thread. */
 let sharedThread = false;
 
-/** The display page's main-thread busy time between the two marks of one traced result. */
-function busyBetweenMarks(events) {
+/** The display page's main-thread busy time in ms from `from` to `to` (trace microseconds). */
+function busyBetween(events, pid, tid, from, to) {
+  return coveredMs(
+    events
+      .filter(
+        (e) =>
+          e.ph === 'X' &&
+          e.pid === pid &&
+          e.tid === tid &&
+          (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask'),
+      )
+      .map((e) => [Math.max(e.ts, from), Math.min(e.ts + e.dur, to)])
+      .filter(([a, b]) => b > a),
+  );
+}
+
+/**
+ * The display's main-thread work of one traced result: `busy`, all of its busy time from the
+ * transaction's arrival to the painted row; `steady`, what the display spends without any
+ * transaction (auto-scroll frames, clocks) in ms per second, from the quiet time before the
+ * arrival; `work`, the busy time less the steady share of the same length: the transaction's own.
+ */
+function transactionWork(events) {
+  const quiet = events.find((e) => e.name === 'bench-quiet');
   const arrival = events.find((e) => e.name === 'bench-arrival');
   const painted = events.find((e) => e.name === 'bench-painted');
-  if (!arrival || !painted) throw new Error('marks missing from the trace');
+  if (!quiet || !arrival || !painted) throw new Error('marks missing from the trace');
   const { pid, tid } = arrival;
   const save = events.find((e) => e.name === 'bench-save');
   sharedThread ||= !!save && save.pid === pid && save.tid === tid;
@@ -120,25 +149,10 @@ function busyBetweenMarks(events) {
         .join('\n'),
     );
   }
-  const tasks = events
-    .filter(
-      (e) =>
-        e.ph === 'X' &&
-        e.pid === pid &&
-        e.tid === tid &&
-        (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask'),
-    )
-    .map((e) => [Math.max(e.ts, arrival.ts), Math.min(e.ts + e.dur, painted.ts)])
-    .filter(([a, b]) => b > a)
-    .sort((x, y) => x[0] - y[0]);
-  let busy = 0;
-  let end = -Infinity;
-  for (const [a, b] of tasks) {
-    if (b <= end) continue;
-    busy += b - Math.max(a, end);
-    end = b;
-  }
-  return busy / 1000;
+  const busy = busyBetween(events, pid, tid, arrival.ts, painted.ts);
+  const steady = (busyBetween(events, pid, tid, quiet.ts, arrival.ts) * 1e6) / (arrival.ts - quiet.ts);
+  const work = Math.max(0, busy - (steady * (painted.ts - arrival.ts)) / 1e6);
+  return { busy, steady, work };
 }
 
 async function trace(context, page) {
@@ -146,7 +160,9 @@ async function trace(context, page) {
   const events = [];
   cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
   await cdp.send('Tracing.start', {
-    categories: 'toplevel,devtools.timeline,blink.user_timing',
+    categories:
+      'toplevel,devtools.timeline,blink.user_timing' +
+      (process.env.BENCH_TRACE ? ',disabled-by-default-devtools.timeline' : ''),
     transferMode: 'ReportEvents',
   });
   return async () => {
@@ -254,6 +270,11 @@ try {
     );
     const stop = traced ? await trace(context, display) : null;
     const stopProfile = profiled ? await cpuProfile(context, display) : null;
+    if (traced) {
+      // the display's steady work without a transaction, measured just before it
+      await display.evaluate(() => performance.mark('bench-quiet'));
+      await new Promise((resolve) => setTimeout(resolve, QUIET_MS));
+    }
     await dialog.getByTestId('save').locator('button').click();
     const shown = await display.evaluate(() => window.__benchPainted);
     const save = await master.evaluate(() => window.__benchSave);
@@ -269,10 +290,17 @@ try {
     saveToRow.push(painted - save);
   }
   const work = [];
+  const busy = [];
+  const steady = [];
   for (let i = 0; i < SAMPLES; i++) {
     const { events, arrival } = await enterOne(true);
     if (!arrival) throw new Error('the display got no transaction message');
-    work.push(busyBetweenMarks(events));
+    const result = transactionWork(events);
+    work.push(result.work);
+    busy.push(result.busy);
+    steady.push(result.steady);
+    if (process.env.BENCH_TRACE && i === SAMPLES - 1)
+      writeFileSync(process.env.BENCH_TRACE, JSON.stringify({ traceEvents: events }));
   }
   if (process.env.BENCH_PROFILE) await enterOne(false, true);
   const reload = [];
@@ -295,10 +323,12 @@ try {
   console.log('| benchmark | median ms | p95 ms | min ms | max ms | target ms |');
   console.log('| --- | --- | --- | --- | --- | --- |');
   line(
-    `display: work per incoming transaction, main-thread busy time (${COURTS} courts, "${SCREEN}", ${SAMPLES} results)`,
+    `display: work per incoming transaction, main-thread busy time less the steady share (${COURTS} courts, "${SCREEN}", ${SAMPLES} results)`,
     work,
     TARGETS.work,
   );
+  line(`display: main-thread busy time from arrival to painted row, all of it (${SAMPLES} results)`, busy, '-');
+  line(`display: steady main-thread work without transactions, ms per second (${SAMPLES} results)`, steady, '-');
   line(`display: master Save to painted display row (${SAMPLES} results)`, saveToRow, TARGETS.save);
   line(
     `display: reload to the first complete screen (${ENTRIES}-entry swiss, ${RELOADS} reloads)`,

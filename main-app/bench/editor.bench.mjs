@@ -10,7 +10,7 @@
 // in the browser's DevTools) and its functions of most own time are printed.
 import { writeFileSync } from 'node:fs';
 
-import { openSeededApp } from './bench-app.mjs';
+import { coveredMs, openSeededApp } from './bench-app.mjs';
 
 const SCREEN = 'Matches + Next Matches + Standings';
 const RUNS = Number(process.env.BENCH_RUNS ?? 6);
@@ -93,24 +93,14 @@ function mainThreadTime(events) {
   const work = (m) => events.reduce((a, e) => a + (isTask(e) && e.pid === m.pid && e.tid === m.tid ? e.dur : 0), 0);
   const main = mains.map((m) => [m, work(m)]).sort((a, b) => b[1] - a[1])[0]?.[0];
   const ours = events.filter((e) => e.ph === 'X' && main && e.pid === main.pid && e.tid === main.tid);
-  const tasks = ours
-    .filter(isTask)
-    .map((e) => [e.ts, e.ts + e.dur])
-    .sort((x, y) => x[0] - y[0]);
-  let busy = 0;
-  let end = -Infinity;
-  for (const [a, b] of tasks) {
-    if (b <= end) continue;
-    busy += b - Math.max(a, end);
-    end = b;
-  }
+  const busy = coveredMs(ours.filter(isTask).map((e) => [e.ts, e.ts + e.dur]));
   const phases = new Map();
   for (const e of ours)
     if (
       ['FunctionCall', 'EventDispatch', 'UpdateLayoutTree', 'Layout', 'Paint', 'PrePaint', 'Layerize'].includes(e.name)
     )
       phases.set(e.name, (phases.get(e.name) ?? 0) + e.dur / 1000);
-  return { busy: busy / 1000, phases };
+  return { busy, phases };
 }
 
 /** A CPU profile of the page through its CDP session; `stop` writes it and prints where the time went. */

@@ -137,6 +137,24 @@ describe('display windows in Chromium', () => {
     }
     await expect.poll(() => standings.count()).toBe(16);
 
+    // on a screen too low for them the standings scroll by themselves: the content moves on its
+    // own layer while the box stays put
+    await display.setViewportSize({ width: 1920, height: 420 });
+    await master.getByTestId('screen-select').click();
+    await master.getByRole('option', { name: 'Check-in', exact: true }).click();
+    await display.locator('display-app-registration-list').first().waitFor();
+    await master.getByTestId('screen-select').click();
+    await master.getByRole('option', { name: 'Matches + Standings', exact: true }).click();
+    const box = display.locator('display-app-standings-table zel-scroll-container').first();
+    await expect.poll(() => box.evaluate((b) => b.classList.contains('scrolling'))).toBe(true);
+    const moved = () =>
+      box.evaluate(
+        (b) => b.getBoundingClientRect().top - b.querySelector('.zel-scroll-content')!.getBoundingClientRect().top,
+      );
+    await expect.poll(moved).toBeGreaterThan(40);
+    expect(await box.evaluate((b) => b.scrollTop)).toBe(0);
+    await display.setViewportSize({ width: 1920, height: 1080 });
+
     // a result on the active-matches page reaches the display: the row empties, the standings change
     const pointsBefore = await standings.allInnerTexts();
     await navigateInApp(master, `/${encodeURIComponent(T)}/active`);

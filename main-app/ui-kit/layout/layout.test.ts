@@ -8,50 +8,81 @@ import { ZelScrollContainer } from './scroll-container';
 
 @Component({
   imports: [ZelScrollContainer],
-  template: `<zel-scroll-container [automaticScrolling]="auto()" [scrollSpeed]="30"
+  template: `<zel-scroll-container [automaticScrolling]="auto()" [scrollSpeed]="speed()"
     ><div>rows</div></zel-scroll-container
   >`,
 })
 class ScrollHost {
   readonly auto = signal(true);
+  readonly speed = signal(30);
+}
+
+/** An animation the content was given, as the fake `animate` records it. */
+interface Move {
+  from: string;
+  to: string;
+  duration: number;
+  easing: string;
+  fill: string;
+  currentTime: number;
+  cancelled: boolean;
+  onfinish: (() => void) | null;
+  cancel(): void;
 }
 
 describe('zel-scroll-container', () => {
-  let frames: Map<number, FrameRequestCallback>;
+  let frames: number;
   let content = 0;
+  let moves: Move[];
   let observers: ReturnType<typeof installResizeObserverFake>;
 
   beforeEach(() => {
     vi.useFakeTimers();
-    frames = new Map();
-    let next = 1;
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((cb) => {
-      frames.set(next, cb);
-      return next++;
-    });
-    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => void frames.delete(id));
+    frames = 0;
+    moves = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => ++frames);
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
       return this.tagName === 'ZEL-SCROLL-CONTAINER' ? 400 : 0;
     });
     vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
       return this.classList.contains('zel-scroll-content') ? content : 0;
     });
+    // jsdom has no animations: the content's are recorded
+    Object.defineProperty(HTMLElement.prototype, 'animate', {
+      configurable: true,
+      value(keyframes: Keyframe[], options: KeyframeAnimationOptions) {
+        const move: Move = {
+          from: String(keyframes[0].transform),
+          to: String(keyframes[1].transform),
+          duration: Number(options.duration),
+          easing: options.easing ?? 'linear',
+          fill: options.fill ?? 'none',
+          currentTime: 0,
+          cancelled: false,
+          onfinish: null,
+          cancel: () => void (move.cancelled = true),
+        };
+        moves.push(move);
+        return move;
+      },
+    });
     observers = installResizeObserverFake();
     TestBed.configureTestingModule({ providers: provideKitTesting() });
   });
   afterEach(() => {
     observers.uninstall();
+    delete (HTMLElement.prototype as Partial<HTMLElement>).animate;
     vi.useRealTimers();
     vi.restoreAllMocks();
   });
 
-  /** Runs the pending display frame at `time` ms. */
-  function frame(time: number) {
-    const [id, cb] = [...frames.entries()][0] ?? [];
-    if (!cb) return false;
-    frames.delete(id!);
-    cb(time);
-    return true;
+  /** The animations not cancelled. */
+  const live = () => moves.filter((move) => !move.cancelled);
+
+  /** Runs `move` to its end. */
+  function finish(move: Move) {
+    move.currentTime = move.duration;
+    move.onfinish?.();
   }
 
   async function mount(contentHeight: number) {
@@ -61,50 +92,110 @@ describe('zel-scroll-container', () => {
     await vi.advanceTimersByTimeAsync(2000);
     await settle(fixture);
     const host = (fixture.nativeElement as HTMLElement).querySelector('zel-scroll-container') as HTMLElement;
-    host.scrollTo = ((options: ScrollToOptions) => (host.scrollTop = options.top ?? 0)) as typeof host.scrollTo;
     return { fixture, host };
   }
 
   it('never scrolls content only 8 px taller than its box', async () => {
-    await mount(408);
-    expect(frames.size).toBe(0);
+    const { host } = await mount(408);
+    expect(moves).toEqual([]);
+    expect(host.classList.contains('scrolling')).toBe(false);
   });
 
-  it('advances 150 px per second at speed 30 by frame time, pauses 5000 ms at the end and 3000 ms at the top', async () => {
+  it('moves the content 150 px per second at speed 30, pauses 5000 ms at the end, glides back and pauses 3000 ms at the top', async () => {
     const { host, fixture } = await mount(1000);
-    expect(frame(10_000)).toBe(true);
-    expect(host.scrollTop).toBe(0);
-    frame(11_000);
-    expect(host.scrollTop).toBe(150);
-    frame(11_500);
-    expect(host.scrollTop).toBe(225);
-    frame(15_500);
-    expect(host.scrollTop).toBe(600);
-    expect(frames.size).toBe(0);
+    expect(host.classList.contains('scrolling')).toBe(true);
+    // 600 px of overflow in 4 s, a step per pixel, standing at the end
+    expect(live()).toMatchObject([
+      {
+        from: 'translateY(0px)',
+        to: 'translateY(-600px)',
+        duration: 4000,
+        easing: 'steps(600, end)',
+        fill: 'forwards',
+      },
+    ]);
+    const [pass] = live();
+    finish(pass);
     await vi.advanceTimersByTimeAsync(4999);
-    expect(host.scrollTop).toBe(600);
+    expect(live()).toEqual([pass]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(host.scrollTop).toBe(0);
+    expect(live()).toMatchObject([{ from: 'translateY(-600px)', to: 'translateY(0px)', duration: 600, fill: 'none' }]);
+    expect(pass.cancelled).toBe(true);
+    const [glide] = live();
     await vi.advanceTimersByTimeAsync(2999);
-    expect(frames.size).toBe(0);
+    expect(live()).toEqual([glide]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(frames.size).toBe(1);
-    frame(30_000);
-    frame(31_000);
-    expect(host.scrollTop).toBe(150);
+    expect(live()).toMatchObject([{ from: 'translateY(0px)', to: 'translateY(-600px)', duration: 4000 }]);
+    // the box itself never scrolls
+    expect(host.scrollTop).toBe(0);
     fixture.componentInstance.auto.set(false);
     await settle(fixture);
-    expect(frames.size).toBe(0);
-    expect(host.scrollTop).toBe(0);
+    expect(live()).toEqual([]);
+    expect(host.classList.contains('scrolling')).toBe(false);
   });
 
-  it('re-measures on size changes: content shrinking below the box stops the loop', async () => {
+  it('draws a frame every 250 ms while it runs, for what watches the content, and none once stopped', async () => {
     const { fixture } = await mount(1000);
-    expect(frames.size).toBe(1);
+    const before = frames;
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(frames - before).toBe(4);
+    fixture.componentInstance.auto.set(false);
+    await settle(fixture);
+    const stopped = frames;
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(frames).toBe(stopped);
+  });
+
+  it('a pass under way goes on from where the content is with a new speed or height', async () => {
+    // [change after 2 s of the 4 s pass (300 px moved), the pass that follows]
+    const cases: [string, (host: ScrollHost) => void, Partial<Move>][] = [
+      [
+        'speed 60',
+        (host) => host.speed.set(60),
+        { from: 'translateY(-300px)', to: 'translateY(-600px)', duration: 1000 },
+      ],
+      [
+        'content 400 px taller',
+        () => ((content = 1400), observers.resizeAll()),
+        { from: 'translateY(-300px)', to: 'translateY(-1000px)', duration: 14_000 / 3, easing: 'steps(700, end)' },
+      ],
+      [
+        'content shorter than the way moved',
+        () => ((content = 600), observers.resizeAll()),
+        { from: 'translateY(-199px)', to: 'translateY(-200px)', duration: 1000 / 150 },
+      ],
+    ];
+    for (const [name, change, next] of cases) {
+      moves = [];
+      const { fixture } = await mount(1000);
+      const [pass] = live();
+      pass.currentTime = 2000;
+      change(fixture.componentInstance);
+      await settle(fixture);
+      expect(pass.cancelled, name).toBe(true);
+      expect(live(), name).toMatchObject([next]);
+      fixture.destroy();
+    }
+  });
+
+  it('moves by whole device pixels: from and to rounded, a step per device pixel', async () => {
+    vi.spyOn(window, 'devicePixelRatio', 'get').mockReturnValue(2);
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.tagName === 'ZEL-SCROLL-CONTAINER' ? 400.3 : 0;
+    });
+    await mount(1000);
+    // 599.7 px of overflow: to 599.5 px (1199 device pixels) in 1199 steps
+    expect(live()).toMatchObject([{ from: 'translateY(0px)', to: 'translateY(-599.5px)', easing: 'steps(1199, end)' }]);
+  });
+
+  it('re-measures on size changes: content shrinking below the box stops it', async () => {
+    const { fixture, host } = await mount(1000);
+    expect(live()).toHaveLength(1);
     content = 300;
     observers.resizeAll();
     await settle(fixture);
-    expect(frames.size).toBe(0);
+    expect(live()).toEqual([]);
+    expect(host.classList.contains('scrolling')).toBe(false);
   });
 });
 

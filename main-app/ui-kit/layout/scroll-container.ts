@@ -21,10 +21,22 @@ export const SCROLL_END_PAUSE_MS = 5000;
 export const SCROLL_TOP_PAUSE_MS = 3000;
 /** Auto scrolling needs more overflow than this. */
 export const SCROLL_MIN_OFFSET_PX = 10;
+/** How long the glide back to the top takes. */
+export const SCROLL_RETURN_MS = 600;
+/**
+ * While the content moves, the page draws a frame this often: the move itself needs none, but
+ * what watches the content's position (the intersection observers of long tables) is told only
+ * in a frame.
+ */
+export const SCROLL_NUDGE_MS = 250;
+/** The content moved up by `offset` px. */
+const shifted = (offset: number) => `translateY(${-offset}px)`;
 
 /**
  * A box that scrolls its content by itself on live screens: at `scrollSpeed` x 5
- * px per second, driven by measured frame time, pausing at the end and the top.
+ * px per second, pausing at the end and the top. The content moves by an animation of its
+ * translation, which the browser runs off the page's main thread (the box itself never
+ * scrolls), in steps of whole device pixels so that its text stays sharp.
  */
 @Component({
   selector: 'zel-scroll-container',
@@ -32,6 +44,7 @@ export const SCROLL_MIN_OFFSET_PX = 10;
     class: 'zel-scroll-container',
     '[class.manual]': 'manualScroll()',
     '[class.automatic]': 'automaticScrolling()',
+    '[class.scrolling]': 'running()',
     '[class.hide-scrollbars]': 'hideScrollbars()',
   },
   template: `
@@ -62,18 +75,27 @@ export class ZelScrollContainer implements AfterViewInit {
   /** Content height minus visible height, in px. */
   readonly maxOffset = signal(0);
   readonly possible = computed(() => this.maxOffset() > SCROLL_MIN_OFFSET_PX);
-  private readonly running = computed(() => this.automaticScrolling() && this.possible() && this.ready());
+  protected readonly running = computed(() => this.automaticScrolling() && this.possible() && this.ready());
 
-  private offset = 0;
-  private lastFrame: number | null = null;
-  private frame = 0;
-  private pause?: ReturnType<typeof setTimeout>;
   private active = false;
+  /** The pass under way: from and to which offset, in how many ms; none while pausing or gliding back. */
+  private pass?: { from: number; to: number; duration: number; animation: Animation };
+  private move?: Animation;
+  private pause?: ReturnType<typeof setTimeout>;
+  private nudge?: ReturnType<typeof setInterval>;
 
   constructor() {
     effect(() => {
       const running = this.running();
       untracked(() => (running ? this.start() : this.stop()));
+    });
+    // a pass under way follows a new speed or content height from where the content is
+    effect(() => {
+      this.maxOffset();
+      this.scrollSpeed();
+      untracked(() => {
+        if (this.pass) this.startPass(this.passOffset());
+      });
     });
     this.destroyRef.onDestroy(() => this.stop());
   }
@@ -100,38 +122,68 @@ export class ZelScrollContainer implements AfterViewInit {
   private start(): void {
     if (this.active) return;
     this.active = true;
-    this.offset = 0;
-    this.lastFrame = null;
-    this.frame = requestAnimationFrame((t) => this.step(t));
+    this.nudge = setInterval(() => requestAnimationFrame(() => undefined), SCROLL_NUDGE_MS);
+    this.startPass(0);
   }
 
   private stop(): void {
     this.active = false;
-    cancelAnimationFrame(this.frame);
-    clearTimeout(this.pause);
-    this.offset = 0;
-    this.lastFrame = null;
+    clearInterval(this.nudge);
+    this.halt();
     this.host.scrollTop = 0;
   }
 
-  private step(time: number): void {
-    if (!this.active) return;
-    const seconds = this.lastFrame === null ? 0 : (time - this.lastFrame) / 1000;
-    this.lastFrame = time;
-    const max = this.maxOffset();
-    this.offset = Math.min(max, this.offset + this.scrollSpeed() * 5 * seconds);
-    this.host.scrollTop = this.offset;
-    if (this.offset < max) {
-      this.frame = requestAnimationFrame((t) => this.step(t));
-      return;
-    }
-    this.pause = setTimeout(() => {
-      this.offset = 0;
-      this.host.scrollTo({ top: 0, behavior: 'smooth' });
-      this.pause = setTimeout(() => {
-        this.lastFrame = null;
-        this.frame = requestAnimationFrame((t) => this.step(t));
-      }, SCROLL_TOP_PAUSE_MS);
-    }, SCROLL_END_PAUSE_MS);
+  /** Ends whatever moves or waits: the content stands at the top. */
+  private halt(): void {
+    clearTimeout(this.pause);
+    this.pass = undefined;
+    this.move?.cancel();
+    this.move = undefined;
+  }
+
+  /** Where the pass under way has moved the content to, in px. */
+  private passOffset(): number {
+    const pass = this.pass;
+    if (!pass) return 0;
+    const elapsed = Number(pass.animation.currentTime ?? 0);
+    const done = pass.duration > 0 ? Math.min(1, elapsed / pass.duration) : 1;
+    return pass.from + (pass.to - pass.from) * done;
+  }
+
+  /** Moves the content from `from` px to the end at the set speed, then pauses, glides back, pauses and starts again. */
+  private startPass(from: number): void {
+    this.halt();
+    const content = this.content().nativeElement;
+    const to = this.maxOffset();
+    const speed = this.scrollSpeed() * 5;
+    if (!this.active || typeof content.animate !== 'function' || !(speed > 0)) return;
+    // from and to whole device pixels in steps of one: the content always stands on whole pixels
+    const ratio = window.devicePixelRatio || 1;
+    const pixels = Math.max(1, Math.round(to * ratio) - Math.round(Math.min(from, to) * ratio));
+    const end = Math.round(to * ratio) / ratio;
+    const start = end - pixels / ratio;
+    const duration = ((end - start) / speed) * 1000;
+    const animation = content.animate([{ transform: shifted(start) }, { transform: shifted(end) }], {
+      duration,
+      easing: `steps(${pixels}, end)`,
+      fill: 'forwards',
+    });
+    this.move = animation;
+    this.pass = { from: start, to: end, duration, animation };
+    animation.onfinish = () => {
+      if (this.move !== animation) return;
+      this.pass = undefined;
+      this.pause = setTimeout(() => this.glideBack(end), SCROLL_END_PAUSE_MS);
+    };
+  }
+
+  /** Back to the top from `offset` in one smooth glide; the next pass after the pause there. */
+  private glideBack(offset: number): void {
+    this.move?.cancel();
+    this.move = this.content().nativeElement.animate([{ transform: shifted(offset) }, { transform: shifted(0) }], {
+      duration: SCROLL_RETURN_MS,
+      easing: 'ease-in-out',
+    });
+    this.pause = setTimeout(() => this.startPass(0), SCROLL_TOP_PAUSE_MS);
   }
 }
