@@ -196,7 +196,7 @@ describe('DatabaseLogTransport', () => {
     expect(console.error).toHaveBeenCalledWith('DatabaseLogTransport error:', expect.any(Error));
   });
 
-  it('writes the arguments as they were at the call, and leaves the logger\'s record as it was', async () => {
+  it("writes the arguments as they were at the call, and leaves the logger's record as it was", async () => {
     const store = newStore();
     await store.ready;
     AppLogger.attachTransport(new DatabaseLogTransport(store).transport);

@@ -101,8 +101,7 @@ function snapshot(value: unknown, depth: number): unknown {
   const proto: unknown = isArray ? undefined : Object.getPrototypeOf(value);
   if (
     !isArray &&
-    ((proto !== Object.prototype && proto !== null) ||
-      typeof (value as { toJSON?: unknown }).toJSON === 'function')
+    ((proto !== Object.prototype && proto !== null) || typeof (value as { toJSON?: unknown }).toJSON === 'function')
   ) {
     // Not plain: copied as the loggable copy would copy it here, with the same enclosing objects.
     return copy(value, [...openObjects], depth);
@@ -116,15 +115,7 @@ function snapshot(value: unknown, depth: number): unknown {
       return out;
     }
     const out: Record<string, unknown> = {};
-    for (const key of Object.keys(value)) {
-      let field: unknown;
-      try {
-        field = (value as Record<string, unknown>)[key];
-      } catch {
-        continue;
-      }
-      out[key] = snapshot(field, depth + 1);
-    }
+    forEachReadableField(value, (key, field) => (out[key] = snapshot(field, depth + 1)));
     return out;
   } finally {
     openObjects.pop();
@@ -164,6 +155,15 @@ function copy(value: unknown, ancestors: object[], depth: number): unknown {
     out['message'] = value.message;
     if (value.stack) out['stack'] = value.stack;
   }
+  forEachReadableField(
+    value,
+    (key, field) => (out[key] = isSecretField(key) ? REDACTED : copy(field, inner, depth + 1)),
+  );
+  return out;
+}
+
+/** Each own enumerable field of the object, in order; a field whose reading fails is left out. */
+function forEachReadableField(value: object, each: (key: string, field: unknown) => void): void {
   for (const key of Object.keys(value)) {
     let field: unknown;
     try {
@@ -171,7 +171,6 @@ function copy(value: unknown, ancestors: object[], depth: number): unknown {
     } catch {
       continue;
     }
-    out[key] = isSecretField(key) ? REDACTED : copy(field, inner, depth + 1);
+    each(key, field);
   }
-  return out;
 }

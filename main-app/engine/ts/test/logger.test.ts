@@ -152,11 +152,11 @@ describe('records and console lines by number of arguments', () => {
     logger.info(...args);
     const after = Date.now();
 
-    const [prefix, ...rest] = logSpy.mock.calls.at(-1)!;
+    const [prefix, ...rest]: unknown[] = logSpy.mock.calls.at(-1)!;
     // Without arguments the line is the whole prefix, its last blank included.
-    expect(plain(prefix).endsWith(count === 0 ? `${logger.name} ` : logger.name)).toBe(true);
+    expect(plain(prefix).endsWith(count === 0 ? `${logger.name} ` : `${logger.name}`)).toBe(true);
     expect(rest).toHaveLength(count);
-    rest.forEach((arg, i) => expect(arg).toBe(args[i]));
+    rest.forEach((arg: unknown, i: number) => expect(arg).toBe(args[i]));
 
     expect(records).toHaveLength(1);
     const [record] = records;
@@ -170,7 +170,7 @@ describe('records and console lines by number of arguments', () => {
     expect(record._meta.date).toBe(date);
   });
 
-  it('gives the root logger\'s records no name', () => {
+  it("gives the root logger's records no name", () => {
     const records: LogObject[] = [];
     AppLogger.attachTransport((record) => records.push(record));
     AppLogger.root.warn('root only');
