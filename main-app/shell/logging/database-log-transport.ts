@@ -4,7 +4,7 @@ import type { LogObject, LogTransport } from '@zel/engine';
 
 import { formatLogMessage } from './log-format';
 import type { LogEntry } from './log-storage.service';
-import { toLoggableValue } from './redact';
+import { toLoggableValue, valueAtCall } from './redact';
 
 interface RecordMeta {
   logLevelName: string;
@@ -13,6 +13,7 @@ interface RecordMeta {
   path?: unknown;
   runtime?: string;
   date?: Date;
+  time?: number;
 }
 
 const isMeta = (value: unknown): boolean =>
@@ -37,7 +38,8 @@ export type DeferredLogFields = (
 ) => Pick<LogEntry, 'level' | 'loggerName' | 'message' | 'meta' | 'argumentsArray'>;
 
 export interface DeferredLogStore {
-  addLogLater(record: object, fields: DeferredLogFields): void;
+  /** `timestamp`: the time of the call when the record carries it, else the store takes the time. */
+  addLogLater(record: object, fields: DeferredLogFields, timestamp?: number): void;
 }
 
 export class DatabaseLogTransport {
@@ -47,22 +49,62 @@ export class DatabaseLogTransport {
   readonly transport: LogTransport = (record) => this.write(record);
 
   /**
-   * Appends the record to the store's pending list; its arguments are read and copied (secrets
-   * redacted) and its message formatted only when the store writes the batch, so a logging
-   * call costs little more than the append. The logger makes a new record for every call and
-   * never changes it afterwards.
+   * Appends the record to the store's pending list. Its arguments are kept as they are at the
+   * call (objects the caller may change afterwards are copied, see `valueAtCall`); their loggable
+   * copies (secrets redacted) and the message are made only when the store writes the batch, so
+   * a logging call costs little more than the append. The logger makes a new record for every
+   * call and never changes it afterwards.
    */
   write(record: LogObject | Record<string, unknown>): void {
     try {
-      if (findMetaKey(record as Record<string, unknown>) === undefined) {
+      const metaKey = findMetaKey(record as Record<string, unknown>);
+      if (metaKey === undefined) {
         console.warn('DatabaseLogTransport: No metadata found in log object');
         return;
       }
-      this.store.addLogLater(record, entryFields);
+      const time = (record[metaKey] as RecordMeta).time;
+      this.store.addLogLater(
+        atCall(record as Record<string, unknown>, metaKey),
+        entryFields,
+        typeof time === 'number' ? time : undefined,
+      );
     } catch (error) {
       console.error('DatabaseLogTransport error:', error);
     }
   }
+}
+
+/** A value the caller may still change after the call. */
+const changeable = (value: unknown): value is object =>
+  typeof value === 'object' && value !== null && !(value instanceof Error);
+
+/**
+ * The record with its arguments as they are now: the record itself when none of them can change,
+ * else a copy of it holding copies of those that can (the logger's record stays as it is, other
+ * transports see it too). The logger's records (their metadata carries the time as a number)
+ * hold exactly the arguments under "0", "1", ... and `_meta`: they are read by position, without
+ * listing their keys.
+ */
+function atCall(record: Record<string, unknown>, metaKey: string): Record<string, unknown> {
+  let copied: Record<string, unknown> | undefined;
+  if (metaKey === '_meta' && typeof (record['_meta'] as RecordMeta).time === 'number') {
+    const args = record as unknown as ArrayLike<unknown>;
+    for (let i = 0; i in record; i++) {
+      const value = args[i];
+      if (!changeable(value)) continue;
+      copied ??= { ...record };
+      copied[i] = valueAtCall(value);
+    }
+    return copied ?? record;
+  }
+  for (const key in record) {
+    if (key === metaKey || !Object.prototype.hasOwnProperty.call(record, key)) continue;
+    const value = record[key];
+    if (!changeable(value)) continue;
+    copied ??= { ...record };
+    copied[key] = valueAtCall(value);
+  }
+  return copied ?? record;
 }
 
 const LEVEL_TEXTS = new Map<string, string>();
@@ -104,7 +146,13 @@ function entryFields(value: unknown): ReturnType<DeferredLogFields> {
       ...byKey,
       path: toLoggableValue(meta.path),
       runtime: meta.runtime,
-      date: meta.date instanceof Date ? new Date(meta.date.getTime()) : meta.date,
+      // The logger's records carry the time as a number too: no date made twice.
+      date:
+        typeof meta.time === 'number'
+          ? new Date(meta.time)
+          : meta.date instanceof Date
+            ? new Date(meta.date.getTime())
+            : meta.date,
     },
     argumentsArray,
   };

@@ -362,11 +362,12 @@ export class LogStorageService implements OnDestroy, DeferredLogStore {
   }
 
   /**
-   * As `addLog`, the time taken now; `fields` makes the entry's fields from `record` when the
-   * entry is written or exported (one function for every record, so a call allocates nothing).
+   * As `addLog`, at the time given (the logger's time of the call) or else taken now; `fields`
+   * makes the entry's fields from `record` when the entry is written or exported (one function
+   * for every record, so a call allocates nothing).
    */
-  addLogLater(record: object, fields: DeferredLogFields): void {
-    this.pending.push(record, fields, Date.now());
+  addLogLater(record: object, fields: DeferredLogFields, timestamp: number = Date.now()): void {
+    this.pending.push(record, fields, timestamp);
   }
 
   /**

@@ -6,6 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { AppLogger, type LogObject } from '@zel/engine';
 import { DatabaseLogTransport, type DeferredLogFields } from './database-log-transport';
 import { formatLogMessage } from './log-format';
+import { toLoggableValue, valueAtCall } from './redact';
 import {
   FAILED_LOGS_KEY,
   LOG_BLOCKS,
@@ -195,6 +196,36 @@ describe('DatabaseLogTransport', () => {
     expect(console.error).toHaveBeenCalledWith('DatabaseLogTransport error:', expect.any(Error));
   });
 
+  it("writes the arguments as they were at the call, and leaves the logger's record as it was", async () => {
+    const store = newStore();
+    await store.ready;
+    AppLogger.attachTransport(new DatabaseLogTransport(store).transport);
+    const records: LogObject[] = [];
+    AppLogger.attachTransport((record) => records.push(record));
+    const match = { court: 3, sets: [[7, 5]], state: { name: 'running' } };
+    const list = ['a', 'b'];
+    const when = new Date(Date.UTC(2026, 2, 1));
+    AppLogger.get('AtCall').warn('saved %s on %j', 'm1', match, list, when);
+    // The caller goes on changing what it logged.
+    match.court = 9;
+    match.sets[0][1] = 6;
+    match.state.name = 'played';
+    list.push('c');
+    when.setUTCFullYear(2030);
+    await store.flush();
+    const entry = (await store.exportLogs()).find((e) => e.loggerName?.startsWith('[AtCall]'))!;
+    const atCall = { court: 3, sets: [[7, 5]], state: { name: 'running' } };
+    expect(entry.message).toBe(
+      `saved m1 on ${JSON.stringify(atCall)} ${JSON.stringify(['a', 'b'], null, 2)} ${JSON.stringify(new Date(Date.UTC(2026, 2, 1)))}`,
+    );
+    expect(entry.argumentsArray).toEqual(['saved %s on %j', 'm1', atCall, ['a', 'b'], new Date(Date.UTC(2026, 2, 1))]);
+    expect(entry.meta['2']).toEqual(atCall);
+    // Other transports get the logger's own record, with the caller's objects themselves.
+    const record = records.find((r) => r._meta.name?.startsWith('[AtCall]'))!;
+    expect(record['2']).toBe(match);
+    expect(record['3']).toBe(list);
+  });
+
   it('writes a record with the time of its call, once, whether exported before the flush or not', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(Date.UTC(2026, 0, 15, 12, 0, 5));
@@ -221,6 +252,69 @@ describe('DatabaseLogTransport', () => {
       argumentsArray: ['Loaded %s of %d %%', 'a', 7, 'x'],
     });
     expect(pending._id.startsWith('2026-01-15T12:00:05.000Z-')).toBe(true);
+  });
+});
+
+describe('valueAtCall', () => {
+  class Money {
+    constructor(readonly cents: number) {}
+    toJSON() {
+      return { euros: this.cents / 100 };
+    }
+  }
+  class Plain {
+    kind = 'plain';
+    password = 'p';
+  }
+  const cyclic: Record<string, unknown> = { a: 1, list: [] };
+  cyclic['self'] = cyclic;
+  (cyclic['list'] as unknown[]).push(cyclic, { back: cyclic });
+  const shared = { n: 1 };
+  let deep: Record<string, unknown> = { leaf: true };
+  for (let i = 0; i < 40; i++) deep = { next: deep };
+  const nestedError = new RangeError('out');
+  nestedError.stack = 'RangeError: out\n    at there';
+  const throwing = Object.defineProperty({ kept: 1 }, 'broken', {
+    enumerable: true,
+    get: () => {
+      throw new Error('no');
+    },
+  });
+  const noProto = Object.assign(Object.create(null) as Record<string, unknown>, { x: [1, { y: 2 }] });
+  // eslint-disable-next-line no-sparse-arrays
+  const holes = [1, , 3];
+  it.each([
+    { name: 'nested plain objects and arrays', value: { a: { b: [1, [2, { c: 'd' }]] }, e: null, f: undefined } },
+    { name: 'secret fields', value: { user: 'u', password: 'p', nested: [{ accessToken: 't' }] } },
+    { name: 'cycles through objects and arrays', value: cyclic },
+    { name: 'a value reached twice', value: { first: shared, second: shared, list: [shared] } },
+    { name: 'nesting deeper than 32', value: deep },
+    { name: 'dates', value: { at: new Date(Date.UTC(2026, 1, 3)), list: [new Date(0)] } },
+    { name: 'objects with toJSON', value: { price: new Money(250), list: [new Money(5)] } },
+    { name: 'class instances', value: { item: new Plain(), map: new Map([[1, 2]]) } },
+    { name: 'a nested error', value: { failure: nestedError } },
+    { name: 'a field that cannot be read', value: throwing },
+    { name: 'an object without prototype', value: noProto },
+    { name: 'functions, symbols and big integers', value: { f: function named() {}, s: Symbol('s'), b: 12n } },
+    { name: 'an array with holes', value: holes },
+    { name: 'a top-level class instance', value: new Money(99) },
+    { name: 'a top-level date', value: new Date(5) },
+  ])('is written as the value itself: $name', ({ value }) => {
+    const atCall = valueAtCall(value);
+    expect(toLoggableValue(atCall)).toEqual(toLoggableValue(value));
+    const args = (v: unknown) => ['%s, %j and %d', v, v, v, v];
+    expect(formatLogMessage(args(atCall))).toBe(formatLogMessage(args(value)));
+  });
+
+  it('keeps values that cannot change and errors as they are, and copies what can change', () => {
+    const error = new Error('kept');
+    const fn = () => undefined;
+    for (const value of ['text', 7, true, null, undefined, 3n, fn, error]) expect(valueAtCall(value)).toBe(value);
+    const value = { list: [1, { inner: 2 }] };
+    const atCall = valueAtCall(value) as typeof value;
+    expect(atCall).toEqual(value);
+    expect(atCall).not.toBe(value);
+    expect(atCall.list[1]).not.toBe(value.list[1]);
   });
 });
 

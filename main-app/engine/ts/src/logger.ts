@@ -24,7 +24,10 @@ export const DEFAULT_LOG_LEVEL = LOG_LEVELS.info;
 /** Metadata every record carries under `_meta`. */
 export interface LogMeta {
   runtime: string;
-  date: Date;
+  /** The time of the call; made when first read. */
+  readonly date: Date;
+  /** The time of the call in milliseconds since the epoch (the loggers' records carry it). */
+  time?: number;
   logLevelId: number;
   logLevelName: string;
   /** The logger's display name; absent for the root logger. */
@@ -101,6 +104,8 @@ export class Logger {
   private readonly transports: LogTransport[];
   /** The console prefix changes once a second: the last one made, by second and level. */
   private lastPrefix = { second: NaN, levelName: '', full: '', trimmed: '' };
+  /** The metadata of the last record. */
+  private lastMeta: RecordMeta | undefined;
 
   constructor(
     /** The display name; undefined for the root logger. */
@@ -149,31 +154,92 @@ export class Logger {
   private log(level: LogLevelName, args: unknown[]): void {
     const levelId = LOG_LEVELS[level];
     if (levelId < this.minLevel) return;
-    const date = new Date();
+    // One clock reading per call; the metadata's date is made from it only when read.
+    const time = Date.now();
     const levelName = UPPER_LEVEL_NAMES[level];
-    const prefix = this.prefix(date, levelName);
-    // console.log separates its arguments by a blank, which stands in for the prefix's last one.
-    if (args.length === 0) console.log(prefix.full);
-    else console.log(prefix.trimmed, ...args);
-
-    // The metadata made whole at once (one shape for named loggers, one for the root).
-    const meta: LogMeta =
-      this.name === undefined
-        ? { runtime: runtimeName(), date, logLevelId: levelId, logLevelName: levelName }
-        : { runtime: runtimeName(), date, logLevelId: levelId, logLevelName: levelName, name: this.name };
-    const logObject: LogObject = { _meta: meta };
-    for (let i = 0; i < args.length; i++) logObject[i] = args[i];
+    writeConsole(this.prefix(time, levelName), args);
+    // Records of one millisecond and level share their metadata (it is never changed).
+    let meta = this.lastMeta;
+    if (meta === undefined || meta.time !== time || meta.logLevelId !== levelId) {
+      meta = new RecordMeta(time, levelId, levelName, this.name);
+      this.lastMeta = meta;
+    }
+    const record = recordOf(args, meta);
     const transports = this.transports;
-    for (let i = 0; i < transports.length; i++) transports[i](logObject);
+    for (let i = 0; i < transports.length; i++) transports[i](record);
   }
 
-  private prefix(date: Date, levelName: string): { full: string; trimmed: string } {
-    const second = Math.floor(date.getTime() / 1000);
+  private prefix(time: number, levelName: string): { full: string; trimmed: string } {
+    const second = Math.floor(time / 1000);
     if (this.lastPrefix.second !== second || this.lastPrefix.levelName !== levelName) {
-      const full = formatLogPrefix(date, levelName, this.name, true);
+      const full = formatLogPrefix(new Date(time), levelName, this.name, true);
       this.lastPrefix = { second, levelName, full, trimmed: full.slice(0, -1) };
     }
     return this.lastPrefix;
+  }
+}
+
+/** The metadata of one record; its date is made on first reading (most records are never asked). */
+class RecordMeta implements LogMeta {
+  readonly runtime = runtimeName();
+  declare name?: string;
+  private madeDate: Date | undefined = undefined;
+
+  constructor(
+    readonly time: number,
+    readonly logLevelId: number,
+    readonly logLevelName: string,
+    name: string | undefined,
+  ) {
+    // The root logger's records carry no name at all.
+    if (name !== undefined) this.name = name;
+  }
+
+  get date(): Date {
+    return (this.madeDate ??= new Date(this.time));
+  }
+}
+
+/**
+ * The console line: the prefix and the call's arguments. console.log separates its arguments by
+ * a blank, which stands in for the prefix's last one. Calls of up to four arguments pass them
+ * one by one (no spread list made).
+ */
+function writeConsole(prefix: { full: string; trimmed: string }, args: unknown[]): void {
+  switch (args.length) {
+    case 0:
+      return console.log(prefix.full);
+    case 1:
+      return console.log(prefix.trimmed, args[0]);
+    case 2:
+      return console.log(prefix.trimmed, args[0], args[1]);
+    case 3:
+      return console.log(prefix.trimmed, args[0], args[1], args[2]);
+    case 4:
+      return console.log(prefix.trimmed, args[0], args[1], args[2], args[3]);
+    default:
+      return console.log(prefix.trimmed, ...args);
+  }
+}
+
+/** The record of a call: its arguments under "0", "1", ... and the metadata, made whole at once. */
+function recordOf(args: unknown[], meta: LogMeta): LogObject {
+  switch (args.length) {
+    case 0:
+      return { _meta: meta };
+    case 1:
+      return { 0: args[0], _meta: meta };
+    case 2:
+      return { 0: args[0], 1: args[1], _meta: meta };
+    case 3:
+      return { 0: args[0], 1: args[1], 2: args[2], _meta: meta };
+    case 4:
+      return { 0: args[0], 1: args[1], 2: args[2], 3: args[3], _meta: meta };
+    default: {
+      const record: LogObject = { _meta: meta };
+      for (let i = 0; i < args.length; i++) record[i] = args[i];
+      return record;
+    }
   }
 }
 

@@ -140,6 +140,46 @@ describe('transports', () => {
   });
 });
 
+describe('records and console lines by number of arguments', () => {
+  it.each([0, 1, 2, 3, 4, 5, 7])('%i arguments reach the console and the record, by position', (count) => {
+    const logger = AppLogger.get(freshName('Arity'));
+    const records: LogObject[] = [];
+    AppLogger.attachTransport((record) => {
+      if (record._meta.name === logger.name) records.push(record);
+    });
+    const args = Array.from({ length: count }, (_, i) => (i % 2 ? { n: i } : `a${i}`));
+    const before = Date.now();
+    logger.info(...args);
+    const after = Date.now();
+
+    const [prefix, ...rest]: unknown[] = logSpy.mock.calls.at(-1)!;
+    // Without arguments the line is the whole prefix, its last blank included.
+    expect(plain(prefix).endsWith(count === 0 ? `${logger.name} ` : `${logger.name}`)).toBe(true);
+    expect(rest).toHaveLength(count);
+    rest.forEach((arg: unknown, i: number) => expect(arg).toBe(args[i]));
+
+    expect(records).toHaveLength(1);
+    const [record] = records;
+    expect(Object.keys(record)).toEqual([...args.keys()].map(String).concat('_meta'));
+    args.forEach((arg, i) => expect(record[i]).toBe(arg));
+    const { time, date } = record._meta;
+    expect(time).toBeGreaterThanOrEqual(before);
+    expect(time).toBeLessThanOrEqual(after);
+    expect(date).toBeInstanceOf(Date);
+    expect(date.getTime()).toBe(time);
+    expect(record._meta.date).toBe(date);
+  });
+
+  it("gives the root logger's records no name", () => {
+    const records: LogObject[] = [];
+    AppLogger.attachTransport((record) => records.push(record));
+    AppLogger.root.warn('root only');
+    const record = records.find((r) => r['0'] === 'root only')!;
+    expect('name' in record._meta).toBe(false);
+    expect(record._meta).toMatchObject({ runtime: 'Nodejs', logLevelId: 4, logLevelName: 'WARN' });
+  });
+});
+
 describe('time and timeEnd', () => {
   it('do nothing at level info', () => {
     const time = vi.spyOn(console, 'time').mockImplementation(() => {});
