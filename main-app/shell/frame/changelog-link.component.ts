@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, signal } from '@angular/core';
 import { MatDialog } from '@angular/material/dialog';
 
 import { AppConfigService } from '../config/app-config.service';
@@ -15,7 +15,7 @@ import { openChangelog } from './changelog-modal.component';
       @if (unread()) {
         <span class="new-version-dot" aria-hidden="true"></span>
       }
-      {{ label }}
+      {{ label() }}
     </button>
   `,
   styles: `
@@ -53,10 +53,11 @@ export class ChangelogLinkComponent {
   private readonly seen = inject(ChangelogSeenService);
   private readonly config = inject(AppConfigService);
   protected readonly unread = signal(this.seen.isNewChangelog());
-  protected readonly label =
-    this.config.getAppVersion() +
-    ' - ' +
-    inject(DateFormatService).formatDate('PPp', new Date(this.config.getBuildTime()));
+  private readonly dates = inject(DateFormatService);
+  /** Follows the language: its date texts may arrive after the first drawing. */
+  protected readonly label = computed(
+    () => this.config.getAppVersion() + ' - ' + this.dates.formatDate('PPp', new Date(this.config.getBuildTime())),
+  );
 
   open(): void {
     this.unread.set(false);

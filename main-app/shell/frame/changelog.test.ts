@@ -4,6 +4,7 @@ import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { MatSnackBar } from '@angular/material/snack-bar';
 import { readFileSync } from 'node:fs';
+import { TranslateService, provideTranslateService } from '@ngx-translate/core';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { provideKitTesting, useKitTexts } from '../../ui-kit/testing';
@@ -19,6 +20,7 @@ import {
   type ChangelogVersion,
 } from './changelog';
 import { ChangelogCarouselComponent } from './changelog-carousel.component';
+import { ChangelogLinkComponent } from './changelog-link.component';
 import { ChangelogModalComponent } from './changelog-modal.component';
 
 const listTexts = JSON.parse(readFileSync('../i18n/tournament-list/en.json', 'utf8')) as Record<string, string>;
@@ -234,5 +236,30 @@ describe('zel-changelog-modal', () => {
     expect(el.querySelector('.title')!.textContent).toBe("What's new");
     expect(el.querySelector('.left img.empty-state')).not.toBeNull();
     expect(snackBar).not.toHaveBeenCalled();
+  });
+});
+
+describe('zel-changelog-link', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("shows the build time in the chosen language once that language's date texts have arrived", async () => {
+    vi.stubGlobal('navigator', { languages: ['de-DE'], language: 'de-DE' });
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        provideTranslateService(),
+        {
+          provide: AppConfigService,
+          useValue: { getAppVersion: () => '3.0.0+9', getBuildTime: () => '2026-10-28T14:05:00' },
+        },
+      ],
+    });
+    TestBed.inject(TranslateService).use('de');
+    const fixture = TestBed.createComponent(ChangelogLinkComponent);
+    const text = () => (fixture.nativeElement as HTMLElement).textContent!.trim();
+    await vi.waitFor(() => {
+      fixture.detectChanges();
+      expect(text()).toBe('3.0.0+9 - 28. Okt. 2026 14:05');
+    });
   });
 });
