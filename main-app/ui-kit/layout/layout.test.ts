@@ -178,6 +178,26 @@ describe('zel-scroll-container', () => {
     }
   });
 
+  it('holds the content where it is while the speed is 0 or no number, and goes on from there', async () => {
+    for (const still of [0, Number.NaN]) {
+      moves = [];
+      const { fixture, host } = await mount(1000);
+      const content = host.querySelector('.zel-scroll-content') as HTMLElement;
+      const [pass] = live();
+      pass.currentTime = 2000;
+      fixture.componentInstance.speed.set(still);
+      await settle(fixture);
+      expect(live(), String(still)).toEqual([]);
+      expect(content.style.transform, String(still)).toBe('translateY(-300px)');
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(live(), String(still)).toEqual([]);
+      fixture.componentInstance.speed.set(30);
+      await settle(fixture);
+      expect(live(), String(still)).toMatchObject([{ from: 'translateY(-300px)', to: 'translateY(-600px)', duration: 2000 }]);
+      fixture.destroy();
+    }
+  });
+
   it('moves by whole device pixels: from and to rounded, a step per device pixel', async () => {
     vi.spyOn(window, 'devicePixelRatio', 'get').mockReturnValue(2);
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {

@@ -83,6 +83,8 @@ export class ZelScrollContainer implements AfterViewInit {
   private move?: Animation;
   private pause?: ReturnType<typeof setTimeout>;
   private nudge?: ReturnType<typeof setInterval>;
+  /** Where the content stands while the speed is not above 0 (it goes on from there once it is). */
+  private held?: number;
 
   constructor() {
     effect(() => {
@@ -95,6 +97,7 @@ export class ZelScrollContainer implements AfterViewInit {
       this.scrollSpeed();
       untracked(() => {
         if (this.pass) this.startPass(this.passOffset());
+        else if (this.held !== undefined) this.startPass(this.held);
       });
     });
     this.destroyRef.onDestroy(() => this.stop());
@@ -139,6 +142,8 @@ export class ZelScrollContainer implements AfterViewInit {
     this.pass = undefined;
     this.move?.cancel();
     this.move = undefined;
+    if (this.held !== undefined) this.content().nativeElement.style.transform = '';
+    this.held = undefined;
   }
 
   /** Where the pass under way has moved the content to, in px. */
@@ -156,7 +161,13 @@ export class ZelScrollContainer implements AfterViewInit {
     const content = this.content().nativeElement;
     const to = this.maxOffset();
     const speed = this.scrollSpeed() * 5;
-    if (!this.active || typeof content.animate !== 'function' || !(speed > 0)) return;
+    if (!this.active || typeof content.animate !== 'function') return;
+    if (!(speed > 0)) {
+      // no speed (0, or an option being typed): the content stays where it is
+      this.held = Math.min(from, to);
+      content.style.transform = shifted(this.held);
+      return;
+    }
     // from and to whole device pixels in steps of one: the content always stands on whole pixels
     const ratio = window.devicePixelRatio || 1;
     const pixels = Math.max(1, Math.round(to * ratio) - Math.round(Math.min(from, to) * ratio));
