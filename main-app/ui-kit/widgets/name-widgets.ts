@@ -73,12 +73,13 @@ const loadingNames = new WeakMap<EntryNameLoader, Promise<Type<unknown> | undefi
 /** The entry-name component's inputs, handed on unchanged. */
 const ENTRY_NAME_INPUTS = ['entryId', 'vertical', 'align', 'entryFeeEnabled', 'disciplineId', 'match'] as const;
 
-/** The names of the inputs a component declares, read once per component. */
-const declaredInputs = new WeakMap<Type<unknown>, ReadonlySet<string>>();
-function inputsOf(component: Type<unknown>): ReadonlySet<string> {
+/** The handed-on inputs a component declares, read once per component. */
+const declaredInputs = new WeakMap<Type<unknown>, ReadonlyArray<(typeof ENTRY_NAME_INPUTS)[number]>>();
+function inputsOf(component: Type<unknown>): ReadonlyArray<(typeof ENTRY_NAME_INPUTS)[number]> {
   let names = declaredInputs.get(component);
   if (!names) {
-    names = new Set(reflectComponentType(component)?.inputs.map((one) => one.templateName) ?? []);
+    const declared = new Set(reflectComponentType(component)?.inputs.map((one) => one.templateName) ?? []);
+    names = ENTRY_NAME_INPUTS.filter((name) => declared.has(name));
     declaredInputs.set(component, names);
   }
   return names;
@@ -148,9 +149,8 @@ export class ZelEntryNamePlaceholder {
   private draw(component: Type<unknown>): void {
     // Bound at creation, the inputs follow this placeholder's in the same change detection pass:
     // no effect per name (a tree or a table draws hundreds).
-    const declared = inputsOf(component);
     this.ref = this.container.createComponent(component, {
-      bindings: ENTRY_NAME_INPUTS.filter((name) => declared.has(name)).map((name) => inputBinding(name, this[name])),
+      bindings: inputsOf(component).map((name) => inputBinding(name, this[name])),
     });
   }
 }

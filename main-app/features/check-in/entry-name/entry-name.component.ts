@@ -16,6 +16,7 @@ function toIds(value: EntryIdInput): EntryId[] {
 const sameIds = (a: EntryId[], b: EntryId[]) => a.length === b.length && a.every((id, i) => id === b[i]);
 
 const NONE_UNPAID: ReadonlySet<EntryId> = new Set();
+const NONE_DEACTIVATED: ReadonlySet<EntryId> = new Set();
 
 /** The classes of one drawn name. */
 export function nameClasses(
@@ -204,13 +205,14 @@ export class EntryNameComponent {
     const id = this.disciplineId();
     return id ? [id] : this.match() ? this.stageDisciplineIds() : [];
   });
-  readonly deactivatedIds = computed(() => {
+  /** Most names have no deactivated relation: their disciplines are then not looked at. */
+  readonly deactivatedIds = computed<ReadonlySet<EntryId>>(() => {
+    const deactivated = this.assignments().filter((relation) => relation.deactivated);
+    if (deactivated.length === 0) return NONE_DEACTIVATED;
     const disciplines = new Set(this.disciplineIds());
-    if (disciplines.size === 0) return new Set<EntryId>();
+    if (disciplines.size === 0) return NONE_DEACTIVATED;
     return new Set(
-      this.assignments()
-        .filter((relation) => relation.deactivated && disciplines.has(relation.disciplineId))
-        .map((relation) => relation.entryId),
+      deactivated.filter((relation) => disciplines.has(relation.disciplineId)).map((relation) => relation.entryId),
     );
   });
 
@@ -234,6 +236,8 @@ export class EntryNameComponent {
   );
   /** The shown players with an unpaid entry fee (missing entries count as paid). */
   readonly unpaidIds = computed<ReadonlySet<EntryId>>(() => {
+    // Without entry fees the shown players are not listed at all.
+    if (!this.entryFeeEnabled()) return NONE_UNPAID;
     const { enabled, disciplineId, playerIds } = this.paymentQuery();
     if (!enabled || playerIds.length === 0) return NONE_UNPAID;
     return this.names.unpaidPlayerIds(playerIds, disciplineId)();
