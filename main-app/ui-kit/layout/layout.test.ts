@@ -193,7 +193,9 @@ describe('zel-scroll-container', () => {
       expect(live(), String(still)).toEqual([]);
       fixture.componentInstance.speed.set(30);
       await settle(fixture);
-      expect(live(), String(still)).toMatchObject([{ from: 'translateY(-300px)', to: 'translateY(-600px)', duration: 2000 }]);
+      expect(live(), String(still)).toMatchObject([
+        { from: 'translateY(-300px)', to: 'translateY(-600px)', duration: 2000 },
+      ]);
       fixture.destroy();
     }
   });
