@@ -309,4 +309,18 @@ describe('session keep-alive', () => {
     await vi.advanceTimersByTimeAsync(LOGIN_CHECK_INTERVAL_MS * 3);
     expect(refresh).toHaveBeenCalledTimes(2);
   });
+
+  it("signs out when the identity client's code cannot be loaded, removing its stored session", async () => {
+    const forgetStoredSession = vi.fn();
+    TestBed.configureTestingModule({
+      providers: [
+        {
+          provide: CognitoService,
+          useValue: { getCurrentUser: () => Promise.reject(new Error('chunk failed')), forgetStoredSession },
+        },
+      ],
+    });
+    await expect(TestBed.inject(CognitoUserLoginService).logout()).resolves.toBeUndefined();
+    expect(forgetStoredSession).toHaveBeenCalledTimes(1);
+  });
 });

@@ -1,7 +1,10 @@
+import { TestBed } from '@angular/core/testing';
 import { describe, expect, it } from 'vitest';
 
+import { AppConfigService } from '../../shell/providers';
+import { LOCAL_STORAGE } from '../../storage';
 import { cognitoErrorKey } from './cognito-error-key';
-import { groupsOfIdToken } from './cognito.service';
+import { CognitoService, groupsOfIdToken } from './cognito.service';
 import { fakeJwt, identityError } from './testing/fakes';
 import { parseStoredUser } from './user-account';
 
@@ -78,5 +81,36 @@ describe('id token groups and the stored user', () => {
       qvr: true,
       playerDatabases: ['playerdb-x'],
     });
+  });
+});
+
+describe('the stored session without the identity client', () => {
+  it("removes the current user's tokens and name and keeps what belongs to others", () => {
+    const prefix = 'CognitoIdentityServiceProvider.client-1';
+    const kept: Record<string, string> = {
+      [`${prefix}.LastAuthUser`]: 'ada',
+      [`${prefix}.ada.idToken`]: 'i',
+      [`${prefix}.ada.accessToken`]: 'a',
+      [`${prefix}.ada.refreshToken`]: 'r',
+      [`${prefix}.ada.clockDrift`]: '0',
+      [`${prefix}.ada.userData`]: '{}',
+      [`${prefix}.bob.refreshToken`]: 'other',
+      [`${prefix}.ada.deviceKey`]: 'device',
+    };
+    const storage = {
+      getItem: (key: string) => kept[key] ?? null,
+      removeItem: (key: string) => void delete kept[key],
+    };
+    TestBed.configureTestingModule({
+      providers: [
+        { provide: LOCAL_STORAGE, useValue: storage },
+        { provide: AppConfigService, useValue: { getAwsConfig: () => ({ Auth: { clientId: 'client-1' } }) } },
+      ],
+    });
+    const cognito = TestBed.inject(CognitoService);
+    expect(cognito.holdsTokensOf('ada')).toBe(true);
+    cognito.forgetStoredSession();
+    expect(cognito.currentUsername()).toBeNull();
+    expect(Object.keys(kept).sort()).toEqual([`${prefix}.ada.deviceKey`, `${prefix}.bob.refreshToken`]);
   });
 });

@@ -90,7 +90,15 @@ export class CognitoUserLoginService implements OnDestroy {
 
   async logout(): Promise<void> {
     this.stopLoginChecker();
-    const user = await this.cognito.getCurrentUser();
+    let user: CognitoUser | null;
+    try {
+      user = await this.cognito.getCurrentUser();
+    } catch (error) {
+      // the identity client's code could not be loaded: its stored session goes all the same
+      this.log.warn('logout - identity client not loaded, its stored session removed:', String(error));
+      this.cognito.forgetStoredSession();
+      return;
+    }
     if (user) {
       user.signOut();
       this.log.info('logout - Success');

@@ -95,6 +95,18 @@ export class CognitoService {
     return !!this.storage.getItem(this.storedKey(`${username}.refreshToken`));
   }
 
+  /**
+   * Removes what the identity client keeps of its current user (its tokens and the name), as its
+   * own sign-out does, without its code: for a sign-out while that code cannot be loaded.
+   */
+  forgetStoredSession(): void {
+    const username = this.currentUsername();
+    if (!username) return;
+    for (const name of ['idToken', 'accessToken', 'refreshToken', 'clockDrift', 'userData'])
+      this.storage.removeItem(this.storedKey(`${username}.${name}`));
+    this.storage.removeItem(this.storedKey('LastAuthUser'));
+  }
+
   async getCurrentUser(): Promise<CognitoUser | null> {
     if (!this.currentUsername()) return null;
     return (await this.getUserPool()).getCurrentUser();
