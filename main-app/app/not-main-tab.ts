@@ -41,7 +41,7 @@ import { ZelButton, ZelMarkdown, ZelThemeImage } from '../ui-kit';
       max-width: 480px;
       padding: 32px;
       border-radius: 8px;
-      background: var(--background-card, #fff);
+      background: var(--background-bg-cards);
       display: flex;
       flex-direction: column;
       align-items: center;

@@ -33,7 +33,7 @@ export function requestedView(view: string | null, pendingUsername: string): Log
       position: fixed;
       inset: 0;
       overflow: auto;
-      background: var(--background-inverted, #1f2328);
+      background: var(--background-bg-inverted);
     }
     .login-card {
       box-sizing: border-box;
@@ -41,7 +41,7 @@ export function requestedView(view: string | null, pendingUsername: string): Log
       margin: 10vh auto 0;
       padding: 48px 48px 40px;
       border-radius: 8px;
-      background: var(--background-card, #fff);
+      background: var(--background-bg-cards);
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

@@ -71,7 +71,7 @@ import {
       margin: 12px 0;
       padding: 12px 16px;
       border-radius: 8px;
-      background: var(--background-bg-card, var(--background-bg-header));
+      background: var(--background-bg-cards);
       border: 1px solid var(--foreground-fg-lines-darker);
     }
     .logo {
@@ -90,7 +90,7 @@ import {
       padding: 2px 8px;
       border-radius: 4px;
       background: var(--accent-primary);
-      color: var(--foreground-fg-on-accent, #fff);
+      color: var(--foreground-fg-emphasis);
       font-size: 12px;
     }
     .add-other {

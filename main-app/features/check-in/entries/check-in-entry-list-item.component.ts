@@ -145,7 +145,7 @@ type Assignment = EntryRelation | PreRegistration;
     .number {
       width: 28px;
       text-align: right;
-      color: var(--foreground-fg-secondary);
+      color: var(--foreground-fg-muted);
       font-variant-numeric: tabular-nums;
     }
     .row-name {
@@ -164,7 +164,7 @@ type Assignment = EntryRelation | PreRegistration;
       display: flex;
       align-items: center;
       gap: 4px;
-      color: var(--accent-warn, orange);
+      color: rgb(var(--modi-orange));
     }
     .remove-actions {
       display: flex;

@@ -150,7 +150,7 @@ export class DisciplineTagComponent {
     }
     .players {
       font-size: 12px;
-      color: var(--foreground-fg-secondary);
+      color: var(--foreground-fg-muted);
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

@@ -100,7 +100,7 @@ const isPlaceholder = (player: SearchPlayer) =>
     }
     .not-local {
       font-size: 12px;
-      color: var(--foreground-fg-secondary);
+      color: var(--foreground-fg-muted);
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -160,7 +160,7 @@ export class SelectedCheckinDbPlayerComponent {
       min-height: 56px;
       border: 2px dashed var(--foreground-fg-lines-darker);
       border-radius: 8px;
-      color: var(--foreground-fg-secondary);
+      color: var(--foreground-fg-muted);
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

@@ -136,7 +136,7 @@ interface FeeControl {
       padding: 2px 6px;
       border-radius: 4px;
       font-size: 0.75em;
-      background: var(--background-bg-secondary, rgba(0, 0, 0, 0.06));
+      background: var(--background-bg-on-cards);
     }
     .paid {
       display: flex;

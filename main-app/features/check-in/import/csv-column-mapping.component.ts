@@ -125,7 +125,7 @@ export function changeMapping(mapping: ColumnMapping, column: number, value: str
       font-weight: normal;
     }
     td {
-      border-top: 1px solid var(--border-border-default, #ddd);
+      border-top: 1px solid var(--foreground-fg-lines-darker);
     }
     /* The selects and the box in the kit's look: rounded, themed, the accent when chosen. */
     .header-box {

@@ -259,7 +259,7 @@ export const CSV_TAB = 1;
       align-items: center;
       justify-content: center;
       min-height: 120px;
-      border: 2px dashed var(--border-border-default, #bbb);
+      border: 2px dashed var(--foreground-fg-muted-light);
       border-radius: 8px;
       cursor: pointer;
     }

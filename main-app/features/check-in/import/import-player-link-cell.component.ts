@@ -61,7 +61,7 @@ import type { ImportPlayer } from './import-rows';
       flex: 1;
     }
     .not-found {
-      color: var(--foreground-fg-error, #c62828);
+      color: var(--accent-error);
     }
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,

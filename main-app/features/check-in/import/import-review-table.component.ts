@@ -166,7 +166,7 @@ export function estimatedRowHeight(row: ImportRow, entryType: string): number {
       background: var(--background-bg-cards, #fff);
     }
     .import-row {
-      border-top: 1px solid var(--border-border-default, #ddd);
+      border-top: 1px solid var(--foreground-fg-lines-darker);
     }
     .excluded {
       opacity: 0.5;
@@ -197,11 +197,11 @@ export function estimatedRowHeight(row: ImportRow, entryType: string): number {
       padding: 2px 8px;
       border-radius: 12px;
       font-size: 12px;
-      background: var(--accent-warning-light, #fff3cd);
+      background: rgba(var(--modi-yellow), 0.2);
       color: var(--foreground-fg-default, #333);
     }
     .issue-chip.blocking {
-      background: var(--accent-error-light, #fde2e1);
+      background: rgba(var(--modi-red), 0.16);
     }
     .issue-chip zel-icon {
       font-size: 16px;

@@ -89,7 +89,7 @@ export function storedControlValues(store: WidgetOptionsStore, screenId: string)
     .card {
       padding: 16px;
       border-radius: 8px;
-      background: var(--zel-surface, rgba(127, 127, 127, 0.08));
+      background: var(--background-bg-on-cards);
     }
     .row {
       display: flex;

@@ -209,7 +209,7 @@ const LEFT_MIN = 300;
       position: sticky;
       top: 0;
       z-index: 1;
-      background: var(--background-bg-page, inherit);
+      background: var(--background-bg-default);
     }
     .floating-bar {
       position: absolute;

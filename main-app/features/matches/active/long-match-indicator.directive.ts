@@ -67,7 +67,7 @@ export class ZelLongMatchIndicator {
     }
     // The alpha is kept as a property of its own too: it is what the colour is made of.
     this.host.style.setProperty('--long-match-alpha', String(alpha));
-    this.host.style.setProperty('background-color', `rgba(var(--error-red-rgb, var(--error-red)), ${alpha})`);
+    this.host.style.setProperty('background-color', `rgba(var(--error-red), ${alpha})`);
   }
 
   private clear(): void {

@@ -209,7 +209,7 @@ import { CourtsFormModel, type CourtColumn } from './courts-form.model';
     }
     .court-row {
       height: 48px;
-      border-top: 1px solid var(--border-default, rgba(128, 128, 128, 0.3));
+      border-top: 1px solid var(--foreground-fg-muted-light);
     }
     th,
     td {

@@ -96,7 +96,7 @@ function sideIds(side: MatchSide | undefined): string[] {
       align-items: center;
       height: 56px;
       margin: 0 16px;
-      border-bottom: 1px solid var(--divider-color, rgba(0, 0, 0, 0.12));
+      border-bottom: 1px solid var(--foreground-fg-lines-darker);
       gap: 8px;
     }
     .names {

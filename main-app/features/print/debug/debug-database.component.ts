@@ -186,7 +186,7 @@ export function snapshotCollections(snapshot: object): DebugCollection[] {
       right: 0;
       top: 100%;
       z-index: 2;
-      background: var(--background-bg, #fff);
+      background: var(--background-bg-cards);
       border: 1px solid #8884;
       padding: 8px;
       max-height: 300px;
@@ -214,7 +214,7 @@ export function snapshotCollections(snapshot: object): DebugCollection[] {
       text-align: left;
       position: sticky;
       top: 0;
-      background: var(--background-bg, #fff);
+      background: var(--background-bg-cards);
     }
     th,
     td {

@@ -178,7 +178,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
       min-width: 72px;
       border: none;
       background: none;
-      color: var(--color-primary, inherit);
+      color: inherit;
       cursor: pointer;
       font: inherit;
     }
@@ -189,7 +189,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
     .court-badge {
       padding: 2px 6px;
       border-radius: 4px;
-      background: var(--background-bg-court, #e7f0e7);
+      background: var(--accent-primary-light);
       font-size: 12px;
     }
     .menu {
@@ -201,7 +201,7 @@ export function matchResultText(match: Pick<Match, 'encounters'>): string {
       align-items: center;
       gap: 4px;
       padding: 0 8px;
-      background: var(--background-bg-primary, #fff);
+      background: var(--background-bg-cards);
     }
     .menu button {
       display: flex;

@@ -160,7 +160,7 @@ import { TournamentListNotices } from './tournament-list-notices';
       gap: 8px;
       padding: 16px;
       border-radius: 8px;
-      background: var(--background-bg-card, #fff);
+      background: var(--background-bg-cards);
       box-shadow: 0 2px 12px rgba(0, 0, 0, 0.2);
     }
     .version-link {

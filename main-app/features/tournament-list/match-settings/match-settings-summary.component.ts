@@ -31,7 +31,7 @@ export const SUMMARY_DELAY_MS = 10;
       gap: 12px;
       width: 100%;
       padding: 8px 12px;
-      border: 1px solid var(--zel-border-color, rgba(0, 0, 0, 0.12));
+      border: 1px solid var(--foreground-fg-lines-darker);
       border-radius: 8px;
       background: none;
       color: inherit;

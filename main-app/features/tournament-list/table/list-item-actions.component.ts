@@ -81,7 +81,7 @@ export type TournamentExportFormat = 'SportXML' | 'Export' | 'Dump';
       padding: 8px 12px;
       white-space: nowrap;
       border-radius: 8px;
-      background: var(--zel-surface, #fff);
+      background: var(--background-bg-cards);
       box-shadow: 0 2px 12px rgba(0, 0, 0, 0.2);
     }
     .column {
