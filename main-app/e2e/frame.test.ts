@@ -43,6 +43,8 @@ async function signIn(
 
 /** Light and dark screenshots of the page as it is now. */
 async function screenshots(page: Page, name: string): Promise<void> {
+  // The splash screen fades out over the first page for a moment after start.
+  await page.locator('#startscreen').waitFor({ state: 'detached' });
   for (const dark of [false, true]) {
     await page.evaluate((d) => document.documentElement.classList.toggle('zel-dark', d), dark);
     await page.screenshot({ path: join(SCREENSHOTS, `${name}-${dark ? 'dark' : 'light'}.png`) });
