@@ -58,25 +58,33 @@ const log = generated.transactions;
 const logBytes = JSON.stringify(log).length;
 
 // ---- replay into a fresh store -------------------------------------------------------
+const freshStore = {
+  setup: () => {
+    const store = new TournamentRepos('t1', false);
+    return { store, service: new PersistenceService(store, { manualMode: true }) };
+  },
+  teardown: ({ store, service }) => {
+    service.destroy();
+    store.destroy();
+  },
+};
 measure(
   `replay ${log.length} transactions (loadTournament, standings once)`,
   5,
   ({ service }) => service.loadTournament(log),
-  {
-    setup: () => {
-      const store = new TournamentRepos('t1', false);
-      return { store, service: new PersistenceService(store, { manualMode: true }) };
-    },
-    teardown: ({ store, service }) => {
-      service.destroy();
-      store.destroy();
-    },
-  },
+  freshStore,
+);
+// Forced, as the app opens a stored log: every change applied on its own (a failing one is left out).
+measure(
+  `replay ${log.length} transactions forced (as the app opens a stored log)`,
+  5,
+  ({ service }) => service.loadTournament(log, true),
+  freshStore,
 );
 
 // The floor of any replay that takes the log as JSON: writing and reading its text in JavaScript.
 measure('floor: JSON.stringify + JSON.parse of the same log', 5, () => JSON.parse(JSON.stringify(log)));
-const [replayRow, floorRow] = rows.slice(-2);
+const [replayRow, forcedRow, floorRow] = rows.slice(-3);
 
 // ---- one change plus flush on the loaded store ------------------------------------------
 const store = new TournamentRepos('t1', false);
@@ -156,10 +164,14 @@ console.table(
     'median (CPU)': fmt(r.cpu),
   })),
 );
-console.log(
-  `replay against the floor: ${(replayRow.median / floorRow.median).toFixed(2)}x (target 1.5x), ` +
-    `CPU ${(replayRow.cpu / floorRow.cpu).toFixed(2)}x`,
-);
+for (const [what, row] of [
+  ['replay', replayRow],
+  ['forced replay', forcedRow],
+])
+  console.log(
+    `${what} against the floor: ${(row.median / floorRow.median).toFixed(2)}x (target 1.5x), ` +
+      `CPU ${(row.cpu / floorRow.cpu).toFixed(2)}x`,
+  );
 console.table([
   { memory: 'peak process RSS', size: mib(peakRss) },
   { memory: 'WebAssembly linear memory (at the end; it never shrinks)', size: mib(memoryBytes) },

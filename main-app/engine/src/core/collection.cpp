@@ -1,5 +1,6 @@
 #include "core/collection.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/record.hpp"
@@ -26,6 +27,45 @@ void forEachIndexValue(const Json& record, const std::string& field, Fn&& fn) {
   if (it == record.end()) return;
   forEachIndexKey(*it, fn);
 }
+
+// The place of a field a merge added (it was not in the record before).
+constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+// Patches of up to this many fields are undone field by field.
+constexpr std::size_t kFieldUndoUpTo = 16;
+
+// The record as it was before a merge recorded as `before` and `places` (see Undo::Kind::Patched):
+// the fields the merge added left out, the ones it set given their old values in their places, the
+// ones it removed put back where they were. The other fields kept their order through the merge,
+// so the record comes back field for field.
+Json unpatched(const Json& record, Json& before, const std::vector<std::size_t>& places) {
+  auto& byName = before.get_ref<Json::object_t&>();
+  auto& fields = static_cast<Json::object_t::Container&>(byName);
+  std::vector<std::pair<std::size_t, std::size_t>> removed;  // (old place, field of `before`)
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (places[i] != kNoPlace && !record.contains(fields[i].first)) removed.emplace_back(places[i], i);
+  std::sort(removed.begin(), removed.end());
+  Json out = Json::object();
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(record.size() + removed.size());
+  auto next = removed.begin();
+  auto putBackRemoved = [&](bool all) {
+    for (; next != removed.end() && (all || next->first == members.size()); ++next)
+      members.appendNew(fields[next->second].first) = std::move(fields[next->second].second);
+  };
+  for (const auto& [name, value] : record.get_ref<const Json::object_t&>()) {
+    auto field = byName.find(name);
+    const std::size_t i = static_cast<std::size_t>(field - byName.begin());
+    if (field != byName.end() && places[i] == kNoPlace) continue;  // added by the merge
+    putBackRemoved(false);
+    members.appendNew(name) = field != byName.end() ? std::move(field->second) : value;
+  }
+  putBackRemoved(true);
+  return out;
+}
+
+// Sequence numbers only grow, so a record's entry mostly goes last: the hint spares the search
+// down the tree.
+void addIndexEntry(std::set<std::int64_t>& seqs, std::int64_t seq) { seqs.emplace_hint(seqs.end(), seq); }
 
 const Json* indexedField(const Json& record, const std::string& name) {
   if (!record.is_object()) return nullptr;
@@ -58,7 +98,7 @@ const Json& Collection::insert(Json record) {
   auto [at, added] = byKey_.try_emplace(std::move(key), nextSeq_);
   if (!added) throw EngineError("Duplicate key " + at->first + " in " + name_);
   std::int64_t seq = nextSeq_++;
-  if (recording_) undo_.push_back(Undo{Undo::Kind::Inserted, at->first, seq, Json(), nullptr});
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Inserted, at->first, seq, Json(), nullptr, {}});
   indexAdd(seq, record);
   return bySeq_.emplace_hint(bySeq_.end(), seq, std::move(record))->second;
 }
@@ -70,7 +110,7 @@ void Collection::replace(const std::string& key, Json record) {
   std::int64_t seq = it->second;
   if (newKey != key && byKey_.count(newKey)) throw EngineError("Duplicate key " + newKey + " in " + name_);
   Json& stored = bySeq_.at(seq);
-  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, Json(), nullptr});
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, Json(), nullptr, {}});
   if (newKey != key) {
     byKey_.erase(it);
     byKey_.emplace(newKey, seq);
@@ -86,7 +126,7 @@ void Collection::modify(const std::string& key, const std::function<void(Json&)>
   const std::int64_t seq = it->second;
   Json& stored = bySeq_.at(seq);
   std::vector<Json> before = indexedValues(stored);
-  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, stored, nullptr});
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, stored, nullptr, {}});
   change(stored);
   for (std::size_t i = 0; i < indexes_.size(); ++i)
     reindex(indexes_[i], seq, before[i].is_discarded() ? nullptr : &before[i], indexedField(stored, indexes_[i].field));
@@ -107,11 +147,35 @@ const Json& Collection::merge(const std::string& key, const Json& patch) {
     const Json* old = indexedField(stored, indexes_[i].field);
     before.emplace_back(i, old ? *old : Json(Json::value_t::discarded));
   }
-  if (recording_) undo_.push_back(Undo{Undo::Kind::Changed, key, seq, stored, nullptr});
+  if (recording_) undo_.push_back(mergeUndo(key, seq, stored, patch));
   mergeInto(stored, patch);
   for (auto& [i, old] : before)
     reindex(indexes_[i], seq, old.is_discarded() ? nullptr : &old, indexedField(stored, indexes_[i].field));
   return stored;
+}
+
+Collection::Undo Collection::mergeUndo(const std::string& key, std::int64_t seq, const Json& stored,
+                                       const Json& patch) const {
+  // A merge changes a few fields of a record: recording those keeps the undo small (a replayed
+  // log records every change it applies). A large patch costs a search per field, so its record
+  // is kept whole.
+  if (patch.size() > kFieldUndoUpTo) return Undo{Undo::Kind::Changed, key, seq, stored, nullptr, {}};
+  Undo undo{Undo::Kind::Patched, key, seq, Json::object(), nullptr, {}};
+  const auto& members = static_cast<const Json::object_t::Container&>(stored.get_ref<const Json::object_t&>());
+  auto& before = undo.record.get_ref<Json::object_t&>();
+  before.reserve(patch.size());
+  undo.places.reserve(patch.size());
+  for (const auto& field : patch.get_ref<const Json::object_t&>()) {
+    std::size_t place = kNoPlace;
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (members[i].first == field.first) {
+        place = i;
+        break;
+      }
+    before.appendNew(field.first) = place == kNoPlace ? absent() : members[place].second;  // patch keys are distinct
+    undo.places.push_back(place);
+  }
+  return undo;
 }
 
 void Collection::reindex(Index& index, std::int64_t seq, const Json* before, const Json* after) {
@@ -123,7 +187,7 @@ void Collection::reindex(Index& index, std::int64_t seq, const Json* before, con
       m->second.erase(seq);
       if (m->second.empty()) index.map.erase(m);
     });
-  if (after) forEachIndexKey(*after, [&](const std::string& v) { index.map[v].insert(seq); });
+  if (after) forEachIndexKey(*after, [&](const std::string& v) { addIndexEntry(index.map[v], seq); });
 }
 
 bool Collection::remove(const std::string& key) {
@@ -132,7 +196,7 @@ bool Collection::remove(const std::string& key) {
   std::int64_t seq = it->second;
   auto record = bySeq_.find(seq);
   indexRemove(seq, record->second);
-  if (recording_) undo_.push_back(Undo{Undo::Kind::Removed, key, seq, std::move(record->second), nullptr});
+  if (recording_) undo_.push_back(Undo{Undo::Kind::Removed, key, seq, std::move(record->second), nullptr, {}});
   bySeq_.erase(record);
   byKey_.erase(it);
   return true;
@@ -147,7 +211,7 @@ void Collection::clear() {
       content->indexes.push_back(Index{index.field, {}});
       content->indexes.back().map.swap(index.map);
     }
-    undo_.push_back(Undo{Undo::Kind::Cleared, std::string(), nextSeq_, Json(), std::move(content)});
+    undo_.push_back(Undo{Undo::Kind::Cleared, std::string(), nextSeq_, Json(), std::move(content), {}});
   }
   bySeq_.clear();
   byKey_.clear();
@@ -184,6 +248,13 @@ void Collection::undoTo(std::size_t mark) {
         }
         indexUpdate(u.seq, stored, u.record);
         stored = std::move(u.record);
+        break;
+      }
+      case Undo::Kind::Patched: {
+        Json& stored = bySeq_.at(u.seq);
+        Json restored = unpatched(stored, u.record, u.places);
+        indexUpdate(u.seq, stored, restored);
+        stored = std::move(restored);
         break;
       }
       case Undo::Kind::Removed:
@@ -238,7 +309,7 @@ std::size_t Collection::count(const std::string& field, const std::string& value
 
 void Collection::indexAdd(std::int64_t seq, const Json& record) {
   for (auto& index : indexes_)
-    forEachIndexValue(record, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
+    forEachIndexValue(record, index.field, [&](const std::string& v) { addIndexEntry(index.map[v], seq); });
 }
 
 std::vector<Json> Collection::indexedValues(const Json& record) const {
@@ -264,7 +335,7 @@ void Collection::indexUpdate(std::int64_t seq, const Json& before, const Json& a
       it->second.erase(seq);
       if (it->second.empty()) index.map.erase(it);
     });
-    forEachIndexValue(after, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
+    forEachIndexValue(after, index.field, [&](const std::string& v) { addIndexEntry(index.map[v], seq); });
   }
 }
 

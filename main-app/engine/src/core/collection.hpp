@@ -87,15 +87,22 @@ class Collection {
     std::vector<Index> indexes;
   };
   // One recorded write. Inserted: `key` went in at `seq`. Changed: the record
-  // at `seq` was `record` under `key` (its key now may differ). Removed:
-  // `record` was at `seq` under `key`. Cleared: `content` was everything.
+  // at `seq` was `record` under `key` (its key now may differ). Patched: a
+  // merge changed the fields of the record at `seq` that `record` names;
+  // `record` holds their values before it (absent(): the field was not there)
+  // and `places` their places in the record then. Removed: `record` was at
+  // `seq` under `key`. Cleared: `content` was everything.
   struct Undo {
-    enum class Kind { Inserted, Changed, Removed, Cleared } kind;
+    enum class Kind { Inserted, Changed, Patched, Removed, Cleared } kind;
     std::string key;
     std::int64_t seq = 0;
     Json record;
     std::unique_ptr<Content> content;
+    std::vector<std::size_t> places;
   };
+  // The undo of a merge of `patch` into `stored`: the patched fields alone
+  // (a whole copy of the record for a large patch).
+  Undo mergeUndo(const std::string& key, std::int64_t seq, const Json& stored, const Json& patch) const;
 
   std::string name_;
   std::string unique_;

@@ -16,16 +16,21 @@ Json absent() { return Json(Json::value_t::discarded); }
 bool isAbsent(const Json& value) { return value.is_discarded(); }
 
 namespace {
+// Walks the containers themselves: every record a change stores is looked through, and the
+// library's iterators cost more than the look.
 bool holdsAbsent(const Json& value) {
-  if (value.is_discarded()) return true;
+  auto holds = [](const Json& item) { return item.is_structured() ? holdsAbsent(item) : item.is_discarded(); };
   if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it)
-      if (holdsAbsent(it.value())) return true;
-  } else if (value.is_array()) {
-    for (const auto& item : value)
-      if (holdsAbsent(item)) return true;
+    for (const auto& member : value.get_ref<const Json::object_t&>())
+      if (holds(member.second)) return true;
+    return false;
   }
-  return false;
+  if (value.is_array()) {
+    for (const auto& item : value.get_ref<const Json::array_t&>())
+      if (holds(item)) return true;
+    return false;
+  }
+  return value.is_discarded();
 }
 }  // namespace
 

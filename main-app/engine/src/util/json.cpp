@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -193,18 +194,31 @@ class StraightJsonReader {
     }
   }
 
+  // The members of an object are read into the pending list of its depth and moved into the
+  // object once it is closed, so that the object is allocated once at its final size (growing it
+  // key by key moved its members and copied their keys at every doubling). Arrays the same.
+  using PendingMembers = std::vector<std::pair<std::string, Json>>;
+
+  template <class List>
+  static List& pendingAt(std::deque<List>& lists, int depth) {
+    while (lists.size() <= static_cast<std::size_t>(depth)) lists.emplace_back();
+    List& list = lists[static_cast<std::size_t>(depth)];
+    list.clear();
+    return list;
+  }
+
   bool object(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
     if (facts_ && depth > facts_->depth) facts_->depth = depth;
     ++at_;  // {
     out = Json(Json::value_t::object);
-    auto& members = out.get_ref<Json::object_t&>();
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
     skipSpace();
     if (at_ != end_ && *at_ == '}') {
       ++at_;
       return true;
     }
+    PendingMembers& members = pendingAt(pendingMembers_, depth);
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
     std::string key;
     for (;;) {
       if (at_ == end_ || *at_ != '"') return false;
@@ -220,10 +234,10 @@ class StraightJsonReader {
       if (index) {
         auto found = index->find(key);
         if (found != index->end()) {
-          slot = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+          slot = &members[found->second].second;
         } else {
           index->emplace(key, members.size());
-          slot = &members.appendNew(std::move(key));
+          slot = &members.emplace_back(std::move(key), Json()).second;
         }
       } else {
         for (auto& member : members)
@@ -232,7 +246,7 @@ class StraightJsonReader {
             break;
           }
         if (!slot) {
-          slot = &members.appendNew(std::move(key));
+          slot = &members.emplace_back(std::move(key), Json()).second;
           if (members.size() > kIndexFrom) {
             index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
             index->reserve(2 * members.size());
@@ -251,6 +265,9 @@ class StraightJsonReader {
       }
       if (*at_ != '}') return false;
       ++at_;
+      auto& stored = out.get_ref<Json::object_t&>();
+      stored.reserve(members.size());
+      for (auto& [name, item] : members) stored.appendNew(std::move(name)) = std::move(item);
       return true;
     }
   }
@@ -260,15 +277,14 @@ class StraightJsonReader {
     if (facts_ && depth > facts_->depth) facts_->depth = depth;
     ++at_;  // [
     out = Json(Json::value_t::array);
-    auto& items = out.get_ref<Json::array_t&>();
     skipSpace();
     if (at_ != end_ && *at_ == ']') {
       ++at_;
       return true;
     }
+    std::vector<Json>& items = pendingAt(pendingItems_, depth);
     for (;;) {
-      items.emplace_back();
-      if (!value(items.back(), depth)) return false;
+      if (!value(items.emplace_back(), depth)) return false;
       skipSpace();
       if (at_ == end_) return false;
       if (*at_ == ',') {
@@ -278,6 +294,9 @@ class StraightJsonReader {
       }
       if (*at_ != ']') return false;
       ++at_;
+      auto& stored = out.get_ref<Json::array_t&>();
+      stored.reserve(items.size());
+      for (auto& item : items) stored.push_back(std::move(item));
       return true;
     }
   }
@@ -486,6 +505,9 @@ class StraightJsonReader {
   const char* end_;
   std::string_view watched_;
   JsonTextFacts* facts_;
+  // By depth (a deque: a list stays where it is while deeper ones are added).
+  std::deque<PendingMembers> pendingMembers_;
+  std::deque<std::vector<Json>> pendingItems_;
 };
 
 }  // namespace

@@ -67,6 +67,8 @@ TEST(Collection, IndexesFollowReplaceAndModify) {
 // A merge in place looks only at the indexes of the fields its patch names; every index must
 // still answer as if it were rebuilt, and an undo gives the record and its entries back.
 TEST(Collection, IndexesFollowMergeInPlace) {
+  Json manyFields = Json{{"groupId", "g2"}, {"state", absent()}};
+  for (int i = 0; i < 20; ++i) manyFields["f" + std::to_string(i)] = i;
   struct Case {
     const char* name;
     Json patch;
@@ -78,6 +80,10 @@ TEST(Collection, IndexesFollowMergeInPlace) {
       {"list overlaps", Json::parse(R"({"entryIds":["b","c"],"winner":1})")},
       {"field removed", Json{{"groupId", absent()}, {"state", absent()}}},
       {"field added", Json::parse(R"({"roundId":"r1"})")},
+      {"removed, set and added at once", Json{{"entryIds", absent()}, {"state", "played"}, {"roundId", "r1"}}},
+      {"removed last field first", Json{{"state", absent()}, {"groupId", absent()}}},
+      {"many fields (the record kept whole)", manyFields},
+      {"absent field removed", Json{{"winner", absent()}}},
       {"not a string", Json::parse(R"({"groupId":7,"entryIds":"a"})")},
       {"empty patch", Json::object()},
   };
