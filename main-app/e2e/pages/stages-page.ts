@@ -4,7 +4,7 @@
 // `window.stagesGroups` reads the groups of the discipline's stages.
 import '@angular/compiler';
 import { provideHttpClient } from '@angular/common/http';
-import { ChangeDetectionStrategy, Component, input, provideZonelessChangeDetection, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, input, provideZonelessChangeDetection, signal, viewChild } from '@angular/core';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { createApplication } from '@angular/platform-browser';
 import { provideRouter } from '@angular/router';
@@ -26,7 +26,7 @@ import { CreateEliminationComponent, StageSetupPort } from '../../features/stage
 import { MatchSettingsSummaryComponent } from '../../features/tournament-list/match-settings/match-settings-summary.component';
 import { AppConfigService, MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService, TournamentServiceBase } from '../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
+import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../ui-kit';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -75,20 +75,24 @@ let tournament: StagesTournament;
 /** The entry's name as text. */
 @Component({ selector: 'zel-stages-entry-name', template: '{{ name() }}' })
 class StagesEntryName {
-  readonly entryId = input<string | string[]>();
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
+  readonly entryId = input<EntryNameIds>();
   protected name(): string {
     const id = this.entryId();
-    const ids = Array.isArray(id) ? id : id ? [id] : [];
+    const ids = typeof id === 'string' ? [id] : (id ?? []).filter((one): one is string => !!one);
     return ids
       .map((one) => tournament.reader.entryOrNullById(one))
       .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
       .join(' / ');
   }
+}
+
+/** Draws the page's names wherever the kit draws one. */
+@Component({
+  imports: [StagesEntryName, ZelEntryNameTemplate],
+  template: `<ng-template zelEntryNameTemplate let-name><zel-stages-entry-name [entryId]="name.entryId()" /></ng-template>`,
+})
+class StagesEntryNames {
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
 }
 
 const STANDINGS = {
@@ -104,7 +108,7 @@ const STANDINGS = {
   providers: [
     { provide: TournamentServiceBase, useFactory: () => tournament },
     { provide: TournamentService, useFactory: () => tournament },
-    { provide: ENTRY_NAME_COMPONENT, useValue: StagesEntryName },
+    provideEntryNameTemplate(StagesEntryNames),
     // As on the discipline page: the trees' match settings summary opens the match settings dialog.
     {
       provide: StageSetupPort,

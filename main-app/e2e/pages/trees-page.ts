@@ -11,6 +11,7 @@ import {
   input,
   provideZonelessChangeDetection,
   signal,
+  viewChild,
 } from '@angular/core';
 import { provideHttpClient } from '@angular/common/http';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
@@ -36,7 +37,7 @@ import { EliminationTreeComponent, EliminationTreeOptions } from '../../features
 import { EliminationViewComponent, PouleViewComponent } from '../../features/stages';
 import { MESSAGE_FORMAT_OPTIONS, ThemeService, type AppThemeColors } from '../../shell';
 import { TournamentServiceBase } from '../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
+import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../ui-kit';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -55,20 +56,24 @@ let reader: PersistenceService['reader'] | undefined;
 /** The entry's name as text. */
 @Component({ selector: 'zel-trees-entry-name', template: '{{ name() }}' })
 class TreesEntryName {
-  readonly entryId = input<string | string[]>();
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
+  readonly entryId = input<EntryNameIds>();
   protected name(): string {
     const id = this.entryId();
-    const ids = Array.isArray(id) ? id : id ? [id] : [];
+    const ids = typeof id === 'string' ? [id] : (id ?? []).filter((one): one is string => !!one);
     return ids
       .map((one) => reader?.entryOrNullById(one))
       .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
       .join(' / ');
   }
+}
+
+/** Draws the page's names wherever the kit draws one. */
+@Component({
+  imports: [TreesEntryName, ZelEntryNameTemplate],
+  template: `<ng-template zelEntryNameTemplate let-name><zel-trees-entry-name [entryId]="name.entryId()" /></ng-template>`,
+})
+class TreesEntryNames {
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
 }
 
 /** The page's own tournament, built once when the page opens. */
@@ -142,7 +147,7 @@ class TreesTournament extends TournamentServiceBase {
   providers: [
     { provide: TreesTournament, useFactory: () => new TreesTournament() },
     { provide: TournamentServiceBase, useExisting: TreesTournament },
-    { provide: ENTRY_NAME_COMPONENT, useValue: TreesEntryName },
+    provideEntryNameTemplate(TreesEntryNames),
   ],
   host: { 'data-testid': 'zel-trees' },
   template: `
