@@ -105,10 +105,8 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
     '[class.mirrored]': 'mirrored()',
     '[class.clickable]': 'clickable()',
     '[class.badged]': 'badged()',
-    '[style.top.px]': 'top()',
-    '[style.left.px]': 'left()',
-    '[style.width.px]': 'width()',
-    '[style.height.px]': 'height()',
+    // the place and size in one write: a tree draws a hundred boxes and more at once
+    '[attr.style]': "'top:' + top() + 'px;left:' + left() + 'px;width:' + width() + 'px;height:' + height() + 'px'",
     '[attr.data-match-id]': 'match()._id',
     '[attr.data-state]': 'match()?.state',
   },
