@@ -4,9 +4,5 @@
 export * from './setup';
 export * from './dialogs/snack-bar.service';
 export * from './dialogs/dialog-service';
-export {
-  provideEntryNameTemplate,
-  type EntryNameLoader,
-  type EntryNameTemplateHost,
-} from './widgets/name-widgets';
+export { provideEntryNameTemplate, type EntryNameLoader, type EntryNameTemplateHost } from './widgets/name-widgets';
 export { disciplineDisplayName } from './widgets/names';

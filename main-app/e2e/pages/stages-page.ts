@@ -4,7 +4,14 @@
 // `window.stagesGroups` reads the groups of the discipline's stages.
 import '@angular/compiler';
 import { provideHttpClient } from '@angular/common/http';
-import { ChangeDetectionStrategy, Component, input, provideZonelessChangeDetection, signal, viewChild } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  input,
+  provideZonelessChangeDetection,
+  signal,
+  viewChild,
+} from '@angular/core';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { createApplication } from '@angular/platform-browser';
 import { provideRouter } from '@angular/router';
@@ -89,7 +96,9 @@ class StagesEntryName {
 /** Draws the page's names wherever the kit draws one. */
 @Component({
   imports: [StagesEntryName, ZelEntryNameTemplate],
-  template: `<ng-template zelEntryNameTemplate let-name><zel-stages-entry-name [entryId]="name.entryId()" /></ng-template>`,
+  template: `<ng-template zelEntryNameTemplate let-name
+    ><zel-stages-entry-name [entryId]="name.entryId()"
+  /></ng-template>`,
 })
 class StagesEntryNames {
   readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);

@@ -70,7 +70,9 @@ class TreesEntryName {
 /** Draws the page's names wherever the kit draws one. */
 @Component({
   imports: [TreesEntryName, ZelEntryNameTemplate],
-  template: `<ng-template zelEntryNameTemplate let-name><zel-trees-entry-name [entryId]="name.entryId()" /></ng-template>`,
+  template: `<ng-template zelEntryNameTemplate let-name
+    ><zel-trees-entry-name [entryId]="name.entryId()"
+  /></ng-template>`,
 })
 class TreesEntryNames {
   readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);

@@ -118,7 +118,8 @@ class EntryNameTemplates {
   /** The template, at once once it is there. */
   get(): TemplateRef<EntryNameContext> | Promise<TemplateRef<EntryNameContext> | undefined> {
     if (this.template) return this.template;
-    if (reflectComponentType(this.source as Type<EntryNameTemplateHost>)) return this.made(this.source as Type<EntryNameTemplateHost>);
+    if (reflectComponentType(this.source as Type<EntryNameTemplateHost>))
+      return this.made(this.source as Type<EntryNameTemplateHost>);
     this.loading ??= (this.source as EntryNameLoader)().then(
       (host) => this.made(host),
       (error: unknown) => {

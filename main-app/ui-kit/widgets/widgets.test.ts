@@ -203,7 +203,10 @@ describe('images and mode icons', () => {
 /** Stands where a name is drawn: a name sees the services of the place that draws it. */
 const PLACE = new InjectionToken<string>('Place');
 
-@Component({ selector: 'test-entry-name', template: '{{ entryId() }}|{{ vertical() }}|{{ disciplineId() }}|{{ place }}' })
+@Component({
+  selector: 'test-entry-name',
+  template: '{{ entryId() }}|{{ vertical() }}|{{ disciplineId() }}|{{ place }}',
+})
 class FakeEntryName {
   static made = 0;
   readonly entryId = input<EntryNameIds>();
@@ -307,10 +310,7 @@ describe('name widgets', () => {
   it('draws nothing when the placeholder is gone before the template arrives', async () => {
     let answer: (host: typeof FakeEntryNames) => void = () => undefined;
     TestBed.configureTestingModule({
-      providers: [
-        ...provideKitTesting(),
-        provideEntryNameTemplate(() => new Promise((resolve) => (answer = resolve))),
-      ],
+      providers: [...provideKitTesting(), provideEntryNameTemplate(() => new Promise((resolve) => (answer = resolve)))],
     });
     const gone = TestBed.createComponent(NameHost);
     const kept = TestBed.createComponent(NameHost);

@@ -9,8 +9,6 @@ import { provideEntryNameTemplate } from '../../../ui-kit/providers';
  */
 export function provideEntryNames(): Provider[] {
   return [
-    provideEntryNameTemplate(() =>
-      import('./entry-name-template.component').then((m) => m.EntryNameTemplateComponent),
-    ),
+    provideEntryNameTemplate(() => import('./entry-name-template.component').then((m) => m.EntryNameTemplateComponent)),
   ];
 }
