@@ -8,10 +8,8 @@ import {
   Component,
   DestroyRef,
   inject,
-  input,
   provideZonelessChangeDetection,
   signal,
-  viewChild,
 } from '@angular/core';
 import { provideHttpClient } from '@angular/common/http';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
@@ -37,7 +35,8 @@ import { EliminationTreeComponent, EliminationTreeOptions } from '../../features
 import { EliminationViewComponent, PouleViewComponent } from '../../features/stages';
 import { MESSAGE_FORMAT_OPTIONS, ThemeService, type AppThemeColors } from '../../shell';
 import { TournamentServiceBase } from '../../storage';
-import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../ui-kit';
+import { provideEntryNameTemplate } from '../../ui-kit';
+import { PageEntryNames } from './page-entry-names';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -51,33 +50,6 @@ declare global {
 /** The theme follows the `zel-dark` class of the document element, which the test switches. */
 
 const TOURNAMENT = 'zel:trees-page';
-let reader: PersistenceService['reader'] | undefined;
-
-/** The entry's name as text. */
-@Component({ selector: 'zel-trees-entry-name', template: '{{ name() }}' })
-class TreesEntryName {
-  readonly entryId = input<EntryNameIds>();
-  protected name(): string {
-    const id = this.entryId();
-    const ids = typeof id === 'string' ? [id] : (id ?? []).filter((one): one is string => !!one);
-    return ids
-      .map((one) => reader?.entryOrNullById(one))
-      .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
-      .join(' / ');
-  }
-}
-
-/** Draws the page's names wherever the kit draws one. */
-@Component({
-  imports: [TreesEntryName, ZelEntryNameTemplate],
-  template: `<ng-template zelEntryNameTemplate let-name
-    ><zel-trees-entry-name [entryId]="name.entryId()"
-  /></ng-template>`,
-})
-class TreesEntryNames {
-  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
-}
-
 /** The page's own tournament, built once when the page opens. */
 class TreesTournament extends TournamentServiceBase {
   readonly currentTournamentId$ = new BehaviorSubject(TOURNAMENT);
@@ -149,7 +121,7 @@ class TreesTournament extends TournamentServiceBase {
   providers: [
     { provide: TreesTournament, useFactory: () => new TreesTournament() },
     { provide: TournamentServiceBase, useExisting: TreesTournament },
-    provideEntryNameTemplate(TreesEntryNames),
+    provideEntryNameTemplate(PageEntryNames),
   ],
   host: { 'data-testid': 'zel-trees' },
   template: `
@@ -204,7 +176,6 @@ class TreesPage {
 
   constructor() {
     const tournament = inject(TreesTournament);
-    reader = tournament.reader;
     inject(DestroyRef).onDestroy(() => tournament.destroy());
     void this.build(tournament);
   }
