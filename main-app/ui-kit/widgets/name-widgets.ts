@@ -115,7 +115,7 @@ class EntryNameTemplates {
     private readonly destroyRef: DestroyRef,
   ) {}
 
-  /** The template, at once once it is there. */
+  /** The template: at once when it is there, else the load that brings it. */
   get(): TemplateRef<EntryNameContext> | Promise<TemplateRef<EntryNameContext> | undefined> {
     if (this.template) return this.template;
     if (reflectComponentType(this.source as Type<EntryNameTemplateHost>))
