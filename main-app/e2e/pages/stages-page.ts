@@ -4,7 +4,7 @@
 // `window.stagesGroups` reads the groups of the discipline's stages.
 import '@angular/compiler';
 import { provideHttpClient } from '@angular/common/http';
-import { ChangeDetectionStrategy, Component, input, provideZonelessChangeDetection, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, provideZonelessChangeDetection, signal } from '@angular/core';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { createApplication } from '@angular/platform-browser';
 import { provideRouter } from '@angular/router';
@@ -26,7 +26,8 @@ import { CreateEliminationComponent, StageSetupPort } from '../../features/stage
 import { MatchSettingsSummaryComponent } from '../../features/tournament-list/match-settings/match-settings-summary.component';
 import { AppConfigService, MESSAGE_FORMAT_OPTIONS } from '../../shell';
 import { TournamentService, TournamentServiceBase } from '../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
+import { provideEntryNameTemplate } from '../../ui-kit';
+import { PageEntryNames } from './page-entry-names';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -72,25 +73,6 @@ class StagesTournament extends TournamentServiceBase {
 /** Made once the engine is loaded. */
 let tournament: StagesTournament;
 
-/** The entry's name as text. */
-@Component({ selector: 'zel-stages-entry-name', template: '{{ name() }}' })
-class StagesEntryName {
-  readonly entryId = input<string | string[]>();
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
-  protected name(): string {
-    const id = this.entryId();
-    const ids = Array.isArray(id) ? id : id ? [id] : [];
-    return ids
-      .map((one) => tournament.reader.entryOrNullById(one))
-      .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
-      .join(' / ');
-  }
-}
-
 const STANDINGS = {
   columns: [{ _id: 'matchesWon', visible: true, sort: true }],
   direction: 'rtl',
@@ -104,7 +86,7 @@ const STANDINGS = {
   providers: [
     { provide: TournamentServiceBase, useFactory: () => tournament },
     { provide: TournamentService, useFactory: () => tournament },
-    { provide: ENTRY_NAME_COMPONENT, useValue: StagesEntryName },
+    provideEntryNameTemplate(PageEntryNames),
     // As on the discipline page: the trees' match settings summary opens the match settings dialog.
     {
       provide: StageSetupPort,

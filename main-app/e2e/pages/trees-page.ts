@@ -8,7 +8,6 @@ import {
   Component,
   DestroyRef,
   inject,
-  input,
   provideZonelessChangeDetection,
   signal,
 } from '@angular/core';
@@ -36,7 +35,8 @@ import { EliminationTreeComponent, EliminationTreeOptions } from '../../features
 import { EliminationViewComponent, PouleViewComponent } from '../../features/stages';
 import { MESSAGE_FORMAT_OPTIONS, ThemeService, type AppThemeColors } from '../../shell';
 import { TournamentServiceBase } from '../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
+import { provideEntryNameTemplate } from '../../ui-kit';
+import { PageEntryNames } from './page-entry-names';
 import { pageKitPorts } from './page-kit-ports';
 
 declare global {
@@ -50,27 +50,6 @@ declare global {
 /** The theme follows the `zel-dark` class of the document element, which the test switches. */
 
 const TOURNAMENT = 'zel:trees-page';
-let reader: PersistenceService['reader'] | undefined;
-
-/** The entry's name as text. */
-@Component({ selector: 'zel-trees-entry-name', template: '{{ name() }}' })
-class TreesEntryName {
-  readonly entryId = input<string | string[]>();
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
-  protected name(): string {
-    const id = this.entryId();
-    const ids = Array.isArray(id) ? id : id ? [id] : [];
-    return ids
-      .map((one) => reader?.entryOrNullById(one))
-      .map((entry) => (entry ? `${entry.firstName} ${entry.lastName}` : ''))
-      .join(' / ');
-  }
-}
-
 /** The page's own tournament, built once when the page opens. */
 class TreesTournament extends TournamentServiceBase {
   readonly currentTournamentId$ = new BehaviorSubject(TOURNAMENT);
@@ -142,7 +121,7 @@ class TreesTournament extends TournamentServiceBase {
   providers: [
     { provide: TreesTournament, useFactory: () => new TreesTournament() },
     { provide: TournamentServiceBase, useExisting: TreesTournament },
-    { provide: ENTRY_NAME_COMPONENT, useValue: TreesEntryName },
+    provideEntryNameTemplate(PageEntryNames),
   ],
   host: { 'data-testid': 'zel-trees' },
   template: `
@@ -197,7 +176,6 @@ class TreesPage {
 
   constructor() {
     const tournament = inject(TreesTournament);
-    reader = tournament.reader;
     inject(DestroyRef).onDestroy(() => tournament.destroy());
     void this.build(tournament);
   }

@@ -1,10 +1,10 @@
 import type { Routes } from '@angular/router';
 
 import { TournamentServiceBase } from '../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../ui-kit';
+import { provideEntryNameTemplate } from '../../ui-kit';
 import { EntryNameService } from '../../players';
 import { BroadcastChannelAdapter } from './app/broadcast-channel.adapter';
-import { DisplayEntryNameComponent } from './app/display-entry-name.component';
+import { DisplayEntryNameTemplate } from './app/display-entry-name.component';
 import { DisplayMainComponent } from './app/display-main.component';
 import { DisplayTournamentService } from './app/display-tournament.service';
 import { SyncApiService } from './app/sync-api.service';
@@ -20,7 +20,7 @@ export const SCREEN_ROUTES: Routes = [
       DisplayTournamentService,
       { provide: TournamentServiceBase, useExisting: DisplayTournamentService },
       EntryNameService,
-      { provide: ENTRY_NAME_COMPONENT, useValue: DisplayEntryNameComponent },
+      provideEntryNameTemplate(DisplayEntryNameTemplate),
       SyncApiService,
       BroadcastChannelAdapter,
     ],

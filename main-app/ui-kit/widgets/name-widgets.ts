@@ -1,15 +1,20 @@
 import {
   ChangeDetectionStrategy,
   Component,
-  ComponentRef,
   DestroyRef,
+  Directive,
+  EnvironmentInjector,
+  InjectionToken,
   Injector,
-  Type,
+  type Provider,
+  type Signal,
+  TemplateRef,
+  type Type,
   ViewContainerRef,
   computed,
+  createComponent,
   inject,
   input,
-  inputBinding,
   reflectComponentType,
 } from '@angular/core';
 import { TranslateService } from '@ngx-translate/core';
@@ -57,44 +62,110 @@ export class ZelGroupName {
   });
 }
 
-/**
- * The string token under which the window's entry-name component is provided: the component, or a
- * loader that fetches it on first use (the names then appear once it has arrived).
- */
-export const ENTRY_NAME_COMPONENT = 'EntryNameComponent';
+/** The ids a drawn name stands for: an entry id, the ids of one side (empty places null), or nothing yet. */
+export type EntryNameIds = string | ReadonlyArray<string | null | undefined> | null | undefined;
 
-/** Loads the window's entry-name component. */
-export type EntryNameLoader = () => Promise<Type<unknown>>;
-
-/** The components the loaders answered, so that later placeholders draw at once. */
-const loadedNames = new WeakMap<EntryNameLoader, Type<unknown>>();
-const loadingNames = new WeakMap<EntryNameLoader, Promise<Type<unknown> | undefined>>();
-
-/** The entry-name component's inputs, handed on unchanged. */
-const ENTRY_NAME_INPUTS = ['entryId', 'vertical', 'align', 'entryFeeEnabled', 'disciplineId', 'match'] as const;
-
-/** The handed-on inputs a component declares, read once per component. */
-const declaredInputs = new WeakMap<Type<unknown>, ReadonlyArray<(typeof ENTRY_NAME_INPUTS)[number]>>();
-function inputsOf(component: Type<unknown>): ReadonlyArray<(typeof ENTRY_NAME_INPUTS)[number]> {
-  let names = declaredInputs.get(component);
-  if (!names) {
-    const declared = new Set(reflectComponentType(component)?.inputs.map((one) => one.templateName) ?? []);
-    names = ENTRY_NAME_INPUTS.filter((name) => declared.has(name));
-    declaredInputs.set(component, names);
-  }
-  return names;
+/** What the window's entry-name template is given for one drawn name: the inputs of its placeholder. */
+export interface EntryNameInputs {
+  readonly entryId: Signal<EntryNameIds>;
+  readonly vertical: Signal<boolean>;
+  readonly align: Signal<'left' | 'right'>;
+  readonly entryFeeEnabled: Signal<boolean>;
+  readonly disciplineId: Signal<string | undefined>;
+  readonly match: Signal<unknown>;
 }
 
-/** Draws the entry-name component this window provides, without depending on it. */
+export interface EntryNameContext {
+  $implicit: EntryNameInputs;
+}
+
+/**
+ * Marks the template with which a window draws every entry name; `let-name` is given the name's
+ * inputs (signals). Services injected inside it come from where the name stands.
+ */
+@Directive({ selector: 'ng-template[zelEntryNameTemplate]' })
+export class ZelEntryNameTemplate {
+  readonly template = inject<TemplateRef<EntryNameContext>>(TemplateRef);
+
+  static ngTemplateContextGuard(_dir: ZelEntryNameTemplate, _context: unknown): _context is EntryNameContext {
+    return true;
+  }
+}
+
+/** A component whose view holds the window's entry-name template. */
+export interface EntryNameTemplateHost {
+  readonly nameTemplate: Signal<ZelEntryNameTemplate>;
+}
+
+/** Loads the component that holds the window's entry-name template. */
+export type EntryNameLoader = () => Promise<Type<EntryNameTemplateHost>>;
+
+/**
+ * The window's entry-name template, taken from its host component: made on the first name drawn,
+ * kept as long as the injector that provides it.
+ */
+class EntryNameTemplates {
+  private template: TemplateRef<EntryNameContext> | undefined;
+  /** One load for every placeholder drawn before it has arrived; a failed one is tried again by the next. */
+  private loading: Promise<TemplateRef<EntryNameContext> | undefined> | undefined;
+
+  constructor(
+    private readonly source: Type<EntryNameTemplateHost> | EntryNameLoader,
+    private readonly injector: EnvironmentInjector,
+    private readonly destroyRef: DestroyRef,
+  ) {}
+
+  /** The template: at once when it is there, else the load that brings it. */
+  get(): TemplateRef<EntryNameContext> | Promise<TemplateRef<EntryNameContext> | undefined> {
+    if (this.template) return this.template;
+    if (reflectComponentType(this.source as Type<EntryNameTemplateHost>))
+      return this.made(this.source as Type<EntryNameTemplateHost>);
+    this.loading ??= (this.source as EntryNameLoader)().then(
+      (host) => this.made(host),
+      (error: unknown) => {
+        this.loading = undefined;
+        console.error('The entry-name template did not load', error);
+        return undefined;
+      },
+    );
+    return this.loading;
+  }
+
+  private made(host: Type<EntryNameTemplateHost>): TemplateRef<EntryNameContext> {
+    const ref = createComponent(host, { environmentInjector: this.injector });
+    this.destroyRef.onDestroy(() => ref.destroy());
+    ref.changeDetectorRef.detectChanges();
+    this.template = ref.instance.nameTemplate().template;
+    return this.template;
+  }
+}
+
+const ENTRY_NAME_TEMPLATES = new InjectionToken<EntryNameTemplates>('EntryNameTemplates');
+
+/**
+ * Provides the window's entry names: the component holding their template, or a loader that
+ * fetches it on first use (the names then appear once it has arrived). Each injector that
+ * provides them makes its own.
+ */
+export function provideEntryNameTemplate(source: Type<EntryNameTemplateHost> | EntryNameLoader): Provider {
+  return {
+    provide: ENTRY_NAME_TEMPLATES,
+    useFactory: () => new EntryNameTemplates(source, inject(EnvironmentInjector), inject(DestroyRef)),
+  };
+}
+
+/**
+ * Draws an entry name with the template this window provides, without depending on it. The name's
+ * nodes follow the placeholder's element.
+ */
 @Component({
   selector: 'zel-entry-name-placeholder',
   host: { class: 'zel-entry-name-placeholder' },
   template: '',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class ZelEntryNamePlaceholder {
-  /** An entry id, the ids of one side (empty places null), or nothing yet. */
-  readonly entryId = input.required<string | ReadonlyArray<string | null | undefined> | null | undefined>();
+export class ZelEntryNamePlaceholder implements EntryNameInputs {
+  readonly entryId = input.required<EntryNameIds>();
   readonly vertical = input(false);
   readonly align = input<'left' | 'right'>('left');
   readonly entryFeeEnabled = input(false);
@@ -102,55 +173,25 @@ export class ZelEntryNamePlaceholder {
   readonly match = input<unknown>(undefined);
 
   private readonly container = inject(ViewContainerRef);
-  private ref: ComponentRef<unknown> | undefined;
+  private readonly injector = inject(Injector);
   private destroyed = false;
 
   constructor() {
-    const injector = inject(Injector);
-    const provided = injector.get(ENTRY_NAME_COMPONENT as unknown as Type<unknown>, null) as
-      Type<unknown> | EntryNameLoader | null;
-    inject(DestroyRef).onDestroy(() => {
-      this.destroyed = true;
-      this.ref?.destroy();
-    });
-    if (!provided) return;
-    if (reflectComponentType(provided as Type<unknown>)) {
-      this.draw(provided as Type<unknown>);
+    inject(DestroyRef).onDestroy(() => (this.destroyed = true));
+    const template = inject(ENTRY_NAME_TEMPLATES, { optional: true })?.get();
+    if (!template) return;
+    if (template instanceof TemplateRef) {
+      this.draw(template);
       return;
     }
-    const loader = provided as EntryNameLoader;
-    const loaded = loadedNames.get(loader);
-    if (loaded) {
-      this.draw(loaded);
-      return;
-    }
-    // One load for every placeholder drawn before it has arrived; a failed one is tried again by
-    // the next placeholder.
-    let loading = loadingNames.get(loader);
-    if (!loading) {
-      loading = loader().then(
-        (component) => {
-          loadedNames.set(loader, component);
-          return component;
-        },
-        (error: unknown) => {
-          loadingNames.delete(loader);
-          console.error('The entry-name component did not load', error);
-          return undefined;
-        },
-      );
-      loadingNames.set(loader, loading);
-    }
-    void loading.then((component) => {
-      if (component && !this.destroyed) this.draw(component);
+    void template.then((loaded) => {
+      if (loaded && !this.destroyed) this.draw(loaded);
     });
   }
 
-  private draw(component: Type<unknown>): void {
-    // Bound at creation, the inputs follow this placeholder's in the same change detection pass:
-    // no effect per name (a tree or a table draws hundreds).
-    this.ref = this.container.createComponent(component, {
-      bindings: inputsOf(component).map((name) => inputBinding(name, this[name])),
-    });
+  private draw(template: TemplateRef<EntryNameContext>): void {
+    // The view's bindings read the inputs' signals: it follows them in the same change detection
+    // pass as the placeholder, without an effect per name (a tree or a table draws hundreds).
+    this.container.createEmbeddedView(template, { $implicit: this }, { injector: this.injector });
   }
 }

@@ -1,4 +1,4 @@
-import { Component, input, signal } from '@angular/core';
+import { Component, InjectionToken, inject, input, signal, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -9,7 +9,14 @@ import { FakeAppConfig, FakeTheme, provideKitTesting, useKitTexts } from '../tes
 import { ZelCounterBadge, ZelProgressBar, ZelStateTag, counterOf, progressPercent } from './badges';
 import { MODE_ICON_VIEW_BOX, ZelCircleModeIcon, ZelThemeImage } from './images';
 import { ZelMarkdown, renderMarkdown } from './markdown';
-import { ENTRY_NAME_COMPONENT, ZelEntryNamePlaceholder, ZelGroupName, ZelRoundName } from './name-widgets';
+import {
+  type EntryNameIds,
+  ZelEntryNamePlaceholder,
+  ZelEntryNameTemplate,
+  ZelGroupName,
+  ZelRoundName,
+  provideEntryNameTemplate,
+} from './name-widgets';
 import { disciplineDisplayName, translateRoundName } from './names';
 import { AppLogger } from '@zel/engine';
 
@@ -193,15 +200,19 @@ describe('images and mode icons', () => {
   });
 });
 
-@Component({ selector: 'test-entry-name', template: '{{ entryId() }}|{{ vertical() }}|{{ disciplineId() }}' })
+/** Stands where a name is drawn: a name sees the services of the place that draws it. */
+const PLACE = new InjectionToken<string>('Place');
+
+@Component({
+  selector: 'test-entry-name',
+  template: '{{ entryId() }}|{{ vertical() }}|{{ disciplineId() }}|{{ place }}',
+})
 class FakeEntryName {
   static made = 0;
-  readonly entryId = input<string | string[]>();
+  readonly entryId = input<EntryNameIds>();
   readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
   readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
+  protected readonly place = inject(PLACE, { optional: true }) ?? 'none';
 
   constructor() {
     FakeEntryName.made++;
@@ -209,73 +220,106 @@ class FakeEntryName {
 }
 
 @Component({
+  imports: [FakeEntryName, ZelEntryNameTemplate],
+  template: `
+    <ng-template zelEntryNameTemplate let-name>
+      <test-entry-name [entryId]="name.entryId()" [vertical]="name.vertical()" [disciplineId]="name.disciplineId()" />
+    </ng-template>
+  `,
+})
+class FakeEntryNames {
+  static made = 0;
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
+
+  constructor() {
+    FakeEntryNames.made++;
+  }
+}
+
+@Component({
   imports: [ZelEntryNamePlaceholder],
+  providers: [{ provide: PLACE, useValue: 'host' }],
   template: `<zel-entry-name-placeholder [entryId]="entryId()" [vertical]="true" disciplineId="d1" />`,
 })
 class NameHost {
-  readonly entryId = signal('e1');
+  readonly entryId = signal<EntryNameIds>('e1');
 }
 
 describe('name widgets', () => {
-  it("creates the window's entry-name component with the inputs", async () => {
-    TestBed.configureTestingModule({
-      providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useFactory: () => FakeEntryName }],
-    });
-    const fixture = TestBed.createComponent(NameHost);
-    await fixture.whenStable();
-    const root = fixture.nativeElement as HTMLElement;
-    expect(root.querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
-    fixture.componentInstance.entryId.set('e2');
-    await fixture.whenStable();
-    expect(root.querySelector('test-entry-name')?.textContent).toBe('e2|true|d1');
+  const nameOf = (fixture: { nativeElement: unknown }) =>
+    (fixture.nativeElement as HTMLElement).querySelector('zel-entry-name-placeholder + test-entry-name')?.textContent;
+
+  beforeEach(() => {
+    FakeEntryName.made = 0;
+    FakeEntryNames.made = 0;
   });
 
-  it('loads the component once through a provided loader and draws later names at once', async () => {
-    let answer: (component: typeof FakeEntryName) => void = () => undefined;
-    const loader = vi.fn(() => new Promise<typeof FakeEntryName>((resolve) => (answer = resolve)));
+  it("draws the window's entry-name template with the inputs and the services of the place", async () => {
     TestBed.configureTestingModule({
-      providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useValue: loader }],
+      providers: [...provideKitTesting(), provideEntryNameTemplate(FakeEntryNames)],
+    });
+    const fixture = TestBed.createComponent(NameHost);
+    const other = TestBed.createComponent(NameHost);
+    await fixture.whenStable();
+    await other.whenStable();
+    expect(nameOf(fixture)).toBe('e1|true|d1|host');
+    fixture.componentInstance.entryId.set(['e2', null]);
+    await fixture.whenStable();
+    expect(nameOf(fixture)).toBe('e2,|true|d1|host');
+    expect(nameOf(other)).toBe('e1|true|d1|host');
+    // one template for every name
+    expect([FakeEntryNames.made, FakeEntryName.made]).toEqual([1, 2]);
+  });
+
+  it('draws nothing where no entry names are provided', async () => {
+    TestBed.configureTestingModule({ providers: [...provideKitTesting()] });
+    const fixture = TestBed.createComponent(NameHost);
+    await fixture.whenStable();
+    expect((fixture.nativeElement as HTMLElement).textContent).toBe('');
+  });
+
+  it('loads the template once through a provided loader and draws later names at once', async () => {
+    let answer: (host: typeof FakeEntryNames) => void = () => undefined;
+    const loader = vi.fn(() => new Promise<typeof FakeEntryNames>((resolve) => (answer = resolve)));
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), provideEntryNameTemplate(loader)],
     });
     const first = TestBed.createComponent(NameHost);
     const early = TestBed.createComponent(NameHost);
     await first.whenStable();
-    const root = first.nativeElement as HTMLElement;
-    expect(root.querySelector('test-entry-name')).toBeNull();
-    // placeholders drawn before the component arrived wait for the same load
+    expect(nameOf(first)).toBeUndefined();
+    // placeholders drawn before the template arrived wait for the same load
     expect(loader).toHaveBeenCalledTimes(1);
-    answer(FakeEntryName);
+    answer(FakeEntryNames);
     await vi.waitFor(() => {
       first.detectChanges();
       early.detectChanges();
-      expect(root.querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
-      expect((early.nativeElement as HTMLElement).querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+      expect(nameOf(first)).toBe('e1|true|d1|host');
+      expect(nameOf(early)).toBe('e1|true|d1|host');
     }, 10_000);
     first.componentInstance.entryId.set('e2');
     await first.whenStable();
-    expect(root.querySelector('test-entry-name')?.textContent).toBe('e2|true|d1');
+    expect(nameOf(first)).toBe('e2|true|d1|host');
     const second = TestBed.createComponent(NameHost);
     await second.whenStable();
-    expect((second.nativeElement as HTMLElement).querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+    expect(nameOf(second)).toBe('e1|true|d1|host');
     expect(loader).toHaveBeenCalledTimes(1);
+    expect(FakeEntryNames.made).toBe(1);
   });
 
-  it('draws nothing when the placeholder is gone before the component arrives', async () => {
-    let answer: (component: typeof FakeEntryName) => void = () => undefined;
+  it('draws nothing when the placeholder is gone before the template arrives', async () => {
+    let answer: (host: typeof FakeEntryNames) => void = () => undefined;
     TestBed.configureTestingModule({
-      providers: [
-        ...provideKitTesting(),
-        { provide: ENTRY_NAME_COMPONENT, useValue: () => new Promise((resolve) => (answer = resolve)) },
-      ],
+      providers: [...provideKitTesting(), provideEntryNameTemplate(() => new Promise((resolve) => (answer = resolve)))],
     });
     const gone = TestBed.createComponent(NameHost);
     const kept = TestBed.createComponent(NameHost);
     await gone.whenStable();
     gone.destroy();
-    FakeEntryName.made = 0;
-    answer(FakeEntryName);
+    answer(FakeEntryNames);
     await vi.waitFor(() => {
       kept.detectChanges();
-      expect((kept.nativeElement as HTMLElement).querySelector('test-entry-name')).not.toBeNull();
+      expect(nameOf(kept)).toBe('e1|true|d1|host');
     }, 10_000);
     // the kept placeholder's name only: none for the one destroyed
     expect(FakeEntryName.made).toBe(1);
@@ -283,22 +327,22 @@ describe('name widgets', () => {
 
   it('tries a failed load again with the next placeholder', async () => {
     const loader = vi
-      .fn<() => Promise<typeof FakeEntryName>>()
+      .fn<() => Promise<typeof FakeEntryNames>>()
       .mockRejectedValueOnce(new Error('offline'))
-      .mockResolvedValue(FakeEntryName);
+      .mockResolvedValue(FakeEntryNames);
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     TestBed.configureTestingModule({
-      providers: [...provideKitTesting(), { provide: ENTRY_NAME_COMPONENT, useValue: loader }],
+      providers: [...provideKitTesting(), provideEntryNameTemplate(loader)],
     });
     const failed = TestBed.createComponent(NameHost);
     await vi.waitFor(() =>
-      expect(errors).toHaveBeenCalledWith('The entry-name component did not load', expect.any(Error)),
+      expect(errors).toHaveBeenCalledWith('The entry-name template did not load', expect.any(Error)),
     );
-    expect((failed.nativeElement as HTMLElement).querySelector('test-entry-name')).toBeNull();
+    expect(nameOf(failed)).toBeUndefined();
     const next = TestBed.createComponent(NameHost);
     await vi.waitFor(() => {
       next.detectChanges();
-      expect((next.nativeElement as HTMLElement).querySelector('test-entry-name')?.textContent).toBe('e1|true|d1');
+      expect(nameOf(next)).toBe('e1|true|d1|host');
     }, 10_000);
     expect(loader).toHaveBeenCalledTimes(2);
     errors.mockRestore();

@@ -207,6 +207,27 @@ describe('app-entry-name', () => {
     expect(menuActions()).toEqual(['pause', 'unmark', 'remove']);
   });
 
+  it('opens the entry menu on a name the kit draws, which follows the change made there', async () => {
+    const { fixture, root } = await render();
+    const drawn = () => root.querySelector<HTMLElement>('.through-kit + app-entry-name');
+    await vi.waitFor(() => {
+      fixture.detectChanges();
+      expect(drawn()?.querySelector('.name')?.textContent?.trim()).toBe('Anna Meier');
+    }, 10_000);
+    drawn()!.querySelector<HTMLElement>('.names-button')!.click();
+    await fixture.whenStable();
+    expect(document.querySelector('[data-testid="entry-menu-title"]')?.textContent).toBe('Anna Meier');
+    expect(menuActions()).toEqual(['pause', 'unmark', 'remove']);
+
+    document.querySelector<HTMLElement>('[data-action="pause"]')!.click();
+    await vi.waitFor(() => expect(tournament.callsOf('pauseEntry').map((call) => call.args)).toEqual([['a']]));
+    await vi.waitFor(() => {
+      fixture.detectChanges();
+      expect(drawn()?.querySelector('.name')?.classList.contains('paused')).toBe(true);
+    });
+    expect(drawn()?.querySelector('.state-icon')?.textContent).toContain('pause_circle');
+  });
+
   it('keeps the menu open while choosing colours and closes it after pausing; check-in lists offer no pause', async () => {
     const { fixture, host, root } = await render();
     host.ids.set('c');

@@ -1,7 +1,8 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, viewChild } from '@angular/core';
 
 import type { Entry } from '@zel/engine';
 import { EntryNameService, type NamedEntry } from '../../../players';
+import { type EntryNameIds, type EntryNameTemplateHost, ZelEntryNameTemplate } from '../../../ui-kit';
 
 /** The public colour classes of a shown name: the team's own colour for all members, else the member's own. */
 export function publicColorClasses(entry: Entry, member: Entry | null | undefined): string {
@@ -67,14 +68,26 @@ export function displayNames(entries: readonly NamedEntry[]): Array<{ text: stri
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class DisplayEntryNameComponent {
-  readonly entryId = input.required<string | string[]>();
+  readonly entryId = input.required<EntryNameIds>();
   readonly vertical = input(false);
   readonly align = input<'left' | 'right'>('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string | undefined>(undefined);
-  readonly match = input<unknown>(undefined);
 
   private readonly service = inject(EntryNameService);
   private readonly signals = computed(() => this.service.getEntriesSignalsFromIds(this.entryId()));
   protected readonly names = computed(() => displayNames(this.signals().entries()));
+}
+
+/** The display windows' entry names wherever the kit draws one. */
+@Component({
+  selector: 'zel-display-entry-name-template',
+  imports: [DisplayEntryNameComponent, ZelEntryNameTemplate],
+  template: `
+    <ng-template zelEntryNameTemplate let-name>
+      <zel-entry-name [entryId]="name.entryId()" [vertical]="name.vertical()" [align]="name.align()" />
+    </ng-template>
+  `,
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class DisplayEntryNameTemplate implements EntryNameTemplateHost {
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
 }

@@ -105,39 +105,40 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
     '[class.mirrored]': 'mirrored()',
     '[class.clickable]': 'clickable()',
     '[class.badged]': 'badged()',
-    '[style.top.px]': 'top()',
-    '[style.left.px]': 'left()',
-    '[style.width.px]': 'width()',
-    '[style.height.px]': 'height()',
+    // the place and size in one write: a tree draws a hundred boxes and more at once
+    '[attr.style]': "'top:' + top() + 'px;left:' + left() + 'px;width:' + width() + 'px;height:' + height() + 'px'",
     '[attr.data-match-id]': 'match()._id',
     '[attr.data-state]': 'match()?.state',
   },
+  // Written out for its two sides and without nested blocks where a binding does: a tree draws
+  // every box at once, and each block is a view of its own.
   template: `
+    @let s = sides();
     <div class="names">
-      @for (side of sides(); track $index) {
-        <div class="side" [class.winner]="side.result === 'winner'" [class.loser]="side.result === 'loser'">
-          @if (side.entryId) {
-            <zel-entry-name-placeholder [entryId]="side.entryId" [vertical]="true" [match]="match()" />
-          } @else if (side.bye) {
-            <span class="bye">{{ 'COMMON-BYE' | translate }}</span>
-          }
-        </div>
-      }
+      <div class="side" [class.winner]="s[0].result === 'winner'" [class.loser]="s[0].result === 'loser'">
+        @if (s[0].entryId) {
+          <zel-entry-name-placeholder [entryId]="s[0].entryId" [vertical]="true" [match]="match()" />
+        } @else if (s[0].bye) {
+          <span class="bye">{{ 'COMMON-BYE' | translate }}</span>
+        }
+      </div>
+      <div class="side" [class.winner]="s[1].result === 'winner'" [class.loser]="s[1].result === 'loser'">
+        @if (s[1].entryId) {
+          <zel-entry-name-placeholder [entryId]="s[1].entryId" [vertical]="true" [match]="match()" />
+        } @else if (s[1].bye) {
+          <span class="bye">{{ 'COMMON-BYE' | translate }}</span>
+        }
+      </div>
     </div>
     @let c = column();
     <div class="right" [class.primary]="c.kind === 'text' && c.primary">
       @switch (c.kind) {
         @case ('sides') {
-          @for (side of sides(); track $index) {
-            <span class="score" [class.loser]="side.result === 'loser'">{{ side.score }}</span>
-          }
+          <span class="score" [class.loser]="s[0].result === 'loser'">{{ s[0].score }}</span>
+          <span class="score" [class.loser]="s[1].result === 'loser'">{{ s[1].score }}</span>
         }
         @case ('text') {
-          @if (c.translate) {
-            <span class="text">{{ c.text | translate }}</span>
-          } @else {
-            <span class="text">{{ c.text }}</span>
-          }
+          <span class="text">{{ c.translate ? (c.text | translate) : c.text }}</span>
         }
       }
     </div>

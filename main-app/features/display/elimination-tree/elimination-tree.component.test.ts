@@ -1,4 +1,4 @@
-import { Component, input, signal } from '@angular/core';
+import { Component, input, signal, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -6,7 +6,7 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { type Match, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../../ui-kit';
+import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import { boxColumn, boxSides, showsCourts } from './elimination-tree-box.component';
@@ -20,18 +20,21 @@ beforeAll(async () => {
 /** Shows the entry's name as text, as the window's entry-name component does. */
 @Component({ selector: 'test-entry-name', template: '{{ name() }}' })
 class TextEntryName {
-  readonly entryId = input<string | string[]>();
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string>();
-  readonly match = input<unknown>();
+  readonly entryId = input<EntryNameIds>();
   private readonly reader = TestBed.inject(TournamentServiceBase).reader;
   protected name() {
     const id = this.entryId();
     const entry = typeof id === 'string' ? this.reader.entryOrNullById(id) : null;
     return entry ? `${entry.firstName} ${entry.lastName}` : '';
   }
+}
+
+@Component({
+  imports: [TextEntryName, ZelEntryNameTemplate],
+  template: `<ng-template zelEntryNameTemplate let-name><test-entry-name [entryId]="name.entryId()" /></ng-template>`,
+})
+class TextEntryNames {
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
 }
 
 @Component({
@@ -143,7 +146,7 @@ describe('zel-elimination-tree', () => {
       providers: [
         ...provideKitTesting(),
         { provide: TournamentServiceBase, useValue: service },
-        { provide: ENTRY_NAME_COMPONENT, useFactory: () => TextEntryName },
+        provideEntryNameTemplate(TextEntryNames),
       ],
     });
     useKitTexts();

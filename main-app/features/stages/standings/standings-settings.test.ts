@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, input, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
 import { readFileSync } from 'node:fs';
@@ -8,7 +8,7 @@ import { StandingsCalculator, loadEngine, type StandingsConfig } from '@zel/engi
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { AppConfigService } from '../../../shell';
 import { TournamentService, TournamentServiceBase } from '../../../storage';
-import { ENTRY_NAME_COMPONENT } from '../../../ui-kit';
+import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament } from '../../display/testing';
 import { stageServiceOf, type StageService } from '../testing/stage-fixtures';
@@ -26,12 +26,15 @@ beforeAll(async () => {
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 class TestEntryName {
-  readonly entryId = input<string | string[]>('');
-  readonly vertical = input(false);
-  readonly align = input('left');
-  readonly entryFeeEnabled = input(false);
-  readonly disciplineId = input<string | undefined>(undefined);
-  readonly match = input<unknown>(undefined);
+  readonly entryId = input<EntryNameIds>('');
+}
+
+@Component({
+  imports: [TestEntryName, ZelEntryNameTemplate],
+  template: `<ng-template zelEntryNameTemplate let-name><test-entry-name [entryId]="name.entryId()" /></ng-template>`,
+})
+class TestEntryNames {
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
 }
 
 const EDITION_DEFAULT: StandingsConfig = {
@@ -76,7 +79,7 @@ describe('standings settings', () => {
         { provide: AppConfigService, useValue: { getStandingsConfig: () => structuredClone(EDITION_DEFAULT) } },
         { provide: MAT_DIALOG_DATA, useValue: { stageId } },
         { provide: MatDialogRef, useValue: { close } },
-        { provide: ENTRY_NAME_COMPONENT, useValue: TestEntryName },
+        provideEntryNameTemplate(TestEntryNames),
       ],
     });
     useKitTexts();
@@ -228,7 +231,7 @@ describe('standings card', () => {
         ...provideKitTesting(),
         { provide: TournamentServiceBase, useValue: service },
         { provide: TournamentService, useValue: service },
-        { provide: ENTRY_NAME_COMPONENT, useValue: TestEntryName },
+        provideEntryNameTemplate(TestEntryNames),
       ],
     });
     useKitTexts();
