@@ -48,7 +48,8 @@ describe('knock-out trees in Chromium', () => {
   it('draws the 8-entry tree with its lines, labels and names, and reports clicks on playable boxes', async () => {
     const tree = section('single');
     await expect.poll(() => tree.locator('zel-elimination-tree-box').count()).toBe(8);
-    await expect.poll(() => tree.locator('svg path').count()).toBe(6);
+    // the lines: one path of a connector per pair of boxes
+    await expect.poll(async () => (await tree.locator('svg path').getAttribute('d'))?.match(/M /g)?.length).toBe(6);
     await expect
       .poll(() => tree.locator('.label').allInnerTexts())
       .toEqual(['1/4 Finals', '1/2 Finals', 'Final', 'Third Place']);

@@ -196,10 +196,12 @@ describe('zel-elimination-tree', () => {
       ['663px', '328px'],
       ['663px', '481px'],
     ]);
-    expect(root.querySelectorAll('svg path')).toHaveLength(6);
-    expect(root.querySelector('svg path')?.getAttribute('d')).toBe(
-      'M 253 214 H 285.5 A 8 8 0 0 1 293.5 222 V 265 H 334',
-    );
+    // every line in one path: a connector per pair of boxes
+    const lines = root.querySelectorAll('svg path');
+    expect(lines).toHaveLength(1);
+    const connectors = lines[0].getAttribute('d')!.split(/ (?=M )/);
+    expect(connectors).toHaveLength(6);
+    expect(connectors[0]).toBe('M 253 214 H 285.5 A 8 8 0 0 1 293.5 222 V 265 H 334');
     expect(Array.from(root.querySelectorAll('.label')).map((l) => l.textContent?.trim())).toEqual([
       '1/4 Finals',
       '1/2 Finals',

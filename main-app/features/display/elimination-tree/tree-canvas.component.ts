@@ -1,5 +1,14 @@
 import { NgTemplateOutlet } from '@angular/common';
-import { ChangeDetectionStrategy, Component, Directive, TemplateRef, contentChild, inject, input } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  Directive,
+  TemplateRef,
+  computed,
+  contentChild,
+  inject,
+  input,
+} from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
 import type { TreeBox, TreeLayout, TreeMatchLike } from './tree-layouts';
@@ -40,9 +49,8 @@ export class TreeBoxTemplate<M extends TreeMatchLike> {
       [attr.height]="layout().height"
       [attr.viewBox]="'0 0 ' + layout().width + ' ' + layout().height"
     >
-      @for (path of layout().linePaths; track $index) {
-        <path [attr.d]="path" />
-      }
+      <!-- one path for all the lines: a tree has a connector per pair of boxes -->
+      <path [attr.d]="lines()" />
     </svg>
     @for (label of layout().labels; track $index) {
       <div
@@ -66,4 +74,5 @@ export class TreeCanvasComponent<M extends TreeMatchLike> {
   readonly boxWidth = input<number | undefined>(undefined);
   readonly labelHeight = input<number | undefined>(undefined);
   protected readonly box = contentChild.required<TreeBoxTemplate<M>>(TreeBoxTemplate);
+  protected readonly lines = computed(() => this.layout().linePaths.join(' '));
 }
