@@ -16,7 +16,7 @@ import {
 } from '@zel/engine';
 
 import { TournamentService } from '../../../storage';
-import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent } from '../../../ui-kit';
+import { DIALOG_LEFT_CLASS, ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent } from '../../../ui-kit';
 import { hasCompleteEntries } from '../../display';
 import { applySetChange, effectiveOptions } from './result-entry';
 import { ResultEntryNames } from './result-entry-names.port';
@@ -234,10 +234,14 @@ export class PointsInputDialogComponent {
  * behind it shows the court's next match in the next frame, with no fading panel above it.
  */
 export function openPointsInputDialog(dialog: MatDialog, matchId: string): MatDialogRef<PointsInputDialogComponent> {
-  return dialog.open(PointsInputDialogComponent, {
+  const ref = dialog.open(PointsInputDialogComponent, {
     data: matchId,
     width: '828px',
     maxWidth: '95vw',
     exitAnimationDuration: 0,
   });
+  // Hidden as it starts to close (before its container changes state): the frame that shows the
+  // page behind it spends nothing on the leaving dialog's content.
+  ref.beforeClosed().subscribe(() => ref.addPanelClass(DIALOG_LEFT_CLASS));
+  return ref;
 }

@@ -1,6 +1,6 @@
 import { ErrorHandler } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
-import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
+import { MAT_DIALOG_DATA, MatDialog, MatDialogRef, MatDialogState } from '@angular/material/dialog';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { buildDefaultStageOptions, type Match } from '@zel/engine';
@@ -16,7 +16,8 @@ import {
   until,
   type LiveDiscipline,
 } from '../testing/live-tournament';
-import { PointsInputDialogComponent } from './points-input-dialog.component';
+import { DIALOG_LEFT_CLASS } from '../../../ui-kit';
+import { PointsInputDialogComponent, openPointsInputDialog } from './points-input-dialog.component';
 import { ResultEntryNames } from './result-entry-names.port';
 
 let service: TournamentService;
@@ -225,5 +226,25 @@ describe('result dialog', () => {
         [5, 7],
       ],
     ]);
+  });
+});
+
+describe('result dialog over the page', () => {
+  it('is out of sight as soon as it starts to close, before it is removed', async () => {
+    service = await openTestTournament('zel:pointsDialog09', [
+      { provide: ErrorHandler, useValue: { handleError: vi.fn() } },
+      { provide: TournamentServiceBase, useExisting: TournamentService },
+      { provide: ResultEntryNames, useExisting: EntryNameService },
+    ]);
+    const { match } = await firstMatch(sets({}));
+    const ref = openPointsInputDialog(TestBed.inject(MatDialog), match._id);
+    const pane = () => document.querySelector('.cdk-overlay-pane');
+    await until(() => !!pane()?.querySelector('app-points-input-dialog'), 'the dialog');
+    expect(pane()!.classList.contains(DIALOG_LEFT_CLASS)).toBe(false);
+
+    ref.close();
+    expect(ref.getState()).toBe(MatDialogState.CLOSING);
+    expect(pane()!.classList.contains(DIALOG_LEFT_CLASS)).toBe(true);
+    await until(() => ref.getState() === MatDialogState.CLOSED && !pane(), 'the dialog to be removed');
   });
 });
