@@ -157,6 +157,8 @@ export class PointsInputDialogComponent {
   private working: MatchEncounters = [];
   private match: Match | undefined;
   private closed = false;
+  /** While a save runs: the match as it last came, shown only if the save is refused. */
+  private saving: { latest?: Match } | undefined;
 
   constructor() {
     if (!this.matchId) {
@@ -164,7 +166,8 @@ export class PointsInputDialogComponent {
       throw new Error('No match id given');
     }
     const subscription = this.tournaments.streams.matchById(this.matchId).subscribe({
-      next: (match) => this.follow(match),
+      // The saved result comes back while the save runs: a dialog that then closes draws it no more.
+      next: (match) => (this.saving ? (this.saving.latest = match) : this.follow(match)),
       error: (error) => {
         this.logger.error('Match not found', error);
         this.close();
@@ -214,11 +217,16 @@ export class PointsInputDialogComponent {
       this.close();
       return;
     }
+    const saving: { latest?: Match } = {};
+    this.saving = saving;
     try {
       await this.tournaments.manager.saveMatchResult(this.matchId, this.workingCopy as number[][][], true);
       this.close();
     } catch (error) {
       this.errors.handleError(error);
+    } finally {
+      this.saving = undefined;
+      if (!this.closed && saving.latest) this.follow(saving.latest);
     }
   }
 

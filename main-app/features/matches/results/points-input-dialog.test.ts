@@ -137,6 +137,41 @@ describe('result dialog', () => {
     expect(dialog.workingCopy).toEqual([[[7, 2]]]);
   });
 
+  it('a dialog closing after its save does not draw the saved match again', async () => {
+    await open('zel:pointsDialog07');
+    const { match } = await firstMatch(sets({}));
+    const fixture = create(match._id);
+    const dialog = fixture.componentInstance;
+    await until(() => dialog.encounters().length === 1, 'the match');
+    dialog.onSetChanged(0, 0, [7, 2]);
+    const shown = dialog.encounters();
+    await dialog.save();
+    expect(close).toHaveBeenCalledTimes(1);
+    expect(service.reader.matchById(match._id).encounters).toEqual([[[7, 2]]]);
+    expect(dialog.encounters()).toBe(shown);
+  });
+
+  it('shows a change that came while its save ran once the save is refused', async () => {
+    await open('zel:pointsDialog08');
+    const { match } = await firstMatch(sets({}));
+    const fixture = create(match._id);
+    const dialog = fixture.componentInstance;
+    await until(() => dialog.encounters().length === 1, 'the match');
+    dialog.onSetChanged(0, 0, [7, 2]);
+    const refusal = new Error('Cannot save result: group is not running');
+    vi.spyOn(service.manager, 'saveMatchResult').mockImplementationOnce(async () => {
+      await service.persistence.writer.updateMatch(match._id, { encounters: [[[4, 7]]] });
+      // the input stays while the save runs
+      expect(dialog.result()[0]).toBe(7);
+      throw refusal;
+    });
+    await dialog.save();
+    expect(close).not.toHaveBeenCalled();
+    expect(handleError).toHaveBeenCalledWith(refusal);
+    expect(dialog.result()[0]).toBe(4);
+    expect(dialog.workingCopy).toEqual([[[4, 7]]]);
+  });
+
   it('closes unsaved when the match loses a side while it is open', async () => {
     await open('zel:pointsDialog06');
     const { match } = await firstMatch(sets({}));
