@@ -63,6 +63,16 @@ const sets = (config: Record<string, unknown>) => ({
   matchConfigurations: [{ name: 'Match', numPoints: 7, numSets: 1, draw: false, twoAhead: false, ...config }],
 });
 
+/** The dialog over the first match of a one-set swiss, with the set 7:2 entered and not saved. */
+async function dialogWithInput(id: string) {
+  await open(id);
+  const { match } = await firstMatch(sets({}));
+  const dialog = create(match._id).componentInstance;
+  await until(() => dialog.encounters().length === 1, 'the match');
+  dialog.onSetChanged(0, 0, [7, 2]);
+  return { match, dialog };
+}
+
 describe('result dialog', () => {
   it('fails without a match id and closes', async () => {
     await open();
@@ -123,12 +133,7 @@ describe('result dialog', () => {
   });
 
   it('keeps the dialog and its input when the save is refused', async () => {
-    await open('zel:pointsDialog03');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { dialog } = await dialogWithInput('zel:pointsDialog03');
     const refusal = new Error('Cannot save result: group is not running');
     vi.spyOn(service.manager, 'saveMatchResult').mockRejectedValueOnce(refusal);
     await dialog.save();
@@ -138,12 +143,7 @@ describe('result dialog', () => {
   });
 
   it('a dialog closing after its save does not draw the saved match again', async () => {
-    await open('zel:pointsDialog07');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog10');
     const shown = dialog.encounters();
     await dialog.save();
     expect(close).toHaveBeenCalledTimes(1);
@@ -152,12 +152,7 @@ describe('result dialog', () => {
   });
 
   it('shows a change that came while its save ran once the save is refused', async () => {
-    await open('zel:pointsDialog08');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog11');
     const refusal = new Error('Cannot save result: group is not running');
     vi.spyOn(service.manager, 'saveMatchResult').mockImplementationOnce(async () => {
       await service.persistence.writer.updateMatch(match._id, { encounters: [[[4, 7]]] });
@@ -173,12 +168,7 @@ describe('result dialog', () => {
   });
 
   it('closes unsaved when the match loses a side while it is open', async () => {
-    await open('zel:pointsDialog06');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog06');
     const save = vi.spyOn(service.manager, 'saveMatchResult');
     await service.persistence.writer.updateMatch(match._id, { entries: [match.entries[0], null] });
     await until(() => close.mock.calls.length === 1, 'the dialog to close');
@@ -188,12 +178,7 @@ describe('result dialog', () => {
   });
 
   it('shows a change made elsewhere in place of unsaved input', async () => {
-    await open('zel:pointsDialog04');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog04');
     await service.manager.saveMatchResult(match._id, [[[4, 7]]], true);
     await until(() => dialog.result()[0] === 4, 'the stored result');
     expect(dialog.workingCopy).toEqual([[[4, 7]]]);
