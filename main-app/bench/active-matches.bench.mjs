@@ -9,8 +9,8 @@
 // The time until the row's content alone holds the next match is printed beside it.
 // Run after `make build`: node main-app/bench/active-matches.bench.mjs
 // With BENCH_TRACE=<file> the fourth result is recorded as a Chromium performance trace (open it
-// in the browser's DevTools performance panel) and the busiest events of the page's main thread
-// are printed.
+// in the browser's DevTools performance panel; the marks "row content" and "row shown" are the
+// two times measured) and the busiest events of the page's main thread are printed.
 import { writeFileSync } from 'node:fs';
 
 import { seedSwissRound } from '../test-support/swiss-seed.mjs';
@@ -83,6 +83,8 @@ try {
       .filter({ hasText: /^\s*3\s*$/ })
       .first()
       .click();
+    const traced = !!process.env.BENCH_TRACE && i === 3;
+    await page.evaluate((marked) => (window.__benchMarked = marked), traced);
     // Armed before the click: the row's entries now, and the wait for both entries of another match.
     await page.evaluate((courtNumber) => {
       const target = document.querySelector(`[data-testid="court-row"][data-court="${courtNumber}"]`);
@@ -117,9 +119,11 @@ try {
           if (!start || now.some((name) => !name) || now.some((name) => before.includes(name))) return;
           observer.disconnect();
           const content = performance.now() - start;
+          if (window.__benchMarked) performance.mark('row content');
           const shown = () =>
             afterFrame(() => {
               watching = false;
+              if (window.__benchMarked) performance.mark('row shown');
               resolve({ content, shown: performance.now() - start });
             });
           if (inFrame) shown();
@@ -128,7 +132,7 @@ try {
         observer.observe(target, { subtree: true, childList: true, characterData: true });
       });
     }, court);
-    const trace = process.env.BENCH_TRACE && i === 3 ? await startTrace(context, page, base) : null;
+    const trace = traced ? await startTrace(context, page, base) : null;
     await dialog.getByTestId('save').locator('button').click();
     const { content, shown } = await page.evaluate(() => window.__benchShown);
     samples.push(shown);

@@ -44,6 +44,7 @@ import { TimeSyncService } from './time-sync.service';
 import { TournamentDbService } from './tournament-db.service';
 import { TournamentLoaderService } from './tournament-loader.service';
 import { TournamentNavigator } from './tournament-navigator';
+import { afterNextPaint } from './after-paint';
 import { LOCAL_STORAGE, WINDOW } from './browser-storage';
 import { UnsavedTransactions } from './unsaved-transactions';
 
@@ -95,6 +96,8 @@ export class TournamentService extends TournamentServiceBase {
   private readonly unknownPlayers = inject(UnknownPlayersPort);
 
   private readonly pending = new UnsavedTransactions(inject(LOCAL_STORAGE));
+  /** The tournament's report follows a change after the frame that shows the change. */
+  private readonly statisticsSchedule = afterNextPaint(inject(WINDOW));
   /** Running saves and what each stores. */
   private readonly savesInFlight = new Map<
     Promise<unknown>,
@@ -445,7 +448,10 @@ export class TournamentService extends TournamentServiceBase {
       manager,
       reader,
       streams,
-      statistics: new TournamentStatistics(streams, reader, { timestampGenerator: this.clock }),
+      statistics: new TournamentStatistics(streams, reader, {
+        timestampGenerator: this.clock,
+        schedule: this.statisticsSchedule,
+      }),
       navigator: new TournamentNavigator(manager.tournamentId, reader, this.router, this.wizzards),
     };
     const open = this.open;

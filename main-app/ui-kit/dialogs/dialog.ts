@@ -14,6 +14,12 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import { ZelIconButton } from '../buttons/icon-button';
 
+/**
+ * The overlay pane's class that takes a dialog out of sight at once (the kit's style): for a
+ * dialog that leaves without an exit animation, added as it starts to close.
+ */
+export const DIALOG_LEFT_CLASS = 'zel-dialog-left';
+
 /** The column frame of a dialog. */
 @Component({
   selector: 'zel-dialog',

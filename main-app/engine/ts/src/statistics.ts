@@ -69,16 +69,23 @@ export interface TournamentStatisticsSnapshot extends Progress, RoundProgress {
 export interface TournamentStatisticsOptions {
   /** The clock the expected end times are counted from (the store's engine clock by default). */
   timestampGenerator?: EngineClock;
+  /**
+   * When the report a change calls for is computed: at once without it. Changes that come while
+   * a computation is waiting share it.
+   */
+  schedule?: (compute: () => void) => void;
 }
 
 export class TournamentStatistics {
   private readonly subject = new BehaviorSubject<TournamentStatisticsSnapshot | undefined>(undefined);
   private readonly subscription: Subscription;
   private destroyed = false;
+  /** A computation handed to the `schedule` option has not run yet. */
+  private waiting = false;
 
   /**
    * Starts empty, is computed at once and again on every match, stage or group change (once for
-   * the changes of one engine command).
+   * the changes of one engine command; with the `schedule` option, once when it says so).
    */
   readonly statistics$: Observable<TournamentStatisticsSnapshot | undefined> = this.subject.asObservable();
 
@@ -90,7 +97,7 @@ export class TournamentStatistics {
     this.refresh();
     this.subscription = streams
       .oncePerChangeGroup(merge(streams.anyMatchTrigger, streams.anyStageTrigger, streams.anyGroupTrigger))
-      .subscribe(() => this.refresh());
+      .subscribe(() => this.changed());
   }
 
   /** The report of the tournament now. */
@@ -108,6 +115,17 @@ export class TournamentStatistics {
     this.destroyed = true;
     this.subscription.unsubscribe();
     this.subject.complete();
+  }
+
+  private changed(): void {
+    const schedule = this.options.schedule;
+    if (!schedule) return this.refresh();
+    if (this.waiting) return;
+    this.waiting = true;
+    schedule(() => {
+      this.waiting = false;
+      this.refresh();
+    });
   }
 
   // A failed computation keeps the last report (a store being torn down, a record in mid-change).

@@ -122,4 +122,34 @@ describe('TournamentStatistics', () => {
     p.writer.updateMatch('m3', { state: 'running' });
     expect(seen).toHaveLength(count + 1);
   });
+
+  it('with a schedule, computes once when the schedule runs it, for every change since it was asked', () => {
+    const p = cup();
+    const asked: Array<() => void> = [];
+    const s = new TournamentStatistics(p.streams, p.reader, {
+      timestampGenerator: { now: () => NOW },
+      schedule: (compute) => asked.push(compute),
+    });
+    statistics.push(s);
+    const seen: number[] = [];
+    s.statistics$.subscribe((value) => seen.push(value!.numMatchesFinished));
+    // the first report is computed at once
+    expect(seen).toEqual([1]);
+
+    p.writer.updateMatch('m2', { state: 'played', points: [2, 0], winner: 0 });
+    p.writer.updateMatch('m3', { state: 'played', points: [2, 0], winner: 0 });
+    expect(asked).toHaveLength(1);
+    expect(seen).toEqual([1]);
+
+    asked[0]();
+    expect(seen).toEqual([1, 3]);
+    // the next change asks again
+    p.writer.updateMatch('m3', { state: 'running' });
+    expect(asked).toHaveLength(2);
+
+    // a computation that runs after destroy gives nothing
+    s.destroy();
+    asked[1]();
+    expect(seen).toEqual([1, 3]);
+  });
 });

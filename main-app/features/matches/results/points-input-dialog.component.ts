@@ -16,7 +16,7 @@ import {
 } from '@zel/engine';
 
 import { TournamentService } from '../../../storage';
-import { ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent } from '../../../ui-kit';
+import { DIALOG_LEFT_CLASS, ZelButton, ZelDialog, ZelDialogActions, ZelDialogContent } from '../../../ui-kit';
 import { hasCompleteEntries } from '../../display';
 import { applySetChange, effectiveOptions } from './result-entry';
 import { ResultEntryNames } from './result-entry-names.port';
@@ -157,6 +157,8 @@ export class PointsInputDialogComponent {
   private working: MatchEncounters = [];
   private match: Match | undefined;
   private closed = false;
+  /** While a save runs: the match as it last came, shown only if the save is refused. */
+  private saving: { latest?: Match } | undefined;
 
   constructor() {
     if (!this.matchId) {
@@ -164,7 +166,8 @@ export class PointsInputDialogComponent {
       throw new Error('No match id given');
     }
     const subscription = this.tournaments.streams.matchById(this.matchId).subscribe({
-      next: (match) => this.follow(match),
+      // The saved result comes back while the save runs: a dialog that then closes draws it no more.
+      next: (match) => (this.saving ? (this.saving.latest = match) : this.follow(match)),
       error: (error) => {
         this.logger.error('Match not found', error);
         this.close();
@@ -214,11 +217,16 @@ export class PointsInputDialogComponent {
       this.close();
       return;
     }
+    const saving: { latest?: Match } = {};
+    this.saving = saving;
     try {
       await this.tournaments.manager.saveMatchResult(this.matchId, this.workingCopy as number[][][], true);
       this.close();
     } catch (error) {
       this.errors.handleError(error);
+    } finally {
+      this.saving = undefined;
+      if (!this.closed && saving.latest) this.follow(saving.latest);
     }
   }
 
@@ -234,10 +242,14 @@ export class PointsInputDialogComponent {
  * behind it shows the court's next match in the next frame, with no fading panel above it.
  */
 export function openPointsInputDialog(dialog: MatDialog, matchId: string): MatDialogRef<PointsInputDialogComponent> {
-  return dialog.open(PointsInputDialogComponent, {
+  const ref = dialog.open(PointsInputDialogComponent, {
     data: matchId,
     width: '828px',
     maxWidth: '95vw',
     exitAnimationDuration: 0,
   });
+  // Hidden as it starts to close (before its container changes state): the frame that shows the
+  // page behind it spends nothing on the leaving dialog's content.
+  ref.beforeClosed().subscribe(() => ref.addPanelClass(DIALOG_LEFT_CLASS));
+  return ref;
 }

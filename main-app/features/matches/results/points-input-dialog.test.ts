@@ -1,6 +1,6 @@
 import { ErrorHandler } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
-import { MAT_DIALOG_DATA, MatDialogRef } from '@angular/material/dialog';
+import { MAT_DIALOG_DATA, MatDialog, MatDialogRef, MatDialogState } from '@angular/material/dialog';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { buildDefaultStageOptions, type Match } from '@zel/engine';
@@ -16,7 +16,8 @@ import {
   until,
   type LiveDiscipline,
 } from '../testing/live-tournament';
-import { PointsInputDialogComponent } from './points-input-dialog.component';
+import { DIALOG_LEFT_CLASS } from '../../../ui-kit';
+import { PointsInputDialogComponent, openPointsInputDialog } from './points-input-dialog.component';
 import { ResultEntryNames } from './result-entry-names.port';
 
 let service: TournamentService;
@@ -61,6 +62,16 @@ function create(matchId: string | null) {
 const sets = (config: Record<string, unknown>) => ({
   matchConfigurations: [{ name: 'Match', numPoints: 7, numSets: 1, draw: false, twoAhead: false, ...config }],
 });
+
+/** The dialog over the first match of a one-set swiss, with the set 7:2 entered and not saved. */
+async function dialogWithInput(id: string) {
+  await open(id);
+  const { match } = await firstMatch(sets({}));
+  const dialog = create(match._id).componentInstance;
+  await until(() => dialog.encounters().length === 1, 'the match');
+  dialog.onSetChanged(0, 0, [7, 2]);
+  return { match, dialog };
+}
 
 describe('result dialog', () => {
   it('fails without a match id and closes', async () => {
@@ -122,12 +133,7 @@ describe('result dialog', () => {
   });
 
   it('keeps the dialog and its input when the save is refused', async () => {
-    await open('zel:pointsDialog03');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { dialog } = await dialogWithInput('zel:pointsDialog03');
     const refusal = new Error('Cannot save result: group is not running');
     vi.spyOn(service.manager, 'saveMatchResult').mockRejectedValueOnce(refusal);
     await dialog.save();
@@ -136,13 +142,33 @@ describe('result dialog', () => {
     expect(dialog.workingCopy).toEqual([[[7, 2]]]);
   });
 
+  it('a dialog closing after its save does not draw the saved match again', async () => {
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog10');
+    const shown = dialog.encounters();
+    await dialog.save();
+    expect(close).toHaveBeenCalledTimes(1);
+    expect(service.reader.matchById(match._id).encounters).toEqual([[[7, 2]]]);
+    expect(dialog.encounters()).toBe(shown);
+  });
+
+  it('shows a change that came while its save ran once the save is refused', async () => {
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog11');
+    const refusal = new Error('Cannot save result: group is not running');
+    vi.spyOn(service.manager, 'saveMatchResult').mockImplementationOnce(async () => {
+      await service.persistence.writer.updateMatch(match._id, { encounters: [[[4, 7]]] });
+      // the input stays while the save runs
+      expect(dialog.result()[0]).toBe(7);
+      throw refusal;
+    });
+    await dialog.save();
+    expect(close).not.toHaveBeenCalled();
+    expect(handleError).toHaveBeenCalledWith(refusal);
+    expect(dialog.result()[0]).toBe(4);
+    expect(dialog.workingCopy).toEqual([[[4, 7]]]);
+  });
+
   it('closes unsaved when the match loses a side while it is open', async () => {
-    await open('zel:pointsDialog06');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog06');
     const save = vi.spyOn(service.manager, 'saveMatchResult');
     await service.persistence.writer.updateMatch(match._id, { entries: [match.entries[0], null] });
     await until(() => close.mock.calls.length === 1, 'the dialog to close');
@@ -152,12 +178,7 @@ describe('result dialog', () => {
   });
 
   it('shows a change made elsewhere in place of unsaved input', async () => {
-    await open('zel:pointsDialog04');
-    const { match } = await firstMatch(sets({}));
-    const fixture = create(match._id);
-    const dialog = fixture.componentInstance;
-    await until(() => dialog.encounters().length === 1, 'the match');
-    dialog.onSetChanged(0, 0, [7, 2]);
+    const { match, dialog } = await dialogWithInput('zel:pointsDialog04');
     await service.manager.saveMatchResult(match._id, [[[4, 7]]], true);
     await until(() => dialog.result()[0] === 4, 'the stored result');
     expect(dialog.workingCopy).toEqual([[[4, 7]]]);
@@ -225,5 +246,25 @@ describe('result dialog', () => {
         [5, 7],
       ],
     ]);
+  });
+});
+
+describe('result dialog over the page', () => {
+  it('is out of sight as soon as it starts to close, before it is removed', async () => {
+    service = await openTestTournament('zel:pointsDialog09', [
+      { provide: ErrorHandler, useValue: { handleError: vi.fn() } },
+      { provide: TournamentServiceBase, useExisting: TournamentService },
+      { provide: ResultEntryNames, useExisting: EntryNameService },
+    ]);
+    const { match } = await firstMatch(sets({}));
+    const ref = openPointsInputDialog(TestBed.inject(MatDialog), match._id);
+    const pane = () => document.querySelector('.cdk-overlay-pane');
+    await until(() => !!pane()?.querySelector('app-points-input-dialog'), 'the dialog');
+    expect(pane()!.classList.contains(DIALOG_LEFT_CLASS)).toBe(false);
+
+    ref.close();
+    expect(ref.getState()).toBe(MatDialogState.CLOSING);
+    expect(pane()!.classList.contains(DIALOG_LEFT_CLASS)).toBe(true);
+    await until(() => ref.getState() === MatDialogState.CLOSED && !pane(), 'the dialog to be removed');
   });
 });
