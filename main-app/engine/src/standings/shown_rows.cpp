@@ -50,8 +50,7 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
     if (hideRemoved && flag(*row, "deactivated")) continue;
     ordered.emplace_back(number(*row, "order"), row);
   }
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const Json*> rows;
   rows.reserve(ordered.size());
   for (const auto& [order, row] : ordered) rows.push_back(row);

@@ -251,13 +251,14 @@ TEST(StandingsStore, FromTransactionOnlyTheGroupsAndStagesItChangesAndTheirLater
     Json change;  // one change or a list of them
     std::vector<std::string> recomputed;
   };
+  const Json result = Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}};
   const std::vector<Case> cases = {
-      {"a result", Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}}, {"g", "g2"}},
+      {"a result", result, {"g", "g2"}},
       {"a result and a match announced",
-       Json::array({Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}}, Json{{"change", "ANNOUNCE_MATCHES"}, {"matchIds", {"m"}}, {"startTime", "x"}}}),
+       Json::array({result, Json{{"change", "ANNOUNCE_MATCHES"}, {"matchIds", {"m"}}, {"startTime", "x"}}}),
        {"g", "g2"}},
       {"a result and a match given back",
-       Json::array({Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}}, Json{{"change", "UNPLAN_MATCHES"}, {"matchIds", {"m"}}}}),
+       Json::array({result, Json{{"change", "UNPLAN_MATCHES"}, {"matchIds", {"m"}}}}),
        {"g", "g2"}},
       {"a match moved to another group",
        Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"groupId", "g4"}}}},
@@ -277,7 +278,7 @@ TEST(StandingsStore, FromTransactionOnlyTheGroupsAndStagesItChangesAndTheirLater
        Json{{"change", "UPDATE_MATCH"}, {"matchId", "nope"}, {"match", Json::object()}},
        {"g", "g2", "g3", "g4"}},
       {"a result and a match not stored announced",
-       Json::array({Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}}, Json{{"change", "ANNOUNCE_MATCHES"}, {"matchIds", {"m", "nope"}}}}),
+       Json::array({result, Json{{"change", "ANNOUNCE_MATCHES"}, {"matchIds", {"m", "nope"}}}}),
        {"g", "g2", "g3", "g4"}},
       {"a paused entry", Json{{"change", "PAUSE_ENTRY"}, {"entryId", "x"}}, {"g", "g2", "g3", "g4"}},
   };
