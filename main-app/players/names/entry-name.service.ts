@@ -1,5 +1,5 @@
 // Display names of entries for every page that shows a participant.
-import { DestroyRef, Injectable, Signal, WritableSignal, inject, signal, untracked } from '@angular/core';
+import { DestroyRef, Injectable, Signal, WritableSignal, computed, inject, signal, untracked } from '@angular/core';
 import { TranslateService } from '@ngx-translate/core';
 import { Observable, Subscription, combineLatest, map, of, switchMap } from 'rxjs';
 
@@ -57,7 +57,10 @@ export class EntryNameService {
     });
   }
 
-  /** The names of the ids, followed live; cached under the sorted ids until the tournament closes. */
+  /**
+   * The names of the ids, followed live; cached under the sorted ids until the tournament closes.
+   * The relations are followed from their first read on: most names never ask for them.
+   */
   getEntriesSignalsFromIds(
     ids: EntryId | ReadonlyArray<EntryId | null | undefined> | null | undefined,
   ): EntryNameSignals {
@@ -71,10 +74,16 @@ export class EntryNameService {
     // Subscribing may answer at once: keep the caller's reactive context out of it.
     const subscription = untracked(() => {
       const all = new Subscription();
-      if (list.length === 0) return all;
-      all.add(this.getEntriesFromIds(list).subscribe((named) => entries.set(named)));
-      if (firstId)
-        all.add(
+      if (list.length > 0) all.add(this.getEntriesFromIds(list).subscribe((named) => entries.set(named)));
+      return all;
+    });
+    let following = !firstId || list.length === 0;
+    const followAssignments = () => {
+      // A list dropped with its tournament follows nothing any more.
+      if (following || subscription.closed) return;
+      following = true;
+      untracked(() =>
+        subscription.add(
           this.tournament.currentTournamentId$
             .pipe(
               switchMap((tournamentId: TournamentId) =>
@@ -82,10 +91,17 @@ export class EntryNameService {
               ),
             )
             .subscribe((relations) => assignments.set(relations)),
-        );
-      return all;
-    });
-    const created: CachedNames = { entries: entries.asReadonly(), assignments: assignments.asReadonly(), subscription };
+        ),
+      );
+    };
+    const created: CachedNames = {
+      entries: entries.asReadonly(),
+      assignments: computed(() => {
+        followAssignments();
+        return assignments();
+      }),
+      subscription,
+    };
     this.cache.set(key, created);
     return created;
   }

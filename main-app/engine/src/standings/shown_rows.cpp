@@ -43,14 +43,17 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
   const bool hidePaused = shownRowsOption(options, "hidePaused");
   const bool hideRemoved = shownRowsOption(options, "hideRemoved");
 
-  std::vector<const Json*> rows;
+  // By order, each row's order read once (a row has many fields to look it up among).
+  std::vector<std::pair<double, const Json*>> ordered;
   for (const Json* row : store.standings.where("groupId", groupId)) {
     if (hidePaused && flag(*row, "paused")) continue;
     if (hideRemoved && flag(*row, "deactivated")) continue;
-    rows.push_back(row);
+    ordered.emplace_back(number(*row, "order"), row);
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Json* a, const Json* b) { return number(*a, "order") < number(*b, "order"); });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const Json*> rows;
+  rows.reserve(ordered.size());
+  for (const auto& [order, row] : ordered) rows.push_back(row);
   if (sortColumns && sortColumns->is_array()) {
     // As the group standings rank: zero-match rule off, hidden kinds last.
     std::vector<const Json*> ranked;
@@ -61,6 +64,7 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
   }
 
   Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(rows.size());
   for (const Json* row : rows) {
     Json shown = Json::object();
     for (const std::string& name : names)

@@ -208,13 +208,21 @@ bool sharesDiscipline(const Json& a, const Json& b) {
   return false;
 }
 
-// The stages whose standings the transaction can change, or nullopt when that
-// may be any stage. Only results, new matches and stage settings name their
-// stage; any other change that triggers a recalculation (entries, relations,
-// a removed round), or that may change what the computation reads, counts for
-// the whole tournament. A stage's standings feed the stages after it in its
-// disciplines (their entries' previous results), so those count too.
-std::optional<std::set<std::string>> stagesChangedBy(const TournamentReader& reader, const Json& changes) {
+// What the standings of a transaction's changes depend on: whole stages and single groups.
+struct StandingsTouched {
+  std::set<std::string> stages;
+  std::set<std::string> groups;
+};
+
+// The stages and groups whose standings the transaction can change, or nullopt
+// when that may be any of them. Only results, match states, new matches and
+// stage settings name what they change; any other change that triggers a
+// recalculation (entries, relations, a removed round), or that may change what
+// the computation reads, counts for the whole tournament. A group's standings
+// read its own matches only, so a match counts for its group; a stage's
+// standings feed the stages after it in its disciplines (their entries'
+// previous results), so those count whole.
+std::optional<StandingsTouched> standingsTouchedBy(const TournamentReader& reader, const Json& changes) {
   static const std::set<std::string> unread = {change::ADD_ACTIVE_MATCHES,
                                                change::REMOVE_ACTIVE_MATCHES,
                                                change::REMOVE_ACTIVE_MATCHES_FROM_DISCIPLINE,
@@ -226,8 +234,26 @@ std::optional<std::set<std::string>> stagesChangedBy(const TournamentReader& rea
                                                change::CLEAR_REANNOUNCEMENTS,
                                                change::UPDATE_STANDINGS,
                                                change::REMOVE_STANDINGS};
+  // Changes of the named matches' state only.
+  static const std::set<std::string> matchStates = {change::PLAN_MATCHES, change::ANNOUNCE_MATCHES,
+                                                    change::UNANNOUNCE_MATCHES, change::UNPLAN_MATCHES};
   const TournamentRepos& store = reader.store();
-  std::set<std::string> stages;
+  StandingsTouched touched;
+  // A match counts for its group, or for its stage without one; false when it names neither.
+  auto byMatch = [&touched](const Json& match) {
+    const std::string stageId = str(match, "stageId");
+    if (stageId.empty()) return false;
+    const std::string groupId = str(match, "groupId");
+    if (groupId.empty())
+      touched.stages.insert(stageId);
+    else
+      touched.groups.insert(groupId);
+    return true;
+  };
+  auto storedMatch = [&](const std::string& matchId) {
+    const Json* match = store.matches.get(matchId);
+    return match && byMatch(*match);
+  };
   for (const Json& c : changes) {
     const std::string type = str(c, "change");
     if (unread.count(type)) continue;
@@ -239,41 +265,54 @@ std::optional<std::set<std::string>> stagesChangedBy(const TournamentReader& rea
         return std::nullopt;
       const std::string stageId = str(c, "stageId");
       if (stageId.empty()) return std::nullopt;
-      stages.insert(stageId);
+      touched.stages.insert(stageId);
     } else if (type == change::UPDATE_MATCH) {
-      const Json* match = store.matches.get(str(c, "matchId"));
-      if (!match || str(*match, "stageId").empty()) return std::nullopt;
-      stages.insert(str(*match, "stageId"));
+      // A match moved to another group or stage leaves one the store no longer names.
+      const Json* patch = field(c, "match");
+      if (patch && patch->is_object() && (patch->contains("groupId") || patch->contains("stageId")))
+        return std::nullopt;
+      if (!storedMatch(str(c, "matchId"))) return std::nullopt;
+    } else if (matchStates.count(type)) {
+      for (const auto& id : strings(c, "matchIds"))
+        if (!storedMatch(id)) return std::nullopt;
     } else if (type == change::ADD_MATCHES) {
       const Json* added = field(c, "matches");
       if (!added || !added->is_array()) return std::nullopt;
-      for (const Json& match : *added) {
-        if (str(match, "stageId").empty()) return std::nullopt;
-        stages.insert(str(match, "stageId"));
-      }
+      for (const Json& match : *added)
+        if (!byMatch(match)) return std::nullopt;
     } else {
       return std::nullopt;
     }
   }
-  for (const auto& id : stages)
+  // The stages of the groups, as the later stages follow from them.
+  std::set<std::string> stagesOfGroups;
+  for (const auto& id : touched.groups) {
+    const Json* group = store.groups.get(id);
+    if (!group) return std::nullopt;
+    stagesOfGroups.insert(str(*group, "stageId"));
+  }
+  std::set<std::string> changed = touched.stages;
+  changed.insert(stagesOfGroups.begin(), stagesOfGroups.end());
+  for (const auto& id : changed)
     if (!store.stages.get(id)) return std::nullopt;
-  // The stages after a changed one in a shared discipline, until none is added.
+  // The stages after a changed one in a shared discipline, until none is added; they count whole.
   for (bool added = true; added;) {
     added = false;
     for (const Json* later : store.stages.all()) {
       const std::string id = str(*later, "_id");
-      if (stages.count(id)) continue;
-      for (const auto& changedId : stages) {
-        const Json& changed = *store.stages.get(changedId);
-        if (number(*later, "order") > number(changed, "order") && sharesDiscipline(*later, changed)) {
-          stages.insert(id);
+      if (changed.count(id)) continue;
+      for (const auto& changedId : changed) {
+        const Json& earlier = *store.stages.get(changedId);
+        if (number(*later, "order") > number(earlier, "order") && sharesDiscipline(*later, earlier)) {
+          changed.insert(id);
+          touched.stages.insert(id);
           added = true;
           break;
         }
       }
     }
   }
-  return stages;
+  return touched;
 }
 
 }  // namespace
@@ -283,14 +322,17 @@ void StandingsCalculator::recalculateFromTransaction(const TournamentReader& rea
   if (!transactionAffectsStandings(transaction)) return;
   std::string tournamentId = str(transaction, "tournamentId");
   if (tournamentId.empty()) tournamentId = reader.tournamentId();
-  const std::optional<std::set<std::string>> stages = stagesChangedBy(reader, transaction["changes"]);
-  if (!stages) {
+  const std::optional<StandingsTouched> touched = standingsTouchedBy(reader, transaction["changes"]);
+  if (!touched) {
     recalculateTournament(reader, writer, tournamentId);
     return;
   }
   // The other groups' standings were computed from records the transaction left as they were.
-  for (const Json& group : reader.groupsByTournament(tournamentId))
-    if (stages->count(str(group, "stageId"))) recalculateGroup(reader, writer, str(group, "_id"));
+  for (const Json& group : reader.groupsByTournament(tournamentId)) {
+    const std::string groupId = str(group, "_id");
+    if (touched->stages.count(str(group, "stageId")) || touched->groups.count(groupId))
+      recalculateGroup(reader, writer, groupId);
+  }
 }
 
 void StandingsCalculator::recalculateFromTransaction(PersistenceService& p, const Json& transaction) {

@@ -185,8 +185,9 @@ TEST(StandingsStore, FromTransactionOnlyForTriggerTypes) {
   EXPECT_EQ(s.reader.standingsByGroup("g").size(), 3u);
 }
 
-// The fixture with a later stage of its discipline (group g2) and a stage of
-// another discipline (group g3), one entry in each, no standings computed yet.
+// The fixture with a second group of its stage (g4), a later stage of its
+// discipline (group g2) and a stage of another discipline (group g3), one entry
+// in each of these, no standings computed yet.
 struct ThreeStages : Store {
   void stage(const char* id, const char* discipline, int order, const char* group, const char* entry) {
     apply("ADD_STAGE", Json{{"stage",
@@ -221,43 +222,75 @@ struct ThreeStages : Store {
                                    {"name", "D"},
                                    {"shortName", "D"},
                                    {"entryType", "single"}}}});
-    apply("ADD_ENTRIES", Json{{"entries", Json::array({{{"_id", "x"}, {"type", "player_name"}, {"name", "x"}}})}});
+    apply("ADD_ENTRIES", Json{{"entries", Json::array({{{"_id", "x"}, {"type", "player_name"}, {"name", "x"}},
+                                                       {{"_id", "y"}, {"type", "player_name"}, {"name", "y"}}})}});
+    apply("ADD_GROUP", Json{{"group",
+                             {{"_id", "g4"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"stageId", "s"},
+                              {"order", 1},
+                              {"options", Json::object()},
+                              {"state", "running"}}}});
+    apply("ASSIGN_ENTRIES", Json{{"entryIds", {"y"}},
+                                 {"tournamentId", "t"},
+                                 {"disciplineId", "d"},
+                                 {"stageId", "s"},
+                                 {"groupId", "g4"},
+                                 {"replaceOrder", true}});
     stage("s2", "d", 1, "g2", "a");
     stage("s3", "e", 0, "g3", "x");
     handler.createTransaction();
   }
 };
 
-TEST(StandingsStore, FromTransactionOnlyTheStagesItChangesAndTheirLaterStages) {
+TEST(StandingsStore, FromTransactionOnlyTheGroupsAndStagesItChangesAndTheirLaterStages) {
   const Json config = Json{{"standingsConfig", {{"hidePaused", true}}}};
   struct Case {
     const char* name;
-    Json change;
+    Json change;  // one change or a list of them
     std::vector<std::string> recomputed;
   };
+  const Json result = Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}};
   const std::vector<Case> cases = {
-      {"a result", Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}}, {"g", "g2"}},
+      {"a result", result, {"g", "g2"}},
+      {"a result and a match announced",
+       Json::array({result, Json{{"change", "ANNOUNCE_MATCHES"}, {"matchIds", {"m"}}, {"startTime", "x"}}}),
+       {"g", "g2"}},
+      {"a result and a match given back",
+       Json::array({result, Json{{"change", "UNPLAN_MATCHES"}, {"matchIds", {"m"}}}}),
+       {"g", "g2"}},
+      {"a match moved to another group",
+       Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"groupId", "g4"}}}},
+       {"g", "g2", "g3", "g4"}},
       {"a later stage's settings", Json{{"change", "UPDATE_STAGE"}, {"stageId", "s2"}, {"stage", config}}, {"g2"}},
       {"another discipline's stage", Json{{"change", "UPDATE_STAGE"}, {"stageId", "s3"}, {"stage", config}}, {"g3"}},
-      {"new matches",
+      {"new matches of a stage",
        Json{{"change", "ADD_MATCHES"}, {"matches", Json::array({{{"_id", "n"}, {"stageId", "s3"}}})}},
        {"g3"}},
+      {"new matches of a group",
+       Json{{"change", "ADD_MATCHES"}, {"matches", Json::array({{{"_id", "n"}, {"stageId", "s"}, {"groupId", "g4"}}})}},
+       {"g2", "g4"}},
       {"a stage moved",
        Json{{"change", "UPDATE_STAGE"}, {"stageId", "s3"}, {"stage", {{"order", 2}}}},
-       {"g", "g2", "g3"}},
+       {"g", "g2", "g3", "g4"}},
       {"a match not stored",
        Json{{"change", "UPDATE_MATCH"}, {"matchId", "nope"}, {"match", Json::object()}},
-       {"g", "g2", "g3"}},
-      {"a paused entry", Json{{"change", "PAUSE_ENTRY"}, {"entryId", "x"}}, {"g", "g2", "g3"}},
+       {"g", "g2", "g3", "g4"}},
+      {"a result and a match not stored announced",
+       Json::array({result, Json{{"change", "ANNOUNCE_MATCHES"}, {"matchIds", {"m", "nope"}}}}),
+       {"g", "g2", "g3", "g4"}},
+      {"a paused entry", Json{{"change", "PAUSE_ENTRY"}, {"entryId", "x"}}, {"g", "g2", "g3", "g4"}},
   };
   for (const Case& c : cases) {
     ThreeStages s;
     // Court and active-match changes beside it read nothing the standings use.
-    const Json changes = Json::array({Json{{"change", "ADD_COURTS"}}, c.change});
+    Json changes = Json::array({Json{{"change", "ADD_COURTS"}}});
+    for (const Json& change : c.change.is_array() ? c.change : Json::array({c.change})) changes.push_back(change);
     StandingsCalculator::recalculateFromTransaction(s.reader, s.writer,
                                                     Json{{"tournamentId", "t"}, {"changes", changes}});
     std::vector<std::string> recomputed;
-    for (const char* g : {"g", "g2", "g3"})
+    for (const char* g : {"g", "g2", "g3", "g4"})
       if (!s.reader.standingsByGroup(g).empty()) recomputed.push_back(g);
     EXPECT_EQ(recomputed, c.recomputed) << c.name;
   }

@@ -860,6 +860,15 @@ export class TournamentStreams {
     for (const period of [...this.quiet]) if (period.due <= now) period.answer();
   }
 
+  /**
+   * Answers at once every stream in a quiet period, over or not. For a store that takes whole
+   * transactions from elsewhere (a display's mirror): once they are in, the store holds their
+   * final state, and nothing of them can follow that the quiet period would wait for.
+   */
+  answerQuiet(): void {
+    for (const period of [...this.quiet]) period.answer();
+  }
+
   activeMatchesByEntry(entryId: EntryId): Observable<ActiveMatch[]> {
     requireId('Entry id is', entryId);
     // A court given a match without the entry drops it: see courtsByMatch.

@@ -801,6 +801,35 @@ describe('matches and courts', () => {
     expect(fake.calls.filter(([query]) => query === 'activeMatchByCourt')).toHaveLength(4);
   });
 
+  it('gives every court in a quiet period its answer at once through answerQuiet, and only once', () => {
+    vi.useFakeTimers();
+    const actives: Record<string, StreamRecord | null> = { c1: { courtId: 'c1', matchId: 'm1' }, c2: null, c3: null };
+    const fake = fakeReader({ activeMatchByCourt: (_: string, courtId: string) => actives[courtId] });
+    const streams = new TournamentStreams(fake.reader);
+    const [one, two, three] = ['c1', 'c2', 'c3'].map((court) => collect(streams.activeMatchByCourt(T, court)));
+
+    // removed and placed again, and another court given a match: no time passes
+    actives['c1'] = null;
+    fake.notify('activeMatches', { courtId: 'c1', matchId: 'm1' }, 'remove');
+    actives['c1'] = { courtId: 'c1', matchId: 'm2' };
+    fake.notify('activeMatches', actives['c1'], 'insert');
+    actives['c2'] = { courtId: 'c2', matchId: 'm3' };
+    fake.notify('activeMatches', actives['c2'], 'insert');
+    streams.answerQuiet();
+    expect(one.values).toEqual([
+      { courtId: 'c1', matchId: 'm1' },
+      { courtId: 'c1', matchId: 'm2' },
+    ]);
+    expect(two.values).toEqual([null, { courtId: 'c2', matchId: 'm3' }]);
+    expect(three.values).toEqual([null]);
+
+    // the timers answer nothing more; nothing waiting, nothing is asked
+    vi.advanceTimersByTime(100);
+    streams.answerQuiet();
+    expect([one.values.length, two.values.length, three.values.length]).toEqual([2, 2, 1]);
+    expect(fake.calls.filter(([query]) => query === 'activeMatchByCourt')).toHaveLength(5);
+  });
+
   it('leaves a quiet period that a later notification restarted to its timer', () => {
     vi.useFakeTimers();
     let matchId = 'm1';

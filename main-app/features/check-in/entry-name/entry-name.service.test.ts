@@ -1,7 +1,8 @@
+import { computed } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { firstValueFrom } from 'rxjs';
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { type Entry, NO_PARTNER_ENTRY_ID, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
@@ -100,6 +101,32 @@ describe('EntryNameService', () => {
     await tournament.manager.markParticipant('a', 'blue', true, false);
     expect(first.entries()[1].data.color).toBe('red');
     expect(reopened.entries()[0].data.color).toBe('blue');
+  });
+
+  it('asks for the relations only once they are read, and follows them from then on', async () => {
+    const singles = await tournament.discipline('Singles', 'single', [
+      player('a', 'Anna', 'Meier'),
+      player('b', 'Tom', 'Berg'),
+    ]);
+    const streams = tournament.windowService().streams;
+    const asked = vi.spyOn(streams, 'assignmentsByEntryId');
+    const lists = names.getEntriesSignalsFromIds(['a']);
+    expect(lists.entries().map((entry) => entry.names[0])).toEqual(['Anna Meier']);
+    expect(asked).not.toHaveBeenCalled();
+
+    const seen = computed(() => lists.assignments().map((relation) => [relation.entryId, !!relation.deactivated]));
+    expect(seen()).toEqual([['a', false]]);
+    expect(seen()).toEqual([['a', false]]);
+    expect(asked).toHaveBeenCalledTimes(1);
+    await tournament.manager.deactivateEntry('a', [singles._id]);
+    expect(seen()).toEqual([['a', true]]);
+    expect(asked).toHaveBeenCalledTimes(1);
+
+    // read first after the tournament closed: nothing is followed any more
+    const closed = names.getEntriesSignalsFromIds(['b']);
+    tournament.windowService().tournamentDestroyed$.next(tournament.tournamentId);
+    expect(closed.assignments()).toEqual([]);
+    expect(asked).toHaveBeenCalledTimes(1);
   });
 
   it('gives two empty lists for no ids, and no assignments when the first id is empty', async () => {

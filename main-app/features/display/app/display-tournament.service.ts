@@ -85,7 +85,13 @@ export class DisplayTournamentService extends TournamentServiceBase {
       return;
     }
     const mirror = this.face();
-    await mirror.persistence.changeHandler.replayTransactions(transactions, { emit: true });
+    try {
+      await mirror.persistence.changeHandler.replayTransactions(transactions, { emit: true });
+    } finally {
+      // Each transaction came in whole: its courts are drawn with the rest of it, not after their
+      // quiet time in a frame of their own.
+      if (this.mirror === mirror) mirror.persistence.streams.answerQuiet();
+    }
   }
 
   /** Drops the mirror and tells who follows it. */

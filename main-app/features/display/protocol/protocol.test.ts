@@ -381,6 +381,37 @@ describe('display window and mirror', () => {
   );
 
   it(
+    "follows a court's new match as soon as the transaction is in, without waiting for the court's quiet time",
+    { timeout: 30_000 },
+    async () => {
+      const t = await runningTournament();
+      const groupId = t.reader.groupsByTournament(t.tournamentId)[0]._id;
+      const [first, second] = t.reader.matchesByRound(t.reader.roundIdsByGroup(groupId)[0]);
+      t.persistence.prepareTransaction('ADD_COURTS');
+      const [court] = await t.manager.addCourts(1);
+      await t.manager.assignMatch(first._id, court._id);
+      t.persistence.createTransaction();
+      const display = displayWindow();
+      display.mirror.loadDump(dump(t));
+      const seen: Array<string | null> = [];
+      const subscription = display.mirror.streams
+        .activeMatchByCourt(t.tournamentId, court._id)
+        .subscribe((active) => seen.push(active?.matchId ?? null));
+      try {
+        expect(seen).toEqual([first._id]);
+        t.persistence.prepareTransaction('ASSIGN_MATCH');
+        await t.manager.assignMatch(second._id, court._id);
+        const transactions = t.persistence.createTransaction();
+        await display.mirror.handleNewTransactions(transactions);
+        // the same task: no timer has run since
+        expect(seen).toEqual([first._id, second._id]);
+      } finally {
+        subscription.unsubscribe();
+      }
+    },
+  );
+
+  it(
     'reloads the mirror of the same tournament in place and replaces it for another one',
     { timeout: 30_000 },
     async () => {
