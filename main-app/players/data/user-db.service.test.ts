@@ -348,16 +348,22 @@ describe('unknown players', () => {
 });
 
 describe('a failed load of the database client', () => {
-  it.each([
-    ['the players', (service: UserDBService) => service.getPlayers()],
-    ['the settings', (service: UserDBService) => service.getUserSettings()],
-    ['a new player', (service: UserDBService) => service.savePlayer(player(''))],
-  ])('when the database client failed to load, asking for %s opens the database again', async (_case, ask) => {
+  /** Signs ab-1 in with a database client that fails to load the first time. */
+  async function signInWithoutClient() {
     const factory = new FlakyClientFactory();
     const { service, session } = setUp({ factory });
     const error = vi.spyOn(AppLogger.get('UserDBService'), 'error').mockImplementation(() => undefined);
     session.users.next({ _id: 'ab-1', groups: [] });
     await until(() => error.mock.calls.length > 0, 'the failed opening');
+    return { factory, service, session, error };
+  }
+
+  it.each([
+    ['the players', (service: UserDBService) => service.getPlayers()],
+    ['the settings', (service: UserDBService) => service.getUserSettings()],
+    ['a new player', (service: UserDBService) => service.savePlayer(player(''))],
+  ])('when the database client failed to load, asking for %s opens the database again', async (_case, ask) => {
+    const { factory, service, error } = await signInWithoutClient();
     expect(error).toHaveBeenCalledExactlyOnceWith(
       'Error opening the user database',
       new Error('Failed to fetch dynamically imported module'),
@@ -377,11 +383,7 @@ describe('a failed load of the database client', () => {
   });
 
   it('asking for the database of a user who signed out after a failed client load opens nothing', async () => {
-    const factory = new FlakyClientFactory();
-    const { service, session } = setUp({ factory });
-    const error = vi.spyOn(AppLogger.get('UserDBService'), 'error').mockImplementation(() => undefined);
-    session.users.next({ _id: 'ab-1', groups: [] });
-    await until(() => error.mock.calls.length > 0, 'the failed opening');
+    const { factory, service, session } = await signInWithoutClient();
     session.users.next(null);
     expect(await service.getPlayers()).toEqual([]);
     await expect(service.savePlayer(player(''))).rejects.toThrow('UserDB not initialized');
@@ -390,11 +392,7 @@ describe('a failed load of the database client', () => {
   });
 
   it('two askers at once after a failed client load open the database once', async () => {
-    const factory = new FlakyClientFactory();
-    const { service, session } = setUp({ factory });
-    const error = vi.spyOn(AppLogger.get('UserDBService'), 'error').mockImplementation(() => undefined);
-    session.users.next({ _id: 'ab-1', groups: [] });
-    await until(() => error.mock.calls.length > 0, 'the failed opening');
+    const { factory, service } = await signInWithoutClient();
     const [players, settings] = await Promise.all([service.getPlayers(), service.getDisplayConfig()]);
     expect(players).toEqual([]);
     expect(settings).toEqual({ screens: [], shipped: true });
