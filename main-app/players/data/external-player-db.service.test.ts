@@ -5,7 +5,14 @@ import { AppLogger } from '@zel/engine';
 
 import { ExternalPlayerDbService } from './external-player-db.service';
 import { UserDBService } from './user-db.service';
-import { COUCH_URL, loadTestEngine, playerDbProviders, remoteDb, until } from '../testing/memory-db';
+import {
+  COUCH_URL,
+  FlakyClientFactory,
+  loadTestEngine,
+  playerDbProviders,
+  remoteDb,
+  until,
+} from '../testing/memory-db';
 
 beforeAll(loadTestEngine);
 
@@ -46,6 +53,41 @@ describe('ExternalPlayerDbService', () => {
     const warn = vi.spyOn(AppLogger.get('ExternalPlayerDbService'), 'warn');
     expect(await service.getPlayers('playerdb-table_soccer-velkor')).toEqual([]);
     expect(warn).toHaveBeenCalledWith('Unknown player database', 'playerdb-table_soccer-velkor');
+  });
+
+  it('when the database client failed to load, asking for a database of the set opens the set again', async () => {
+    const factory = new FlakyClientFactory();
+    factory.failing = true;
+    const { session } = playerDbProviders({
+      organizations: [{ id: 'ravk', group: 'ravk', playerDatabase: RAVK }],
+      factory,
+    });
+    await remoteDb(factory.space, `${COUCH_URL}/${RAVK}`).bulkDocs([
+      { _id: '17', firstName: 'Rika', lastName: 'Lund' },
+    ]);
+    vi.spyOn(AppLogger.get('UserDBService'), 'error').mockImplementation(() => undefined);
+    const error = vi.spyOn(AppLogger.get('ExternalPlayerDbService'), 'error').mockImplementation(() => undefined);
+    const warn = vi.spyOn(AppLogger.get('ExternalPlayerDbService'), 'warn');
+    const service = TestBed.inject(ExternalPlayerDbService);
+    session.users.next({ _id: 'ab-1', groups: ['ravk'] });
+    await until(() => error.mock.calls.length > 0, 'the failed load');
+    expect(error).toHaveBeenCalledExactlyOnceWith(
+      'The database client could not be loaded',
+      new Error('Failed to fetch dynamically imported module'),
+    );
+    expect(factory.opened).not.toContain(RAVK);
+    factory.failing = false;
+    const loads = factory.loads;
+
+    // A name outside the set tries nothing.
+    expect(await service.getPlayers('playerdb-table_soccer-velkor')).toEqual([]);
+    expect(factory.loads).toBe(loads);
+    await service.getPlayers(RAVK);
+    expect(factory.loads).toBe(loads + 1);
+    expect(factory.opened.filter((name) => name === RAVK)).toEqual([RAVK]);
+    await until(async () => (await service.getPlayers(RAVK)).length === 1, 'the first pull');
+    expect(warn).toHaveBeenCalledExactlyOnceWith('Unknown player database', 'playerdb-table_soccer-velkor');
+    expect(factory.loads).toBe(loads + 1);
   });
 
   it('follows the signed-in user: signed out, no database is replicated', async () => {

@@ -29,37 +29,55 @@ export class ExternalPlayerDbService {
   private readonly updates = new Subject<string>();
   /** Counts the sets of names asked for. */
   private wanted = 0;
+  /** The set of names that did not open because the database client failed to load. */
+  private waiting: readonly string[] | null = null;
+  /** The opening of the waiting set under way. */
+  private reopening: Promise<void> | undefined;
   /** Names of databases whose content changed (opened, or a replication caught up). */
   readonly update$: Observable<string> = this.updates.asObservable();
 
   constructor() {
     const subscription = combineLatest([this.settings.availablePlayerDBs$, this.session.user$]).subscribe(
-      ([databases, user]) => this.whenClientReady(user ? databases : []),
+      ([databases, user]) => void this.whenClientReady(user ? databases : []),
     );
     inject(DestroyRef).onDestroy(() => {
       subscription.unsubscribe();
       // A set still waiting for the client opens nothing.
       this.wanted++;
+      this.waiting = null;
       this.stopAllReplications();
     });
   }
 
   /**
    * Opens the databases once the database client has loaded (no load for none); a later set of
-   * names makes a waiting one stale.
+   * names makes a waiting one stale. Should the client fail to load, the set waits for the next
+   * time one of its databases is asked for, which tries again.
    */
-  private whenClientReady(names: readonly string[]): void {
+  private whenClientReady(names: readonly string[]): Promise<void> {
     const wanted = ++this.wanted;
+    this.waiting = null;
     if (names.every((name) => name === LOCAL_SOURCE)) {
       this.initializeDBs(names);
-      return;
+      return Promise.resolve();
     }
-    this.factory.ready().then(
+    return this.factory.ready().then(
       () => {
         if (wanted === this.wanted) this.initializeDBs(names);
       },
-      (error: unknown) => this.log.error('The database client could not be loaded', error),
+      (error: unknown) => {
+        this.log.error('The database client could not be loaded', error);
+        if (wanted === this.wanted) this.waiting = names;
+      },
     );
+  }
+
+  /** Opens the waiting set of names again when it holds the name (one try at a time). */
+  private async reopen(name: string): Promise<void> {
+    const waiting = this.waiting;
+    if (!waiting?.includes(name)) return;
+    this.reopening ??= this.whenClientReady(waiting).finally(() => (this.reopening = undefined));
+    await this.reopening;
   }
 
   /**
@@ -97,6 +115,7 @@ export class ExternalPlayerDbService {
 
   /** The records of a database's local copy (design documents left out). */
   async getPlayers(name: string): Promise<DBPlayer[]> {
+    if (!this.active.has(name)) await this.reopen(name);
     const active = this.active.get(name);
     if (!active) {
       this.log.warn('Unknown player database', name);

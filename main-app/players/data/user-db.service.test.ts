@@ -7,6 +7,7 @@ import { AppLogger } from '@zel/engine';
 import type { LocalDBPlayer, UnknownPlayersRecord } from './player-records';
 import {
   COUCH_URL,
+  FlakyClientFactory,
   MemoryDatabaseFactory,
   loadTestEngine,
   playerDbProviders,
@@ -343,5 +344,59 @@ describe('unknown players', () => {
     expect(stored).toMatchObject({ sport: 'table_soccer', type: 'unknown-players', tournamentId: 'T1' });
     const emitted = await firstValueFrom(service.players$.pipe(take(1), toArray()));
     expect(emitted).toEqual([[]]);
+  });
+});
+
+describe('a failed load of the database client', () => {
+  /** Signs ab-1 in with a database client that fails to load the first time. */
+  async function signInWithoutClient() {
+    const factory = new FlakyClientFactory();
+    const { service, session } = setUp({ factory });
+    const error = vi.spyOn(AppLogger.get('UserDBService'), 'error').mockImplementation(() => undefined);
+    session.users.next({ _id: 'ab-1', groups: [] });
+    await until(() => error.mock.calls.length > 0, 'the failed opening');
+    return { factory, service, session, error };
+  }
+
+  it.each([
+    ['the players', (service: UserDBService) => service.getPlayers()],
+    ['the settings', (service: UserDBService) => service.getUserSettings()],
+    ['a new player', (service: UserDBService) => service.savePlayer(player(''))],
+  ])('when the database client failed to load, asking for %s opens the database again', async (_case, ask) => {
+    const { factory, service, error } = await signInWithoutClient();
+    expect(error).toHaveBeenCalledExactlyOnceWith(
+      'Error opening the user database',
+      new Error('Failed to fetch dynamically imported module'),
+    );
+    expect(service.database).toBeNull();
+    expect(factory.loads).toBe(1);
+
+    await ask(service);
+    expect(factory.loads).toBe(2);
+    expect(factory.opened).toEqual(['userdb-ab-1']);
+    expect(service.database).not.toBeNull();
+    expect(factory.remotes).toEqual([`${COUCH_URL}/userdb-61622d31`]);
+    await until(() => service.userSettingsLoaded(), 'the first pull');
+    // Open now: asking again loads nothing.
+    await ask(service);
+    expect(factory.loads).toBe(2);
+  });
+
+  it('asking for the database of a user who signed out after a failed client load opens nothing', async () => {
+    const { factory, service, session } = await signInWithoutClient();
+    session.users.next(null);
+    expect(await service.getPlayers()).toEqual([]);
+    await expect(service.savePlayer(player(''))).rejects.toThrow('UserDB not initialized');
+    expect(factory.loads).toBe(1);
+    expect(factory.opened).toEqual([]);
+  });
+
+  it('two askers at once after a failed client load open the database once', async () => {
+    const { factory, service } = await signInWithoutClient();
+    const [players, settings] = await Promise.all([service.getPlayers(), service.getDisplayConfig()]);
+    expect(players).toEqual([]);
+    expect(settings).toEqual({ screens: [], shipped: true });
+    expect(factory.loads).toBe(2);
+    expect(factory.opened).toEqual(['userdb-ab-1']);
   });
 });

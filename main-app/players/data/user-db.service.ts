@@ -74,6 +74,10 @@ export class UserDBService {
   private resolving: Promise<void> = Promise.resolve();
   /** Counts the stops: an opening that waited for the database client is stale once it moved on. */
   private stops = 0;
+  /** The user whose database did not open because the database client failed to load. */
+  private waiting: string | null = null;
+  /** The opening of the waiting user's database under way. */
+  private reopening: Promise<void> | undefined;
 
   private readonly displayConfigSubject = new BehaviorSubject<ZelDisplayConfig>(this.defaultDisplayConfig());
   private readonly userSettingsSubject = new BehaviorSubject<UserSettings>(UserSettings.anonymousDefaults());
@@ -133,6 +137,7 @@ export class UserDBService {
 
   private stop(): void {
     this.stops++;
+    this.waiting = null;
     this.replication?.cancel();
     this.replication = null;
     this.changeFeed?.cancel();
@@ -160,7 +165,13 @@ export class UserDBService {
     // The database client loads with the first signed-in user; another user or signing out
     // meanwhile makes this opening stale.
     const stops = this.stops;
-    await this.factory.ready();
+    try {
+      await this.factory.ready();
+    } catch (error) {
+      // The next time the database is asked for, it is opened again (the client load with it).
+      if (stops === this.stops) this.waiting = id;
+      throw error;
+    }
     if (stops !== this.stops) return;
     const db = this.factory.open(userDbName(id));
     this.db = db;
@@ -209,6 +220,20 @@ export class UserDBService {
     }
   }
 
+  /**
+   * The open database; when the database client failed to load for the signed-in user, this
+   * opening tries again (one try at a time, none without a call). Null when there is none.
+   */
+  private async openDb(): Promise<ZelDocumentDatabase | null> {
+    if (this.db || this.waiting === null) return this.db;
+    const id = this.waiting;
+    this.reopening ??= this.initializeUserDb(id)
+      .catch((error: unknown) => this.log.error('Error opening the user database', error))
+      .finally(() => (this.reopening = undefined));
+    await this.reopening;
+    return this.db;
+  }
+
   private startChangeRouting(db: ZelDocumentDatabase): void {
     const ids = this.ids;
     this.changeFeed = db.db.changes({ since: 'now', live: true, include_docs: false });
@@ -239,7 +264,7 @@ export class UserDBService {
   }
 
   async getDisplayConfig(): Promise<ZelDisplayConfig> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return this.defaultDisplayConfig();
     try {
       return (await db.get(this.ids.displayConfig, { attachments: true })) as unknown as ZelDisplayConfig;
@@ -250,7 +275,7 @@ export class UserDBService {
   }
 
   async loadUserSettingsDoc(): Promise<UserSettings | undefined> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return undefined;
     try {
       return UserSettings.fromJson(await db.get(this.ids.userSettings));
@@ -266,7 +291,7 @@ export class UserDBService {
 
   /** Stores the configuration under the sport's display-config id, whatever `_id` it carries. */
   async saveDisplayConfig(config: ZelDisplayConfig): Promise<void> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return;
     const id = this.ids.displayConfig;
     const { _id, ...doc } = config as unknown as Record<string, unknown>;
@@ -275,19 +300,20 @@ export class UserDBService {
   }
 
   async saveUserSettings(settings: UserSettings): Promise<void> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return;
     const { anonymous: _inMemoryOnly, ...doc } = settings;
     await db.upsert(this.ids.userSettings, { ...doc, type: 'user-settings' });
   }
 
-  private requireDb(): ZelDocumentDatabase {
-    if (!this.db) throw new Error('UserDB not initialized');
-    return this.db;
+  private async requireDb(): Promise<ZelDocumentDatabase> {
+    const db = await this.openDb();
+    if (!db) throw new Error('UserDB not initialized');
+    return db;
   }
 
   async generateUniquePlayerId(): Promise<string> {
-    const db = this.requireDb();
+    const db = await this.requireDb();
     const prefix = this.ids.playerPrefix;
     for (;;) {
       let id = prefix;
@@ -303,7 +329,7 @@ export class UserDBService {
 
   /** Stores the player (a new id when it has none) and gives the stored record. */
   async savePlayer(player: LocalDBPlayer): Promise<LocalDBPlayer> {
-    const db = this.requireDb();
+    const db = await this.requireDb();
     const id = player._id || (await this.generateUniquePlayerId());
     const doc: LocalDBPlayer = {
       ...player,
@@ -317,12 +343,12 @@ export class UserDBService {
   }
 
   async deletePlayer(id: string): Promise<void> {
-    await this.db?.removeById(id);
+    await (await this.openDb())?.removeById(id);
   }
 
   /** All player documents, sync conflicts resolved. */
   async getPlayers(): Promise<LocalDBPlayer[]> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return [];
     const prefix = this.ids.playerPrefix;
     const docs = await db.allDocsWithPrefix<LocalDBPlayer & StoredDocument>(prefix, { conflicts: true });
@@ -345,7 +371,7 @@ export class UserDBService {
   }
 
   private async resolveOnePlayerConflict(id: string): Promise<void> {
-    const db = this.requireDb();
+    const db = await this.requireDb();
     const current = await db.get(id, { conflicts: true });
     const conflicts = current._conflicts ?? [];
     if (conflicts.length === 0) return;
@@ -362,7 +388,7 @@ export class UserDBService {
   }
 
   async saveUnknownPlayers(record: UnknownPlayersRecord): Promise<WriteResult | undefined> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return undefined;
     return db.upsert(record._id, {
       ...record,
@@ -372,18 +398,18 @@ export class UserDBService {
   }
 
   async deleteUnknownPlayers(recordId: string): Promise<void> {
-    await this.db?.removeById(recordId);
+    await (await this.openDb())?.removeById(recordId);
   }
 
   async getUnknownPlayers(): Promise<UnknownPlayersRecord[]> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return [];
     return db.allDocsWithPrefix<UnknownPlayersRecord>(this.ids.unknownPlayersPrefix);
   }
 
   /** Removes one player from a record; the record goes when no player is left. */
   async deleteSingleUnknownPlayer(recordId: string, playerId: string): Promise<void> {
-    const db = this.db;
+    const db = await this.openDb();
     if (!db) return;
     let record: UnknownPlayersRecord;
     try {

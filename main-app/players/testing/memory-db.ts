@@ -46,6 +46,18 @@ export class MemoryDatabaseFactory extends DocumentDatabaseFactory {
   }
 }
 
+/** Databases in memory whose client fails to load while `failing` holds (the first time, else as set). */
+export class FlakyClientFactory extends MemoryDatabaseFactory {
+  loads = 0;
+  failing: boolean | undefined;
+
+  protected override loadClient(): Promise<PouchStatic> {
+    const fails = this.failing ?? this.loads === 0;
+    this.loads++;
+    return fails ? Promise.reject(new Error('Failed to fetch dynamically imported module')) : super.loadClient();
+  }
+}
+
 /** The store's database at the address, as every machine of the run sees it. */
 export function remoteDb(space: string, url: string): PouchDatabase {
   // An address in the name would be read as an adapter prefix: keep letters and digits only.

@@ -1,6 +1,6 @@
 import { HttpBackend, HttpErrorResponse, HttpResponse, type HttpEvent, type HttpRequest } from '@angular/common/http';
 import { TestBed } from '@angular/core/testing';
-import { TranslateService } from '@ngx-translate/core';
+import { TranslateCompiler, TranslateService } from '@ngx-translate/core';
 import { parse, type Token } from '@messageformat/parser';
 import { TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
@@ -18,6 +18,7 @@ import { AppConfigService } from '../config/app-config.service';
 import { provideAppConfig } from '../config/config-providers';
 import type { BuildInfo, ZelAppConfig } from '../config/model';
 import {
+  LazyMessageFormatCompiler,
   MESSAGE_FORMAT_OPTIONS,
   TRANSLATION_NAMESPACES,
   provideZelTranslations,
@@ -392,6 +393,51 @@ describe('loading and resolving translations', () => {
       'Poule A ist leer, eine Poule braucht aber 3 oder 4 Teilnehmer.',
     );
     expect(translate.instant('FINALS', { denominator: 4 })).toBe('1/4-Finale');
+  });
+
+  it('compiles the texts handed on as written once a later load brings the compiler', async () => {
+    const compilerWarn = vi.spyOn(AppLogger.get('TranslationCompiler'), 'warn').mockImplementation(() => undefined);
+    const failure = new Error('Failed to fetch dynamically imported module');
+    let loads = 0;
+    /** Its code fails to load the first time. */
+    class FlakyCompiler extends LazyMessageFormatCompiler {
+      protected override loadCode() {
+        return ++loads === 1 ? Promise.reject(failure) : Promise.resolve({ TranslateMessageFormatCompiler });
+      }
+    }
+    const backend = new DiskBackend();
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({
+      providers: [
+        provideAppConfig(appConfig('table_soccer'), BUILD),
+        provideZelTranslations(),
+        { provide: TranslateCompiler, useClass: FlakyCompiler },
+        { provide: HttpBackend, useValue: backend },
+      ],
+    });
+    const translate = TestBed.inject(TranslateService);
+    const poule = 'ZEL_CORE-ERROR-INVALID_POULE_SIZE';
+    const written = readTable(join(I18N, 'shared', 'en.json'))[poule];
+    await firstValueFrom(translate.use('en'));
+    expect(compilerWarn).toHaveBeenCalledExactlyOnceWith(
+      'The message format compiler could not be loaded; texts stay as written',
+      failure,
+    );
+    expect(translate.instant(poule, { count: 5, pouleName: 'B' })).toBe(written);
+
+    // The next language loaded (here the fallback; English stays the current one) brings the compiler.
+    await firstValueFrom(translate.setFallbackLang('de'));
+    expect(loads).toBe(2);
+    expect(translate.getCurrentLang()).toBe('en');
+    expect(translate.instant(poule, { count: 5, pouleName: 'B' })).toBe(
+      'Poule B has 5 entries, but a poule needs 3 or 4 entries.',
+    );
+    await firstValueFrom(translate.use('de'));
+    expect(translate.instant(poule, { count: 0, pouleName: 'A' })).toBe(
+      'Poule A ist leer, eine Poule braucht aber 3 oder 4 Teilnehmer.',
+    );
+    expect(compilerWarn).toHaveBeenCalledTimes(1);
+    expect(loads).toBe(2);
   });
 
   it('shows a text that does not compile as written', async () => {

@@ -1,15 +1,16 @@
 import { HttpBackend, HttpClient, HttpErrorResponse } from '@angular/common/http';
-import { Injectable, InjectionToken, inject, type Provider } from '@angular/core';
+import { Injectable, InjectionToken, Injector, inject, type Provider } from '@angular/core';
 import {
   TranslateCompiler,
   TranslateLoader,
+  TranslateService,
   mergeDeep,
   provideTranslateService,
   type InterpolatableTranslation,
   type InterpolatableTranslationObject,
-  type TranslateService,
   type TranslationObject,
 } from '@ngx-translate/core';
+import type { MessageFormatConfig } from 'ngx-translate-messageformat-compiler';
 import { catchError, forkJoin, from, map, of, type Observable } from 'rxjs';
 
 import { AppLogger } from '@zel/engine';
@@ -53,19 +54,24 @@ export function translationLoadFailure(path: string, error: unknown): string {
 /**
  * The ICU MessageFormat compiler, its code loaded with the first language's files (it stays out
  * of the first download): the loader hands on no files before `load` has settled. Should the code
- * not load, texts stay as written (a warning says so).
+ * not load, texts stay as written (a warning says so) until a later load brings it: the texts of
+ * the languages handed on meanwhile are then handed on again, compiled.
  */
 @Injectable()
 export class LazyMessageFormatCompiler extends TranslateCompiler {
   private compiler: TranslateCompiler | undefined;
   private loading: Promise<void> | undefined;
+  /** The languages whose texts were handed on as written. */
+  private readonly uncompiled = new Set<string>();
+  private readonly injector = inject(Injector);
   private readonly logger = AppLogger.get('TranslationCompiler');
 
-  /** Loads the compiler once; never fails. */
+  /** Loads the compiler once; never fails. A failed load is tried again by the next call. */
   load(): Promise<void> {
-    this.loading ??= import('ngx-translate-messageformat-compiler').then(
+    this.loading ??= this.loadCode().then(
       ({ TranslateMessageFormatCompiler }) => {
         this.compiler = new TranslateMessageFormatCompiler(MESSAGE_FORMAT_OPTIONS);
+        this.compileLate();
       },
       (error: unknown) => {
         this.logger.warn('The message format compiler could not be loaded; texts stay as written', error);
@@ -75,14 +81,35 @@ export class LazyMessageFormatCompiler extends TranslateCompiler {
     return this.loading;
   }
 
+  /** The compiler's code (tests replace it). */
+  protected loadCode(): Promise<{
+    TranslateMessageFormatCompiler: new (config: MessageFormatConfig) => TranslateCompiler;
+  }> {
+    return import('ngx-translate-messageformat-compiler');
+  }
+
   compile(value: string, lang: string): InterpolatableTranslation {
-    return this.compiler ? this.compiler.compile(value, lang) : value;
+    if (this.compiler) return this.compiler.compile(value, lang);
+    this.uncompiled.add(lang);
+    return value;
   }
 
   compileTranslations(translations: TranslationObject, lang: string): InterpolatableTranslationObject {
-    return this.compiler
-      ? this.compiler.compileTranslations(translations, lang)
-      : (translations as InterpolatableTranslationObject);
+    if (this.compiler) return this.compiler.compileTranslations(translations, lang);
+    this.uncompiled.add(lang);
+    return translations as InterpolatableTranslationObject;
+  }
+
+  /** Hands on again, compiled, the texts of the languages handed on as written (they are still as written). */
+  private compileLate(): void {
+    if (this.uncompiled.size === 0) return;
+    const languages = [...this.uncompiled];
+    this.uncompiled.clear();
+    const translate = this.injector.get(TranslateService);
+    for (const lang of languages) {
+      const texts = translate.getTranslations(lang) as TranslationObject;
+      if (Object.keys(texts).length > 0) translate.setTranslation(lang, texts);
+    }
   }
 }
 

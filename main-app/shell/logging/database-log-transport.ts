@@ -19,6 +19,10 @@ interface RecordMeta {
 const isMeta = (value: unknown): boolean =>
   typeof value === 'object' && value !== null && typeof (value as RecordMeta).logLevelName === 'string';
 
+/** The metadata of the loggers' records: a level name and the time as a number. */
+const isLoggerMeta = (value: unknown): value is RecordMeta & { time: number } =>
+  isMeta(value) && typeof (value as RecordMeta).time === 'number';
+
 /**
  * The key of the record's metadata: `_meta`, which the loggers' records carry, else the first key
  * beginning with "_" whose value names a level.
@@ -57,6 +61,12 @@ export class DatabaseLogTransport {
    */
   write(record: LogObject | Record<string, unknown>): void {
     try {
+      // The loggers' own records first: their metadata is under `_meta` and carries the time.
+      const meta = (record as Record<string, unknown>)['_meta'] as RecordMeta | undefined;
+      if (isLoggerMeta(meta)) {
+        this.store.addLogLater(loggerRecordAtCall(record as Record<string, unknown>), entryFields, meta.time);
+        return;
+      }
       const metaKey = findMetaKey(record as Record<string, unknown>);
       if (metaKey === undefined) {
         console.warn('DatabaseLogTransport: No metadata found in log object');
@@ -81,28 +91,32 @@ const changeable = (value: unknown): value is object =>
 /**
  * The record with its arguments as they are now: the record itself when none of them can change,
  * else a copy of it holding copies of those that can (the logger's record stays as it is, other
- * transports see it too). The logger's records (their metadata carries the time as a number)
- * hold exactly the arguments under "0", "1", ... and `_meta`: they are read by position, without
- * listing their keys.
+ * transports see it too). For records of other makers, whose arguments are read by key.
  */
 function atCall(record: Record<string, unknown>, metaKey: string): Record<string, unknown> {
   let copied: Record<string, unknown> | undefined;
-  if (metaKey === '_meta' && typeof (record['_meta'] as RecordMeta).time === 'number') {
-    const args = record as unknown as ArrayLike<unknown>;
-    for (let i = 0; i in record; i++) {
-      const value = args[i];
-      if (!changeable(value)) continue;
-      copied ??= { ...record };
-      copied[i] = valueAtCall(value);
-    }
-    return copied ?? record;
-  }
   for (const key in record) {
     if (key === metaKey || !Object.prototype.hasOwnProperty.call(record, key)) continue;
     const value = record[key];
     if (!changeable(value)) continue;
     copied ??= { ...record };
     copied[key] = valueAtCall(value);
+  }
+  return copied ?? record;
+}
+
+/**
+ * `atCall` for a logger's record, which holds exactly the arguments under "0", "1", ... and
+ * `_meta`: they are read by position, without listing its keys.
+ */
+function loggerRecordAtCall(record: Record<string, unknown>): Record<string, unknown> {
+  let copied: Record<string, unknown> | undefined;
+  const args = record as unknown as ArrayLike<unknown>;
+  for (let i = 0; i in record; i++) {
+    const value = args[i];
+    if (!changeable(value)) continue;
+    copied ??= { ...record };
+    copied[i] = valueAtCall(value);
   }
   return copied ?? record;
 }

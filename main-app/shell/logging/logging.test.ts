@@ -226,6 +226,26 @@ describe('DatabaseLogTransport', () => {
     expect(record['3']).toBe(list);
   });
 
+  it.each([
+    [
+      "a logger's record (arguments by position)",
+      (value: object) => ({ 0: 'saved', 1: value, _meta: { ...meta, time: 0 } }),
+    ],
+    ["another maker's record (arguments by key)", (value: object) => ({ 0: 'saved', 1: value, _log: meta })],
+  ])('makes the entry of %s with its arguments as they were at the call', (_case, recordOf) => {
+    const taken: Array<[object, DeferredLogFields]> = [];
+    const transport = new DatabaseLogTransport({ addLogLater: (record, fields) => taken.push([record, fields]) });
+    const match = { court: 3, sets: [7, 5] };
+    const record = recordOf(match);
+    transport.write(record);
+    match.court = 9;
+    match.sets.push(2);
+    const [[pending, fields]] = taken;
+    expect(fields(pending).argumentsArray).toEqual(['saved', { court: 3, sets: [7, 5] }]);
+    // The caller's record keeps the caller's object.
+    expect(record[1]).toBe(match);
+  });
+
   it('writes a record with the time of its call, once, whether exported before the flush or not', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(Date.UTC(2026, 0, 15, 12, 0, 5));

@@ -8,13 +8,14 @@ import { ZelScrollContainer } from './scroll-container';
 
 @Component({
   imports: [ZelScrollContainer],
-  template: `<zel-scroll-container [automaticScrolling]="auto()" [scrollSpeed]="speed()"
+  template: `<zel-scroll-container [automaticScrolling]="auto()" [scrollSpeed]="speed()" [scale]="scale()"
     ><div>rows</div></zel-scroll-container
   >`,
 })
 class ScrollHost {
   readonly auto = signal(true);
   readonly speed = signal(30);
+  readonly scale = signal(1);
 }
 
 /** An animation the content was given, as the fake `animate` records it. */
@@ -33,16 +34,18 @@ interface Move {
 describe('zel-scroll-container', () => {
   let frames: number;
   let content = 0;
+  let box = 400;
   let moves: Move[];
   let observers: ReturnType<typeof installResizeObserverFake>;
 
   beforeEach(() => {
     vi.useFakeTimers();
     frames = 0;
+    box = 400;
     moves = [];
     vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => ++frames);
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
-      return this.tagName === 'ZEL-SCROLL-CONTAINER' ? 400 : 0;
+      return this.tagName === 'ZEL-SCROLL-CONTAINER' ? box : 0;
     });
     vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
       return this.classList.contains('zel-scroll-content') ? content : 0;
@@ -174,6 +177,36 @@ describe('zel-scroll-container', () => {
       await settle(fixture);
       expect(pass.cancelled, name).toBe(true);
       expect(live(), name).toMatchObject([next]);
+      fixture.destroy();
+    }
+  });
+
+  it('a box showing less of the content is measured again, and a pass under way goes on from where the content is', async () => {
+    // [change after 2 s of the 4 s pass (300 px moved), the pass that follows]
+    const cases: [string, (host: ScrollHost, box: HTMLElement) => void, Partial<Move> | undefined][] = [
+      [
+        'box 200 px lower (a window resize)',
+        (_host, element) => ((box = 200), observers.resize(element)),
+        { from: 'translateY(-300px)', to: 'translateY(-800px)', duration: 10_000 / 3, easing: 'steps(500, end)' },
+      ],
+      ['scale 2', (host) => host.scale.set(2), { from: 'translateY(-300px)', to: 'translateY(-800px)' }],
+      [
+        'box 300 px higher and scale 0.5: the content fits',
+        (host, element) => ((box = 700), host.scale.set(0.5), observers.resize(element)),
+        undefined,
+      ],
+    ];
+    for (const [name, change, next] of cases) {
+      moves = [];
+      box = 400;
+      const { fixture, host } = await mount(1000);
+      const [pass] = live();
+      pass.currentTime = 2000;
+      change(fixture.componentInstance, host);
+      await settle(fixture);
+      expect(pass.cancelled, name).toBe(true);
+      expect(live(), name).toMatchObject(next ? [next] : []);
+      expect(host.classList.contains('scrolling'), name).toBe(next !== undefined);
       fixture.destroy();
     }
   });

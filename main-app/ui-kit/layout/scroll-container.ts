@@ -100,6 +100,11 @@ export class ZelScrollContainer implements AfterViewInit {
         else if (this.held !== undefined) this.startPass(this.held);
       });
     });
+    // a new scale shows more or less of the content in the same box
+    effect(() => {
+      this.scale();
+      if (untracked(this.ready)) untracked(() => this.measure());
+    });
     this.destroyRef.onDestroy(() => this.stop());
   }
 
@@ -107,8 +112,10 @@ export class ZelScrollContainer implements AfterViewInit {
     const startTimer = setTimeout(() => {
       const child = this.content().nativeElement;
       if (typeof ResizeObserver !== 'undefined') {
+        // the content's height and the box's: a window or a box made smaller shows less of it
         const observer = new ResizeObserver(() => this.measure());
         observer.observe(child);
+        observer.observe(this.host);
         this.destroyRef.onDestroy(() => observer.disconnect());
       }
       this.ready.set(true);

@@ -76,25 +76,35 @@ export function useKitTexts(extra: Record<string, Record<string, string>> = {}, 
 }
 
 /** Replaces ResizeObserver (missing in jsdom) with one whose callbacks the test fires. */
-export function installResizeObserverFake(): { resizeAll(): void; uninstall(): void } {
+export function installResizeObserverFake(): {
+  resizeAll(): void;
+  /** Tells the observers of the element only. */
+  resize(element: Element): void;
+  uninstall(): void;
+} {
   const original = globalThis.ResizeObserver;
-  const callbacks = new Set<() => void>();
+  const observed = new Map<() => void, Set<Element>>();
   class FakeResizeObserver {
     private readonly run: () => void;
     constructor(callback: ResizeObserverCallback) {
       this.run = () => callback([], this as unknown as ResizeObserver);
     }
-    observe(): void {
-      callbacks.add(this.run);
+    observe(target: Element): void {
+      const targets = observed.get(this.run) ?? new Set<Element>();
+      targets.add(target);
+      observed.set(this.run, targets);
     }
-    unobserve(): void {}
+    unobserve(target: Element): void {
+      observed.get(this.run)?.delete(target);
+    }
     disconnect(): void {
-      callbacks.delete(this.run);
+      observed.delete(this.run);
     }
   }
   globalThis.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
   return {
-    resizeAll: () => callbacks.forEach((run) => run()),
+    resizeAll: () => [...observed.keys()].forEach((run) => run()),
+    resize: (element) => [...observed].forEach(([run, targets]) => targets.has(element) && run()),
     uninstall: () => {
       globalThis.ResizeObserver = original;
     },
