@@ -120,14 +120,14 @@ class EntryNameTemplates {
     if (this.template) return this.template;
     if (reflectComponentType(this.source as Type<EntryNameTemplateHost>))
       return this.made(this.source as Type<EntryNameTemplateHost>);
-    this.loading ??= (this.source as EntryNameLoader)().then(
-      (host) => this.made(host),
-      (error: unknown) => {
+    // A host that loads but cannot be made counts as a failed load too: the next name tries again.
+    this.loading ??= (this.source as EntryNameLoader)()
+      .then((host) => this.made(host))
+      .catch((error: unknown) => {
         this.loading = undefined;
         console.error('The entry-name template did not load', error);
         return undefined;
-      },
-    );
+      });
     return this.loading;
   }
 

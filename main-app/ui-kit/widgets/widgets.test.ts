@@ -236,6 +236,12 @@ class FakeEntryNames {
   }
 }
 
+/** A host whose template is missing: its required query fails when read. */
+@Component({ template: '' })
+class BrokenEntryNames {
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
+}
+
 @Component({
   imports: [ZelEntryNamePlaceholder],
   providers: [{ provide: PLACE, useValue: 'host' }],
@@ -325,10 +331,13 @@ describe('name widgets', () => {
     expect(FakeEntryName.made).toBe(1);
   });
 
-  it('tries a failed load again with the next placeholder', async () => {
+  it.each([
+    ['the load fails', () => Promise.reject(new Error('offline'))],
+    ['the loaded host has no template', () => Promise.resolve(BrokenEntryNames)],
+  ])('tries again with the next placeholder when %s', async (_case, first: () => Promise<unknown>) => {
     const loader = vi
       .fn<() => Promise<typeof FakeEntryNames>>()
-      .mockRejectedValueOnce(new Error('offline'))
+      .mockImplementationOnce(first as () => Promise<typeof FakeEntryNames>)
       .mockResolvedValue(FakeEntryNames);
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     TestBed.configureTestingModule({
