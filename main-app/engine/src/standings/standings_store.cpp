@@ -194,9 +194,29 @@ void StandingsCalculator::recalculateGroup(const TournamentReader& reader, Tourn
   writer.updateStandings(groupId, std::move(rows));
 }
 
+namespace {
+
+// The tournament's groups stage by stage in stage order, each stage's in group order, then any
+// group of no known stage: a stage's rows take the previous stage's results, so those must be
+// current first (group order alone puts a later stage's first group before an earlier stage's
+// second).
+std::vector<Json> groupsInStageOrder(const TournamentReader& reader, const std::string& tournamentId) {
+  std::vector<Json> out;
+  std::set<std::string> placed;
+  for (const Json& stage : reader.stagesByTournament(tournamentId))
+    for (const Json& group : reader.groupsByStage(str(stage, "_id")))
+      if (placed.insert(str(group, "_id")).second) out.push_back(group);
+  for (const Json& group : reader.groupsByTournament(tournamentId))
+    if (!placed.count(str(group, "_id"))) out.push_back(group);
+  return out;
+}
+
+}  // namespace
+
 void StandingsCalculator::recalculateTournament(const TournamentReader& reader, TournamentWriter& writer,
                                                 const std::string& tournamentId) {
-  for (const Json& group : reader.groupsByTournament(tournamentId)) recalculateGroup(reader, writer, str(group, "_id"));
+  for (const Json& group : groupsInStageOrder(reader, tournamentId))
+    recalculateGroup(reader, writer, str(group, "_id"));
 }
 
 namespace {
@@ -328,7 +348,7 @@ void StandingsCalculator::recalculateFromTransaction(const TournamentReader& rea
     return;
   }
   // The other groups' standings were computed from records the transaction left as they were.
-  for (const Json& group : reader.groupsByTournament(tournamentId)) {
+  for (const Json& group : groupsInStageOrder(reader, tournamentId)) {
     const std::string groupId = str(group, "_id");
     if (touched->stages.count(str(group, "stageId")) || touched->groups.count(groupId))
       recalculateGroup(reader, writer, groupId);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "core/change_handler.hpp"
 #include "core/changes.hpp"
@@ -438,6 +439,64 @@ TEST(StandingsStore, StoredRowsWithAnotherHashAreRewritten) {
     StandingsCalculator::recalculateGroup(s.reader, s.writer, "g");
     EXPECT_EQ(s.handler.pendingChangeCount(), 0u) << c.name;
   }
+}
+
+// A later stage whose group comes first by group order: its rows take the earlier stage's
+// results, so the earlier stage's groups are computed first, live and from scratch alike.
+TEST(StandingsStore, LaterStagesReadTheCurrentResultsOfEarlierStages) {
+  Store s;
+  s.apply("UPDATE_GROUP", Json{{"groupId", "g"}, {"group", {{"order", 1}}}});
+  s.apply("ADD_STAGE", Json{{"stage",
+                             {{"_id", "s2"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"order", 1},
+                              {"state", "running"},
+                              {"tournamentMode", "swiss"},
+                              {"options", s.store.stages.get("s")->at("options")},
+                              {"standingsConfig", s.store.stages.get("s")->at("standingsConfig")}}}});
+  s.apply("ADD_GROUP", Json{{"group",
+                             {{"_id", "h"},
+                              {"tournamentId", "t"},
+                              {"disciplineIds", {"d"}},
+                              {"stageId", "s2"},
+                              {"order", 0},
+                              {"options", Json::object()},
+                              {"state", "running"}}}});
+  s.apply("ASSIGN_ENTRIES", Json{{"entryIds", {"b", "c"}},
+                                 {"tournamentId", "t"},
+                                 {"disciplineId", "d"},
+                                 {"stageId", "s2"},
+                                 {"groupId", "h"},
+                                 {"replaceOrder", true}});
+  s.handler.createTransaction();
+  // entry -> its result in g, and entry -> the previous result its row in h carries
+  auto results = [&](const char* group, const char* field) {
+    std::map<std::string, Json> out;
+    for (const Json& row : s.reader.standingsByGroup(group)) out[str(row, "entryId")] = row.value(field, Json());
+    return out;
+  };
+  auto expectCurrent = [&](const char* when) {
+    const std::map<std::string, Json> inG = results("g", "result");
+    const std::map<std::string, Json> inH = results("h", "prelimResult");
+    ASSERT_EQ(inH.size(), 2u) << when;
+    for (const auto& [entryId, prelim] : inH) EXPECT_EQ(prelim, inG.at(entryId)) << when << ": " << entryId;
+  };
+
+  StandingsCalculator::recalculateTournament(s.reader, s.writer, "t");
+  expectCurrent("from scratch");
+  EXPECT_NE(results("g", "result")["b"], results("g", "result")["c"]);
+
+  s.apply(
+      "UPDATE_MATCH",
+      Json{{"matchId", "m"}, {"match", {{"winner", 1}, {"points", {2, 7}}, {"encounters", Json::parse("[[[2,7]]]")}}}});
+  const Json result = Json{{"change", "UPDATE_MATCH"}, {"matchId", "m"}, {"match", {{"winner", 1}}}};
+  StandingsCalculator::recalculateFromTransaction(s.reader, s.writer,
+                                                  Json{{"tournamentId", "t"}, {"changes", Json::array({result})}});
+  expectCurrent("after the result");
+  const Json h = s.reader.standingsByGroup("h");
+  StandingsCalculator::recalculateTournament(s.reader, s.writer, "t");
+  EXPECT_EQ(s.reader.standingsByGroup("h"), h) << "a second full recalculation changes nothing";
 }
 
 }  // namespace standings_store_test
