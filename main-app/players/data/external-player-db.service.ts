@@ -74,6 +74,11 @@ export class ExternalPlayerDbService {
 
   /** Opens the waiting set of names again when it holds the name (one try at a time). */
   private async reopen(name: string): Promise<void> {
+    // The opening under way has cleared the waiting set already: every asker waits for it.
+    if (this.reopening) {
+      await this.reopening;
+      return;
+    }
     const waiting = this.waiting;
     if (!waiting?.includes(name)) return;
     this.reopening ??= this.whenClientReady(waiting).finally(() => (this.reopening = undefined));

@@ -391,11 +391,12 @@ describe('a failed load of the database client', () => {
     expect(factory.opened).toEqual([]);
   });
 
-  it('two askers at once after a failed client load open the database once', async () => {
+  it('two askers at once after a failed client load open the database once, and both get it', async () => {
     const { factory, service } = await signInWithoutClient();
-    const [players, settings] = await Promise.all([service.getPlayers(), service.getDisplayConfig()]);
+    // The second asks while the first one's opening is under way: it waits for that opening.
+    const [players, saved] = await Promise.all([service.getPlayers(), service.savePlayer(player(''))]);
     expect(players).toEqual([]);
-    expect(settings).toEqual({ screens: [], shipped: true });
+    expect(saved._id).toBeTruthy();
     expect(factory.loads).toBe(2);
     expect(factory.opened).toEqual(['userdb-ab-1']);
   });

@@ -225,7 +225,13 @@ export class UserDBService {
    * opening tries again (one try at a time, none without a call). Null when there is none.
    */
   private async openDb(): Promise<ZelDocumentDatabase | null> {
-    if (this.db || this.waiting === null) return this.db;
+    if (this.db) return this.db;
+    // The opening under way has cleared the waiting user already: every asker waits for it.
+    if (this.reopening) {
+      await this.reopening;
+      return this.db;
+    }
+    if (this.waiting === null) return null;
     const id = this.waiting;
     this.reopening ??= this.initializeUserDb(id)
       .catch((error: unknown) => this.log.error('Error opening the user database', error))
