@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
-import { Subject } from 'rxjs';
+import { Subject, VirtualTimeScheduler } from 'rxjs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { AppLogger, loggerDisplayName, type LogObject } from '@zel/engine';
@@ -8,21 +8,23 @@ import { AppLogger, loggerDisplayName, type LogObject } from '@zel/engine';
 import { TournamentDbService, TournamentLoaderService, TournamentService, type LoadedTournament } from '../../storage';
 import { freshIndexedDb, loadTestEngine, storageProviders } from '../../storage/testing';
 import { buildTransactions, renames } from './testing/engine-fixtures';
-import { TournamentProcessorService } from './tournament-processor.service';
+import { PROCESS_SCHEDULER, TournamentProcessorService } from './tournament-processor.service';
 
 const T = 'zel:processorTour1';
 
 let db: TournamentDbService;
 let processor: TournamentProcessorService;
+/** The quiet time's clock: it moves only when a test lets it. */
+let quiet: VirtualTimeScheduler;
 let logs: string[] = [];
 
 AppLogger.attachTransport((record: LogObject) => {
   if (record._meta.name === loggerDisplayName('TournamentProcessorService')) logs.push(String(record['0']));
 });
 
-/** Waits past the quiet time and every run it started. */
+/** Lets the quiet time pass and waits for every run it started to end. */
 async function settle(): Promise<void> {
-  await new Promise((resolve) => setTimeout(resolve, 180));
+  quiet.flush();
   await processor.whenIdle();
 }
 
@@ -31,8 +33,12 @@ beforeAll(loadTestEngine);
 beforeEach(() => {
   freshIndexedDb();
   storageProviders();
+  quiet = new VirtualTimeScheduler();
   TestBed.configureTestingModule({
-    providers: [{ provide: Router, useValue: { url: '/', events: new Subject(), navigate: vi.fn(async () => true) } }],
+    providers: [
+      { provide: Router, useValue: { url: '/', events: new Subject(), navigate: vi.fn(async () => true) } },
+      { provide: PROCESS_SCHEDULER, useValue: quiet },
+    ],
   });
   db = TestBed.inject(TournamentDbService);
   processor = TestBed.inject(TournamentProcessorService);
@@ -62,7 +68,9 @@ describe('TournamentProcessorService', () => {
       return loaded;
     });
 
+    // The quiet time does not pass between the stores.
     for (const transaction of transactions) await db.saveTournament(T, [transaction]);
+    expect(loader.loadTournament).not.toHaveBeenCalled();
     await settle();
 
     expect(logs.filter((line) => line.startsWith('Processing '))).toEqual([
@@ -132,11 +140,27 @@ describe('TournamentProcessorService', () => {
     const other = 'zel:processorTour2';
     const first = await buildTransactions(T);
     const second = await buildTransactions(other);
+    const loader = TestBed.inject(TournamentLoaderService);
+    const load = loader.loadTournament.bind(loader);
+    let started!: () => void;
+    const loading = new Promise<void>((resolve) => (started = resolve));
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    // The first run stays inside its load until the test lets it go on.
+    vi.spyOn(loader, 'loadTournament').mockImplementationOnce(async (id, options) => {
+      started();
+      await held;
+      return load(id, options);
+    });
     await db.saveTournament(T, first);
-    await new Promise((resolve) => setTimeout(resolve, 120));
-    // The first run has started; this arrives while it goes on.
+    quiet.flush();
+    await loading;
+    expect(loader.loadTournament).toHaveBeenCalledWith(T, { forceLoad: true });
+    // This arrives while the first run goes on.
     await db.saveTournament(other, second);
-    await settle();
+    quiet.flush();
+    release();
+    await processor.whenIdle();
 
     expect(logs.filter((line) => line.startsWith('Processing ') && line.endsWith('tournaments'))).toEqual([
       'Processing 1 tournaments',

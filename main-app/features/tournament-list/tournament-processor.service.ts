@@ -1,5 +1,5 @@
-import { DestroyRef, Injectable, inject } from '@angular/core';
-import { debounceTime, tap } from 'rxjs';
+import { DestroyRef, Injectable, InjectionToken, inject } from '@angular/core';
+import { asyncScheduler, debounceTime, tap, type SchedulerLike } from 'rxjs';
 
 import { AppLogger, type TournamentId, type TournamentManager, type TransactionChainError } from '@zel/engine';
 import {
@@ -14,6 +14,12 @@ import {
 
 /** Quiet time after the last stored transaction before the summaries are recomputed. */
 export const PROCESS_DELAY_MS = 100;
+
+/** The clock the quiet time runs on (tests drive it by hand). */
+export const PROCESS_SCHEDULER = new InjectionToken<SchedulerLike>('PROCESS_SCHEDULER', {
+  providedIn: 'root',
+  factory: () => asyncScheduler,
+});
 
 /**
  * Keeps the tournament summaries of the list current: every tournament whose stored
@@ -36,7 +42,7 @@ export class TournamentProcessorService {
     const subscription = this.db.transactionsUpdated$
       .pipe(
         tap((id) => this.waiting.add(id)),
-        debounceTime(PROCESS_DELAY_MS),
+        debounceTime(PROCESS_DELAY_MS, inject(PROCESS_SCHEDULER)),
       )
       .subscribe(() => {
         this.lastRun = this.lastRun

@@ -144,12 +144,24 @@ describe('lifecycle', () => {
 
   it('without a settings document anywhere, the settings count as loaded after the first pull pause', async () => {
     const { service, session } = setUp();
-    const loaded: boolean[] = [];
+    let paused!: () => void;
+    const pulled = new Promise<void>((resolve) => (paused = resolve));
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    // The settings read after the first pull pause waits until the test lets it go on.
+    const read = service.getUserSettings.bind(service);
+    vi.spyOn(service, 'getUserSettings').mockImplementation(async () => {
+      paused();
+      await held;
+      return read();
+    });
     session.users.next({ _id: 'ab-1', groups: [] });
-    await until(() => service.database !== null, 'the database');
-    loaded.push(service.userSettingsLoaded());
+    await pulled;
+    // The opening's own reads found no settings document: the defaults, not yet loaded.
+    await until(() => service.userSettings().anonymous === undefined, 'the opening reads');
+    expect(service.userSettingsLoaded()).toBe(false);
+    release();
     await until(() => service.userSettingsLoaded(), 'the first pull');
-    expect(loaded).toEqual([false]);
     expect(service.userSettings()).toEqual({ enabledPlayerDatabases: [], theme: 'system' });
   });
 
