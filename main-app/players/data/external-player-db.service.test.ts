@@ -82,7 +82,8 @@ describe('ExternalPlayerDbService', () => {
     // A name outside the set tries nothing.
     expect(await service.getPlayers('playerdb-table_soccer-velkor')).toEqual([]);
     expect(factory.loads).toBe(loads);
-    await service.getPlayers(RAVK);
+    // two askers at once: the second waits for the first one's opening (no "Unknown player database")
+    await Promise.all([service.getPlayers(RAVK), service.getPlayers(RAVK)]);
     expect(factory.loads).toBe(loads + 1);
     expect(factory.opened.filter((name) => name === RAVK)).toEqual([RAVK]);
     await until(async () => (await service.getPlayers(RAVK)).length === 1, 'the first pull');
