@@ -1,4 +1,7 @@
-/** The longest a task waits for a frame: a page that draws none (hidden, or without a window) runs it then. */
+/**
+ * The longest a task waits for a frame: a page that draws none runs it then (a hidden page's
+ * browser may hold its timers longer, up to a second or more; nothing there is on screen).
+ */
 export const AFTER_PAINT_LONGEST_MS = 100;
 
 /**
