@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 // @ts-expect-error plain ES module without types
-import { candidateWords, fontIconNames, openFont, usedIconNames } from '../scripts/icon-font.mjs';
+import { ICON_SOURCE_ROOTS, candidateWords, fontIconNames, openFont, usedIconNames } from '../scripts/icon-font.mjs';
 
 const MEDIA = join(import.meta.dirname, '..', 'dist', 'browser', 'media');
 
@@ -26,9 +26,21 @@ describe('the icon font of the built app', () => {
   });
   afterAll(() => font?.close());
 
+  it("reads every folder of the app's sources", () => {
+    const app = JSON.parse(readFileSync(join(import.meta.dirname, '..', 'tsconfig.app.json'), 'utf8')) as {
+      include: string[];
+    };
+    // the engine's facade names no icons
+    const folders = app.include.map((glob) => glob.split('/')[0]).filter((folder) => folder !== 'engine');
+    const roots = (ICON_SOURCE_ROOTS as string[]).map((root) => root.split(/[\\/]/).pop());
+    expect(folders.filter((folder) => !roots.includes(folder))).toEqual([]);
+  });
+
   it('holds every icon the sources name', () => {
     expect(used.length).toBeGreaterThan(50);
-    expect(used).toEqual(expect.arrayContaining(['downloading', 'published_with_changes', 'expand_more', 'warning']));
+    expect(used).toEqual(
+      expect.arrayContaining(['downloading', 'published_with_changes', 'expand_more', 'warning', 'keyboard_return']),
+    );
     expect(used.filter((name) => font.glyph(name) === undefined)).toEqual([]);
   });
 

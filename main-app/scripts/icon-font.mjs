@@ -26,6 +26,7 @@ export const SOURCE_FONT = join(SYMBOLS, 'material-symbols-rounded.woff2');
 export const ICON_SOURCE_ROOTS = [
   'app',
   'features',
+  'players',
   'shell',
   'storage',
   'ui-kit',
