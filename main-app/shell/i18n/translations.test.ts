@@ -1,6 +1,6 @@
 import { HttpBackend, HttpErrorResponse, HttpResponse, type HttpEvent, type HttpRequest } from '@angular/common/http';
 import { TestBed } from '@angular/core/testing';
-import { TranslateCompiler, TranslateService } from '@ngx-translate/core';
+import { TranslateCompiler, TranslateService, type TranslationObject } from '@ngx-translate/core';
 import { parse, type Token } from '@messageformat/parser';
 import { TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
@@ -437,6 +437,54 @@ describe('loading and resolving translations', () => {
       'Poule A ist leer, eine Poule braucht aber 3 oder 4 Teilnehmer.',
     );
     expect(compilerWarn).toHaveBeenCalledTimes(1);
+    expect(loads).toBe(2);
+  });
+
+  it('keeps a language as written when handing it on compiled throws, and loads the others compiled', async () => {
+    const compilerWarn = vi.spyOn(AppLogger.get('TranslationCompiler'), 'warn').mockImplementation(() => undefined);
+    const refused = new Error('English refused');
+    /** Compiles every language but English. */
+    class NoEnglish extends TranslateMessageFormatCompiler {
+      override compileTranslations(translations: TranslationObject, lang: string) {
+        if (lang === 'en') throw refused;
+        return super.compileTranslations(translations, lang);
+      }
+    }
+    let loads = 0;
+    /** Its code fails to load the first time. */
+    class FlakyCompiler extends LazyMessageFormatCompiler {
+      protected override loadCode() {
+        return ++loads === 1
+          ? Promise.reject(new Error('Failed to fetch dynamically imported module'))
+          : Promise.resolve({ TranslateMessageFormatCompiler: NoEnglish });
+      }
+    }
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({
+      providers: [
+        provideAppConfig(appConfig('table_soccer'), BUILD),
+        provideZelTranslations(),
+        { provide: TranslateCompiler, useClass: FlakyCompiler },
+        { provide: HttpBackend, useValue: new DiskBackend() },
+      ],
+    });
+    const translate = TestBed.inject(TranslateService);
+    const poule = 'ZEL_CORE-ERROR-INVALID_POULE_SIZE';
+    const written = readTable(join(I18N, 'shared', 'en.json'))[poule];
+    await firstValueFrom(translate.use('en'));
+
+    await firstValueFrom(translate.setFallbackLang('de'));
+    expect(compilerWarn).toHaveBeenLastCalledWith(
+      'The texts of "en" could not be compiled; they stay as written',
+      refused,
+    );
+    expect(translate.instant(poule, { count: 5, pouleName: 'B' })).toBe(written);
+    await firstValueFrom(translate.use('de'));
+    expect(translate.instant(poule, { count: 0, pouleName: 'A' })).toBe(
+      'Poule A ist leer, eine Poule braucht aber 3 oder 4 Teilnehmer.',
+    );
+    await firstValueFrom(translate.use('fr'));
+    expect(translate.getCurrentLang()).toBe('fr');
     expect(loads).toBe(2);
   });
 

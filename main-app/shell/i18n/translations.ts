@@ -107,8 +107,14 @@ export class LazyMessageFormatCompiler extends TranslateCompiler {
     this.uncompiled.clear();
     const translate = this.injector.get(TranslateService);
     for (const lang of languages) {
-      const texts = translate.getTranslations(lang) as TranslationObject;
-      if (Object.keys(texts).length > 0) translate.setTranslation(lang, texts);
+      // A language whose texts cannot be compiled keeps them as written; the others and every later
+      // load go on.
+      try {
+        const texts = translate.getTranslations(lang) as TranslationObject;
+        if (Object.keys(texts).length > 0) translate.setTranslation(lang, texts);
+      } catch (error: unknown) {
+        this.logger.warn(`The texts of "${lang}" could not be compiled; they stay as written`, error);
+      }
     }
   }
 }
