@@ -1,9 +1,9 @@
-// Lists whose records stay the same objects while what is drawn of them stays the same.
+// Lists whose records stay the same objects while their content stays the same.
 
 /**
- * `next` with every record whose drawn content equals that of the previous record of the same id
- * replaced by the previous object; the previous list itself when nothing changed. A row drawn from
- * a kept record then keeps its inputs and is not checked again.
+ * `next` with every record that `same` finds equal to the previous record of the same id replaced
+ * by the previous object; the previous list itself when nothing changed. A row drawn from a kept
+ * record then keeps its inputs and is not checked again.
  */
 export function keepUnchanged<T extends { readonly _id: string }>(
   previous: readonly T[] | undefined,
