@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, linkedSignal } from '@angular/core';
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, distinctUntilChanged, map, of, switchMap } from 'rxjs';
@@ -6,6 +6,7 @@ import { combineLatest, distinctUntilChanged, map, of, switchMap } from 'rxjs';
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
 import { TournamentServiceBase } from '../../../storage';
 import { ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
+import { keepUnchanged, sameData } from '../kept-records';
 import { CURRENT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import {
   NEW_MATCH_HIGHLIGHT_S,
@@ -76,8 +77,7 @@ export class CurrentMatchRowComponent {
   private readonly tournament = inject(TournamentServiceBase);
   private readonly translate = inject(TranslateService);
 
-  // A new court list (after any change of the courts' matches) gives every row a new court
-  // record: the row follows its court's id, so only the row whose match changed is drawn again.
+  // The row follows its court's id: only the row whose match changed reads its match again.
   private readonly courtId$ = toObservable(this.court).pipe(
     map((court) => court._id),
     distinctUntilChanged(),
@@ -198,6 +198,13 @@ export class CurrentMatchesWidgetComponent extends ControlledWidget {
     ),
     { initialValue: { courts: [] as Court[], disciplines: 0 } },
   );
-  protected readonly courts = computed(() => this.data().courts);
+  /**
+   * A new court list (after any change of the courts' matches) holds new court records: the
+   * unchanged ones keep their old objects, so their rows are not checked again.
+   */
+  protected readonly courts = linkedSignal<Court[], readonly Court[]>({
+    source: () => this.data().courts,
+    computation: (courts, previous) => keepUnchanged(previous?.value, courts, sameData),
+  });
   protected readonly multiDiscipline = computed(() => this.data().disciplines > 1);
 }

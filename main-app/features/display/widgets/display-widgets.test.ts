@@ -1,5 +1,6 @@
 import type { Type } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
+import { By } from '@angular/platform-browser';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
@@ -9,10 +10,14 @@ import { AppConfigService, DEFAULT_DARK_THEME, type ScreenConfig, type WidgetCon
 import { TournamentServiceBase } from '../../../storage';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
-import { CurrentMatchesWidgetComponent } from './current-matches-widget.component';
+import { CurrentMatchRowComponent, CurrentMatchesWidgetComponent } from './current-matches-widget.component';
 import { snowWidgetOptions } from './display-widget-options';
 import { attachmentDataUrl, imageWidgetSource } from './image-widget.component';
-import { NextMatchesWidgetComponent, nextMatchesCourtSize } from './next-matches-widget.component';
+import {
+  NextMatchRowComponent,
+  NextMatchesWidgetComponent,
+  nextMatchesCourtSize,
+} from './next-matches-widget.component';
 import { QrCodeWidgetComponent, ResultPageQrCodeWidgetComponent, qrColors } from './qr-code-widget.component';
 import {
   RegistrationListWidgetComponent,
@@ -215,6 +220,12 @@ describe('display widgets on a tournament', () => {
     const playing = rows(current, 'display-app-current-match-row .teams-cell');
     const waiting = rows(next, 'display-app-display-next-match-row');
     const waitingIds = tournament.reader.allNextMatches(id, { limit: 10, includePlanned: true }).map((m) => m._id);
+    const nextRecords = () =>
+      next.debugElement.queryAll(By.directive(NextMatchRowComponent)).map((row) => row.componentInstance.match());
+    const courtRecords = () =>
+      current.debugElement.queryAll(By.directive(CurrentMatchRowComponent)).map((row) => row.componentInstance.court());
+    const waitingRecords = nextRecords();
+    const courtsBefore = courtRecords();
     const courtReads = vi.spyOn(service.streams, 'activeMatchByCourt');
     const roundReads = vi.spyOn(service.reader, 'roundOrNullById');
     const active = tournament.reader.activeMatchesByTournament(id).find((a) => a.announced)!;
@@ -229,6 +240,11 @@ describe('display widgets on a tournament', () => {
     // read are those of the court's finished match and of its new one
     expect(courtReads).not.toHaveBeenCalled();
     expect(roundReads.mock.calls.length).toBeLessThanOrEqual(2);
+    // the rows still waiting and every court row keep the records they had: they are not checked again
+    const stillWaiting = nextRecords();
+    expect(stillWaiting).toHaveLength(waitingRecords.length - 1);
+    stillWaiting.forEach((match, i) => expect(match).toBe(waitingRecords[i + 1]));
+    courtRecords().forEach((court, i) => expect(court).toBe(courtsBefore[i]));
   });
 
   it('lists up to 10 next matches', async () => {

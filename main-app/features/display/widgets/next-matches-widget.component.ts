@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, linkedSignal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, map, of, switchMap } from 'rxjs';
@@ -7,6 +7,7 @@ import type { Match } from '@zel/engine';
 import type { ScreenConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
+import { keepUnchanged, sameData } from '../kept-records';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
 import { ControlledWidget } from './widget-base';
@@ -32,8 +33,6 @@ export function nextMatchesCourtSize(
   const value = Number(getWidgetControlValue(controlValues, first._id, 'rowHeight', definition, fallback));
   return Number.isFinite(value) && value > 0 ? value : fallback;
 }
-
-const sameRecord = (a: Match, b: Match) => a === b || JSON.stringify(a) === JSON.stringify(b);
 
 /** The next matches of the tournament, planned ones included. */
 @Component({
@@ -67,13 +66,12 @@ export class NextMatchRowComponent {
   private readonly tournament = inject(TournamentServiceBase);
   private readonly translate = inject(TranslateService);
 
-  // Every change of the matches reads the list again, as new records: a row whose match stayed
-  // the same keeps its texts.
-  private readonly record = computed(() => this.match(), { equal: sameRecord });
-  protected readonly sides = computed(() => [sideInput(this.record().entries[0]), sideInput(this.record().entries[1])]);
+  // The widget hands a row whose match stayed the same its previous record: the row is then not
+  // checked again and keeps its texts.
+  protected readonly sides = computed(() => [sideInput(this.match().entries[0]), sideInput(this.match().entries[1])]);
   protected readonly texts = computed(() => {
     const reader = this.tournament.reader;
-    const match = this.record();
+    const match = this.match();
     return {
       discipline: disciplineGroupText(this.translate, reader, match, this.parts(), this.multiDiscipline()),
       round: roundText(this.translate, reader, match, this.parts()),
@@ -142,6 +140,10 @@ export class NextMatchesWidgetComponent extends ControlledWidget {
     ),
     { initialValue: { matches: [] as Match[], disciplines: 0 } },
   );
-  protected readonly matches = computed(() => this.data().matches);
+  /** Every change of the matches reads the list again, as new records: the unchanged ones keep their old objects. */
+  protected readonly matches = linkedSignal<Match[], readonly Match[]>({
+    source: () => this.data().matches,
+    computation: (matches, previous) => keepUnchanged(previous?.value, matches, sameData),
+  });
   protected readonly multiDiscipline = computed(() => this.data().disciplines > 1);
 }
