@@ -200,6 +200,40 @@ describe('zel-dialog-content', () => {
       observers.uninstall();
     }
   });
+
+  it('hidden (a box of no size): not scrollable at once, without reading its sizes in a frame', async () => {
+    const observers = installResizeObserverFake();
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((cb) => frames.push(cb));
+    try {
+      const heights = { scroll: 300, client: 200 };
+      const proto = HTMLElement.prototype;
+      const read = vi.spyOn(proto, 'scrollHeight', 'get').mockImplementation(function (this: HTMLElement) {
+        return this.tagName === 'ZEL-DIALOG-CONTENT' ? heights.scroll : 0;
+      });
+      vi.spyOn(proto, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+        return this.tagName === 'ZEL-DIALOG-CONTENT' ? heights.client : 0;
+      });
+      const fixture = TestBed.createComponent(ContentHost);
+      await fixture.whenStable();
+      const content = (fixture.nativeElement as HTMLElement).querySelector('zel-dialog-content')!;
+      expect(content.classList.contains('scrollable')).toBe(true);
+      read.mockClear();
+      observers.resize(content, { width: 0, height: 0 });
+      frames.splice(0).forEach((cb) => cb(0));
+      await fixture.whenStable();
+      expect(content.classList.contains('scrollable')).toBe(false);
+      expect(read).not.toHaveBeenCalled();
+      // shown again with a size: measured in the next frame
+      observers.resize(content, { width: 400, height: 200 });
+      frames.splice(0).forEach((cb) => cb(0));
+      await fixture.whenStable();
+      expect(content.classList.contains('scrollable')).toBe(true);
+    } finally {
+      vi.restoreAllMocks();
+      observers.uninstall();
+    }
+  });
 });
 
 @Component({
