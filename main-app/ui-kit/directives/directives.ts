@@ -87,7 +87,7 @@ const highlightSteps$ = interval(1000).pipe(share());
  * A fading highlight box over the host for `duration` seconds after `startTime`;
  * a highlight created later continues where it would be.
  * With `stepped`, only the short fade-in is an animation; after it the box holds a plain opacity
- * set once a second (its slow fade changes the colour by less than one step of 256 a second). An
+ * set once a second (its slow fade moves the colour by about one of 256 steps a second at most). An
  * animated box is a compositor layer of its own, which every frame of the page then pays for: a
  * page with many highlights at once (a row per court) steps them.
  */
