@@ -3,6 +3,7 @@
 // and the conflict hand-off, the server clock and application state, the main-tab election,
 // and the faces of other parts that the application binds.
 export * from './app-environment';
+export { afterNextPaint } from './after-paint';
 export { LOCAL_STORAGE, WINDOW } from './browser-storage';
 export * from './app-state.service';
 export * from './online-state.service';

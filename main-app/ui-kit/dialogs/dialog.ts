@@ -73,8 +73,12 @@ export class ZelDialogContent implements AfterViewInit {
     this.check();
     if (typeof ResizeObserver === 'undefined') return;
     let frame = 0;
-    const observer = new ResizeObserver(() => {
+    const observer = new ResizeObserver((entries) => {
       cancelAnimationFrame(frame);
+      // A box of no size (hidden, as a closing dialog's is) has nothing to scroll: no frame reads
+      // its sizes, which would take a style pass of its own.
+      const own = entries.find((entry) => entry.target === this.host)?.contentRect;
+      if (own && own.width === 0 && own.height === 0) return this.scrollable.set(false);
       frame = requestAnimationFrame(() => this.check());
     });
     observer.observe(this.host);

@@ -2,7 +2,7 @@ import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { MatDialog } from '@angular/material/dialog';
 import { firstValueFrom } from 'rxjs';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 
 import { DropdownItem } from '../menus/dropdown-button';
 import { installResizeObserverFake, provideKitTesting, useKitTexts } from '../testing/kit-testing';
@@ -169,36 +169,63 @@ describe('zel-confirmation-dialog', () => {
 class ContentHost {}
 
 describe('zel-dialog-content', () => {
-  beforeEach(() => TestBed.configureTestingModule({ providers: provideKitTesting() }));
-
-  it('drops scrollable a frame after the content shrank', async () => {
-    const observers = installResizeObserverFake();
-    const frames: FrameRequestCallback[] = [];
+  let observers: ReturnType<typeof installResizeObserverFake>;
+  let frames: FrameRequestCallback[];
+  const heights = { scroll: 0, client: 0 };
+  let read: MockInstance<() => number>;
+  beforeEach(() => {
+    TestBed.configureTestingModule({ providers: provideKitTesting() });
+    observers = installResizeObserverFake();
+    frames = [];
     vi.spyOn(window, 'requestAnimationFrame').mockImplementation((cb) => frames.push(cb));
-    try {
-      const heights = { scroll: 300, client: 200 };
-      const proto = HTMLElement.prototype;
-      vi.spyOn(proto, 'scrollHeight', 'get').mockImplementation(function (this: HTMLElement) {
-        return this.tagName === 'ZEL-DIALOG-CONTENT' ? heights.scroll : 0;
-      });
-      vi.spyOn(proto, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
-        return this.tagName === 'ZEL-DIALOG-CONTENT' ? heights.client : 0;
-      });
-      const fixture = TestBed.createComponent(ContentHost);
-      await fixture.whenStable();
-      const content = (fixture.nativeElement as HTMLElement).querySelector('zel-dialog-content')!;
-      expect(content.classList.contains('scrollable')).toBe(true);
-      heights.scroll = 150;
-      observers.resizeAll();
-      await fixture.whenStable();
-      expect(content.classList.contains('scrollable')).toBe(true);
+    Object.assign(heights, { scroll: 300, client: 200 });
+    const proto = HTMLElement.prototype;
+    read = vi.spyOn(proto, 'scrollHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.tagName === 'ZEL-DIALOG-CONTENT' ? heights.scroll : 0;
+    });
+    vi.spyOn(proto, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.tagName === 'ZEL-DIALOG-CONTENT' ? heights.client : 0;
+    });
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+    observers.uninstall();
+  });
+
+  /** The content, scrollable as measured at its start. */
+  async function mountContent() {
+    const fixture = TestBed.createComponent(ContentHost);
+    await fixture.whenStable();
+    const content = (fixture.nativeElement as HTMLElement).querySelector('zel-dialog-content')!;
+    expect(content.classList.contains('scrollable')).toBe(true);
+    const nextFrame = async () => {
       frames.splice(0).forEach((cb) => cb(0));
       await fixture.whenStable();
-      expect(content.classList.contains('scrollable')).toBe(false);
-    } finally {
-      vi.restoreAllMocks();
-      observers.uninstall();
-    }
+    };
+    return { fixture, content, nextFrame };
+  }
+
+  it('drops scrollable a frame after the content shrank', async () => {
+    const { fixture, content, nextFrame } = await mountContent();
+    heights.scroll = 150;
+    observers.resizeAll();
+    await fixture.whenStable();
+    expect(content.classList.contains('scrollable')).toBe(true);
+    await nextFrame();
+    expect(content.classList.contains('scrollable')).toBe(false);
+  });
+
+  it('hidden (a box of no size): not scrollable at once, without reading its sizes in a frame', async () => {
+    const { content, nextFrame } = await mountContent();
+    read.mockClear();
+    observers.resize(content, { width: 0, height: 0 });
+    await nextFrame();
+    expect(content.classList.contains('scrollable')).toBe(false);
+    expect(read).not.toHaveBeenCalled();
+    // shown again with a size: measured in the next frame
+    observers.resize(content, { width: 400, height: 200 });
+    await nextFrame();
+    expect(content.classList.contains('scrollable')).toBe(true);
   });
 });
 

@@ -2,8 +2,14 @@ import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { provideKitTesting } from '../testing/kit-testing';
-import { ZelClickOutside, ZelHiddenDevContainer, ZelHighlightAnimation, ZelHorizontalScroll } from './directives';
+import { provideKitTesting, settle } from '../testing/kit-testing';
+import {
+  ZelClickOutside,
+  ZelHiddenDevContainer,
+  ZelHighlightAnimation,
+  ZelHorizontalScroll,
+  highlightOpacity,
+} from './directives';
 
 @Component({
   imports: [ZelClickOutside, ZelHorizontalScroll, ZelHighlightAnimation, ZelHiddenDevContainer],
@@ -12,6 +18,7 @@ import { ZelClickOutside, ZelHiddenDevContainer, ZelHighlightAnimation, ZelHoriz
     <div id="beside">out</div>
     <div id="strip" zelHorizontalScroll [zelHorizontalScrollReverse]="reverse()"></div>
     <div id="glow" zelHighlightAnimation [startTime]="start()"></div>
+    <div id="steps" zelHighlightAnimation [startTime]="stepStart()" [duration]="120" [stepped]="true"></div>
     <zel-hidden-dev-container><span id="dev">dev</span></zel-hidden-dev-container>
   `,
 })
@@ -19,6 +26,7 @@ class DirectiveHost {
   readonly outside: MouseEvent[] = [];
   readonly reverse = signal(false);
   readonly start = signal<string | number | undefined>(undefined);
+  readonly stepStart = signal<number | undefined>(undefined);
 }
 
 describe('directives', () => {
@@ -114,5 +122,78 @@ describe('directives', () => {
     await fixture.whenStable();
     expect(q('#dev')).not.toBeNull();
     fixture.nativeElement.remove();
+  });
+
+  it.each([
+    { elapsed: -5, opacity: 0 },
+    { elapsed: 0, opacity: 0 },
+    { elapsed: 240, opacity: 0.4 },
+    { elapsed: 480, opacity: 0.8 },
+    { elapsed: 720, opacity: 0.65 },
+    { elapsed: 960, opacity: 0.5 },
+    { elapsed: 60_480, opacity: 0.25 },
+    { elapsed: 120_000, opacity: 0 },
+  ])('a 120 s highlight $elapsed ms in has opacity $opacity', ({ elapsed, opacity }) => {
+    expect(highlightOpacity(elapsed, 120)).toBeCloseTo(opacity, 6);
+  });
+
+  describe('stepped highlight', () => {
+    let animations: { currentTime: number; cancelled: boolean }[];
+    beforeEach(() => {
+      vi.useFakeTimers({ now: new Date('2026-03-01T10:00:00Z') });
+      animations = [];
+      Element.prototype.animate = function () {
+        const record = { currentTime: 0, cancelled: false, onfinish: null, cancel: () => (record.cancelled = true) };
+        animations.push(record);
+        return record as unknown as Animation;
+      } as typeof Element.prototype.animate;
+    });
+    afterEach(() => {
+      delete (Element.prototype as { animate?: unknown }).animate;
+      vi.useRealTimers();
+    });
+
+    async function start(ageMs: number) {
+      const fixture = TestBed.createComponent(DirectiveHost);
+      document.body.appendChild(fixture.nativeElement);
+      fixture.componentInstance.stepStart.set(Date.now() - ageMs);
+      await settle(fixture);
+      const host = (fixture.nativeElement as HTMLElement).querySelector('#steps') as HTMLElement;
+      return { fixture, box: () => host.querySelector<HTMLElement>('.zelHighlightAnimationBox') };
+    }
+
+    it('after its fade-in holds a plain opacity, one step a second, and leaves at the step after its end', async () => {
+      const { fixture, box } = await start(60_500);
+      expect(animations).toEqual([]);
+      expect(Number(box()?.style.opacity)).toBeCloseTo(highlightOpacity(60_500, 120), 6);
+      await vi.advanceTimersByTimeAsync(999);
+      expect(Number(box()?.style.opacity)).toBeCloseTo(highlightOpacity(60_500, 120), 6);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(Number(box()?.style.opacity)).toBeCloseTo(highlightOpacity(61_500, 120), 6);
+      await vi.advanceTimersByTimeAsync(119_500 - 61_500);
+      expect(box()).not.toBeNull();
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(box()).toBeNull();
+      fixture.nativeElement.remove();
+    });
+
+    it('animates its fade-in and then holds where the animation ended', async () => {
+      const { fixture, box } = await start(200);
+      expect(animations.map((a) => a.currentTime)).toEqual([200]);
+      expect(box()?.style.opacity).toBe('');
+      await vi.advanceTimersByTimeAsync(760);
+      expect(animations[0].cancelled).toBe(true);
+      expect(box()?.style.opacity).toBe('0.5');
+      fixture.nativeElement.remove();
+    });
+
+    it('leaves nothing behind when its start goes', async () => {
+      const { fixture, box } = await start(30_000);
+      fixture.componentInstance.stepStart.set(undefined);
+      await settle(fixture);
+      expect(box()).toBeNull();
+      expect(vi.getTimerCount()).toBe(0);
+      fixture.nativeElement.remove();
+    });
   });
 });

@@ -78,16 +78,16 @@ export function useKitTexts(extra: Record<string, Record<string, string>> = {}, 
 /** Replaces ResizeObserver (missing in jsdom) with one whose callbacks the test fires. */
 export function installResizeObserverFake(): {
   resizeAll(): void;
-  /** Tells the observers of the element only. */
-  resize(element: Element): void;
+  /** Tells the observers of the element only; with `box`, as an entry of the element with that content box. */
+  resize(element: Element, box?: { width: number; height: number }): void;
   uninstall(): void;
 } {
   const original = globalThis.ResizeObserver;
-  const observed = new Map<() => void, Set<Element>>();
+  const observed = new Map<(entries?: ResizeObserverEntry[]) => void, Set<Element>>();
   class FakeResizeObserver {
-    private readonly run: () => void;
+    private readonly run: (entries?: ResizeObserverEntry[]) => void;
     constructor(callback: ResizeObserverCallback) {
-      this.run = () => callback([], this as unknown as ResizeObserver);
+      this.run = (entries = []) => callback(entries, this as unknown as ResizeObserver);
     }
     observe(target: Element): void {
       const targets = observed.get(this.run) ?? new Set<Element>();
@@ -104,7 +104,10 @@ export function installResizeObserverFake(): {
   globalThis.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
   return {
     resizeAll: () => [...observed.keys()].forEach((run) => run()),
-    resize: (element) => [...observed].forEach(([run, targets]) => targets.has(element) && run()),
+    resize: (element, box) => {
+      const entries = box ? [{ target: element, contentRect: box } as unknown as ResizeObserverEntry] : [];
+      [...observed].forEach(([run, targets]) => targets.has(element) && run(entries));
+    },
     uninstall: () => {
       globalThis.ResizeObserver = original;
     },

@@ -49,11 +49,14 @@ export class ActiveMatchListComponent {
   );
 
   constructor() {
-    // A court row waits for its court to be quiet before it follows a new match; when the page is
-    // busy the quiet period's timer runs late, often after further frames. Each render takes the
-    // answers whose quiet period is over, so that the same frame draws the rows they change.
+    // A court row waits for its court to be quiet before it follows a new match, so that a court
+    // emptied and given its next match shows only the latter. By the time a frame is drawn the
+    // store holds the outcome of all work done so far (a result and the court's next match come
+    // from one engine command): each render takes every answer still waiting, so that the same
+    // frame draws the rows they change instead of a frame after the quiet period's timer, which
+    // a busy page runs late.
     afterEveryRender(() => {
-      if (this.tournaments.tournamentId) this.tournaments.streams.answerOverdue();
+      if (this.tournaments.tournamentId) this.tournaments.streams.answerQuiet();
     });
   }
 }

@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, ViewEncapsulation, computed, inject
 import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
-import { combineLatest, distinctUntilChanged, map, of, switchMap, type Observable } from 'rxjs';
+import { combineLatest, distinctUntilChanged, map, of, shareReplay, switchMap, type Observable } from 'rxjs';
 
 import {
   type ActiveMatch,
@@ -89,7 +89,13 @@ const EMPTY_ROW: RowModel = {
   },
   template: `
     @let r = row();
-    <div class="highlight" zelHighlightAnimation [startTime]="r.match?.startTime" [duration]="120"></div>
+    <div
+      class="highlight"
+      zelHighlightAnimation
+      [startTime]="r.match?.startTime"
+      [duration]="120"
+      [stepped]="true"
+    ></div>
     <div class="col court">
       <span class="court-badge" [class.active]="isActive()" [class.assigned]="!!r.court" data-testid="court-name">{{
         r.court?.name || r.court?.number
@@ -229,33 +235,43 @@ export class ActiveMatchRowComponent {
     return combineLatest([streams.courtById(courtId), active$, this.tournament$]).pipe(
       switchMap(([court, active, tournament]) => {
         if (!active) return of({ ...EMPTY_ROW, court });
-        return streams.matchById(active.matchId).pipe(
+        const match$ = streams.matchById(active.matchId).pipe(shareReplay({ bufferSize: 1, refCount: true }));
+        // A new copy of the match (its live result, "played" as it leaves the court) asks for
+        // its round, group, discipline and reannouncements again only when it names others.
+        const related$ = match$.pipe(
+          distinctUntilChanged(
+            (a, b) => a._id === b._id && a.roundId === b.roundId && a.groupId === b.groupId && a.stageId === b.stageId,
+          ),
           switchMap((match) =>
             combineLatest([
               streams.roundById(match.roundId),
               streams.groupById(match.groupId),
               streams.disciplineNameByStage(match.stageId),
               streams.reannouncementsByMatch(match._id),
-            ]).pipe(
-              map(
-                ([round, group, names, reannouncements]: [Round, Group, { shortName: string }, Reannouncement[]]) => ({
-                  court,
-                  active,
-                  match,
-                  round,
-                  discipline: disciplineText(
-                    this.translate,
-                    !!tournament.options?.multiDisciplineTournament,
-                    names?.shortName,
-                    group,
-                  ),
-                  reannouncements: [
-                    sideReannouncement(reannouncements, sideEntryIds(match.entries[0])),
-                    sideReannouncement(reannouncements, sideEntryIds(match.entries[1])),
-                  ] as RowModel['reannouncements'],
-                }),
+            ]),
+          ),
+        );
+        return combineLatest([match$, related$]).pipe(
+          map(
+            ([match, [round, group, names, reannouncements]]: [
+              Match,
+              [Round, Group, { shortName: string }, Reannouncement[]],
+            ]) => ({
+              court,
+              active,
+              match,
+              round,
+              discipline: disciplineText(
+                this.translate,
+                !!tournament.options?.multiDisciplineTournament,
+                names?.shortName,
+                group,
               ),
-            ),
+              reannouncements: [
+                sideReannouncement(reannouncements, sideEntryIds(match.entries[0])),
+                sideReannouncement(reannouncements, sideEntryIds(match.entries[1])),
+              ] as RowModel['reannouncements'],
+            }),
           ),
         );
       }),

@@ -176,7 +176,7 @@ describe('active match list', () => {
     expect(rows()[0].classList).toContain('active');
   });
 
-  it("draws a court's change in the first render after its quiet period, though its timer has not run yet", async () => {
+  it("draws a court's change in the next render, before its quiet period is over", async () => {
     service = await openTestTournament('zel:activeList02');
     const m = service.manager;
     await m.prepareForCheckIn(0);
@@ -196,9 +196,6 @@ describe('active match list', () => {
 
     const court = service.reader.courtsByTournament(service.tournamentId).find((c) => c.number === 1)!;
     await m.announceMatch(service.reader.activeMatchByCourt(service.tournamentId, court._id)!.matchId);
-    // the page stays busy (no timer can run) until the quiet period is over, then renders
-    const busyUntil = Date.now() + 12;
-    while (Date.now() < busyUntil);
     fixture.detectChanges();
     expect(announced(1)).toBe(true);
     expect(announced(2)).toBe(false);

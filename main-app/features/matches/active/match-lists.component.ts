@@ -1,6 +1,9 @@
+import { DOCUMENT } from '@angular/common';
 import {
   ChangeDetectionStrategy,
   Component,
+  DestroyRef,
+  ElementRef,
   ViewEncapsulation,
   computed,
   inject,
@@ -11,11 +14,11 @@ import { toObservable, toSignal } from '@angular/core/rxjs-interop';
 import { MatDialog } from '@angular/material/dialog';
 import { MatMenuModule } from '@angular/material/menu';
 import { TranslatePipe, TranslateService } from '@ngx-translate/core';
-import { combineLatest, distinctUntilChanged, scan, switchMap, type Observable } from 'rxjs';
+import { Observable, combineLatest, distinctUntilChanged, of, scan, switchMap } from 'rxjs';
 
 import { AppLogger, type Match } from '@zel/engine';
 
-import { TournamentService } from '../../../storage';
+import { TournamentService, afterNextPaint } from '../../../storage';
 import { ZelEntryNamePlaceholder, ZelIcon, ZelIconButton, ZelLinkButton, ZelRoundName } from '../../../ui-kit';
 import { ZelMatchResult } from '../results/match-result.component';
 import { openPointsInputDialog } from '../results/points-input-dialog.component';
@@ -197,6 +200,10 @@ export class PreviousMatchesRowComponent {
 /**
  * The rows of a list of matches: the next ones (waiting for a court or running, in the order they
  * come) or the previous ones (played, newest start first), as the stream given brings them.
+ * While no part of the list is on screen (scrolled below the courts), a new answer is taken once
+ * the frame in hand has been painted: the frame that shows a result on its court then lays out
+ * and paints no rows out of sight (the browser draws rows near the window in advance, and a result
+ * moves all of them).
  */
 @Component({
   selector: 'app-matches-list',
@@ -219,11 +226,37 @@ export class MatchesListComponent {
   readonly rows = input.required<'next' | 'previous'>();
   /** The tournament's size of the active-matches rows. */
   readonly size = input('normal');
+  private readonly afterPaint = afterNextPaint(inject(DOCUMENT).defaultView);
+  /** Whether any part of the list is on screen; taken as yes until the browser first tells. */
+  private onScreen = true;
   protected readonly matches = toSignal(
     toObservable(this.source).pipe(
       switchMap((source) => source),
+      switchMap((matches) => (this.onScreen ? of(matches) : this.painted(matches))),
       scan(reuseUnchanged, [] as Match[]),
     ),
     { initialValue: [] as Match[] },
   );
+
+  constructor() {
+    if (typeof IntersectionObserver !== 'function') return;
+    const observer = new IntersectionObserver(
+      (entries) => (this.onScreen = entries[entries.length - 1].isIntersecting),
+    );
+    observer.observe(inject<ElementRef<HTMLElement>>(ElementRef).nativeElement);
+    inject(DestroyRef).onDestroy(() => observer.disconnect());
+  }
+
+  /** `matches` once the next frame has been painted; a newer answer meanwhile replaces it. */
+  private painted(matches: Match[]): Observable<Match[]> {
+    return new Observable<Match[]>((subscriber) => {
+      let wanted = true;
+      this.afterPaint(() => {
+        if (!wanted) return;
+        subscriber.next(matches);
+        subscriber.complete();
+      });
+      return () => (wanted = false);
+    });
+  }
 }
