@@ -15,6 +15,7 @@
 #include "core/repos.hpp"
 #include "core/writer.hpp"
 #include "standings/calculator.hpp"
+#include "standings/shown_rows.hpp"
 #include "standings/standings_store.hpp"
 
 namespace {
@@ -208,8 +209,25 @@ void BM_StandingsRecalculateGroupChanged(benchmark::State& state) {
   }
 }
 
+// The rows a standings table draws (five columns of the group's 256 rows), read and written as the
+// text that crosses to the web page.
+void BM_ShownStandingsRows(benchmark::State& state) {
+  GroupStore g(static_cast<int>(state.range(0)));
+  const Json fields = Json::array({"points", "bh1", "bh2", "sb", "goalsDiff"});
+  const Json options = Json{{"hidePaused", false}, {"hideRemoved", true}};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Json rows = standings::shownStandingsRows(g.store, "g", fields, options);
+    std::string text = rows.dump();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StandingsCompute)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandingsRecalculateGroup)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandingsRecalculateGroupChanged)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShownStandingsRows)->Arg(256)->Unit(benchmark::kMicrosecond);
