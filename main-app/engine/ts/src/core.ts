@@ -438,7 +438,7 @@ export class ChangeHandler {
    */
   async replayTransactions(transactions: Transaction[], options: ReplayOptions = {}): Promise<void> {
     const { flushPending, ...replayOptions } = options;
-    for (let start = 0; start < transactions.length; ) {
+    for (let start = 0; start < transactions.length;) {
       const tournamentId = transactions[start].tournamentId;
       let end = start + 1;
       while (end < transactions.length && transactions[end].tournamentId === tournamentId) end++;

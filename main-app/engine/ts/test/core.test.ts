@@ -242,8 +242,21 @@ describe('PersistenceService over the engine', () => {
     const p = service({ manualMode: true });
     const m = new TournamentManager(T, p);
     await m.prepareForCheckIn(2);
-    const d = await m.addDisciplineWithStage('Singles', 'S', 'Swiss', 'single', 'swiss', buildDefaultStageOptions(), {});
-    const players = Array.from({ length: 8 }, (_, i) => ({ _id: `p${i}`, type: 'player', firstName: 'P', lastName: `${i}` }));
+    const d = await m.addDisciplineWithStage(
+      'Singles',
+      'S',
+      'Swiss',
+      'single',
+      'swiss',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const players = Array.from({ length: 8 }, (_, i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
     await m.addEntriesToDiscipline(players, d._id);
     await m.startStages([p.reader.stagesByDiscipline(d._id)[0]._id]);
     p.createTransaction();
