@@ -1,7 +1,7 @@
 // Standings of one swiss group after 9 played rounds: the computation alone
 // (rows, Buchholz, Sonneborn-Berger, sort and hashes), and the recalculation
 // through a store, which reads the group and writes nothing when unchanged.
-// Argument: entries in the group.
+// Argument: entries in the group (for the changed result also the rounds played).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "core/repos.hpp"
 #include "core/writer.hpp"
 #include "standings/calculator.hpp"
+#include "standings/shown_rows.hpp"
 #include "standings/standings_store.hpp"
 
 namespace {
@@ -53,7 +54,7 @@ struct GroupRecords {
   Json matches = Json::array();
 };
 
-GroupRecords buildGroup(int entries) {
+GroupRecords buildGroup(int entries, int rounds = kRounds) {
   GroupRecords g;
   for (int i = 0; i < entries; ++i) {
     std::string id = "e" + std::to_string(i);
@@ -69,7 +70,7 @@ GroupRecords buildGroup(int entries) {
                                {"drawOrder", i}});
   }
   Lcg rng{12345u};
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = 0; r < rounds; ++r) {
     std::string roundId = "r" + std::to_string(r);
     g.rounds.push_back(Json{{"_id", roundId},
                             {"tournamentId", "t"},
@@ -125,8 +126,12 @@ void BM_StandingsCompute(benchmark::State& state) {
 
 // The group in a store, its standings computed once.
 struct GroupStore {
-  explicit GroupStore(int entries)
-      : records(buildGroup(entries)), store("t"), handler(store, manual()), writer(store, handler), reader(store) {
+  explicit GroupStore(int entries, int rounds = kRounds)
+      : records(buildGroup(entries, rounds)),
+        store("t"),
+        handler(store, manual()),
+        writer(store, handler),
+        reader(store) {
     auto apply = [&](const char* type, Json payload) { handler.applyChange(makeChange(type, std::move(payload))); };
     apply("ADD_TOURNAMENT", Json{{"tournament", {{"_id", "t"}, {"sport", "table_soccer"}, {"state", "running"}}}});
     apply("ADD_DISCIPLINE", Json{{"discipline",
@@ -189,7 +194,7 @@ void BM_StandingsRecalculateGroup(benchmark::State& state) {
 // One result of the last round turned over before each recalculation: the
 // rows it changes are hashed and written.
 void BM_StandingsRecalculateGroupChanged(benchmark::State& state) {
-  GroupStore g(static_cast<int>(state.range(0)));
+  GroupStore g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const Json& last = g.records.matches.back();
   const std::string matchId = last["_id"].get<std::string>();
   Json turned = last["encounters"];
@@ -208,8 +213,26 @@ void BM_StandingsRecalculateGroupChanged(benchmark::State& state) {
   }
 }
 
+// The rows a standings table draws (five columns of the group's 256 rows), read and written as the
+// text that crosses to the web page.
+void BM_ShownStandingsRows(benchmark::State& state) {
+  GroupStore g(static_cast<int>(state.range(0)));
+  const Json fields = Json::array({"points", "bh1", "bh2", "sb", "goalsDiff"});
+  const Json options = Json{{"hidePaused", false}, {"hideRemoved", true}};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Json rows = standings::shownStandingsRows(g.store, "g", fields, options);
+    std::string text = rows.dump();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StandingsCompute)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandingsRecalculateGroup)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StandingsRecalculateGroupChanged)->Arg(256)->Unit(benchmark::kMillisecond);
+// Second argument: played rounds (1: a display's first round, where a result moves many places).
+BENCHMARK(BM_StandingsRecalculateGroupChanged)->Args({256, kRounds})->Args({256, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShownStandingsRows)->Arg(256)->Unit(benchmark::kMicrosecond);

@@ -207,7 +207,14 @@ bool ChangeHandler::replay(Json& tx, ReplayOptions options, bool atomic) {
 
 void ChangeHandler::replayTransactions(const Json& transactions, ReplayOptions options) {
   if (!transactions.is_array()) throw EngineError("Transactions must be a list");
-  for (const Json& tx : transactions) replayTransaction(tx, options);
+  if (batchListener_) batchListener_(true);
+  try {
+    for (const Json& tx : transactions) replayTransaction(tx, options);
+  } catch (...) {
+    if (batchListener_) batchListener_(false);
+    throw;
+  }
+  if (batchListener_) batchListener_(false);
 }
 
 void ChangeHandler::replayLog(const Json& transactions, ReplayOptions options) {

@@ -80,6 +80,11 @@ class ChangeHandler {
   // The transaction stream: every created transaction and every replayed one
   // replayed with `emit`.
   void setTransactionListener(TransactionListener listener) { listener_ = std::move(listener); }
+  // Told when a list of transactions begins to replay (true) and when it is over (false, after a
+  // failure too): a follower of the stream can leave what the list's final state settles (the
+  // standings) to its end.
+  using BatchListener = std::function<void(bool begins)>;
+  void setBatchListener(BatchListener listener) { batchListener_ = std::move(listener); }
   const Clock& clock() const { return *clock_; }
 
   // Applies the change to the store; when logging, it joins the pending batch
@@ -146,6 +151,7 @@ class ChangeHandler {
   ByteSource random_;
   FlushScheduler* scheduler_ = nullptr;
   TransactionListener listener_;
+  BatchListener batchListener_;
   bool timerPending_ = false;
 
   std::vector<Json> pending_;

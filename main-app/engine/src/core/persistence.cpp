@@ -21,17 +21,47 @@ PersistenceService::PersistenceService(TournamentRepos& store, ChangeHandlerOpti
       store_(store),
       standings_(std::move(standings)) {
   changeHandler.setTransactionListener([this](const Json& tx) { onTransaction(tx); });
+  changeHandler.setBatchListener([this](bool begins) {
+    // A list replayed within a list belongs to the outer one.
+    if (begins) {
+      if (listDepth_++ == 0) listChanges_ = Json::object();
+    } else if (listDepth_ > 0 && --listDepth_ == 0) {
+      endOfList();
+    }
+  });
 }
 
 void PersistenceService::onTransaction(const Json& transaction) {
-  if (standings_.recalculateFromTransaction) {
-    try {
-      standings_.recalculateFromTransaction(*this, transaction);
-    } catch (const std::exception& e) {
-      zel::log("error", kPersistenceLogger, std::string("Standings recalculation failed: ") + e.what());
+  if (listChanges_) {
+    // The standings wait for the list's end: they follow from the store as the list leaves it,
+    // and the groups a transaction touches are found there as well.
+    Json& list = *listChanges_;
+    if (!list.contains("changes")) {
+      list["tournamentId"] = transaction.contains("tournamentId") ? transaction["tournamentId"] : Json();
+      list["changes"] = Json::array();
     }
+    const Json* changes = field(transaction, "changes");
+    if (changes && changes->is_array())
+      for (const Json& change : *changes) list["changes"].push_back(change);
+  } else {
+    recalculateFrom(transaction);
   }
   for (const auto& listener : listeners_) listener(transaction);
+}
+
+void PersistenceService::recalculateFrom(const Json& transaction) {
+  if (!standings_.recalculateFromTransaction) return;
+  try {
+    standings_.recalculateFromTransaction(*this, transaction);
+  } catch (const std::exception& e) {
+    zel::log("error", kPersistenceLogger, std::string("Standings recalculation failed: ") + e.what());
+  }
+}
+
+void PersistenceService::endOfList() {
+  std::optional<Json> list;
+  list.swap(listChanges_);
+  if (list && list->contains("changes")) recalculateFrom(*list);
 }
 
 void PersistenceService::init() {

@@ -11,6 +11,7 @@
 // standings are left as they are.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,16 @@ class PersistenceService {
 
  private:
   void onTransaction(const Json& transaction);
+  void recalculateFrom(const Json& transaction);
+  // The end of a replayed list: the standings its transactions changed are recalculated once.
+  void endOfList();
 
   TournamentRepos& store_;
   StandingsCalculatorHooks standings_;
   std::vector<TransactionListener> listeners_;
+  // While a list of transactions replays: their tournament and changes, for one recalculation at its end.
+  std::optional<Json> listChanges_;
+  int listDepth_ = 0;
 };
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 #include "standings/shown_rows.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/record.hpp"
@@ -32,6 +33,32 @@ std::vector<std::string> shownRowsFieldNames(const Json& fields) {
   return names;
 }
 
+// One field name of the shown rows with the place it last had in a row. The group's rows are
+// written field by field in one order, so a name is mostly where it was in the row before: it is
+// looked for among the row's fields (some forty) only when that place holds another key.
+class ShownRowField {
+ public:
+  explicit ShownRowField(const std::string& name) : name_(name) {}
+  const std::string& name() const { return name_; }
+  const Json* in(const Json& row) {
+    const auto& fields = static_cast<const Json::object_t::Container&>(row.get_ref<const Json::object_t&>());
+    if (place_ < fields.size() && named(fields[place_].first)) return &fields[place_].second;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (named(fields[i].first)) {
+        place_ = i;
+        return &fields[i].second;
+      }
+    return nullptr;
+  }
+
+ private:
+  bool named(const std::string& key) const {
+    return key.size() == name_.size() && std::memcmp(key.data(), name_.data(), key.size()) == 0;
+  }
+  std::string name_;
+  std::size_t place_ = 0;
+};
+
 }  // namespace
 
 Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId, const Json& fields,
@@ -44,11 +71,18 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
   const bool hideRemoved = shownRowsOption(options, "hideRemoved");
 
   // By order, each row's order read once (a row has many fields to look it up among).
+  ShownRowField paused(std::string("paused")), deactivated(std::string("deactivated")), order(std::string("order"));
+  auto isSet = [](const Json* value) { return value && value->is_boolean() && value->get<bool>(); };
   std::vector<std::pair<double, const Json*>> ordered;
   for (const Json* row : store.standings.where("groupId", groupId)) {
-    if (hidePaused && flag(*row, "paused")) continue;
-    if (hideRemoved && flag(*row, "deactivated")) continue;
-    ordered.emplace_back(number(*row, "order"), row);
+    if (!row->is_object()) {
+      ordered.emplace_back(0, row);
+      continue;
+    }
+    if (hidePaused && isSet(paused.in(*row))) continue;
+    if (hideRemoved && isSet(deactivated.in(*row))) continue;
+    const Json* place = order.in(*row);
+    ordered.emplace_back(place && place->is_number() ? place->get<double>() : 0, row);
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const Json*> rows;
@@ -63,13 +97,18 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
     rows.swap(ranked);
   }
 
+  std::vector<ShownRowField> shownFields(names.begin(), names.end());
   Json out = Json::array();
-  out.get_ref<Json::array_t&>().reserve(rows.size());
+  auto& list = out.get_ref<Json::array_t&>();
+  list.reserve(rows.size());
   for (const Json* row : rows) {
-    Json shown = Json::object();
-    for (const std::string& name : names)
-      if (const Json* value = field(*row, name.c_str())) shown[name] = *value;
-    out.push_back(std::move(shown));
+    Json& shown = list.emplace_back(Json::object());
+    if (!row->is_object()) continue;
+    // The names are distinct: each is appended without a search, into room made once.
+    auto& fields = shown.get_ref<Json::object_t&>();
+    fields.reserve(names.size());
+    for (ShownRowField& f : shownFields)
+      if (const Json* value = f.in(*row)) fields.appendNew(f.name()) = *value;
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "core/record.hpp"
 #include "core/snapshot.hpp"
 #include "core_fixture.hpp"
+#include "standings/standings_store.hpp"
 #include "util/errors.hpp"
 #include "util/js_json.hpp"
 #include "util/sha1.hpp"
@@ -301,6 +302,60 @@ TEST_F(Persistence, StandingsCalculatorSeesEveryTransactionAndFailuresAreLogged)
   q.loadTournament(log);
   EXPECT_EQ(full, 1);  // once for the whole load
   EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST_F(Persistence, AReplayedListRecalculatesTheStandingsOnceAtItsEnd) {
+  PersistenceService p(store, manualOptions(&clock));
+  Json log = scriptedLog(p, clock);
+  std::size_t changes = 0;
+  for (const Json& tx : log) changes += tx["changes"].size();
+
+  TournamentRepos replicaStore("t1");
+  std::vector<Json> recalculated;
+  std::int64_t numberAtRecalculation = -2;
+  PersistenceService* replicaOf = nullptr;
+  const StandingsCalculatorHooks calculator{[&](PersistenceService&, const Json& tx) {
+                                              recalculated.push_back(tx);
+                                              numberAtRecalculation = replicaOf->getCurrentTransactionNumber();
+                                            },
+                                            nullptr};
+  PersistenceService replica(replicaStore, manualOptions(&clock), calculator);
+  replicaOf = &replica;
+  int heard = 0;
+  replica.addTransactionListener([&](const Json&) { ++heard; });
+  replica.changeHandler.replayTransactions(log, {});
+  EXPECT_EQ(heard, 6);  // every transaction is still told
+  ASSERT_EQ(recalculated.size(), 1u);
+  EXPECT_EQ(numberAtRecalculation, 5);  // after the last
+  EXPECT_EQ(recalculated[0]["tournamentId"], "t1");
+  EXPECT_EQ(recalculated[0]["changes"].size(), changes);
+
+  // a list that fails on the way: what went in is recalculated, the failure reaches the caller
+  p.writer.pauseEntry("b");
+  const Json next = p.createTransaction().back();  // every transaction not handed out yet, the new one last
+  Json broken = next;
+  broken["number"] = 9;
+  recalculated.clear();
+  EXPECT_THROW(replica.changeHandler.replayTransactions(list({next, broken}), {}), EngineError);
+  ASSERT_EQ(recalculated.size(), 1u);
+  EXPECT_EQ(recalculated[0]["changes"], next["changes"]);
+  EXPECT_EQ(replica.getCurrentTransactionNumber(), 6);
+  recalculated.clear();
+  replica.changeHandler.replayTransactions(Json::array(), {});
+  EXPECT_TRUE(recalculated.empty());
+}
+
+TEST_F(Persistence, AReplayedListGivesTheStandingsOfOneByOne) {
+  PersistenceService p(store, manualOptions(&clock));
+  Json log = scriptedLog(p, clock);
+  TournamentRepos oneByOne("t1"), asList("t1");
+  auto first = standings::persistenceWithStandings(oneByOne, manualOptions(&clock));
+  auto second = standings::persistenceWithStandings(asList, manualOptions(&clock));
+  for (const Json& tx : log) first->changeHandler.replayTransaction(tx);
+  second->changeHandler.replayTransactions(log, {});
+  const Json rows = dumpStore(oneByOne, "2.0", "table_soccer", 5, 0, "")["standings"];
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(jsonStringify(dumpStore(asList, "2.0", "table_soccer", 5, 0, "")["standings"]), jsonStringify(rows));
 }
 
 TEST_F(Persistence, SnapshotOfAnEmptyChainAndOfClearedReannouncements) {

@@ -69,6 +69,24 @@ TEST(ShownStandingsRows, OnlyTheDrawnFieldsByOrder) {
   EXPECT_TRUE(standings::shownStandingsRows(g.store, "nowhere", Json(), Json()).empty());
 }
 
+TEST(ShownStandingsRows, RowsWithTheirFieldsInAnotherOrder) {
+  // Rows written elsewhere (loaded, or by an older version) need not share the calculator's field order.
+  TournamentRepos store{"t"};
+  store.standings.insert(row("a", 0, 2, {{"goals", 9}}));
+  const Json b = row("b", 1, 5, {{"goals", 3}, {"deactivated", true}});
+  Json turned = Json::object();
+  std::vector<std::string> keys;
+  for (auto& [key, value] : b.items()) keys.push_back(key);
+  for (auto k = keys.rbegin(); k != keys.rend(); ++k) turned[*k] = b[*k];
+  store.standings.insert(turned);
+  store.standings.insert(row("c", 2, 7));
+  const Json rows = standings::shownStandingsRows(store, "g", Json::array({"goals", "points"}), Json());
+  ASSERT_EQ(entries(rows), (Ids{"a", "b", "c"}));
+  EXPECT_EQ(rows[1].dump(), R"({"entryId":"b","result":2,"finalResult":false,"lives":0,"goals":3,"points":5})");
+  EXPECT_EQ(rows[2].dump(), R"({"entryId":"c","result":3,"finalResult":false,"lives":0,"points":7})");
+  EXPECT_EQ(entries(standings::shownStandingsRows(store, "g", Json(), Json{{"hideRemoved", true}})), (Ids{"a", "c"}));
+}
+
 TEST(ShownStandingsRows, HiddenRowsLeftOut) {
   struct Case {
     const char* options;

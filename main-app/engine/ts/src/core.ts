@@ -431,9 +431,24 @@ export class ChangeHandler {
       return this.call<boolean>('replayTransaction', { transaction, ...replayOptions });
     });
   }
-  /** Replays the list in order, each transaction under the lock as above. */
+  /**
+   * Replays the list in order under the lock as above, each run of one tournament's transactions
+   * in one step: the standings they change are recalculated once, after the run's last, and the
+   * streams answer once for the run. A transaction that fails stops the list; those before it stay.
+   */
   async replayTransactions(transactions: Transaction[], options: ReplayOptions = {}): Promise<void> {
-    for (const transaction of transactions) await this.replayTransaction(transaction, options);
+    const { flushPending, ...replayOptions } = options;
+    for (let start = 0; start < transactions.length;) {
+      const tournamentId = transactions[start].tournamentId;
+      let end = start + 1;
+      while (end < transactions.length && transactions[end].tournamentId === tournamentId) end++;
+      const run = transactions.slice(start, end);
+      await runLocked(tournamentId, () => {
+        if (flushPending) this.createTransaction();
+        this.call('replayTransactions', { transactions: run, ...replayOptions });
+      });
+      start = end;
+    }
   }
   getNewTransactions(options: { clear?: boolean } = {}): Transaction[] {
     return this.call<Transaction[]>('getNewTransactions', options);

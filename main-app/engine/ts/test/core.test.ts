@@ -6,6 +6,7 @@ import {
   TournamentManager,
   TournamentRepos,
   UnknownHandleError,
+  buildDefaultStageOptions,
   changeTypes,
   engineCall,
   transactionNames,
@@ -235,6 +236,77 @@ describe('PersistenceService over the engine', () => {
       if (!flushPending) expect(q.reader.tournamentById(T).name).toBe('Remote');
       else expect(q.reader.tournamentById(T).name).toBe(name);
     }
+  });
+
+  it('replays a list in one locked step: its standings are recalculated once and the streams answer once', async () => {
+    const p = service({ manualMode: true });
+    const m = new TournamentManager(T, p);
+    await m.prepareForCheckIn(2);
+    const d = await m.addDisciplineWithStage(
+      'Singles',
+      'S',
+      'Swiss',
+      'single',
+      'swiss',
+      buildDefaultStageOptions(),
+      {},
+    );
+    const players = Array.from({ length: 8 }, (_, i) => ({
+      _id: `p${i}`,
+      type: 'player' as const,
+      firstName: 'P',
+      lastName: `${i}`,
+    }));
+    await m.addEntriesToDiscipline(players, d._id);
+    await m.startStages([p.reader.stagesByDiscipline(d._id)[0]._id]);
+    p.createTransaction();
+    const groupId = p.reader.groupsByTournament(T)[0]._id;
+    const matches = p.reader.matchesByRound(p.reader.roundIdsByGroup(groupId)[0]);
+    const results: Transaction[] = [];
+    for (const [i, match] of matches.slice(0, 3).entries()) {
+      await m.saveMatchResult(match._id, [[[7, i]]], true);
+      results.push(...p.createTransaction());
+    }
+    expect(results).toHaveLength(3);
+
+    const mirror = (): PersistenceService => {
+      const copy = new TournamentRepos(T);
+      const q = new PersistenceService(copy, { manualMode: true });
+      open.push({ repos: copy, service: q });
+      q.loadTournament([...p.changeHandler.getTransactionLog()].slice(0, -results.length));
+      return q;
+    };
+    const asList = mirror();
+    const oneByOne = mirror();
+    const answers = (q: PersistenceService) => {
+      const seen: unknown[] = [];
+      q.streams.standingsByGroup(groupId).subscribe((rows) => seen.push(rows));
+      return seen;
+    };
+    const listAnswers = answers(asList);
+    const singleAnswers = answers(oneByOne);
+    await asList.changeHandler.replayTransactions(results);
+    for (const transaction of results) await oneByOne.changeHandler.replayTransaction(transaction);
+    expect(listAnswers).toHaveLength(2);
+    expect(singleAnswers).toHaveLength(1 + results.length);
+    expect(listAnswers.at(-1)).toEqual(singleAnswers.at(-1));
+    expect(asList.changeHandler.lastTransactionNumber).toBe(results.at(-1)!.number);
+  });
+
+  it('stops a replayed list at a transaction that fails, keeping those before it', async () => {
+    const p = service({ manualMode: true });
+    p.writer.updateTournament(T, { name: 'One' });
+    p.writer.updateTournament(T, { name: 'Two' });
+    const [first] = p.createTransaction();
+    const copy = new TournamentRepos(T);
+    const q = new PersistenceService(copy, { manualMode: true });
+    open.push({ repos: copy, service: q });
+    const broken = { ...first, number: 7 };
+    await expect(q.changeHandler.replayTransactions([first, broken])).rejects.toThrow(
+      'Transaction 7 is not the next transaction. Last transaction number was 0',
+    );
+    expect(q.changeHandler.getTransactionLog().map((t) => t.number)).toEqual([0]);
+    expect(q.reader.tournamentById(T).name).toBe('Two');
   });
 
   it('rebuilds a store from its log and from a snapshot', async () => {

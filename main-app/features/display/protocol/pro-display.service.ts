@@ -37,6 +37,9 @@ export interface RecordedDisplay {
   state: DisplayState;
 }
 
+/** How many displays that said goodbye the master remembers the state of. */
+export const REMEMBERED_DISPLAYS = 64;
+
 export const DEFAULT_DISPLAY_STATE: DisplayState = {
   screenId: 'default',
   themeId: 'dark',
@@ -57,6 +60,11 @@ export class ProDisplayService {
   /** What every display shows unless it was told otherwise. */
   globalState: DisplayState = structuredClone(DEFAULT_DISPLAY_STATE);
   private readonly displays = new Map<string, RecordedDisplay>();
+  /**
+   * What the displays that said goodbye were last told to show, the oldest first: a reloading
+   * display says goodbye and hello again, and a change sent in between never reached it.
+   */
+  private readonly away = new Map<string, DisplayState>();
   private readonly displaysSubject = new BehaviorSubject<RecordedDisplay[]>([]);
   readonly displays$ = this.displaysSubject.asObservable();
   private readonly configSubject = new ReplaySubject<ZelDisplayConfig>(1);
@@ -83,7 +91,7 @@ export class ProDisplayService {
     const subscriptions = [
       inject(ResultPageSlugReader).slug$.subscribe((slug) => (this.slug = slug)),
       channel.listenToMessage('editor_hello').subscribe((data) => this.onEditorHello(data)),
-      channel.listenToMessage('display_hello').subscribe((data) => this.onDisplayOptionsUpdate(data)),
+      channel.listenToMessage('display_hello').subscribe((data) => this.onDisplayHello(data)),
       channel.listenToMessage('display_current_state').subscribe((data) => this.onDisplayOptionsUpdate(data)),
       channel.listenToMessage('display_bye').subscribe((data) => this.onDisplayOptionsRemove(data)),
       channel
@@ -147,9 +155,11 @@ export class ProDisplayService {
     if (displayId !== null) {
       const display = this.displays.get(displayId);
       if (display) display.state = state;
+      if (this.away.has(displayId)) this.away.set(displayId, state);
     } else {
       this.globalState = state;
       for (const display of this.displays.values()) display.state = state;
+      for (const id of this.away.keys()) this.away.set(id, state);
     }
     this.publish();
   }
@@ -168,6 +178,17 @@ export class ProDisplayService {
     });
   }
 
+  /**
+   * A display introduces itself with the state it keeps. A display this master knows, still or
+   * from before its goodbye, shows what it was last told instead: the state it kept is never newer
+   * (a reloading display that missed a change in between would bring the old one back).
+   */
+  onDisplayHello({ displayId, state }: { displayId: string; state?: DisplayState | null }): void {
+    const told = this.displays.get(displayId)?.state ?? this.away.get(displayId);
+    this.away.delete(displayId);
+    this.onDisplayOptionsUpdate({ displayId, state: told ?? state });
+  }
+
   onDisplayOptionsUpdate({ displayId, state }: { displayId: string; state?: DisplayState | null }): void {
     this.displays.set(displayId, { displayId, state: state ?? this.globalState });
     this.publish();
@@ -175,6 +196,12 @@ export class ProDisplayService {
   }
 
   onDisplayOptionsRemove({ displayId }: { displayId: string }): void {
+    const display = this.displays.get(displayId);
+    if (display) {
+      this.away.delete(displayId);
+      this.away.set(displayId, display.state);
+      if (this.away.size > REMEMBERED_DISPLAYS) this.away.delete(this.away.keys().next().value as string);
+    }
     this.displays.delete(displayId);
     this.publish();
   }

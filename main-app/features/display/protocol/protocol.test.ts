@@ -26,7 +26,7 @@ import { WidgetRegistry } from '../screen/widget-registry';
 import { DisplayChannelHub, windowInjector } from '../testing/display-channel-hub';
 import { EngineTournament } from '../testing/tree-fixtures';
 import { BroadcastChannelService } from './broadcast-channel.service';
-import { readDisplayMessage } from './display-messages';
+import { type DisplayMessage, readDisplayMessage } from './display-messages';
 import { DisplayConfigSource, ProDisplayService, ShippedDisplayConfigSource } from './pro-display.service';
 import { GLOBAL_WIDGET_OPTIONS_KEY, WidgetOptionsStore } from './widget-options.store';
 
@@ -174,6 +174,36 @@ describe('master', () => {
     expect(master.globalState.themeId).toBe('light');
     hub.post({ name: 'display_bye', data: { displayId: 'AAAAAAAA' } });
     await vi.waitFor(() => expect(lists.at(-1)).toEqual(['BBBBBBBB:default']));
+  });
+
+  it('gives a display that comes back what it was last told, not the state it kept', async () => {
+    const { master } = masterWindow();
+    const lists: string[][] = [];
+    master.displays$.subscribe((list) => lists.push(list.map((d) => `${d.displayId}:${d.state.screenId}`)));
+    const kept = { screenId: 'default', themeId: 'dark', displayWidgetControlValues: {} };
+    const stateSentTo = (displayId: string) =>
+      hub.log
+        .map((entry) => entry.message)
+        .filter((m): m is DisplayMessage<'master_set_main_config'> => m.name === 'master_set_main_config')
+        .filter((m) => m.data.displayId === displayId)
+        .at(-1)?.data.state?.screenId;
+    hub.post({ name: 'display_hello', data: { displayId: 'AAAAAAAA', state: kept } });
+    hub.post({ name: 'display_hello', data: { displayId: 'BBBBBBBB', state: kept } });
+    await vi.waitFor(() => expect(lists.at(-1)).toEqual(['AAAAAAAA:default', 'BBBBBBBB:default']));
+    // A reloads: its goodbye comes before the change, its hello with the state it kept after it
+    hub.post({ name: 'display_bye', data: { displayId: 'AAAAAAAA' } });
+    await vi.waitFor(() => expect(lists.at(-1)).toEqual(['BBBBBBBB:default']));
+    master.sendOptionsUpdate(null, 'matches', 'dark', {});
+    hub.post({ name: 'display_hello', data: { displayId: 'AAAAAAAA', state: kept } });
+    await vi.waitFor(() => expect(lists.at(-1)).toEqual(['BBBBBBBB:matches', 'AAAAAAAA:matches']));
+    expect(stateSentTo('AAAAAAAA')).toBe('matches');
+    // a hello of a display still known (its goodbye lost) keeps what it was told too
+    hub.post({ name: 'display_hello', data: { displayId: 'BBBBBBBB', state: kept } });
+    await vi.waitFor(() => expect(stateSentTo('BBBBBBBB')).toBe('matches'));
+    expect(lists.at(-1)).toEqual(['BBBBBBBB:matches', 'AAAAAAAA:matches']);
+    // a display the master never told anything is taken at its word
+    hub.post({ name: 'display_hello', data: { displayId: 'CCCCCCCC', state: kept } });
+    await vi.waitFor(() => expect(stateSentTo('CCCCCCCC')).toBe('default'));
   });
 
   it('sends the editor only its own configuration and stores what the editor saves', async () => {
