@@ -63,10 +63,6 @@ Json unpatched(const Json& record, Json& before, const std::vector<std::size_t>&
   return out;
 }
 
-// Sequence numbers only grow, so a record's entry mostly goes last: the hint spares the search
-// down the tree.
-void addIndexEntry(std::set<std::int64_t>& seqs, std::int64_t seq) { seqs.emplace_hint(seqs.end(), seq); }
-
 const Json* indexedField(const Json& record, const std::string& name) {
   if (!record.is_object()) return nullptr;
   auto it = record.find(name);
@@ -187,7 +183,7 @@ void Collection::reindex(Index& index, std::int64_t seq, const Json* before, con
       m->second.erase(seq);
       if (m->second.empty()) index.map.erase(m);
     });
-  if (after) forEachIndexKey(*after, [&](const std::string& v) { addIndexEntry(index.map[v], seq); });
+  if (after) forEachIndexKey(*after, [&](const std::string& v) { index.map[v].insert(seq); });
 }
 
 bool Collection::remove(const std::string& key) {
@@ -309,7 +305,7 @@ std::size_t Collection::count(const std::string& field, const std::string& value
 
 void Collection::indexAdd(std::int64_t seq, const Json& record) {
   for (auto& index : indexes_)
-    forEachIndexValue(record, index.field, [&](const std::string& v) { addIndexEntry(index.map[v], seq); });
+    forEachIndexValue(record, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
 }
 
 std::vector<Json> Collection::indexedValues(const Json& record) const {
@@ -335,7 +331,7 @@ void Collection::indexUpdate(std::int64_t seq, const Json& before, const Json& a
       it->second.erase(seq);
       if (it->second.empty()) index.map.erase(it);
     });
-    forEachIndexValue(after, index.field, [&](const std::string& v) { addIndexEntry(index.map[v], seq); });
+    forEachIndexValue(after, index.field, [&](const std::string& v) { index.map[v].insert(seq); });
   }
 }
 

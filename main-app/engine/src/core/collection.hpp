@@ -3,11 +3,11 @@
 // secondary indexes on chosen fields. Records come back in insertion order
 // (an update keeps a record's place), which is also the order the snapshot
 // and every unsorted query use.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,9 +66,33 @@ class Collection {
   std::size_t count(const std::string& field, const std::string& value) const;
 
  private:
+  // The sequence numbers of the records under one value of an index, ascending. A new record has
+  // the highest number so far, so entries nearly always go at the end: a sorted list takes them
+  // with an append where a tree took a node and a rebalancing for each.
+  class SeqList {
+   public:
+    void insert(std::int64_t seq) {
+      if (seqs_.empty() || seqs_.back() < seq) {
+        seqs_.push_back(seq);
+        return;
+      }
+      auto at = std::lower_bound(seqs_.begin(), seqs_.end(), seq);
+      if (*at != seq) seqs_.insert(at, seq);
+    }
+    void erase(std::int64_t seq) {
+      auto at = std::lower_bound(seqs_.begin(), seqs_.end(), seq);
+      if (at != seqs_.end() && *at == seq) seqs_.erase(at);
+    }
+    bool empty() const { return seqs_.empty(); }
+    std::vector<std::int64_t>::const_iterator begin() const { return seqs_.begin(); }
+    std::vector<std::int64_t>::const_iterator end() const { return seqs_.end(); }
+
+   private:
+    std::vector<std::int64_t> seqs_;
+  };
   struct Index {
     std::string field;
-    std::unordered_map<std::string, std::set<std::int64_t>> map;
+    std::unordered_map<std::string, SeqList> map;
   };
   void indexAdd(std::int64_t seq, const Json& record);
   void indexRemove(std::int64_t seq, const Json& record);
