@@ -12,7 +12,7 @@ import {
 import { EliminationTreeBoxComponent } from './elimination-tree-box.component';
 import type { Match } from '@zel/engine';
 import { type TreeBox, type TreeLayout, layoutEliminationTree } from './tree-layouts';
-import { TreeBoxTemplate, TreeCanvasComponent } from './tree-canvas.component';
+import { TreeCanvasComponent } from './tree-canvas.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
 function emptyTree(): TreeLayout<Match> {
@@ -30,7 +30,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
  */
 @Component({
   selector: 'zel-elimination-tree',
-  imports: [EliminationTreeBoxComponent, TreeBoxTemplate, TreeCanvasComponent],
+  imports: [EliminationTreeBoxComponent, TreeCanvasComponent],
   host: {
     class: 'zel-elimination-tree',
     '[class.label-top]': 'treeOptions().labelTopPosition',
@@ -43,7 +43,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
   },
   template: `
     <div [zelTreeCanvas]="layout()" [boxWidth]="treeOptions().boxWidth" [labelHeight]="treeOptions().labelHeight">
-      <ng-template [zelTreeBox]="layout()" let-box>
+      @for (box of layout().boxes; track $index) {
         <zel-elimination-tree-box
           [match]="box.match"
           [quickEntry]="quickEntry()"
@@ -56,7 +56,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
           [showUnannouncedCourts]="treeOptions().showUnannouncedCourts"
           (click)="boxClicked($event, box)"
         />
-      </ng-template>
+      }
     </div>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
