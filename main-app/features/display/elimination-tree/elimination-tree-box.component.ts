@@ -93,6 +93,9 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
   return match?.state === 'running' || (match?.state === 'planned' && showUnannouncedCourts);
 }
 
+/** The classes of a box's side by its result. */
+const SIDE_CLASS = { winner: 'side winner', loser: 'side loser', none: 'side' } as const;
+
 /**
  * A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". The
  * match comes from the tree's rounds (already live); the box looks up only the courts it names.
@@ -100,12 +103,10 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
 @Component({
   selector: 'zel-elimination-tree-box',
   imports: [TranslatePipe, ZelEntryNamePlaceholder],
+  // The classes, and the place and size, in one write each: a tree draws a hundred boxes and more
+  // at once.
   host: {
-    class: 'zel-elimination-tree-box',
-    '[class.mirrored]': 'mirrored()',
-    '[class.clickable]': 'clickable()',
-    '[class.badged]': 'badged()',
-    // the place and size in one write: a tree draws a hundred boxes and more at once
+    '[className]': 'hostClass()',
     '[attr.style]': "'top:' + top() + 'px;left:' + left() + 'px;width:' + width() + 'px;height:' + height() + 'px'",
     '[attr.data-match-id]': 'match()._id',
     '[attr.data-state]': 'match()?.state',
@@ -115,14 +116,14 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
   template: `
     @let s = sides();
     <div class="names">
-      <div class="side" [class.winner]="s[0].result === 'winner'" [class.loser]="s[0].result === 'loser'">
+      <div [className]="sideClass[s[0].result ?? 'none']">
         @if (s[0].entryId) {
           <zel-entry-name-placeholder [entryId]="s[0].entryId" [vertical]="true" [match]="match()" />
         } @else if (s[0].bye) {
           <span class="bye">{{ 'COMMON-BYE' | translate }}</span>
         }
       </div>
-      <div class="side" [class.winner]="s[1].result === 'winner'" [class.loser]="s[1].result === 'loser'">
+      <div [className]="sideClass[s[1].result ?? 'none']">
         @if (s[1].entryId) {
           <zel-entry-name-placeholder [entryId]="s[1].entryId" [vertical]="true" [match]="match()" />
         } @else if (s[1].bye) {
@@ -131,11 +132,11 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
       </div>
     </div>
     @let c = column();
-    <div class="right" [class.primary]="c.kind === 'text' && c.primary">
+    <div [className]="c.kind === 'text' && c.primary ? 'right primary' : 'right'">
       @switch (c.kind) {
         @case ('sides') {
-          <span class="score" [class.loser]="s[0].result === 'loser'">{{ s[0].score }}</span>
-          <span class="score" [class.loser]="s[1].result === 'loser'">{{ s[1].score }}</span>
+          <span [className]="s[0].result === 'loser' ? 'score loser' : 'score'">{{ s[0].score }}</span>
+          <span [className]="s[1].result === 'loser' ? 'score loser' : 'score'">{{ s[1].score }}</span>
         }
         @case ('text') {
           <span class="text">{{ c.translate ? (c.text | translate) : c.text }}</span>
@@ -201,5 +202,12 @@ export class EliminationTreeBoxComponent implements OnChanges {
   protected readonly column = computed(() =>
     boxColumn(this.match(), this.quickEntry(), this.courtNames(), this.showUnannouncedCourts()),
   );
-  protected readonly badged = computed(() => !!this.numberBadge() || !!this.sourceBadges());
+  protected readonly hostClass = computed(
+    () =>
+      'zel-elimination-tree-box' +
+      (this.mirrored() ? ' mirrored' : '') +
+      (this.clickable() ? ' clickable' : '') +
+      (this.numberBadge() || this.sourceBadges() ? ' badged' : ''),
+  );
+  protected readonly sideClass = SIDE_CLASS;
 }

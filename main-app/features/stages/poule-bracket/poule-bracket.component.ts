@@ -66,6 +66,11 @@ import {
     .canvas {
       position: relative;
     }
+    /* the text a tree's boxes take from the tree's canvas */
+    .canvas > zel-elimination-tree-box {
+      font-size: 14px;
+      color: var(--foreground-fg-default);
+    }
     .lines {
       position: absolute;
       inset: 0;
