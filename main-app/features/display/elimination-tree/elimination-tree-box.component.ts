@@ -1,18 +1,7 @@
-import {
-  ChangeDetectionStrategy,
-  Component,
-  DestroyRef,
-  type OnChanges,
-  computed,
-  inject,
-  input,
-  signal,
-} from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, input } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
-import type { Subscription } from 'rxjs';
 
 import type { Match, MatchSide } from '@zel/engine';
-import { TournamentServiceBase } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 
 /** One side of a box as drawn. */
@@ -98,7 +87,8 @@ const SIDE_CLASS = { winner: 'side winner', loser: 'side loser', none: 'side' } 
 
 /**
  * A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". The
- * match comes from the tree's rounds (already live); the box looks up only the courts it names.
+ * match comes from the tree's rounds (already live), the names of its courts from the tree (one
+ * query for all its boxes: see BoxCourts).
  */
 @Component({
   selector: 'zel-elimination-tree-box',
@@ -153,7 +143,7 @@ const SIDE_CLASS = { winner: 'side winner', loser: 'side loser', none: 'side' } 
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class EliminationTreeBoxComponent implements OnChanges {
+export class EliminationTreeBoxComponent {
   readonly match = input.required<Match>();
   readonly quickEntry = input(false);
   readonly top = input(0);
@@ -163,40 +153,10 @@ export class EliminationTreeBoxComponent implements OnChanges {
   readonly clickable = input(false);
   readonly mirrored = input(false);
   readonly showUnannouncedCourts = input(false);
+  /** The names of the courts the box names, joined by ","; empty while it names none. */
+  readonly courtNames = input('');
   readonly numberBadge = input<string | undefined>(undefined);
   readonly sourceBadges = input<readonly [string, string] | undefined>(undefined);
-
-  private readonly tournament = inject(TournamentServiceBase);
-
-  /** The names of the courts the box names, joined by ","; empty while it names none. */
-  private readonly courtNames = signal('');
-  /** The match whose courts are followed, or null. */
-  private courtsOf: string | null = null;
-  private courts?: Subscription;
-
-  constructor() {
-    inject(DestroyRef).onDestroy(() => this.courts?.unsubscribe());
-  }
-
-  /**
-   * Follows the courts of the match while the box names them. Looked up when the inputs change,
-   * before the box is drawn: no effect per box, and a tree's boxes show their courts in the
-   * same pass that draws them.
-   */
-  ngOnChanges(): void {
-    const match = this.match();
-    const id = showsCourts(match, this.showUnannouncedCourts()) ? match._id : null;
-    if (id === this.courtsOf) return;
-    this.courtsOf = id;
-    this.courts?.unsubscribe();
-    this.courts = undefined;
-    this.courtNames.set('');
-    if (id === null) return;
-    this.courts = this.tournament.streams.courtsByMatch(id).subscribe({
-      next: (courts) => this.courtNames.set(courts.map((court) => court.name ?? String(court.number)).join(',')),
-      error: () => this.courtNames.set(''),
-    });
-  }
 
   protected readonly sides = computed(() => boxSides(this.match(), this.quickEntry()));
   protected readonly column = computed(() =>
