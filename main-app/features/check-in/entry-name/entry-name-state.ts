@@ -2,7 +2,7 @@ import { type Injector, type Signal, computed, linkedSignal, signal } from '@ang
 
 import type { DisciplineId, Entry, EntryId, Match } from '@zel/engine';
 import { TournamentServiceBase } from '../../../storage';
-import { ContextMenuService } from '../../../ui-kit';
+import { ContextMenuService, type EntryNameInputs } from '../../../ui-kit';
 import { EntryNameContextMenuComponent, type EntryNameMenuData } from './entry-name-context-menu.component';
 import { ENTRY_NAME_SEPARATOR, EntryNameService, type NamedEntry } from '../../../players';
 
@@ -38,16 +38,14 @@ export function nameClasses(
   return classes;
 }
 
-/** What a drawn entry name is given. */
-export interface EntryNameSources {
-  readonly entryId: Signal<EntryIdInput>;
-  readonly vertical: Signal<boolean>;
-  readonly align: Signal<'left' | 'right'>;
+/** What a drawn entry name is given: what the kit's placeholder gives, and what only lists give. */
+export interface EntryNameSources extends Pick<
+  EntryNameInputs,
+  'entryId' | 'vertical' | 'align' | 'entryFeeEnabled' | 'disciplineId'
+> {
   readonly interactive: Signal<boolean>;
   readonly match: Signal<Match | undefined>;
-  readonly disciplineId: Signal<DisciplineId | undefined>;
   readonly numReannouncements: Signal<number | undefined>;
-  readonly entryFeeEnabled: Signal<boolean>;
   readonly preRegistration: Signal<boolean>;
   readonly checkIn: Signal<boolean>;
 }

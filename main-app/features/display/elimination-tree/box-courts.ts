@@ -33,7 +33,8 @@ export class BoxCourts {
   follow(rounds: readonly (readonly Match[])[], showUnannouncedCourts: boolean): void {
     const groupIds = new Set<string>();
     for (const round of rounds)
-      for (const match of round) if (match.groupId && showsCourts(match, showUnannouncedCourts)) groupIds.add(match.groupId);
+      for (const match of round)
+        if (match.groupId && showsCourts(match, showUnannouncedCourts)) groupIds.add(match.groupId);
     const groups = [...groupIds].sort().join(',');
     if (groups === this.groups) return;
     this.groups = groups;
@@ -41,7 +42,9 @@ export class BoxCourts {
     this.subscription = undefined;
     this.names.set(NO_COURTS);
     if (!groups) return;
-    const answers: Observable<MatchCourts[]>[] = [...groupIds].sort().map((id) => this.streams.courtsByGroupMatches(id));
+    const answers: Observable<MatchCourts[]>[] = [...groupIds]
+      .sort()
+      .map((id) => this.streams.courtsByGroupMatches(id));
     this.subscription = combineLatest(answers)
       .pipe(map((lists) => new Map(lists.flat().map((one) => [one.matchId, courtNames(one)]))))
       .subscribe({
