@@ -1447,7 +1447,7 @@ Json TournamentReader::courtsByGroupMatches(const std::string& groupId) const {
     matchIds.insert(str(*am, "matchId"));
   Json out = Json::array();
   for (const auto& matchId : matchIds) {
-    // each match's courts as courtsByIds gives those of its active matches
+    // the match's courts in the order of its active matches, as courtsByMatch has them
     Ids courtIds;
     for (const Json* am : store_.activeMatches.where("matchId", matchId)) courtIds.push_back(str(*am, "courtId"));
     Json courts = courtsByIds(courtIds);

@@ -14,7 +14,7 @@ const NO_COURTS: ReadonlyMap<string, string> = new Map();
  * they show their courts in the same pass that draws them.
  */
 export class BoxCourts {
-  private readonly streams = inject(TournamentServiceBase).streams;
+  private readonly tournament = inject(TournamentServiceBase);
   private readonly names = signal(NO_COURTS);
   /** The groups followed ("a,b"), or "" while no box names courts. */
   private groups = '';
@@ -44,7 +44,7 @@ export class BoxCourts {
     if (!groups) return;
     const answers: Observable<MatchCourts[]>[] = [...groupIds]
       .sort()
-      .map((id) => this.streams.courtsByGroupMatches(id));
+      .map((id) => this.tournament.streams.courtsByGroupMatches(id));
     this.subscription = combineLatest(answers)
       .pipe(map((lists) => new Map(lists.flat().map((one) => [one.matchId, courtNames(one)]))))
       .subscribe({
