@@ -161,7 +161,7 @@ describe('create poules in the built app', () => {
       await groupTabs.nth(index).click();
       await expect.poll(() => page.getByTestId('group-tabs').locator('zel-tab.zel-tab-active').innerText()).toBe(name);
       // the bracket holds the entries drawn into this poule
-      const named = page.locator(`${bracketBoxes} app-entry-name .entry-name[data-entry-id]`);
+      const named = page.locator(`${bracketBoxes} .entry-names .entry-name[data-entry-id]`);
       await expect.poll(async () => [...new Set(await entryIds(named))].sort()).toEqual([...drawn[index]].sort());
       const headers = () => texts(page.locator('[data-testid="tree-view"] zel-poule-bracket .header'));
       await expect

@@ -5,6 +5,7 @@ export * from './elimination-tree/tree-options';
 export * from './elimination-tree/tree-lines';
 export * from './elimination-tree/tree-layouts';
 export * from './elimination-tree/elimination-tree-box.component';
+export * from './elimination-tree/box-courts';
 export * from './elimination-tree/elimination-tree.component';
 export * from './elimination-tree/tree-canvas.component';
 export * from './standings/tournament-standings-table.component';

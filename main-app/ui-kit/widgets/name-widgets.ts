@@ -73,6 +73,8 @@ export interface EntryNameInputs {
   readonly entryFeeEnabled: Signal<boolean>;
   readonly disciplineId: Signal<string | undefined>;
   readonly match: Signal<unknown>;
+  /** Where the name stands: what a template drawing it without a component injects from. */
+  readonly injector: Injector;
 }
 
 export interface EntryNameContext {
@@ -173,7 +175,7 @@ export class ZelEntryNamePlaceholder implements EntryNameInputs {
   readonly match = input<unknown>(undefined);
 
   private readonly container = inject(ViewContainerRef);
-  private readonly injector = inject(Injector);
+  readonly injector = inject(Injector);
   private destroyed = false;
 
   constructor() {

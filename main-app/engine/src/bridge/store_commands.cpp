@@ -764,6 +764,8 @@ const std::vector<CommandSpec>& storeCommands() {
              [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchByCourt(a.text("tournamentId"), a.text("courtId")); }),
       reader("activeMatchByMatchId", "matchId: text", "ActiveMatch[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchByMatchId(a.text("matchId")); }),
+      reader("courtsByGroupMatches", "groupId: text", "MatchCourts[]",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.courtsByGroupMatches(a.text("groupId")); }),
       reader("activeMatchesByEntry", "entryId: text", "ActiveMatch[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.activeMatchesByEntry(a.text("entryId")); }),
       reader("activeMatchesByEntryAndStage", "entryId: text, stageId: text", "ActiveMatch[]",

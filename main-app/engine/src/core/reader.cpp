@@ -1441,6 +1441,21 @@ Json TournamentReader::activeMatchByMatchId(const std::string& matchId) const {
   return toList(store_.activeMatches.where("matchId", matchId));
 }
 
+Json TournamentReader::courtsByGroupMatches(const std::string& groupId) const {
+  std::set<std::string> matchIds;
+  for (const Json* am : store_.activeMatches.filter([&](const Json& a) { return str(a, "groupId") == groupId; }))
+    matchIds.insert(str(*am, "matchId"));
+  Json out = Json::array();
+  for (const auto& matchId : matchIds) {
+    // the match's courts in the order of its active matches, as courtsByMatch has them
+    Ids courtIds;
+    for (const Json* am : store_.activeMatches.where("matchId", matchId)) courtIds.push_back(str(*am, "courtId"));
+    Json courts = courtsByIds(courtIds);
+    if (!courts.empty()) out.push_back(Json::object({{"matchId", matchId}, {"courts", std::move(courts)}}));
+  }
+  return out;
+}
+
 Json TournamentReader::activeMatchesByEntry(const std::string& entryId) const {
   return toList(store_.activeMatches.filter([&](const Json& am) { return listHas(am, "entryIds", entryId); }));
 }

@@ -188,6 +188,8 @@ class TournamentReader {
   Json activeMatchesByTournament(const std::string& tournamentId) const;
   Json activeMatchByCourt(const std::string& tournamentId, const std::string& courtId) const;
   Json activeMatchByMatchId(const std::string& matchId) const;
+  /** The courts of each match of the group that is on a court: [{matchId, courts}], by match id. */
+  Json courtsByGroupMatches(const std::string& groupId) const;
   Json activeMatchesByEntry(const std::string& entryId) const;
   Json activeMatchesByEntryAndStage(const std::string& entryId, const std::string& stageId) const;
   Json unannouncedActiveMatches(const std::string& tournamentId) const;

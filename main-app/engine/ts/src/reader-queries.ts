@@ -48,6 +48,12 @@ export interface RunningStagesOptions {
   finishedDisciplinesLast?: boolean;
 }
 
+/** The courts a match is on. */
+export interface MatchCourts {
+  matchId: MatchId;
+  courts: Court[];
+}
+
 export interface NextMatchesOptions {
   limit?: number;
   includePlanned?: boolean;
@@ -262,6 +268,8 @@ export interface TournamentReaderQueries {
   activeMatchesByTournament(tournamentId: TournamentId): ActiveMatch[];
   activeMatchByCourt(tournamentId: TournamentId, courtId: CourtId): ActiveMatch | null;
   activeMatchByMatchId(matchId: MatchId): ActiveMatch[];
+  /** The courts of each match of the group that is on a court, by match id. */
+  courtsByGroupMatches(groupId: GroupId): MatchCourts[];
   activeMatchesByEntry(entryId: EntryId): ActiveMatch[];
   activeMatchesByEntryAndStage(entryId: EntryId, stageId: StageId): ActiveMatch[];
   unannouncedActiveMatches(tournamentId: TournamentId): ActiveMatch[];

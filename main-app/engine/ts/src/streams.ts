@@ -6,6 +6,7 @@ import type { Transaction } from './core';
 import type { CourtId, DisciplineId, EntryId, GroupId, MatchId, RoundId, StageId, TournamentId } from './ids';
 import type {
   IncludeDeactivatedOptions,
+  MatchCourts,
   MatchesByEntryAndStageOptions,
   NextMatchesOptions,
   DisciplineEntries,
@@ -159,6 +160,7 @@ export type StreamQueries = Pick<
   | 'courtsByTournament'
   | 'courtIdsByTournament'
   | 'activeMatchByMatchId'
+  | 'courtsByGroupMatches'
   | 'activeMatchByCourt'
   | 'activeMatchesByEntry'
   | 'unannouncedActiveMatches'
@@ -833,6 +835,19 @@ export class TournamentStreams {
       },
       (active, last) =>
         field(active, 'matchId') === matchId || last.some((court) => court._id === field(active, 'courtId')),
+    );
+  }
+
+  /** The courts of each match of the group that is on a court: one query for a whole tree. */
+  courtsByGroupMatches(groupId: GroupId): Observable<MatchCourts[]> {
+    requireId('Group id is', groupId);
+    // As courtsByMatch: a court given a match of another group drops this group's match.
+    return this.queryKeepingLast(
+      ['activeMatches'],
+      () => this.reader.courtsByGroupMatches(groupId),
+      (active, last) =>
+        field(active, 'groupId') === groupId ||
+        last.some((match) => match.courts.some((court) => court._id === field(active, 'courtId'))),
     );
   }
 

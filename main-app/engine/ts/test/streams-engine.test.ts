@@ -248,6 +248,52 @@ describe('TournamentStreams over the engine store', () => {
     expect(courts.values.map(ids)).toEqual([['c1'], []]);
   });
 
+  it('gives the courts of the matches of a group in one answer, and drops a court given to another group', () => {
+    const fixture = tournamentStore();
+    const [m1, m2] = twoMatchesOnACourt(fixture);
+    const { write } = fixture;
+    write('addCourts', { courts: [{ _id: 'c2', number: 2 }] });
+    write('addActiveMatch', { courtId: 'c2', matchId: m2._id, announced: true });
+    const groupOf = m1['groupId'] as string;
+    const shown = (answer: Array<{ matchId: string; courts: StreamRecord[] }>) =>
+      answer.map(({ matchId, courts }) => [matchId, ids(courts)]);
+    const courts = collect<Array<{ matchId: string; courts: StreamRecord[] }>>(
+      fixture.streams.courtsByGroupMatches(groupOf),
+    );
+    expect(courts.values.map(shown)).toEqual([
+      [
+        [m1._id, ['c1']],
+        [m2._id, ['c2']],
+      ].sort((a, b) => String(a[0]).localeCompare(String(b[0]))),
+    ]);
+
+    // c1 goes to a match of another group: this group's answer drops it
+    const other = write<StreamRecord>('addGroup', {
+      tournamentId: T,
+      disciplineIds: m1['disciplineIds'] ?? [],
+      stageId: m1['stageId'],
+      fields: { name: 'H' },
+    });
+    const round = write<StreamRecord>('addRound', {
+      tournamentId: T,
+      stageId: m1['stageId'],
+      groupId: other._id,
+      groupOrder: 1,
+      fields: { index: 0 },
+    });
+    const [m3] = write<StreamRecord[]>('addMatches', {
+      tournamentId: T,
+      stageId: m1['stageId'],
+      groupId: other._id,
+      roundId: round._id,
+      roundOrder: 0,
+      matches: [{ entries: ['p4', 'p5'] }],
+    });
+    write('addActiveMatch', { courtId: 'c1', matchId: m3._id, announced: false });
+    expect(courts.values.map(shown).at(-1)).toEqual([[m2._id, ['c2']]]);
+    expect(() => fixture.streams.courtsByGroupMatches('')).toThrow(new Error('Group id is '));
+  });
+
   it('publishes the transactions of the change handler on transactionStream', () => {
     const { store, streams, write } = tournamentStore();
     const transactions = collect<StreamRecord>(streams.transactionStream);

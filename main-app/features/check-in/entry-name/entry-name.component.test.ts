@@ -146,7 +146,7 @@ describe('app-entry-name', () => {
     // The window's component comes through the kit's placeholder once its module has loaded.
     await vi.waitFor(() => {
       fixture.detectChanges();
-      expect(root.querySelector('.through-kit + app-entry-name .name')?.textContent?.trim()).toBe('Anna Meier');
+      expect(root.querySelector('.through-kit + .entry-names .name')?.textContent?.trim()).toBe('Anna Meier');
     }, 10_000);
 
     host.ids.set(['a', 't']);
@@ -209,7 +209,7 @@ describe('app-entry-name', () => {
 
   it('opens the entry menu on a name the kit draws, which follows the change made there', async () => {
     const { fixture, root } = await render();
-    const drawn = () => root.querySelector<HTMLElement>('.through-kit + app-entry-name');
+    const drawn = () => root.querySelector<HTMLElement>('.through-kit + .entry-names');
     await vi.waitFor(() => {
       fixture.detectChanges();
       expect(drawn()?.querySelector('.name')?.textContent?.trim()).toBe('Anna Meier');

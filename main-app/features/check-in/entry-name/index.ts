@@ -1,5 +1,6 @@
 // The entry name component, the entry menu and the three entry dialogs.
-export { EntryNameComponent, nameClasses } from './entry-name.component';
+export { EntryNameComponent } from './entry-name.component';
+export { nameClasses } from './entry-name-state';
 export {
   EntryNameContextMenuComponent,
   entryMenuItems,

@@ -1,8 +1,8 @@
-import { ChangeDetectionStrategy, Component, computed, inject, input, viewChild } from '@angular/core';
+import { ChangeDetectionStrategy, Component, type Signal, computed, viewChild } from '@angular/core';
 
 import type { Entry } from '@zel/engine';
 import { EntryNameService, type NamedEntry } from '../../../players';
-import { type EntryNameIds, type EntryNameTemplateHost, ZelEntryNameTemplate } from '../../../ui-kit';
+import { type EntryNameInputs, type EntryNameTemplateHost, ZelEntryNameTemplate } from '../../../ui-kit';
 
 /** The public colour classes of a shown name: the team's own colour for all members, else the member's own. */
 export function publicColorClasses(entry: Entry, member: Entry | null | undefined): string {
@@ -24,70 +24,61 @@ export function displayNames(entries: readonly NamedEntry[]): Array<{ text: stri
   });
 }
 
-/** The entry-name component of display windows. */
-@Component({
-  selector: 'zel-entry-name',
-  host: {
-    class: 'zel-entry-name display-entry-name',
-    '[class.vertical]': 'vertical()',
-    '[class.align-right]': "align() === 'right'",
-  },
-  template: `
-    @for (name of names(); track $index) {
-      @if (!$first && !vertical()) {
-        <span class="separator"> / </span>
-      }
-      <span class="name" [class]="'name ' + name.classes">{{ name.text }}</span>
-    }
-  `,
-  styles: `
-    :host {
-      display: inline-flex;
-      flex-wrap: nowrap;
-      min-width: 0;
-      pointer-events: none;
-      overflow: hidden;
-      text-overflow: ellipsis;
-      white-space: nowrap;
-    }
-    :host(.vertical) {
-      flex-direction: column;
-    }
-    :host(.align-right) {
-      justify-content: flex-end;
-      text-align: right;
-    }
-    .name {
-      overflow: hidden;
-      text-overflow: ellipsis;
-    }
-    .separator {
-      white-space: pre;
-    }
-  `,
-  changeDetection: ChangeDetectionStrategy.OnPush,
-})
-export class DisplayEntryNameComponent {
-  readonly entryId = input.required<EntryNameIds>();
-  readonly vertical = input(false);
-  readonly align = input<'left' | 'right'>('left');
-
-  private readonly service = inject(EntryNameService);
-  private readonly signals = computed(() => this.service.getEntriesSignalsFromIds(this.entryId()));
-  protected readonly names = computed(() => displayNames(this.signals().entries()));
+/** One drawn name of a display window: its parts, and the classes of the element that holds them. */
+interface DisplayName {
+  readonly parts: Signal<Array<{ text: string; classes: string }>>;
+  readonly holderClass: Signal<string>;
 }
 
-/** The display windows' entry names wherever the kit draws one. */
+/**
+ * The display windows' entry names wherever the kit draws one: no menus, no pointer. Drawn by the
+ * template itself, without a component per name (a tree draws hundreds at once); its styles are in
+ * the global stylesheet (display-entry-names.css).
+ */
 @Component({
   selector: 'zel-display-entry-name-template',
-  imports: [DisplayEntryNameComponent, ZelEntryNameTemplate],
+  imports: [ZelEntryNameTemplate],
   template: `
     <ng-template zelEntryNameTemplate let-name>
-      <zel-entry-name [entryId]="name.entryId()" [vertical]="name.vertical()" [align]="name.align()" />
+      @let n = nameOf(name);
+      <span [className]="n.holderClass()">
+        @for (part of n.parts(); track $index) {
+          @if (!$first && !name.vertical()) {
+            <span class="separator"> / </span>
+          }
+          <span [className]="part.classes">{{ part.text }}</span>
+        }
+      </span>
     </ng-template>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class DisplayEntryNameTemplate implements EntryNameTemplateHost {
   readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
+  /** Each drawn name, made on its first drawing. */
+  private readonly names = new WeakMap<EntryNameInputs, DisplayName>();
+
+  protected nameOf(name: EntryNameInputs): DisplayName {
+    let shown = this.names.get(name);
+    if (!shown) {
+      const service = name.injector.get(EntryNameService);
+      const signals = computed(() => service.getEntriesSignalsFromIds(name.entryId()));
+      shown = {
+        parts: computed(() =>
+          displayNames(signals().entries()).map(({ text, classes }) => ({
+            text,
+            classes: classes ? 'name ' + classes : 'name',
+          })),
+        ),
+        holderClass: computed(
+          () =>
+            'zel-entry-name display-entry-name' +
+            (name.vertical() ? ' vertical' : '') +
+            (name.align() === 'right' ? ' align-right' : ''),
+        ),
+      };
+      this.names.set(name, shown);
+    }
+    return shown;
+  }
 }

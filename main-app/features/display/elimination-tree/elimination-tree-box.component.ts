@@ -1,18 +1,7 @@
-import {
-  ChangeDetectionStrategy,
-  Component,
-  DestroyRef,
-  type OnChanges,
-  computed,
-  inject,
-  input,
-  signal,
-} from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, input } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
-import type { Subscription } from 'rxjs';
 
 import type { Match, MatchSide } from '@zel/engine';
-import { TournamentServiceBase } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 
 /** One side of a box as drawn. */
@@ -93,19 +82,21 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
   return match?.state === 'running' || (match?.state === 'planned' && showUnannouncedCourts);
 }
 
+/** The classes of a box's side by its result. */
+const SIDE_CLASS = { winner: 'side winner', loser: 'side loser', none: 'side' } as const;
+
 /**
  * A match box of a knock-out tree: the two sides and, on the right, scores, courts or "vs". The
- * match comes from the tree's rounds (already live); the box looks up only the courts it names.
+ * match comes from the tree's rounds (already live), the names of its courts from the tree (one
+ * query for all its boxes: see BoxCourts).
  */
 @Component({
   selector: 'zel-elimination-tree-box',
   imports: [TranslatePipe, ZelEntryNamePlaceholder],
+  // The classes, and the place and size, in one write each: a tree draws a hundred boxes and more
+  // at once.
   host: {
-    class: 'zel-elimination-tree-box',
-    '[class.mirrored]': 'mirrored()',
-    '[class.clickable]': 'clickable()',
-    '[class.badged]': 'badged()',
-    // the place and size in one write: a tree draws a hundred boxes and more at once
+    '[className]': 'hostClass()',
     '[attr.style]': "'top:' + top() + 'px;left:' + left() + 'px;width:' + width() + 'px;height:' + height() + 'px'",
     '[attr.data-match-id]': 'match()._id',
     '[attr.data-state]': 'match()?.state',
@@ -115,14 +106,14 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
   template: `
     @let s = sides();
     <div class="names">
-      <div class="side" [class.winner]="s[0].result === 'winner'" [class.loser]="s[0].result === 'loser'">
+      <div [className]="sideClass[s[0].result ?? 'none']">
         @if (s[0].entryId) {
           <zel-entry-name-placeholder [entryId]="s[0].entryId" [vertical]="true" [match]="match()" />
         } @else if (s[0].bye) {
           <span class="bye">{{ 'COMMON-BYE' | translate }}</span>
         }
       </div>
-      <div class="side" [class.winner]="s[1].result === 'winner'" [class.loser]="s[1].result === 'loser'">
+      <div [className]="sideClass[s[1].result ?? 'none']">
         @if (s[1].entryId) {
           <zel-entry-name-placeholder [entryId]="s[1].entryId" [vertical]="true" [match]="match()" />
         } @else if (s[1].bye) {
@@ -131,11 +122,11 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
       </div>
     </div>
     @let c = column();
-    <div class="right" [class.primary]="c.kind === 'text' && c.primary">
+    <div [className]="c.kind === 'text' && c.primary ? 'right primary' : 'right'">
       @switch (c.kind) {
         @case ('sides') {
-          <span class="score" [class.loser]="s[0].result === 'loser'">{{ s[0].score }}</span>
-          <span class="score" [class.loser]="s[1].result === 'loser'">{{ s[1].score }}</span>
+          <span [className]="s[0].result === 'loser' ? 'score loser' : 'score'">{{ s[0].score }}</span>
+          <span [className]="s[1].result === 'loser' ? 'score loser' : 'score'">{{ s[1].score }}</span>
         }
         @case ('text') {
           <span class="text">{{ c.translate ? (c.text | translate) : c.text }}</span>
@@ -152,7 +143,7 @@ export function showsCourts(match: Match | null | undefined, showUnannouncedCour
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class EliminationTreeBoxComponent implements OnChanges {
+export class EliminationTreeBoxComponent {
   readonly match = input.required<Match>();
   readonly quickEntry = input(false);
   readonly top = input(0);
@@ -162,44 +153,21 @@ export class EliminationTreeBoxComponent implements OnChanges {
   readonly clickable = input(false);
   readonly mirrored = input(false);
   readonly showUnannouncedCourts = input(false);
+  /** The names of the courts the box names, joined by ","; empty while it names none. */
+  readonly courtNames = input('');
   readonly numberBadge = input<string | undefined>(undefined);
   readonly sourceBadges = input<readonly [string, string] | undefined>(undefined);
-
-  private readonly tournament = inject(TournamentServiceBase);
-
-  /** The names of the courts the box names, joined by ","; empty while it names none. */
-  private readonly courtNames = signal('');
-  /** The match whose courts are followed, or null. */
-  private courtsOf: string | null = null;
-  private courts?: Subscription;
-
-  constructor() {
-    inject(DestroyRef).onDestroy(() => this.courts?.unsubscribe());
-  }
-
-  /**
-   * Follows the courts of the match while the box names them. Looked up when the inputs change,
-   * before the box is drawn: no effect per box, and a tree's boxes show their courts in the
-   * same pass that draws them.
-   */
-  ngOnChanges(): void {
-    const match = this.match();
-    const id = showsCourts(match, this.showUnannouncedCourts()) ? match._id : null;
-    if (id === this.courtsOf) return;
-    this.courtsOf = id;
-    this.courts?.unsubscribe();
-    this.courts = undefined;
-    this.courtNames.set('');
-    if (id === null) return;
-    this.courts = this.tournament.streams.courtsByMatch(id).subscribe({
-      next: (courts) => this.courtNames.set(courts.map((court) => court.name ?? String(court.number)).join(',')),
-      error: () => this.courtNames.set(''),
-    });
-  }
 
   protected readonly sides = computed(() => boxSides(this.match(), this.quickEntry()));
   protected readonly column = computed(() =>
     boxColumn(this.match(), this.quickEntry(), this.courtNames(), this.showUnannouncedCourts()),
   );
-  protected readonly badged = computed(() => !!this.numberBadge() || !!this.sourceBadges());
+  protected readonly hostClass = computed(
+    () =>
+      'zel-elimination-tree-box' +
+      (this.mirrored() ? ' mirrored' : '') +
+      (this.clickable() ? ' clickable' : '') +
+      (this.numberBadge() || this.sourceBadges() ? ' badged' : ''),
+  );
+  protected readonly sideClass = SIDE_CLASS;
 }

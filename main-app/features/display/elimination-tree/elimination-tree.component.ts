@@ -2,6 +2,7 @@ import {
   ChangeDetectionStrategy,
   Component,
   ElementRef,
+  type OnChanges,
   afterRenderEffect,
   computed,
   inject,
@@ -9,10 +10,11 @@ import {
   output,
   untracked,
 } from '@angular/core';
+import { BoxCourts } from './box-courts';
 import { EliminationTreeBoxComponent } from './elimination-tree-box.component';
 import type { Match } from '@zel/engine';
 import { type TreeBox, type TreeLayout, layoutEliminationTree } from './tree-layouts';
-import { TreeBoxTemplate, TreeCanvasComponent } from './tree-canvas.component';
+import { TreeCanvasComponent } from './tree-canvas.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
 function emptyTree(): TreeLayout<Match> {
@@ -30,7 +32,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
  */
 @Component({
   selector: 'zel-elimination-tree',
-  imports: [EliminationTreeBoxComponent, TreeBoxTemplate, TreeCanvasComponent],
+  imports: [EliminationTreeBoxComponent, TreeCanvasComponent],
   host: {
     class: 'zel-elimination-tree',
     '[class.label-top]': 'treeOptions().labelTopPosition',
@@ -43,7 +45,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
   },
   template: `
     <div [zelTreeCanvas]="layout()" [boxWidth]="treeOptions().boxWidth" [labelHeight]="treeOptions().labelHeight">
-      <ng-template [zelTreeBox]="layout()" let-box>
+      @for (box of layout().boxes; track $index) {
         <zel-elimination-tree-box
           [match]="box.match"
           [quickEntry]="quickEntry()"
@@ -54,14 +56,15 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
           [clickable]="box.clickable"
           [mirrored]="box.mirrored"
           [showUnannouncedCourts]="treeOptions().showUnannouncedCourts"
+          [courtNames]="courts.courtNames().get(box.match._id) ?? ''"
           (click)="boxClicked($event, box)"
         />
-      </ng-template>
+      }
     </div>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class EliminationTreeComponent {
+export class EliminationTreeComponent implements OnChanges {
   readonly matches = input<Match[][]>([]);
   readonly quickEntry = input(false);
   readonly options = input<EliminationTreeOptions | EliminationTreeOptionsInit>(new EliminationTreeOptions());
@@ -74,6 +77,8 @@ export class EliminationTreeComponent {
     return layoutEliminationTree(rounds, this.treeOptions());
   });
 
+  protected readonly courts = new BoxCourts();
+
   constructor() {
     const host = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
     // A double-elimination tree starts at its base round; later changes keep the reader's position.
@@ -85,6 +90,11 @@ export class EliminationTreeComponent {
       started = true;
       host.scrollLeft = Math.max(0, layout.baseRoundPosition - (options.boxWidth ?? 0) / 2);
     });
+  }
+
+  /** Before the boxes are drawn: they show their courts in the pass that draws them. */
+  ngOnChanges(): void {
+    this.courts.follow(this.matches() ?? [], this.treeOptions().showUnannouncedCourts);
   }
 
   protected boxClicked(event: Event, box: TreeBox<Match>): void {

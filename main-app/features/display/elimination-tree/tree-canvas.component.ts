@@ -1,46 +1,16 @@
-import { NgTemplateOutlet } from '@angular/common';
-import {
-  ChangeDetectionStrategy,
-  Component,
-  Directive,
-  TemplateRef,
-  computed,
-  contentChild,
-  inject,
-  input,
-} from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, input } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
-import type { TreeBox, TreeLayout, TreeMatchLike } from './tree-layouts';
-
-/** What a box template of a tree canvas is given: the laid-out box. */
-export interface TreeBoxContext<M extends TreeMatchLike> {
-  $implicit: TreeBox<M>;
-}
-
-/** Marks the template that draws one box of a tree canvas; `zelTreeBox` names the layout it draws. */
-@Directive({ selector: 'ng-template[zelTreeBox]' })
-export class TreeBoxTemplate<M extends TreeMatchLike> {
-  /** The layout whose boxes the template draws (types the template's box). */
-  readonly zelTreeBox = input.required<TreeLayout<M>>();
-  readonly template = inject<TemplateRef<TreeBoxContext<M>>>(TemplateRef);
-
-  static ngTemplateContextGuard<M extends TreeMatchLike>(
-    _dir: TreeBoxTemplate<M>,
-    _context: unknown,
-  ): _context is TreeBoxContext<M> {
-    return true;
-  }
-}
+import type { TreeLayout, TreeMatchLike } from './tree-layouts';
 
 /**
- * The drawing of a knock-out tree: its lines behind, its column labels, and each box through the
- * `zelTreeBox` template given inside. Its styles are in the global stylesheet (elimination-tree.css),
- * scoped by the tree that holds it.
+ * The drawing of a knock-out tree: its lines behind, its column labels, and the boxes given inside
+ * it, placed by their own positions (the holder draws them in its own loop: one view per box). Its
+ * styles are in the global stylesheet (elimination-tree.css), scoped by the tree that holds it.
  */
 @Component({
   selector: 'div[zelTreeCanvas]',
-  imports: [NgTemplateOutlet, TranslatePipe],
+  imports: [TranslatePipe],
   host: { class: 'canvas', '[style.width.px]': 'layout().width', '[style.height.px]': 'layout().height' },
   template: `
     <svg
@@ -63,9 +33,7 @@ export class TreeBoxTemplate<M extends TreeMatchLike> {
         {{ label.key | translate: label.params }}
       </div>
     }
-    @for (one of layout().boxes; track $index) {
-      <ng-container *ngTemplateOutlet="box().template; context: { $implicit: one }" />
-    }
+    <ng-content />
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -73,6 +41,5 @@ export class TreeCanvasComponent<M extends TreeMatchLike> {
   readonly layout = input.required<TreeLayout<M>>({ alias: 'zelTreeCanvas' });
   readonly boxWidth = input<number | undefined>(undefined);
   readonly labelHeight = input<number | undefined>(undefined);
-  protected readonly box = contentChild.required<TreeBoxTemplate<M>>(TreeBoxTemplate);
   protected readonly lines = computed(() => this.layout().linePaths.join(' '));
 }

@@ -47,7 +47,7 @@ describe('bye row of the previous matches', () => {
       await until(
         () => {
           fixture.detectChanges();
-          return host.querySelectorAll('app-entry-name .names-button').length === expected.names;
+          return host.querySelectorAll('.entry-names .names-button').length === expected.names;
           // The names come through the kit's placeholder once the entry-name module has loaded.
         },
         'the names',
@@ -59,7 +59,7 @@ describe('bye row of the previous matches', () => {
       expect(centre.textContent!.replace(/\s/g, '')).toBe(expected.centre);
       expect(!!centre.querySelector('zel-match-result')).toBe(expected.result);
       expect(host.querySelector('.side.right')!.textContent!.trim()).toContain(expected.right);
-      expect(host.querySelector('.side.left app-entry-name')).not.toBeNull();
+      expect(host.querySelector('.side.left .entry-names')).not.toBeNull();
       expect(!!host.querySelector('[data-testid="previous-menu"]')).toBe(expected.menu);
     },
     30_000,

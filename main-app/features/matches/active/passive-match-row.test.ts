@@ -35,7 +35,7 @@ describe('passive match row', () => {
     const host = fixture.nativeElement as HTMLElement;
     await until(() => {
       fixture.detectChanges();
-      return host.querySelectorAll('app-entry-name .names-button').length === 2;
+      return host.querySelectorAll('.entry-names .names-button').length === 2;
     }, 'both names');
     expect(!!host.querySelector('[data-testid="enter-result"]')).toBe(expected.button);
     expect(!!host.querySelector('.vs')).toBe(!expected.button);

@@ -1,8 +1,8 @@
-import { ChangeDetectionStrategy, Component, computed, input, output } from '@angular/core';
+import { ChangeDetectionStrategy, Component, type OnChanges, computed, input, output } from '@angular/core';
 import { TranslatePipe } from '@ngx-translate/core';
 
 import type { Match } from '@zel/engine';
-import { EliminationTreeBoxComponent } from '../../display';
+import { BoxCourts, EliminationTreeBoxComponent } from '../../display';
 import {
   type PouleBracketBox,
   type PouleBracketOptions,
@@ -50,6 +50,7 @@ import {
             [height]="resolved().boxHeight"
             [clickable]="box.clickable"
             [mirrored]="false"
+            [courtNames]="courts.courtNames().get(box.match._id) ?? ''"
             [numberBadge]="box.numberBadge"
             [sourceBadges]="box.sourceBadges"
             (click)="boxClicked($event, box)"
@@ -65,6 +66,11 @@ import {
     }
     .canvas {
       position: relative;
+    }
+    /* the text a tree's boxes take from the tree's canvas */
+    .canvas > zel-elimination-tree-box {
+      font-size: 14px;
+      color: var(--foreground-fg-default);
     }
     .lines {
       position: absolute;
@@ -90,7 +96,7 @@ import {
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class PouleBracketComponent {
+export class PouleBracketComponent implements OnChanges {
   readonly matches = input<Match[][]>([]);
   readonly quickEntry = input(false);
   readonly options = input<Partial<PouleBracketOptions>>(defaultPouleBracketOptions);
@@ -98,6 +104,13 @@ export class PouleBracketComponent {
 
   protected readonly resolved = computed(() => ({ ...defaultPouleBracketOptions, ...this.options() }));
   readonly layout = computed(() => layoutPouleBracket(this.matches() ?? [], this.resolved()));
+
+  protected readonly courts = new BoxCourts();
+
+  /** Before the boxes are drawn: they show their courts in the pass that draws them. */
+  ngOnChanges(): void {
+    this.courts.follow(this.matches() ?? [], false);
+  }
 
   protected boxClicked(event: Event, box: PouleBracketBox<Match>): void {
     event.stopPropagation();

@@ -3,7 +3,6 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import {
   EliminationTreeOptions,
-  TreeBoxTemplate,
   TreeCanvasComponent,
   type EliminationTreeOptionsInit,
   type TreeLayout,
@@ -95,7 +94,7 @@ export class EliminationTreeBoxPreviewComponent {
 /** The tree of the create-elimination page, drawn from the test rounds. */
 @Component({
   selector: 'app-elimination-tree-preview',
-  imports: [EliminationTreeBoxPreviewComponent, TreeBoxTemplate, TreeCanvasComponent],
+  imports: [EliminationTreeBoxPreviewComponent, TreeCanvasComponent],
   host: {
     class: 'app-elimination-tree-preview',
     '[style.width.px]': 'treeOptions().fixedWidth ? layout().width - shift() : null',
@@ -109,7 +108,7 @@ export class EliminationTreeBoxPreviewComponent {
       [labelHeight]="treeOptions().labelHeight"
       [style.margin-left.px]="-shift()"
     >
-      <ng-template [zelTreeBox]="layout()" let-box>
+      @for (box of layout().boxes; track $index) {
         <app-elimination-tree-box-preview
           [match]="box.match"
           [top]="box.y"
@@ -117,7 +116,7 @@ export class EliminationTreeBoxPreviewComponent {
           [width]="treeOptions().boxWidth ?? 0"
           [height]="treeOptions().boxHeight ?? 0"
         />
-      </ng-template>
+      }
     </div>
   `,
   styles: `
