@@ -2,7 +2,7 @@ import { HttpBackend, HttpErrorResponse, HttpResponse, type HttpEvent, type Http
 import { TestBed } from '@angular/core/testing';
 import { TranslateCompiler, TranslateService, type TranslationObject } from '@ngx-translate/core';
 import { parse, type Token } from '@messageformat/parser';
-import { TranslateMessageFormatCompiler } from 'ngx-translate-messageformat-compiler';
+import { TranslateMessageFormatCompiler, type MessageFormatConfig } from 'ngx-translate-messageformat-compiler';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { firstValueFrom, Observable } from 'rxjs';
@@ -129,6 +129,32 @@ function translations(sport: string): { translate: TranslateService; backend: Di
   const translate = TestBed.inject(TranslateService);
   translate.setFallbackLang('en');
   return { translate, backend };
+}
+
+/**
+ * The translation service of the app whose message format compiler fails to load the first time
+ * (with `failure`) and brings `compiler` the next.
+ */
+function lateCompilerTranslations(
+  failure: Error,
+  compiler: new (config: MessageFormatConfig) => TranslateCompiler = TranslateMessageFormatCompiler,
+): { translate: TranslateService; loads: () => number } {
+  let loads = 0;
+  class FlakyCompiler extends LazyMessageFormatCompiler {
+    protected override loadCode() {
+      return ++loads === 1 ? Promise.reject(failure) : Promise.resolve({ TranslateMessageFormatCompiler: compiler });
+    }
+  }
+  TestBed.resetTestingModule();
+  TestBed.configureTestingModule({
+    providers: [
+      provideAppConfig(appConfig('table_soccer'), BUILD),
+      provideZelTranslations(),
+      { provide: TranslateCompiler, useClass: FlakyCompiler },
+      { provide: HttpBackend, useValue: new DiskBackend() },
+    ],
+  });
+  return { translate: TestBed.inject(TranslateService), loads: () => loads };
 }
 
 beforeAll(() => loadEngine(engineModuleFactory, { wasmBinary: readFileSync('engine/dist/zel-engine.wasm') }));
@@ -398,24 +424,7 @@ describe('loading and resolving translations', () => {
   it('compiles the texts handed on as written once a later load brings the compiler', async () => {
     const compilerWarn = vi.spyOn(AppLogger.get('TranslationCompiler'), 'warn').mockImplementation(() => undefined);
     const failure = new Error('Failed to fetch dynamically imported module');
-    let loads = 0;
-    /** Its code fails to load the first time. */
-    class FlakyCompiler extends LazyMessageFormatCompiler {
-      protected override loadCode() {
-        return ++loads === 1 ? Promise.reject(failure) : Promise.resolve({ TranslateMessageFormatCompiler });
-      }
-    }
-    const backend = new DiskBackend();
-    TestBed.resetTestingModule();
-    TestBed.configureTestingModule({
-      providers: [
-        provideAppConfig(appConfig('table_soccer'), BUILD),
-        provideZelTranslations(),
-        { provide: TranslateCompiler, useClass: FlakyCompiler },
-        { provide: HttpBackend, useValue: backend },
-      ],
-    });
-    const translate = TestBed.inject(TranslateService);
+    const { translate, loads } = lateCompilerTranslations(failure);
     const poule = 'ZEL_CORE-ERROR-INVALID_POULE_SIZE';
     const written = readTable(join(I18N, 'shared', 'en.json'))[poule];
     await firstValueFrom(translate.use('en'));
@@ -427,7 +436,7 @@ describe('loading and resolving translations', () => {
 
     // The next language loaded (here the fallback; English stays the current one) brings the compiler.
     await firstValueFrom(translate.setFallbackLang('de'));
-    expect(loads).toBe(2);
+    expect(loads()).toBe(2);
     expect(translate.getCurrentLang()).toBe('en');
     expect(translate.instant(poule, { count: 5, pouleName: 'B' })).toBe(
       'Poule B has 5 entries, but a poule needs 3 or 4 entries.',
@@ -437,7 +446,7 @@ describe('loading and resolving translations', () => {
       'Poule A ist leer, eine Poule braucht aber 3 oder 4 Teilnehmer.',
     );
     expect(compilerWarn).toHaveBeenCalledTimes(1);
-    expect(loads).toBe(2);
+    expect(loads()).toBe(2);
   });
 
   it('keeps a language as written when handing it on compiled throws, and loads the others compiled', async () => {
@@ -450,25 +459,10 @@ describe('loading and resolving translations', () => {
         return super.compileTranslations(translations, lang);
       }
     }
-    let loads = 0;
-    /** Its code fails to load the first time. */
-    class FlakyCompiler extends LazyMessageFormatCompiler {
-      protected override loadCode() {
-        return ++loads === 1
-          ? Promise.reject(new Error('Failed to fetch dynamically imported module'))
-          : Promise.resolve({ TranslateMessageFormatCompiler: NoEnglish });
-      }
-    }
-    TestBed.resetTestingModule();
-    TestBed.configureTestingModule({
-      providers: [
-        provideAppConfig(appConfig('table_soccer'), BUILD),
-        provideZelTranslations(),
-        { provide: TranslateCompiler, useClass: FlakyCompiler },
-        { provide: HttpBackend, useValue: new DiskBackend() },
-      ],
-    });
-    const translate = TestBed.inject(TranslateService);
+    const { translate, loads } = lateCompilerTranslations(
+      new Error('Failed to fetch dynamically imported module'),
+      NoEnglish,
+    );
     const poule = 'ZEL_CORE-ERROR-INVALID_POULE_SIZE';
     const written = readTable(join(I18N, 'shared', 'en.json'))[poule];
     await firstValueFrom(translate.use('en'));
@@ -485,7 +479,7 @@ describe('loading and resolving translations', () => {
     );
     await firstValueFrom(translate.use('fr'));
     expect(translate.getCurrentLang()).toBe('fr');
-    expect(loads).toBe(2);
+    expect(loads()).toBe(2);
   });
 
   it('shows a text that does not compile as written', async () => {
