@@ -4,6 +4,7 @@
 // and the faces of other parts that the application binds.
 export * from './app-environment';
 export { afterNextPaint } from './after-paint';
+export { keepUnchanged, sameData } from './kept-records';
 export { LOCAL_STORAGE, WINDOW } from './browser-storage';
 export * from './app-state.service';
 export * from './online-state.service';

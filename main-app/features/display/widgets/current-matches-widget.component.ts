@@ -4,9 +4,8 @@ import { TranslatePipe, TranslateService } from '@ngx-translate/core';
 import { combineLatest, distinctUntilChanged, map, of, switchMap } from 'rxjs';
 
 import type { ActiveMatch, Court, Match, Reannouncement } from '@zel/engine';
-import { TournamentServiceBase } from '../../../storage';
+import { TournamentServiceBase, keepUnchanged, sameData } from '../../../storage';
 import { ZelDuration, ZelEntryNamePlaceholder, ZelHighlightAnimation } from '../../../ui-kit';
-import { keepUnchanged, sameData } from '../kept-records';
 import { CURRENT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import {
   NEW_MATCH_HIGHLIGHT_S,

@@ -5,9 +5,8 @@ import { combineLatest, map, of, switchMap } from 'rxjs';
 
 import type { Match } from '@zel/engine';
 import type { ScreenConfig, WidgetControlValues } from '../../../shell';
-import { TournamentServiceBase } from '../../../storage';
+import { TournamentServiceBase, keepUnchanged, sameData } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
-import { keepUnchanged, sameData } from '../kept-records';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
 import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
 import { ControlledWidget } from './widget-base';

@@ -233,7 +233,7 @@ export class MatchesListComponent {
     toObservable(this.source).pipe(
       switchMap((source) => source),
       switchMap((matches) => (this.onScreen ? of(matches) : this.painted(matches))),
-      scan(reuseUnchanged, [] as Match[]),
+      scan(reuseUnchanged, [] as readonly Match[]),
     ),
     { initialValue: [] as Match[] },
   );

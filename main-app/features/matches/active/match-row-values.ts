@@ -4,6 +4,7 @@ import { combineLatest, map, of, type Observable } from 'rxjs';
 
 import type { Court, Match, Round, TournamentStreams } from '@zel/engine';
 
+import { keepUnchanged, sameData } from '../../../storage';
 import { disciplineText } from './match-texts';
 
 export interface MatchRowTexts {
@@ -21,32 +22,8 @@ export function courtNames(courts: readonly Court[]): string {
  * The new list of matches with the earlier copy of every match that did not change: a list is
  * answered anew on every match change, and rows handed the same object stay as they are.
  */
-export function reuseUnchanged(previous: readonly Match[], next: Match[]): Match[] {
-  if (previous.length === 0) return next;
-  const known = new Map(previous.map((match) => [match._id, match]));
-  return next.map((match) => {
-    const earlier = known.get(match._id);
-    return earlier && sameRecord(earlier, match) ? earlier : match;
-  });
-}
-
-/** Whether two plain records (as read from the engine: objects, arrays, texts, numbers...) hold the same values. */
-function sameRecord(a: unknown, b: unknown): boolean {
-  if (a === b) return true;
-  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
-  if (Array.isArray(a)) {
-    if (!Array.isArray(b) || a.length !== b.length) return false;
-    for (let i = 0; i < a.length; i++) if (!sameRecord(a[i], b[i])) return false;
-    return true;
-  }
-  if (Array.isArray(b)) return false;
-  const keys = Object.keys(a);
-  if (keys.length !== Object.keys(b).length) return false;
-  for (const key of keys) {
-    if (!Object.hasOwn(b, key)) return false;
-    if (!sameRecord((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key])) return false;
-  }
-  return true;
+export function reuseUnchanged(previous: readonly Match[], next: Match[]): readonly Match[] {
+  return keepUnchanged(previous, next, sameData);
 }
 
 /** Whether two copies of a match give the same row texts (`courts` as for `matchRowTexts`). */

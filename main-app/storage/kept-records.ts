@@ -1,4 +1,5 @@
-// Lists whose records stay the same objects while their content stays the same.
+// Lists whose records stay the same objects while their content stays the same: a list read
+// anew after every change hands its rows the objects they already had.
 
 /**
  * `next` with every record that `same` finds equal to the previous record of the same id replaced
