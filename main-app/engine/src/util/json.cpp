@@ -1,5 +1,6 @@
 #include "util/json.hpp"
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -7,8 +8,10 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zel {
@@ -164,6 +167,15 @@ class StraightJsonReader {
     return true;
   }
 
+  // Gives `slot`, a null value, its value in place. A null holds nothing its destructor would
+  // release, so its storage is simply reused: assigning a temporary instead cost two more calls of
+  // the library's (out of line) destructor per value read.
+  template <class... Args>
+  static void place(Json& slot, Args&&... args) {
+    ::new (static_cast<void*>(&slot)) Json(std::forward<Args>(args)...);
+  }
+
+  // Reads the value at at_ into `out`, which must be null.
   bool value(Json& out, int depth) {
     if (at_ == end_) return false;
     switch (*at_) {
@@ -174,21 +186,19 @@ class StraightJsonReader {
       case '"': {
         std::string text;
         if (!string(text)) return false;
-        out = Json(std::move(text));
+        place(out, std::move(text));
         return true;
       }
       case 't':
         if (!literal("true")) return false;
-        out = Json(true);
+        place(out, true);
         return true;
       case 'f':
         if (!literal("false")) return false;
-        out = Json(false);
+        place(out, false);
         return true;
       case 'n':
-        if (!literal("null")) return false;
-        out = Json(nullptr);
-        return true;
+        return literal("null");  // out is null already
       default:
         return number(out);
     }
@@ -197,13 +207,37 @@ class StraightJsonReader {
   // The members of an object are read into the pending list of its depth and moved into the
   // object once it is closed, so that the object is allocated once at its final size (growing it
   // key by key moved its members and copied their keys at every doubling). Arrays the same.
-  using PendingMembers = std::vector<std::pair<std::string, Json>>;
+  //
+  // A list keeps its slots for the next list of its depth: moving a value out into its object
+  // leaves a null behind, which the next value is read into in place (clearing the list instead
+  // called the library's destructor once more per value).
+  template <class Slot>
+  class PendingList {
+   public:
+    void restart() { used_ = 0; }
+    // The slot after the last one taken, made when there is none; not taken yet.
+    Slot& upcoming() {
+      if (used_ == slots_.size()) slots_.emplace_back();
+      return slots_[used_];
+    }
+    void take() { ++used_; }
+    std::size_t size() const { return used_; }
+    Slot& operator[](std::size_t i) { return slots_[i]; }
+    Slot* begin() { return slots_.data(); }
+    Slot* end() { return slots_.data() + used_; }
+
+   private:
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
+  using PendingMembers = PendingList<std::pair<std::string, Json>>;
+  using PendingItems = PendingList<Json>;
 
   template <class List>
   static List& pendingAt(std::deque<List>& lists, int depth) {
     while (lists.size() <= static_cast<std::size_t>(depth)) lists.emplace_back();
     List& list = lists[static_cast<std::size_t>(depth)];
-    list.clear();
+    list.restart();
     return list;
   }
 
@@ -211,7 +245,7 @@ class StraightJsonReader {
     if (depth > kMaxDepth) return false;
     if (facts_ && depth > facts_->depth) facts_->depth = depth;
     ++at_;  // {
-    out = Json(Json::value_t::object);
+    place(out, Json::value_t::object);
     skipSpace();
     if (at_ != end_ && *at_ == '}') {
       ++at_;
@@ -219,9 +253,14 @@ class StraightJsonReader {
     }
     PendingMembers& members = pendingAt(pendingMembers_, depth);
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
-    std::string key;
+    // One bit per (length, first byte, last byte) class of the keys read: a key whose bit is not
+    // set yet is new, and only the others are searched for among the keys before them.
+    std::uint64_t keyClasses = 0;
     for (;;) {
       if (at_ == end_ || *at_ != '"') return false;
+      // The key is read into the next slot, which it takes unless it was given before.
+      auto& member = members.upcoming();
+      std::string& key = member.first;
       key.clear();
       if (!string(key)) return false;
       if (facts_ && !watched_.empty() && key == watched_) facts_->sawKey = true;
@@ -237,24 +276,31 @@ class StraightJsonReader {
           slot = &members[found->second].second;
         } else {
           index->emplace(key, members.size());
-          slot = &members.emplace_back(std::move(key), Json()).second;
+          members.take();
+          slot = &member.second;
         }
       } else {
-        for (auto& member : members)
-          if (member.first == key) {
-            slot = &member.second;
-            break;
-          }
+        const std::uint64_t keyClass = keyClassOf(key);
+        if (keyClasses & keyClass) {
+          for (auto& earlier : members)
+            if (earlier.first == key) {
+              slot = &earlier.second;
+              break;
+            }
+        }
+        keyClasses |= keyClass;
         if (!slot) {
-          slot = &members.emplace_back(std::move(key), Json()).second;
+          members.take();
+          slot = &member.second;
           if (members.size() > kIndexFrom) {
             index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
             index->reserve(2 * members.size());
             std::size_t position = 0;
-            for (const auto& member : members) index->emplace(member.first, position++);
+            for (const auto& earlier : members) index->emplace(earlier.first, position++);
           }
         }
       }
+      if (!slot->is_null()) *slot = Json();  // a key given again: its earlier value goes
       if (!value(*slot, depth)) return false;
       skipSpace();
       if (at_ == end_) return false;
@@ -267,7 +313,7 @@ class StraightJsonReader {
       ++at_;
       auto& stored = out.get_ref<Json::object_t&>();
       stored.reserve(members.size());
-      for (auto& [name, item] : members) stored.appendNew(std::move(name)) = std::move(item);
+      for (auto& [name, item] : members) stored.appendNew(std::move(name), std::move(item));
       return true;
     }
   }
@@ -276,15 +322,17 @@ class StraightJsonReader {
     if (depth > kMaxDepth) return false;
     if (facts_ && depth > facts_->depth) facts_->depth = depth;
     ++at_;  // [
-    out = Json(Json::value_t::array);
+    place(out, Json::value_t::array);
     skipSpace();
     if (at_ != end_ && *at_ == ']') {
       ++at_;
       return true;
     }
-    std::vector<Json>& items = pendingAt(pendingItems_, depth);
+    PendingItems& items = pendingAt(pendingItems_, depth);
     for (;;) {
-      if (!value(items.emplace_back(), depth)) return false;
+      Json& item = items.upcoming();
+      items.take();
+      if (!value(item, depth)) return false;
       skipSpace();
       if (at_ == end_) return false;
       if (*at_ == ',') {
@@ -296,9 +344,16 @@ class StraightJsonReader {
       ++at_;
       auto& stored = out.get_ref<Json::array_t&>();
       stored.reserve(items.size());
-      for (auto& item : items) stored.push_back(std::move(item));
+      for (auto& read : items) stored.push_back(std::move(read));
       return true;
     }
+  }
+
+  static std::uint64_t keyClassOf(const std::string& key) {
+    if (key.empty()) return 1;
+    const auto first = static_cast<unsigned char>(key.front());
+    const auto last = static_cast<unsigned char>(key.back());
+    return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) & 63);
   }
 
   static int hexDigit(char c) {
@@ -357,16 +412,20 @@ class StraightJsonReader {
     return 0;
   }
 
+  // The bytes a string's plain run ends at: its quote, an escape, a control character, and every
+  // byte of a multibyte sequence (checked on its own).
+  static constexpr std::array<bool, 256> kStopsPlainRun = [] {
+    std::array<bool, 256> stops{};
+    for (int c = 0; c < 256; ++c) stops[static_cast<std::size_t>(c)] = c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+    return stops;
+  }();
+
   // A string from its opening quote; appends its characters to `out`.
   bool string(std::string& out) {
     ++at_;  // "
     for (;;) {
       const char* run = at_;
-      while (at_ != end_) {
-        const auto c = static_cast<unsigned char>(*at_);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++at_;
-      }
+      while (at_ != end_ && !kStopsPlainRun[static_cast<unsigned char>(*at_)]) ++at_;
       out.append(run, static_cast<std::size_t>(at_ - run));
       if (at_ == end_) return false;
       const auto c = static_cast<unsigned char>(*at_);
@@ -465,9 +524,9 @@ class StraightJsonReader {
       for (const char* d = start + (negative ? 1 : 0); d != at_; ++d)
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(*d - '0');
       if (negative)
-        out = Json(static_cast<Json::number_integer_t>(-static_cast<std::int64_t>(magnitude)));
+        place(out, static_cast<Json::number_integer_t>(-static_cast<std::int64_t>(magnitude)));
       else
-        out = Json(static_cast<Json::number_unsigned_t>(magnitude));
+        place(out, static_cast<Json::number_unsigned_t>(magnitude));
       return true;
     }
     // Long whole numbers and the rest: the library's own conversions, on the
@@ -479,13 +538,13 @@ class StraightJsonReader {
       if (negative) {
         const auto v = std::strtoll(token.c_str(), &stop, 10);
         if (errno == 0 && static_cast<Json::number_integer_t>(v) == v) {
-          out = Json(static_cast<Json::number_integer_t>(v));
+          place(out, static_cast<Json::number_integer_t>(v));
           return true;
         }
       } else {
         const auto v = std::strtoull(token.c_str(), &stop, 10);
         if (errno == 0 && static_cast<Json::number_unsigned_t>(v) == v) {
-          out = Json(static_cast<Json::number_unsigned_t>(v));
+          place(out, static_cast<Json::number_unsigned_t>(v));
           return true;
         }
       }
@@ -497,7 +556,7 @@ class StraightJsonReader {
     char* stop = nullptr;
     const double v = std::strtod(token.c_str(), &stop);
     if (!std::isfinite(v)) return false;  // the library refuses it as too large
-    out = Json(static_cast<Json::number_float_t>(v));
+    place(out, static_cast<Json::number_float_t>(v));
     return true;
   }
 
@@ -507,7 +566,7 @@ class StraightJsonReader {
   JsonTextFacts* facts_;
   // By depth (a deque: a list stays where it is while deeper ones are added).
   std::deque<PendingMembers> pendingMembers_;
-  std::deque<std::vector<Json>> pendingItems_;
+  std::deque<PendingItems> pendingItems_;
 };
 
 }  // namespace

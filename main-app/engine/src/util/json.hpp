@@ -62,6 +62,11 @@ struct JsonObjectMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
     Container::emplace_back(std::move(key), T{});
     return this->back().second;
   }
+  // The same with its value, moved in.
+  void appendNew(key_type&& key, T&& value) {
+    reserveOneMore();
+    Container::emplace_back(std::move(key), std::move(value));
+  }
 
   template <class KeyType, nlohmann::detail::enable_if_t<
                                nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>

@@ -53,6 +53,10 @@ TEST(JsonText, ReadsEveryValueAsTheLibrary) {
       std::string("[1]\0", 4),
       " \t\r\n{ \"a\" : [ 1 , { } , [ ] ] , \"b\" : true , \"c\" : false , \"d\" : null } \n",
       R"({"k":1,"k":{"z":1},"j":2})",
+      // Objects and lists of one depth one after the other, of other sizes; keys given again after
+      // their value was a list or an object; keys alike in length and ends but not equal.
+      R"([{"a":1,"b":[1,2],"c":{"d":1}},{"e":2},{"a":{"x":[3]},"a":"y"},[4,5,6],[7],{"k":[1,[2]],"m":0,"k":[]}])",
+      R"({"axb":1,"ayb":2,"axb":3,"ayb":{"q":[]},"":4,"":5})",
       "\xEF\xBB\xBF[1]",
       nested(255),
       nested(600),
