@@ -1,6 +1,7 @@
 #include "core/collection.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/record.hpp"
@@ -20,12 +21,19 @@ void forEachIndexKey(const Json& value, Fn&& fn) {
   }
 }
 
+// The field `name` of a record; null when it has none or is no object. Lengths are compared first
+// (the library's find compares every key whole, each time through a call).
+const Json* indexedField(const Json& record, const std::string& name) {
+  if (!record.is_object()) return nullptr;
+  for (const auto& member : record.get_ref<const Json::object_t&>())
+    if (member.first.size() == name.size() && std::memcmp(member.first.data(), name.data(), name.size()) == 0)
+      return &member.second;
+  return nullptr;
+}
+
 template <typename Fn>
 void forEachIndexValue(const Json& record, const std::string& field, Fn&& fn) {
-  if (!record.is_object()) return;
-  auto it = record.find(field);
-  if (it == record.end()) return;
-  forEachIndexKey(*it, fn);
+  if (const Json* value = indexedField(record, field)) forEachIndexKey(*value, fn);
 }
 
 // The place of a field a merge added (it was not in the record before).
@@ -63,11 +71,6 @@ Json unpatched(const Json& record, Json& before, const std::vector<std::size_t>&
   return out;
 }
 
-const Json* indexedField(const Json& record, const std::string& name) {
-  if (!record.is_object()) return nullptr;
-  auto it = record.find(name);
-  return it == record.end() ? nullptr : &*it;
-}
 }  // namespace
 
 Collection::Collection(std::string name, std::string uniqueField, std::vector<std::string> indexFields)
@@ -76,10 +79,8 @@ Collection::Collection(std::string name, std::string uniqueField, std::vector<st
 }
 
 std::string Collection::keyOf(const Json& record) const {
-  if (record.is_object()) {
-    auto it = record.find(unique_);
-    if (it != record.end() && it->is_string()) return it->get<std::string>();
-  }
+  if (const Json* key = indexedField(record, unique_); key && key->is_string())
+    return key->get_ref<const std::string&>();
   throw EngineError("Record without " + unique_ + " in " + name_);
 }
 
@@ -312,19 +313,17 @@ std::vector<Json> Collection::indexedValues(const Json& record) const {
   std::vector<Json> out;
   out.reserve(indexes_.size());
   for (const auto& index : indexes_) {
-    auto f = record.is_object() ? record.find(index.field) : record.end();
-    out.push_back(record.is_object() && f != record.end() ? *f : Json(Json::value_t::discarded));
+    const Json* value = indexedField(record, index.field);
+    out.push_back(value ? *value : Json(Json::value_t::discarded));
   }
   return out;
 }
 
 void Collection::indexUpdate(std::int64_t seq, const Json& before, const Json& after) {
   for (auto& index : indexes_) {
-    auto b = before.is_object() ? before.find(index.field) : before.end();
-    auto a = after.is_object() ? after.find(index.field) : after.end();
-    const bool hadField = before.is_object() && b != before.end();
-    const bool hasField = after.is_object() && a != after.end();
-    if (hadField == hasField && (!hasField || *a == *b)) continue;  // same values: same entries
+    const Json* b = indexedField(before, index.field);
+    const Json* a = indexedField(after, index.field);
+    if ((b == nullptr) == (a == nullptr) && (!a || *a == *b)) continue;  // same values: same entries
     forEachIndexValue(before, index.field, [&](const std::string& v) {
       auto it = index.map.find(v);
       if (it == index.map.end()) return;

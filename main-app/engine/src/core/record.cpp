@@ -171,11 +171,26 @@ void mergeInto(Json& record, const Json& patch) {
     mergeLargePatch(record, patch);
     return;
   }
-  for (auto it = patch.begin(); it != patch.end(); ++it) {
-    if (it.value().is_discarded())
-      record.erase(it.key());
+  // The containers walked directly, each key found by its length first; a text replacing a text
+  // is copied into the one held (no new value allocated, no old one freed).
+  auto& members = record.get_ref<Json::object_t&>();
+  for (const auto& [name, value] : patch.get_ref<const Json::object_t&>()) {
+    if (value.is_discarded()) {
+      members.erase(name);
+      continue;
+    }
+    Json* held = nullptr;
+    for (auto& member : members)
+      if (member.first.size() == name.size() && std::memcmp(member.first.data(), name.data(), name.size()) == 0) {
+        held = &member.second;
+        break;
+      }
+    if (!held)
+      members.appendNew(name) = value;
+    else if (held->is_string() && value.is_string())
+      held->get_ref<std::string&>() = value.get_ref<const std::string&>();
     else
-      record[it.key()] = it.value();
+      *held = value;
   }
 }
 

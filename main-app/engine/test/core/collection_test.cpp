@@ -23,6 +23,55 @@ using Ids = std::vector<std::string>;
 
 }  // namespace
 
+// A merge sets the fields its patch names where they are, adds the new ones at the end in the
+// patch's order and removes the absent ones; texts replace texts of either length.
+TEST(Collection, MergeIntoSetsAddsAndRemovesFields) {
+  const Json record = Json::parse(R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size"})");
+  struct Case {
+    const char* name;
+    Json patch;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"short text over short text", Json{{"state", "played"}},
+       R"({"_id":"m1","state":"played","encounters":[],"name":"a name past the short size"})"},
+      {"long text over long text", Json{{"name", "another name, a good deal longer than the first"}},
+       R"({"_id":"m1","state":"open","encounters":[],"name":"another name, a good deal longer than the first"})"},
+      {"short text over long text", Json{{"name", "b"}}, R"({"_id":"m1","state":"open","encounters":[],"name":"b"})"},
+      {"number over text", Json{{"state", 7}}, R"({"_id":"m1","state":7,"encounters":[],"name":"a name past the short size"})"},
+      {"text over list", Json{{"encounters", "none"}},
+       R"({"_id":"m1","state":"open","encounters":"none","name":"a name past the short size"})"},
+      {"list over list", Json::parse(R"({"encounters":[[[7,5]]]})"),
+       R"({"_id":"m1","state":"open","encounters":[[[7,5]]],"name":"a name past the short size"})"},
+      {"null over text", Json{{"state", nullptr}},
+       R"({"_id":"m1","state":null,"encounters":[],"name":"a name past the short size"})"},
+      {"removed", Json{{"state", absent()}}, R"({"_id":"m1","encounters":[],"name":"a name past the short size"})"},
+      {"absent and not held", Json{{"winner", absent()}},
+       R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size"})"},
+      {"added in the patch's order", Json::parse(R"({"winner":0,"points":[1,0]})"),
+       R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size","winner":0,"points":[1,0]})"},
+      {"set, removed and added at once", Json{{"points", Json::array({1, 0})}, {"name", absent()}, {"state", "played"}},
+       R"({"_id":"m1","state":"played","encounters":[],"points":[1,0]})"},
+      {"empty patch", Json::object(), R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size"})"},
+  };
+  for (const Case& c : cases) {
+    Json merged = record;
+    mergeInto(merged, c.patch);
+    EXPECT_EQ(merged.dump(), c.expected) << c.name;
+  }
+  Json notAnObject = 5;
+  mergeInto(notAnObject, Json{{"a", "x"}});
+  EXPECT_EQ(notAnObject.dump(), R"({"a":"x"})");
+  Json held = record;
+  try {
+    mergeInto(held, Json::array());
+    ADD_FAILURE() << "a list taken as a patch";
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "A patch must be an object");
+  }
+  EXPECT_EQ(held, record);
+}
+
 // Replacing and modifying in place touch only the indexes whose field changed; every index
 // must still answer as if it were rebuilt.
 TEST(Collection, IndexesFollowReplaceAndModify) {
