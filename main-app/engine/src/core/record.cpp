@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,42 +17,38 @@ Json absent() { return Json(Json::value_t::discarded); }
 bool isAbsent(const Json& value) { return value.is_discarded(); }
 
 namespace {
-// Walks the containers themselves: every record a change stores is looked through, and the
-// library's iterators cost more than the look.
-bool holdsAbsent(const Json& value) {
-  auto holds = [](const Json& item) { return item.is_structured() ? holdsAbsent(item) : item.is_discarded(); };
+// Gives `slot`, a null value, a copy of `value` without its absent members (absent list items
+// become null), in one walk of the containers themselves. Each value is made in its place: a null
+// holds nothing its destructor would release, so its storage is simply reused. (Every record a
+// change stores is copied here: looking the record through for absent values first and copying it
+// after took two walks.)
+void placeWithoutAbsent(Json& slot, const Json& value) {
   if (value.is_object()) {
-    for (const auto& member : value.get_ref<const Json::object_t&>())
-      if (holds(member.second)) return true;
-    return false;
+    ::new (static_cast<void*>(&slot)) Json(Json::value_t::object);
+    const auto& from = value.get_ref<const Json::object_t&>();
+    auto& members = slot.get_ref<Json::object_t&>();
+    members.reserve(from.size());
+    for (const auto& [key, item] : from)
+      if (!item.is_discarded()) placeWithoutAbsent(members.appendNew(key), item);  // keys of an object are distinct
+  } else if (value.is_array()) {
+    ::new (static_cast<void*>(&slot)) Json(Json::value_t::array);
+    const auto& from = value.get_ref<const Json::array_t&>();
+    auto& items = slot.get_ref<Json::array_t&>();
+    items.reserve(from.size());
+    for (const auto& item : from) {
+      Json& copy = items.emplace_back();
+      if (!item.is_discarded()) placeWithoutAbsent(copy, item);
+    }
+  } else if (!value.is_discarded()) {
+    ::new (static_cast<void*>(&slot)) Json(value);
   }
-  if (value.is_array()) {
-    for (const auto& item : value.get_ref<const Json::array_t&>())
-      if (holds(item)) return true;
-    return false;
-  }
-  return value.is_discarded();
 }
 }  // namespace
 
 Json withoutAbsent(const Json& value) {
-  if (!holdsAbsent(value)) return value;  // nothing to leave out: a plain copy
-  if (value.is_object()) {
-    Json out = Json::object();
-    auto& members = out.get_ref<Json::object_t&>();
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (it.value().is_discarded()) continue;
-      members.appendNew(it.key()) = withoutAbsent(it.value());  // keys of an object are distinct
-    }
-    return out;
-  }
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const auto& item : value) out.push_back(item.is_discarded() ? Json() : withoutAbsent(item));
-    return out;
-  }
-  if (value.is_discarded()) return Json();
-  return value;
+  Json out;
+  placeWithoutAbsent(out, value);
+  return out;
 }
 
 const Json* field(const Json& record, const char* name) {

@@ -184,6 +184,15 @@ class StraightJsonReader {
       case '[':
         return array(out, depth + 1);
       case '"': {
+        // Mostly a plain run up to the closing quote: made at its size at once.
+        const char* run = at_ + 1;
+        const char* stop = run;
+        while (stop != end_ && !kStopsPlainRun[static_cast<unsigned char>(*stop)]) ++stop;
+        if (stop != end_ && *stop == '"') {
+          place(out, std::string(run, static_cast<std::size_t>(stop - run)));
+          at_ = stop + 1;
+          return true;
+        }
         std::string text;
         if (!string(text)) return false;
         place(out, std::move(text));

@@ -56,10 +56,10 @@ struct JsonObjectMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
   const T& operator[](const key_type& key) const { return this->at(key); }
 
   // Appends a key the caller knows to be absent, without searching for it,
-  // and gives its (null) value.
+  // and gives its (null) value, made in its place.
   T& appendNew(key_type key) {
     reserveOneMore();
-    Container::emplace_back(std::move(key), T{});
+    Container::emplace_back(std::move(key), nullptr);
     return this->back().second;
   }
   // The same with its value, moved in.
