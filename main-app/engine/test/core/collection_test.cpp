@@ -72,6 +72,30 @@ TEST(Collection, MergeIntoSetsAddsAndRemovesFields) {
   EXPECT_EQ(held, record);
 }
 
+// A stored record's copy leaves out its absent fields at every depth and gives absent list items
+// as null; everything else is copied as it is, in its order.
+TEST(Collection, WithoutAbsentLeavesOutAbsentFieldsAtEveryDepth) {
+  const Json nested = Json{{"z", 1},
+                           {"b", absent()},
+                           {"c", Json{{"d", absent()}, {"e", Json::array({1, absent(), Json{{"f", absent()}, {"g", "x"}}})}}},
+                           {"a", "a text past the short size"}};
+  struct Case {
+    const char* name;
+    Json value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nested", nested, R"({"z":1,"c":{"e":[1,null,{"g":"x"}]},"a":"a text past the short size"})"},
+      {"nothing absent", Json::parse(R"({"y":[[],{}],"x":{"w":null,"v":1.5}})"), R"({"y":[[],{}],"x":{"w":null,"v":1.5}})"},
+      {"only absent fields", Json{{"a", absent()}, {"b", absent()}}, "{}"},
+      {"a list", Json::array({absent(), "x", absent()}), R"([null,"x",null])"},
+      {"absent itself", absent(), "null"},
+      {"a text", "x", R"("x")"},
+      {"a number", -3, "-3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withoutAbsent(c.value).dump(), c.expected) << c.name;
+}
+
 // Replacing and modifying in place touch only the indexes whose field changed; every index
 // must still answer as if it were rebuilt.
 TEST(Collection, IndexesFollowReplaceAndModify) {
