@@ -7,6 +7,11 @@
 // The log comes from the native bench_core_log (built with the native benchmarks), so the
 // engine module carries no benchmark code.
 //
+// The replays and their floor (JSON.stringify + JSON.parse of the same log) run interleaved: each
+// round runs the floor, the replay and the forced replay once, one after the other, so that the
+// three see the same machine; a replay's ratio to the floor is the median of its rounds' ratios
+// (the floor alone swings by a third between runs on a busy machine).
+//
 // Run: node --expose-gc main-app/engine/bench/core.bench.mjs
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
@@ -25,26 +30,46 @@ const benchLog = (transactions) =>
 
 const gc = globalThis.gc ?? (() => {});
 
-// Wall time and the process's CPU time of each run (the CPU time is the steadier figure on a busy
-// machine; the engine runs on this one thread).
+// One run: its wall time and the process's CPU time (the CPU time is the steadier figure on a busy
+// machine; the engine runs on this one thread). Setup and teardown are not timed.
+function timeOnce({ run, setup, teardown }, i) {
+  const state = setup?.(i);
+  gc();
+  const cpuStart = process.cpuUsage();
+  const started = performance.now();
+  const result = run(state, i);
+  const elapsed = performance.now() - started;
+  const used = process.cpuUsage(cpuStart);
+  teardown?.(state, result);
+  return { wall: elapsed, cpu: (used.user + used.system) / 1000 };
+}
+
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const rowOf = ({ label }, { wall, cpu }) => ({
+  label,
+  iterations: wall.length,
+  min: Math.min(...wall),
+  median: median(wall),
+  cpu: median(cpu),
+});
+
+// Runs the cases in rounds, each case once per round in the given order, after one warm-up round;
+// gives each case's wall and CPU times by round.
+function measureInterleaved(rounds, cases) {
+  const runs = cases.map(() => ({ wall: [], cpu: [] }));
+  for (let round = -1; round < rounds; ++round)
+    cases.forEach((c, k) => {
+      const { wall, cpu } = timeOnce(c, round);
+      if (round < 0) return; // the first round warms up
+      runs[k].wall.push(wall);
+      runs[k].cpu.push(cpu);
+    });
+  return runs;
+}
+
 function measure(label, iterations, run, { setup, teardown } = {}) {
-  const wall = [];
-  const cpu = [];
-  for (let i = -1; i < iterations; ++i) {
-    const state = setup?.(i);
-    gc();
-    const cpuStart = process.cpuUsage();
-    const started = performance.now();
-    const result = run(state, i);
-    const elapsed = performance.now() - started;
-    const used = process.cpuUsage(cpuStart);
-    teardown?.(state, result);
-    if (i < 0) continue; // the first run warms up
-    wall.push(elapsed);
-    cpu.push((used.user + used.system) / 1000);
-  }
-  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-  rows.push({ label, iterations, min: Math.min(...wall), median: median(wall), cpu: median(cpu) });
+  const [runs] = measureInterleaved(iterations, [{ run, setup, teardown }]);
+  rows.push(rowOf({ label }, runs));
 }
 
 const rows = [];
@@ -68,23 +93,24 @@ const freshStore = {
     store.destroy();
   },
 };
-measure(
-  `replay ${log.length} transactions (loadTournament, standings once)`,
-  5,
-  ({ service }) => service.loadTournament(log),
-  freshStore,
-);
+const floorCase = {
+  label: 'floor: JSON.stringify + JSON.parse of the same log',
+  run: () => JSON.parse(JSON.stringify(log)),
+};
+const replayCase = {
+  label: `replay ${log.length} transactions (loadTournament, standings once)`,
+  run: ({ service }) => service.loadTournament(log),
+  ...freshStore,
+};
 // Forced, as the app opens a stored log: every change applied on its own (a failing one is left out).
-measure(
-  `replay ${log.length} transactions forced (as the app opens a stored log)`,
-  5,
-  ({ service }) => service.loadTournament(log, true),
-  freshStore,
-);
-
-// The floor of any replay that takes the log as JSON: writing and reading its text in JavaScript.
-measure('floor: JSON.stringify + JSON.parse of the same log', 5, () => JSON.parse(JSON.stringify(log)));
-const [replayRow, forcedRow, floorRow] = rows.slice(-3);
+const forcedCase = {
+  label: `replay ${log.length} transactions forced (as the app opens a stored log)`,
+  run: ({ service }) => service.loadTournament(log, true),
+  ...freshStore,
+};
+const [floorRuns, replayRuns, forcedRuns] = measureInterleaved(7, [floorCase, replayCase, forcedCase]);
+rows.push(rowOf(replayCase, replayRuns), rowOf(forcedCase, forcedRuns), rowOf(floorCase, floorRuns));
+const ratioOf = (runs, key) => median(runs[key].map((value, i) => value / floorRuns[key][i]));
 
 // ---- one change plus flush on the loaded store ------------------------------------------
 const store = new TournamentRepos('t1', false);
@@ -164,13 +190,13 @@ console.table(
     'median (CPU)': fmt(r.cpu),
   })),
 );
-for (const [what, row] of [
-  ['replay', replayRow],
-  ['forced replay', forcedRow],
+for (const [what, runs] of [
+  ['replay', replayRuns],
+  ['forced replay', forcedRuns],
 ])
   console.log(
-    `${what} against the floor: ${(row.median / floorRow.median).toFixed(2)}x (target 1.5x), ` +
-      `CPU ${(row.cpu / floorRow.cpu).toFixed(2)}x`,
+    `${what} against the floor: ${ratioOf(runs, 'wall').toFixed(2)}x (target 1.5x; median of the rounds' ratios), ` +
+      `CPU ${ratioOf(runs, 'cpu').toFixed(2)}x`,
   );
 console.table([
   { memory: 'peak process RSS', size: mib(peakRss) },
