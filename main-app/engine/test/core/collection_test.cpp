@@ -38,7 +38,8 @@ TEST(Collection, MergeIntoSetsAddsAndRemovesFields) {
       {"long text over long text", Json{{"name", "another name, a good deal longer than the first"}},
        R"({"_id":"m1","state":"open","encounters":[],"name":"another name, a good deal longer than the first"})"},
       {"short text over long text", Json{{"name", "b"}}, R"({"_id":"m1","state":"open","encounters":[],"name":"b"})"},
-      {"number over text", Json{{"state", 7}}, R"({"_id":"m1","state":7,"encounters":[],"name":"a name past the short size"})"},
+      {"number over text", Json{{"state", 7}},
+       R"({"_id":"m1","state":7,"encounters":[],"name":"a name past the short size"})"},
       {"text over list", Json{{"encounters", "none"}},
        R"({"_id":"m1","state":"open","encounters":"none","name":"a name past the short size"})"},
       {"list over list", Json::parse(R"({"encounters":[[[7,5]]]})"),
@@ -52,7 +53,8 @@ TEST(Collection, MergeIntoSetsAddsAndRemovesFields) {
        R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size","winner":0,"points":[1,0]})"},
       {"set, removed and added at once", Json{{"points", Json::array({1, 0})}, {"name", absent()}, {"state", "played"}},
        R"({"_id":"m1","state":"played","encounters":[],"points":[1,0]})"},
-      {"empty patch", Json::object(), R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size"})"},
+      {"empty patch", Json::object(),
+       R"({"_id":"m1","state":"open","encounters":[],"name":"a name past the short size"})"},
   };
   for (const Case& c : cases) {
     Json merged = record;
@@ -75,10 +77,11 @@ TEST(Collection, MergeIntoSetsAddsAndRemovesFields) {
 // A stored record's copy leaves out its absent fields at every depth and gives absent list items
 // as null; everything else is copied as it is, in its order.
 TEST(Collection, WithoutAbsentLeavesOutAbsentFieldsAtEveryDepth) {
-  const Json nested = Json{{"z", 1},
-                           {"b", absent()},
-                           {"c", Json{{"d", absent()}, {"e", Json::array({1, absent(), Json{{"f", absent()}, {"g", "x"}}})}}},
-                           {"a", "a text past the short size"}};
+  const Json nested =
+      Json{{"z", 1},
+           {"b", absent()},
+           {"c", Json{{"d", absent()}, {"e", Json::array({1, absent(), Json{{"f", absent()}, {"g", "x"}}})}}},
+           {"a", "a text past the short size"}};
   struct Case {
     const char* name;
     Json value;
@@ -86,7 +89,8 @@ TEST(Collection, WithoutAbsentLeavesOutAbsentFieldsAtEveryDepth) {
   };
   const Case cases[] = {
       {"nested", nested, R"({"z":1,"c":{"e":[1,null,{"g":"x"}]},"a":"a text past the short size"})"},
-      {"nothing absent", Json::parse(R"({"y":[[],{}],"x":{"w":null,"v":1.5}})"), R"({"y":[[],{}],"x":{"w":null,"v":1.5}})"},
+      {"nothing absent", Json::parse(R"({"y":[[],{}],"x":{"w":null,"v":1.5}})"),
+       R"({"y":[[],{}],"x":{"w":null,"v":1.5}})"},
       {"only absent fields", Json{{"a", absent()}, {"b", absent()}}, "{}"},
       {"a list", Json::array({absent(), "x", absent()}), R"([null,"x",null])"},
       {"absent itself", absent(), "null"},
