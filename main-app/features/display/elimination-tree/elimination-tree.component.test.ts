@@ -9,7 +9,7 @@ import { TournamentServiceBase } from '../../../storage';
 import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
-import { boxColumn, boxSides, showsCourts } from './elimination-tree-box.component';
+import { boxColumn, boxSides, showsCourts } from './tree-boxes';
 import { EliminationTreeComponent } from './elimination-tree.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
