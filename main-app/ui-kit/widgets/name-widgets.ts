@@ -254,12 +254,15 @@ class DrawerName implements EntryNameInputs, DrawnEntryName {
   }
 
   remove(): void {
+    if (this.view) for (const node of this.view.rootNodes as Node[]) (node as ChildNode).remove();
+    this.end();
+  }
+
+  /** Ends the view and leaves its nodes: they go with the elements that hold them. */
+  end(): void {
     if (this.removed) return;
     this.removed = true;
-    if (this.view) {
-      for (const node of this.view.rootNodes as Node[]) (node as ChildNode).remove();
-      this.view.destroy();
-    }
+    this.view?.destroy();
     this.done(this);
   }
 }
@@ -278,7 +281,7 @@ export class EntryNameDrawer {
 
   constructor() {
     inject(DestroyRef).onDestroy(() => {
-      for (const name of [...this.names]) name.remove();
+      for (const name of [...this.names]) name.end();
     });
   }
 

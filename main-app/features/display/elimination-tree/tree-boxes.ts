@@ -128,6 +128,22 @@ interface DrawnBox {
   badges: HTMLElement[];
 }
 
+/** The boxes' own texts, looked up once a box shows them: most boxes of a running tree show neither. */
+class BoxTexts {
+  private byeText: string | undefined;
+  private vsText: string | undefined;
+
+  constructor(private readonly translate: TranslateService) {}
+
+  get bye(): string {
+    return (this.byeText ??= safeInstant(this.translate, 'COMMON-BYE'));
+  }
+
+  get vs(): string {
+    return (this.vsText ??= safeInstant(this.translate, 'COMMON-VS'));
+  }
+}
+
 /** The box's element with its fixed parts, cloned for each box. */
 const BLANKS = new WeakMap<Document, HTMLElement>();
 
@@ -215,10 +231,7 @@ export class TreeBoxesDirective {
     shown: BoxesShown,
   ): void {
     const document = this.holder.ownerDocument;
-    const texts = {
-      bye: safeInstant(this.translate, 'COMMON-BYE'),
-      vs: safeInstant(this.translate, 'COMMON-VS'),
-    };
+    const texts = new BoxTexts(this.translate);
     // new boxes are put in at once, after the ones already there
     const added = document.createDocumentFragment();
     for (let i = 0; i < boxes.length; i++) {
@@ -265,7 +278,7 @@ export class TreeBoxesDirective {
     box: DrawnBox,
     placed: PlacedBox,
     shown: BoxesShown,
-    texts: { bye: string; vs: string },
+    texts: BoxTexts,
   ): void {
     box.placed = placed;
     const { match } = placed;
