@@ -226,10 +226,7 @@ export class TreeBoxesDirective {
     if (box.placed.clickable) this.matchClicked.emit(box.placed.match._id);
   }
 
-  private draw(
-    boxes: readonly PlacedBox[],
-    shown: BoxesShown,
-  ): void {
+  private draw(boxes: readonly PlacedBox[], shown: BoxesShown): void {
     const document = this.holder.ownerDocument;
     const texts = new BoxTexts(this.translate);
     // new boxes are put in at once, after the ones already there
@@ -273,13 +270,7 @@ export class TreeBoxesDirective {
     };
   }
 
-  private write(
-    document: Document,
-    box: DrawnBox,
-    placed: PlacedBox,
-    shown: BoxesShown,
-    texts: BoxTexts,
-  ): void {
+  private write(document: Document, box: DrawnBox, placed: PlacedBox, shown: BoxesShown, texts: BoxTexts): void {
     box.placed = placed;
     const { match } = placed;
     const element = box.element;

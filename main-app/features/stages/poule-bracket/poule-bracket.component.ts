@@ -3,11 +3,7 @@ import { TranslatePipe } from '@ngx-translate/core';
 
 import type { Match } from '@zel/engine';
 import { BoxCourts, TreeBoxesDirective } from '../../display';
-import {
-  type PouleBracketOptions,
-  defaultPouleBracketOptions,
-  layoutPouleBracket,
-} from './poule-bracket-layout';
+import { type PouleBracketOptions, defaultPouleBracketOptions, layoutPouleBracket } from './poule-bracket-layout';
 
 /** A poule's bracket: headers, match boxes with their badges, and the lines between them. */
 @Component({
