@@ -4,7 +4,7 @@ export * from './match-checks';
 export * from './elimination-tree/tree-options';
 export * from './elimination-tree/tree-lines';
 export * from './elimination-tree/tree-layouts';
-export * from './elimination-tree/elimination-tree-box.component';
+export * from './elimination-tree/tree-boxes';
 export * from './elimination-tree/box-courts';
 export * from './elimination-tree/elimination-tree.component';
 export * from './elimination-tree/tree-canvas.component';

@@ -1,8 +1,10 @@
 import {
+  ApplicationRef,
   ChangeDetectionStrategy,
   Component,
   DestroyRef,
   Directive,
+  type EmbeddedViewRef,
   EnvironmentInjector,
   InjectionToken,
   Injector,
@@ -11,11 +13,13 @@ import {
   TemplateRef,
   type Type,
   ViewContainerRef,
+  type WritableSignal,
   computed,
   createComponent,
   inject,
   input,
   reflectComponentType,
+  signal,
 } from '@angular/core';
 import { TranslateService } from '@ngx-translate/core';
 
@@ -195,5 +199,102 @@ export class ZelEntryNamePlaceholder implements EntryNameInputs {
     // The view's bindings read the inputs' signals: it follows them in the same change detection
     // pass as the placeholder, without an effect per name (a tree or a table draws hundreds).
     this.container.createEmbeddedView(template, { $implicit: this }, { injector: this.injector });
+  }
+}
+
+/** A name drawn by an EntryNameDrawer. */
+export interface DrawnEntryName {
+  /** Shows other ids or another match: the drawn name follows them. */
+  update(entryId: EntryNameIds, match: unknown): void;
+  /** Takes the name's nodes out and ends its view. */
+  remove(): void;
+}
+
+const LEFT = signal<'left' | 'right'>('left').asReadonly();
+const NO_FEES = signal(false).asReadonly();
+const NO_DISCIPLINE = signal<string | undefined>(undefined).asReadonly();
+
+/** One name of a drawer: the inputs its template is given, and its view once the template is there. */
+class DrawerName implements EntryNameInputs, DrawnEntryName {
+  readonly entryId: WritableSignal<EntryNameIds>;
+  readonly match: WritableSignal<unknown>;
+  readonly vertical: Signal<boolean>;
+  readonly align = LEFT;
+  readonly entryFeeEnabled = NO_FEES;
+  readonly disciplineId = NO_DISCIPLINE;
+  private view: EmbeddedViewRef<EntryNameContext> | undefined;
+  private removed = false;
+
+  constructor(
+    readonly injector: Injector,
+    private readonly parent: Element,
+    entryId: EntryNameIds,
+    match: unknown,
+    vertical: boolean,
+    private readonly done: (name: DrawerName) => void,
+  ) {
+    this.entryId = signal(entryId);
+    this.match = signal(match);
+    this.vertical = signal(vertical).asReadonly();
+  }
+
+  draw(template: TemplateRef<EntryNameContext>, appRef: ApplicationRef): void {
+    if (this.removed) return;
+    const view = template.createEmbeddedView({ $implicit: this }, this.injector);
+    for (const node of view.rootNodes as Node[]) this.parent.appendChild(node);
+    view.detectChanges();
+    // later changes of what the view reads are checked with the application's views
+    appRef.attachView(view);
+    this.view = view;
+  }
+
+  update(entryId: EntryNameIds, match: unknown): void {
+    this.entryId.set(entryId);
+    this.match.set(match);
+  }
+
+  remove(): void {
+    if (this.view) for (const node of this.view.rootNodes as Node[]) (node as ChildNode).remove();
+    this.end();
+  }
+
+  /** Ends the view and leaves its nodes: they go with the elements that hold them. */
+  end(): void {
+    if (this.removed) return;
+    this.removed = true;
+    this.view?.destroy();
+    this.done(this);
+  }
+}
+
+/**
+ * Draws entry names with the window's template inside elements that a view builds itself, without
+ * a placeholder component per name (a tree builds its boxes so). Made in the injection context of
+ * that view: the names inject from there, and are taken down with it. Where no entry names are
+ * provided it draws nothing.
+ */
+export class EntryNameDrawer {
+  private readonly templates = inject(ENTRY_NAME_TEMPLATES, { optional: true });
+  private readonly injector = inject(Injector);
+  private readonly appRef = inject(ApplicationRef);
+  private readonly names = new Set<DrawerName>();
+
+  constructor() {
+    inject(DestroyRef).onDestroy(() => {
+      for (const name of [...this.names]) name.end();
+    });
+  }
+
+  /** Draws a name at the end of `parent`, vertical as a tree's box draws a side's players. */
+  draw(parent: Element, entryId: EntryNameIds, match: unknown, vertical = true): DrawnEntryName {
+    const name = new DrawerName(this.injector, parent, entryId, match, vertical, (gone) => this.names.delete(gone));
+    this.names.add(name);
+    const template = this.templates?.get();
+    if (template instanceof TemplateRef) name.draw(template, this.appRef);
+    else
+      void template?.then((loaded) => {
+        if (loaded) name.draw(loaded, this.appRef);
+      });
+    return name;
   }
 }

@@ -1,4 +1,4 @@
-import { Component, InjectionToken, inject, input, signal, viewChild } from '@angular/core';
+import { ApplicationRef, Component, ElementRef, InjectionToken, inject, input, signal, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -10,6 +10,7 @@ import { ZelCounterBadge, ZelProgressBar, ZelStateTag, counterOf, progressPercen
 import { MODE_ICON_VIEW_BOX, ZelCircleModeIcon, ZelThemeImage } from './images';
 import { ZelMarkdown, renderMarkdown } from './markdown';
 import {
+  EntryNameDrawer,
   type EntryNameIds,
   ZelEntryNamePlaceholder,
   ZelEntryNameTemplate,
@@ -355,6 +356,78 @@ describe('name widgets', () => {
     }, 10_000);
     expect(loader).toHaveBeenCalledTimes(2);
     errors.mockRestore();
+  });
+});
+
+/** A view that builds its own elements and draws names into them. */
+@Component({
+  selector: 'test-drawn-names',
+  providers: [{ provide: PLACE, useValue: 'drawer' }],
+  template: '',
+})
+class DrawnNames {
+  readonly names = new EntryNameDrawer();
+  private readonly host = inject<ElementRef<HTMLElement>>(ElementRef).nativeElement;
+
+  /** A new holder element at the end of the view's element. */
+  holder(): HTMLElement {
+    return this.host.appendChild(document.createElement('div'));
+  }
+}
+
+describe('names drawn into built elements', () => {
+  const texts = (fixture: { nativeElement: unknown }) =>
+    Array.from((fixture.nativeElement as HTMLElement).querySelectorAll('div')).map((holder) => holder.textContent);
+
+  beforeEach(() => {
+    FakeEntryName.made = 0;
+  });
+
+  it("draws with the window's template and the place's services, follows updates, and ends with its view", async () => {
+    TestBed.configureTestingModule({ providers: [...provideKitTesting(), provideEntryNameTemplate(FakeEntryNames)] });
+    const views = TestBed.inject(ApplicationRef);
+    const fixture = TestBed.createComponent(DrawnNames);
+    await fixture.whenStable();
+    const before = views.viewCount;
+    const drawer = fixture.componentInstance;
+    const first = drawer.names.draw(drawer.holder(), 'e1', undefined);
+    const second = drawer.names.draw(drawer.holder(), ['e2', 'e3'], undefined, false);
+    // drawn at once: a view that builds its boxes shows their names in the same pass
+    expect(texts(fixture)).toEqual(['e1|true||drawer', 'e2,e3|false||drawer']);
+    first.update(['e4', null], { _id: 'm1' });
+    await fixture.whenStable();
+    expect(texts(fixture)).toEqual(['e4,|true||drawer', 'e2,e3|false||drawer']);
+    expect(views.viewCount).toBe(before + 2);
+    second.remove();
+    expect(texts(fixture)).toEqual(['e4,|true||drawer', '']);
+    expect(views.viewCount).toBe(before + 1);
+    fixture.destroy();
+    expect(views.viewCount).toBe(before);
+  });
+
+  it('draws names asked for before the template arrives once it is there, and none of those removed', async () => {
+    let answer: (host: typeof FakeEntryNames) => void = () => undefined;
+    TestBed.configureTestingModule({
+      providers: [...provideKitTesting(), provideEntryNameTemplate(() => new Promise((resolve) => (answer = resolve)))],
+    });
+    const fixture = TestBed.createComponent(DrawnNames);
+    await fixture.whenStable();
+    const drawer = fixture.componentInstance;
+    drawer.names.draw(drawer.holder(), 'e1', undefined);
+    drawer.names.draw(drawer.holder(), 'e2', undefined).remove();
+    expect(texts(fixture)).toEqual(['', '']);
+    answer(FakeEntryNames);
+    await vi.waitFor(() => expect(texts(fixture)).toEqual(['e1|true||drawer', '']), 10_000);
+    expect(FakeEntryName.made).toBe(1);
+  });
+
+  it('draws nothing where no entry names are provided', async () => {
+    TestBed.configureTestingModule({ providers: [...provideKitTesting()] });
+    const fixture = TestBed.createComponent(DrawnNames);
+    const drawer = fixture.componentInstance;
+    drawer.names.draw(drawer.holder(), 'e1', undefined).update('e2', undefined);
+    await fixture.whenStable();
+    expect(texts(fixture)).toEqual(['']);
   });
 });
 

@@ -3,7 +3,7 @@ import { type Observable, type Subscription, combineLatest, map } from 'rxjs';
 
 import type { MatchCourts, Match } from '@zel/engine';
 import { TournamentServiceBase } from '../../../storage';
-import { showsCourts } from './elimination-tree-box.component';
+import { showsCourts } from './tree-boxes';
 
 const NO_COURTS: ReadonlyMap<string, string> = new Map();
 

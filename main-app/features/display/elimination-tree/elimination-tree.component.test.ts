@@ -1,5 +1,6 @@
 import { Component, input, signal, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
+import { TranslateService } from '@ngx-translate/core';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
@@ -9,7 +10,7 @@ import { TournamentServiceBase } from '../../../storage';
 import { type EntryNameIds, ZelEntryNameTemplate, provideEntryNameTemplate } from '../../../ui-kit';
 import { provideKitTesting, useKitTexts } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
-import { boxColumn, boxSides, showsCourts } from './elimination-tree-box.component';
+import { boxColumn, boxSides, showsCourts } from './tree-boxes';
 import { EliminationTreeComponent } from './elimination-tree.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
@@ -252,6 +253,26 @@ describe('zel-elimination-tree', () => {
     expect(fixture.componentInstance.clicked).toEqual([rounds[0][1]._id]);
     expect(fixture.componentInstance.outerClicks()).toBe(0);
     expect(box(rounds[0][0]._id).textContent).toContain('Bye');
+  });
+
+  it('writes its own texts again in a new language, and drops the boxes a smaller tree has not', async () => {
+    tournament = await new EngineTournament('zel:tree5-texts', true).create();
+    const group = await tournament.startDiscipline('Singles', 'elimination', 5);
+    const rounds = tournament.rounds(group.groupId);
+    const { fixture, root } = await render(rounds, { boxWidth: 100, boxHeight: 94 });
+    const boxes = () => Array.from(root.querySelectorAll<HTMLElement>('zel-elimination-tree-box'));
+    const byes = () => Array.from(root.querySelectorAll('.side > .bye')).map((bye) => bye.textContent);
+    expect(byes()).toEqual(['Bye', 'Bye', 'Bye']);
+    const count = boxes().length;
+    TestBed.inject(TranslateService).use('de');
+    await fixture.whenStable();
+    expect(byes()).toEqual(['Freilos', 'Freilos', 'Freilos']);
+
+    fixture.componentInstance.matches.set(rounds.slice(0, 1));
+    await fixture.whenStable();
+    expect(boxes().map((b) => b.dataset['matchId'])).toEqual(rounds[0].map((m) => m._id));
+    expect(count).toBeGreaterThan(rounds[0].length);
+    expect(boxes()[1].querySelector('.names')?.textContent).toContain('Player 5');
   });
 
   it('shows the rounds it is given: a new result once the rounds hold it, without reading the match again', async () => {

@@ -11,9 +11,9 @@ import {
   untracked,
 } from '@angular/core';
 import { BoxCourts } from './box-courts';
-import { EliminationTreeBoxComponent } from './elimination-tree-box.component';
+import { TreeBoxesDirective } from './tree-boxes';
 import type { Match } from '@zel/engine';
-import { type TreeBox, type TreeLayout, layoutEliminationTree } from './tree-layouts';
+import { type TreeLayout, layoutEliminationTree } from './tree-layouts';
 import { TreeCanvasComponent } from './tree-canvas.component';
 import { EliminationTreeOptions, type EliminationTreeOptionsInit } from './tree-options';
 
@@ -32,7 +32,7 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
  */
 @Component({
   selector: 'zel-elimination-tree',
-  imports: [EliminationTreeBoxComponent, TreeCanvasComponent],
+  imports: [TreeBoxesDirective, TreeCanvasComponent],
   host: {
     class: 'zel-elimination-tree',
     '[class.label-top]': 'treeOptions().labelTopPosition',
@@ -44,23 +44,17 @@ export function toTreeOptions(options: EliminationTreeOptions | EliminationTreeO
     '[attr.data-layout]': 'layout().kind',
   },
   template: `
-    <div [zelTreeCanvas]="layout()" [boxWidth]="treeOptions().boxWidth" [labelHeight]="treeOptions().labelHeight">
-      @for (box of layout().boxes; track $index) {
-        <zel-elimination-tree-box
-          [match]="box.match"
-          [quickEntry]="quickEntry()"
-          [top]="box.y"
-          [left]="box.x"
-          [width]="treeOptions().boxWidth ?? 0"
-          [height]="treeOptions().boxHeight ?? 0"
-          [clickable]="box.clickable"
-          [mirrored]="box.mirrored"
-          [showUnannouncedCourts]="treeOptions().showUnannouncedCourts"
-          [courtNames]="courts.courtNames().get(box.match._id) ?? ''"
-          (click)="boxClicked($event, box)"
-        />
-      }
-    </div>
+    <div
+      [zelTreeCanvas]="layout()"
+      [boxWidth]="treeOptions().boxWidth"
+      [labelHeight]="treeOptions().labelHeight"
+      [zelTreeBoxes]="layout().boxes"
+      [boxHeight]="treeOptions().boxHeight"
+      [quickEntry]="quickEntry()"
+      [showUnannouncedCourts]="treeOptions().showUnannouncedCourts"
+      [courtNames]="courts.courtNames()"
+      (matchClicked)="matchClicked.emit($event)"
+    ></div>
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -95,10 +89,5 @@ export class EliminationTreeComponent implements OnChanges {
   /** Before the boxes are drawn: they show their courts in the pass that draws them. */
   ngOnChanges(): void {
     this.courts.follow(this.matches() ?? [], this.treeOptions().showUnannouncedCourts);
-  }
-
-  protected boxClicked(event: Event, box: TreeBox<Match>): void {
-    event.stopPropagation();
-    if (box.clickable) this.matchClicked.emit(box.match._id);
   }
 }

@@ -2,22 +2,27 @@ import { ChangeDetectionStrategy, Component, type OnChanges, computed, input, ou
 import { TranslatePipe } from '@ngx-translate/core';
 
 import type { Match } from '@zel/engine';
-import { BoxCourts, EliminationTreeBoxComponent } from '../../display';
-import {
-  type PouleBracketBox,
-  type PouleBracketOptions,
-  defaultPouleBracketOptions,
-  layoutPouleBracket,
-} from './poule-bracket-layout';
+import { BoxCourts, TreeBoxesDirective } from '../../display';
+import { type PouleBracketOptions, defaultPouleBracketOptions, layoutPouleBracket } from './poule-bracket-layout';
 
 /** A poule's bracket: headers, match boxes with their badges, and the lines between them. */
 @Component({
   selector: 'zel-poule-bracket',
-  imports: [EliminationTreeBoxComponent, TranslatePipe],
+  imports: [TreeBoxesDirective, TranslatePipe],
   host: { class: 'zel-poule-bracket' },
   template: `
     @if (layout().boxes.length) {
-      <div class="canvas" [style.width.px]="layout().width" [style.height.px]="layout().height">
+      <div
+        class="canvas"
+        [style.width.px]="layout().width"
+        [style.height.px]="layout().height"
+        [zelTreeBoxes]="layout().boxes"
+        [boxWidth]="resolved().boxWidth"
+        [boxHeight]="resolved().boxHeight"
+        [quickEntry]="quickEntry()"
+        [courtNames]="courts.courtNames()"
+        (matchClicked)="matchClicked.emit($event)"
+      >
         <svg
           class="lines"
           [attr.width]="layout().width"
@@ -40,22 +45,6 @@ import {
             {{ header.label | translate: header.params }}
           </div>
         }
-        @for (box of layout().boxes; track box.match._id) {
-          <zel-elimination-tree-box
-            [match]="box.match"
-            [quickEntry]="quickEntry()"
-            [top]="box.y"
-            [left]="box.x"
-            [width]="resolved().boxWidth"
-            [height]="resolved().boxHeight"
-            [clickable]="box.clickable"
-            [mirrored]="false"
-            [courtNames]="courts.courtNames().get(box.match._id) ?? ''"
-            [numberBadge]="box.numberBadge"
-            [sourceBadges]="box.sourceBadges"
-            (click)="boxClicked($event, box)"
-          />
-        }
       </div>
     }
   `,
@@ -66,11 +55,6 @@ import {
     }
     .canvas {
       position: relative;
-    }
-    /* the text a tree's boxes take from the tree's canvas */
-    .canvas > zel-elimination-tree-box {
-      font-size: 14px;
-      color: var(--foreground-fg-default);
     }
     .lines {
       position: absolute;
@@ -110,10 +94,5 @@ export class PouleBracketComponent implements OnChanges {
   /** Before the boxes are drawn: they show their courts in the pass that draws them. */
   ngOnChanges(): void {
     this.courts.follow(this.matches() ?? [], false);
-  }
-
-  protected boxClicked(event: Event, box: PouleBracketBox<Match>): void {
-    event.stopPropagation();
-    if (box.clickable) this.matchClicked.emit(box.match._id);
   }
 }
