@@ -229,6 +229,20 @@ void BM_ShownStandingsRows(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The same rows written straight as that text, as the engine command answers them.
+void BM_ShownStandingsRowsText(benchmark::State& state) {
+  GroupStore g(static_cast<int>(state.range(0)));
+  const Json fields = Json::array({"points", "bh1", "bh2", "sb", "goalsDiff"});
+  const Json options = Json{{"hidePaused", false}, {"hideRemoved", true}};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = standings::shownStandingsRowsText(g.store, "g", fields, options);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StandingsCompute)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
@@ -236,3 +250,4 @@ BENCHMARK(BM_StandingsRecalculateGroup)->Arg(64)->Arg(256)->Arg(1024)->Unit(benc
 // Second argument: played rounds (1: a display's first round, where a result moves many places).
 BENCHMARK(BM_StandingsRecalculateGroupChanged)->Args({256, kRounds})->Args({256, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShownStandingsRows)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownStandingsRowsText)->Arg(256)->Unit(benchmark::kMicrosecond);
