@@ -135,6 +135,9 @@ std::string shownStandingsRowsText(const TournamentRepos& store, const std::stri
     keys.push_back(Json(name).dump(-1, ' ', false, Json::error_handler_t::replace) + ':');
   std::string out = "[";
   out.reserve(2 + shown.rows.size() * 16 * (keys.size() + 1));
+  // One writer for every value, appending to the text (a dump per value would set one up each time).
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                            Json::error_handler_t::replace);
   for (std::size_t r = 0; r < shown.rows.size(); ++r) {
     if (r > 0) out += ',';
     out += '{';
@@ -147,7 +150,7 @@ std::string shownStandingsRowsText(const TournamentRepos& store, const std::stri
         if (!first) out += ',';
         first = false;
         out += keys[i];
-        out += value->dump(-1, ' ', false, Json::error_handler_t::replace);
+        writer.dump(*value, false, false, 0);
       }
     }
     out += '}';
