@@ -386,11 +386,12 @@ describe('TournamentStreams over the engine store', () => {
     const courts = collect<Array<{ matchId: string; courts: StreamRecord[] }>>(
       fixture.streams.courtsByGroupMatches(groupOf),
     );
+    // by match id as the engine orders texts: by their characters' codes, not by locale
     expect(courts.values.map(shown)).toEqual([
       [
         [m1._id, ['c1']],
         [m2._id, ['c2']],
-      ].sort((a, b) => String(a[0]).localeCompare(String(b[0]))),
+      ].sort((a, b) => (String(a[0]) < String(b[0]) ? -1 : 1)),
     ]);
 
     // c1 goes to a match of another group: this group's answer drops it
