@@ -213,20 +213,34 @@ void BM_StandingsRecalculateGroupChanged(benchmark::State& state) {
   }
 }
 
-// The rows a standings table draws (five columns of the group's 256 rows), read and written as the
-// text that crosses to the web page.
-void BM_ShownStandingsRows(benchmark::State& state) {
+// The rows a standings table draws (five columns of the group's 256 rows) as the text that crosses
+// to the web page, the text given by `write`.
+template <typename Write>
+void shownRowsCase(benchmark::State& state, Write write) {
   GroupStore g(static_cast<int>(state.range(0)));
   const Json fields = Json::array({"points", "bh1", "bh2", "sb", "goalsDiff"});
   const Json options = Json{{"hidePaused", false}, {"hideRemoved", true}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    Json rows = standings::shownStandingsRows(g.store, "g", fields, options);
-    std::string text = rows.dump();
+    std::string text = write(g.store, fields, options);
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// Read as values and written.
+void BM_ShownStandingsRows(benchmark::State& state) {
+  shownRowsCase(state, [](const TournamentRepos& store, const Json& fields, const Json& options) {
+    return standings::shownStandingsRows(store, "g", fields, options).dump();
+  });
+}
+
+// Written straight as that text, as the engine command answers them.
+void BM_ShownStandingsRowsText(benchmark::State& state) {
+  shownRowsCase(state, [](const TournamentRepos& store, const Json& fields, const Json& options) {
+    return standings::shownStandingsRowsText(store, "g", fields, options);
+  });
 }
 
 }  // namespace
@@ -236,3 +250,4 @@ BENCHMARK(BM_StandingsRecalculateGroup)->Arg(64)->Arg(256)->Arg(1024)->Unit(benc
 // Second argument: played rounds (1: a display's first round, where a result moves many places).
 BENCHMARK(BM_StandingsRecalculateGroupChanged)->Args({256, kRounds})->Args({256, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShownStandingsRows)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownStandingsRowsText)->Arg(256)->Unit(benchmark::kMicrosecond);

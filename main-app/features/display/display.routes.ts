@@ -8,6 +8,7 @@ import { DisplayEntryNameTemplate } from './app/display-entry-name.component';
 import { DisplayMainComponent } from './app/display-main.component';
 import { DisplayTournamentService } from './app/display-tournament.service';
 import { SyncApiService } from './app/sync-api.service';
+import { MatchLabelSource } from './widgets/match-labels';
 
 /**
  * The display windows' pages. Everything below reads the window's mirror as the open tournament
@@ -20,6 +21,7 @@ export const SCREEN_ROUTES: Routes = [
       DisplayTournamentService,
       { provide: TournamentServiceBase, useExisting: DisplayTournamentService },
       EntryNameService,
+      MatchLabelSource,
       provideEntryNameTemplate(DisplayEntryNameTemplate),
       SyncApiService,
       BroadcastChannelAdapter,

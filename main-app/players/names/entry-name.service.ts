@@ -3,7 +3,7 @@ import { DestroyRef, Injectable, Signal, WritableSignal, computed, inject, signa
 import { TranslateService } from '@ngx-translate/core';
 import { Observable, Subscription, combineLatest, map, of, switchMap } from 'rxjs';
 
-import type { DisciplineId, Entry, EntryId, EntryRelation, StageId, TournamentId } from '@zel/engine';
+import type { DisciplineId, Entry, EntryId, EntryRelation, NamedEntryRecord, StageId, TournamentId } from '@zel/engine';
 import { TournamentServiceBase } from '../../storage';
 
 /** One entry with its display names: one for a single entry, one per member for a team. */
@@ -145,25 +145,17 @@ export class EntryNameService {
     return value.asReadonly();
   }
 
-  /** The named entries of the ids, following the entries and, for teams, their members. Missing entries are left out. */
+  /**
+   * The named entries of the ids, following the entries and, for teams, their members (one query
+   * per id, the names with the records). Missing entries are left out.
+   */
   getEntriesFromIds(ids: ReadonlyArray<EntryId | null | undefined>): Observable<NamedEntry[]> {
     const list = idList(ids);
     if (list.length === 0) return of([]);
     const streams = this.tournament.streams;
-    return combineLatest(
-      list.map((id) =>
-        streams.entry(id).pipe(
-          switchMap((entry) => {
-            if (entry?.type !== 'team') return of(this.toFullEntry(entry, []));
-            const members = entry.players ?? [];
-            if (members.length === 0) return of(this.toFullEntry(entry, []));
-            return combineLatest(members.map((memberId) => (memberId ? streams.entry(memberId) : of(null)))).pipe(
-              map((players) => this.toFullEntry(entry, players)),
-            );
-          }),
-        ),
-      ),
-    ).pipe(map((named) => named.filter((entry): entry is NamedEntry => entry !== undefined)));
+    return combineLatest(list.map((id) => streams.namedEntry(id).pipe(map((named) => this.fromNamed(named))))).pipe(
+      map((named) => named.filter((entry): entry is NamedEntry => entry !== undefined)),
+    );
   }
 
   /** The named entries of the ids, read once; a missing entry gives none at its place. */
@@ -179,19 +171,34 @@ export class EntryNameService {
     });
   }
 
-  /** The named entry by entry type; a missing entry gives none. */
-  toFullEntry(entry: Entry | null | undefined, members: Array<Entry | null | undefined>): NamedEntry | undefined {
+  /** The named entry of the store's answer, with the names it gives; none gives none. */
+  private fromNamed(named: NamedEntryRecord | null): NamedEntry | undefined {
+    if (!named) return undefined;
+    const names = new Map<Entry, string>([[named.entry, named.name]]);
+    const members = (named.members ?? []).map((member) => {
+      if (member) names.set(member.entry, member.name);
+      return member?.entry ?? null;
+    });
+    return this.toFullEntry(named.entry, members, (entry) => this.getPlayerName(entry, names.get(entry)));
+  }
+
+  /** The named entry by entry type, each name by `nameOf`; a missing entry gives none. */
+  toFullEntry(
+    entry: Entry | null | undefined,
+    members: Array<Entry | null | undefined>,
+    nameOf: (entry: Entry) => string = (named) => this.getPlayerName(named),
+  ): NamedEntry | undefined {
     if (!entry) return undefined;
     switch (entry.type) {
       case 'player':
       case 'player_name':
       case 'team_name':
       case 'pre-registration-no-partner':
-        return { data: entry, names: [this.getPlayerName(entry)] };
+        return { data: entry, names: [nameOf(entry)] };
       case 'team':
         return {
           data: entry,
-          names: members.map((member) => (member ? this.getPlayerName(member) : '')),
+          names: members.map((member) => (member ? nameOf(member) : '')),
           players: members,
         };
       default:
@@ -199,14 +206,17 @@ export class EntryNameService {
     }
   }
 
-  /** One display name of an entry or member: entries are named by the engine, blank names shown as "(No name)". */
-  getPlayerName(entry: NameSource | null | undefined): string {
+  /**
+   * One display name of an entry or member: entries are named by the engine (`known`: its name
+   * when already given), blank names shown as "(No name)".
+   */
+  getPlayerName(entry: NameSource | null | undefined, known?: string): string {
     if (!entry) return '';
     if (entry.type === 'pre-registration-no-partner') return this.translate.instant('COMMON-NO_PARTNER') as string;
     // Search rows of typed names carry the name in `firstName`: they are no entries.
     const isEntry =
       entry.type === 'player' || ((entry.type === 'player_name' || entry.type === 'team_name') && 'name' in entry);
-    if (isEntry) return this.nameOrPlaceholder(this.tournament.reader.entryDisplayName(entry as Entry));
+    if (isEntry) return this.nameOrPlaceholder(known ?? this.tournament.reader.entryDisplayName(entry as Entry));
     // Values that are no entry (search results, simple player records) carry only name fields.
     if ('firstName' in entry || 'lastName' in entry)
       return this.nameOrPlaceholder([entry.firstName, entry.lastName].filter((part) => part).join(' '));

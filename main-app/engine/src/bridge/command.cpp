@@ -296,4 +296,8 @@ CommandSpec command(std::string name, std::string_view args, std::string result,
   return CommandSpec{std::move(name), parseArgSpecs(args), std::move(result), std::move(run)};
 }
 
+CommandSpec textCommand(std::string name, std::string_view args, std::string result, RunText run) {
+  return CommandSpec{std::move(name), parseArgSpecs(args), std::move(result), nullptr, std::move(run)};
+}
+
 }  // namespace zel::bridge

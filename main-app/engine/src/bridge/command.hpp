@@ -84,15 +84,21 @@ class Args {
 };
 
 using Run = std::function<Json(const Args& args)>;
+// A command that writes its answer as JSON text itself, without a Json tree built to be written.
+using RunText = std::function<std::string(const Args& args)>;
 
 struct CommandSpec {
   std::string name;
   std::vector<ArgSpec> args;
   std::string result;
   Run run;
+  // Set for a command declared by textCommand (run is then unset).
+  RunText runText = nullptr;
 };
 
 // Declares a command: name, argument list, result type and code.
 CommandSpec command(std::string name, std::string_view args, std::string result, Run run);
+// The same for a command whose code answers JSON text (the envelope carries it as written).
+CommandSpec textCommand(std::string name, std::string_view args, std::string result, RunText run);
 
 }  // namespace zel::bridge

@@ -113,6 +113,17 @@ void Registry::add(std::string name, Command command) {
 void Registry::add(const CommandSpec& spec) {
   // The specs live as long as the registry: the entry keeps its own copy.
   auto args = std::make_shared<const std::vector<ArgSpec>>(spec.args);
+  if (spec.runText) {
+    RunText runText = spec.runText;
+    TextRunner text = [args, runText](const Json& values, Json* owned) -> std::string {
+      const Args checked(values, *args, owned);
+      return runText(checked);
+    };
+    // Native callers that want the value read the text back.
+    insert(Entry{spec.name, [text](const Json& values, Json* owned) -> Json { return parseJson(text(values, owned)); },
+                 spec.args, spec.result, text});
+    return;
+  }
   Run run = spec.run;
   insert(Entry{spec.name,
                [args, run](const Json& values, Json* owned) -> Json {
@@ -128,20 +139,22 @@ bool Registry::has(std::string_view name) const {
   return it != commands_.end() && it->name == name;
 }
 
-Json Registry::call(std::string_view name, const Json& args) const {
+const Registry::Entry& Registry::find(std::string_view name) const {
   auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
                              [](const Entry& e, std::string_view n) { return e.name < n; });
   if (it == commands_.end() || it->name != name)
     throw std::invalid_argument("Unknown engine command: " + std::string(name));
-  return it->run(args, nullptr);
+  return *it;
 }
 
-Json Registry::call(std::string_view name, Json&& args) const {
-  auto it = std::lower_bound(commands_.begin(), commands_.end(), name,
-                             [](const Entry& e, std::string_view n) { return e.name < n; });
-  if (it == commands_.end() || it->name != name)
-    throw std::invalid_argument("Unknown engine command: " + std::string(name));
-  return it->run(args, &args);
+Json Registry::call(std::string_view name, const Json& args) const { return find(name).run(args, nullptr); }
+
+Json Registry::call(std::string_view name, Json&& args) const { return find(name).run(args, &args); }
+
+std::string Registry::callText(std::string_view name, Json&& args) const {
+  const Entry& entry = find(name);
+  if (entry.runText) return entry.runText(args, &args);
+  return entry.run(args, &args).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::vector<std::string> Registry::names() const {
@@ -193,8 +206,9 @@ namespace {
 // built (out of memory, or a failure while it is written).
 std::string envelopeOf(std::string_view name, std::string_view argsJson) {
   Json envelope = Json::object();
+  std::string ok;
   try {
-    envelope["ok"] = Registry::instance().call(name, readArguments(argsJson));
+    ok = Registry::instance().callText(name, readArguments(argsJson));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EngineError& e) {
@@ -207,9 +221,25 @@ std::string envelopeOf(std::string_view name, std::string_view argsJson) {
   } catch (...) {
     envelope["error"] = errorObject("Error", "Unknown engine failure in " + std::string(name), Json::object());
   }
-  envelope["events"] = takeEvents();
-  envelope["logs"] = takeLogs();
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string events = takeEvents().dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string logs = takeLogs().dump(-1, ' ', false, Json::error_handler_t::replace);
+  // {"ok": ..., "events": ..., "logs": ...}, or "error" in the place of "ok"; the answer's text
+  // is copied in as it was written.
+  std::string text;
+  if (envelope.empty()) {
+    text.reserve(ok.size() + events.size() + logs.size() + 32);
+    text += "{\"ok\":";
+    text += ok;
+  } else {
+    text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text.pop_back();
+  }
+  text += ",\"events\":";
+  text += events;
+  text += ",\"logs\":";
+  text += logs;
+  text += '}';
+  return text;
 }
 
 // Drops what the failed command queued, freeing its memory (clearing a list

@@ -32,6 +32,9 @@ class Registry {
   // The same with arguments the caller gives up: a declared command may move
   // values out of them (Args::take) instead of copying.
   Json call(std::string_view name, Json&& args) const;
+  // The answer of a command as JSON text: written by a text command itself, else the result
+  // written out.
+  std::string callText(std::string_view name, Json&& args) const;
   std::vector<std::string> names() const;
   // Every command with its declaration: {name, args: [{name, type, optional}], result}
   // (args and result only for declared commands).
@@ -41,13 +44,17 @@ class Registry {
   // Runs with the arguments and, when the caller gives them up, the same
   // object again as mutable (else null).
   using Runner = std::function<Json(const Json& args, Json* owned)>;
+  using TextRunner = std::function<std::string(const Json& args, Json* owned)>;
   struct Entry {
     std::string name;
     Runner run;
     std::optional<std::vector<ArgSpec>> args;
     std::string result;
+    // Text commands only: the answer as written by the command (run reads it back).
+    TextRunner runText = nullptr;
   };
   void insert(Entry entry);
+  const Entry& find(std::string_view name) const;
   std::vector<Entry> commands_;  // sorted by name
 };
 

@@ -113,7 +113,7 @@ int addEngine(std::unique_ptr<TournamentRepos> repos) {
 // Runs a command on a store: applies "now", sends the timer event afterwards
 // (also when the command failed).
 template <typename Fn>
-Json onEngine(const Json& args, Fn&& fn) {
+auto onEngine(const Json& args, Fn&& fn) {
   const int handle = handleOf(args);
   Engine& engine = engines().get(handle);
   const Json* now = field(args, "now");
@@ -136,6 +136,17 @@ PersistenceService& persistenceOf(Engine& e) {
 }
 
 Json done() { return Json(); }
+
+// A reader query that writes its answer as JSON text itself (see textCommand); on a bare store too.
+CommandSpec readerText(std::string name, std::string_view args, std::string result,
+                       std::function<std::string(const TournamentReader&, const Args&)> run) {
+  return textCommand("reader." + name, args, std::move(result), [run](const Args& a) -> std::string {
+    return onEngine(a.all(), [&](Engine& e) -> std::string {
+      if (e.persistence) return run(e.persistence->reader, a);
+      return run(TournamentReader(*e.repos), a);
+    });
+  });
+}
 
 // A command on a store: the store handle and "now" are read by onEngine.
 CommandSpec store(std::string name, std::string_view args, std::string result,
@@ -556,6 +567,8 @@ const std::vector<CommandSpec>& storeCommands() {
              [](const TournamentReader& x, const Args& a) -> Json { return x.roundById(a.text("id")); }),
       reader("roundOrNullById", "id?: text", "Round | null",
              [](const TournamentReader& x, const Args& a) -> Json { return x.roundOrNullById(a.optText("id")); }),
+      reader("matchLabels", "stageId?: text, groupId?: text, roundId?: text", "MatchLabels",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.matchLabels(a.optText("stageId"), a.optText("groupId"), a.optText("roundId")); }),
       reader("roundsByGroup", "groupId: text", "Round[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.roundsByGroup(a.text("groupId")); }),
       reader("roundIdsByGroup", "groupId: text", "RoundId[]",
@@ -610,6 +623,8 @@ const std::vector<CommandSpec>& storeCommands() {
              [](const TournamentReader& x, const Args& a) -> Json { return x.entryById(a.text("id")); }),
       reader("entryOrNullById", "id?: text", "Entry | null",
              [](const TournamentReader& x, const Args& a) -> Json { return x.entryOrNullById(a.optText("id")); }),
+      reader("namedEntryById", "id?: text", "NamedEntryRecord | null",
+             [](const TournamentReader& x, const Args& a) -> Json { return x.namedEntryById(a.optText("id")); }),
       reader("entriesByIds", "ids?: ids", "Entry[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.entriesByIds(a.ids("ids")); }),
       reader("allPlayersAndTeams", "", "Entry[]",
@@ -734,8 +749,8 @@ const std::vector<CommandSpec>& storeCommands() {
              [](const TournamentReader& x, const Args& a) -> Json { return x.maxNumEliminationTrees(a.text("disciplineId"), a.int32("wanted", 1)); }),
       reader("standingsByGroup", "groupId: text, options?: record", "StandingsEntry[]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByGroup(a.text("groupId"), a.value("options")); }),
-      reader("shownStandingsRows", "groupId: text, fields?: list, options?: record", "ShownStandingsRow[]",
-             [](const TournamentReader& x, const Args& a) -> Json { return standings::shownStandingsRows(x.store(), a.text("groupId"), a.value("fields"), a.value("options")); }),
+      readerText("shownStandingsRows", "groupId: text, fields?: list, options?: record", "ShownStandingsRow[]",
+                 [](const TournamentReader& x, const Args& a) { return standings::shownStandingsRowsText(x.store(), a.text("groupId"), a.value("fields"), a.value("options")); }),
       reader("standingsByStage", "stageId: text", "StandingsEntry[][]",
              [](const TournamentReader& x, const Args& a) -> Json { return x.standingsByStage(a.text("stageId")); }),
       reader("standingsEntryInStage", "entryId: text, stageId: text", "StandingsEntry | null",

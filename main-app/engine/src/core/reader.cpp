@@ -1,6 +1,7 @@
 #include "core/reader.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -400,6 +401,42 @@ Json TournamentReader::roundOrNullById(const std::optional<std::string>& id) con
   return r ? *r : Json();
 }
 
+namespace {
+
+// The named fields of a record that it holds, in that order; null without the record.
+Json readerLabelFields(const Json* record, std::initializer_list<const char*> names) {
+  if (!record || !record->is_object()) return Json();
+  Json out = Json::object();
+  for (const char* name : names)
+    if (const Json* value = field(*record, name)) out[name] = *value;
+  return out;
+}
+
+Json readerNamedEntry(const Json& entry, const TournamentRepos& store) {
+  Json out = Json::object();
+  out["entry"] = entry;
+  out["name"] = entryDisplayName(&entry, store);
+  return out;
+}
+
+}  // namespace
+
+Json TournamentReader::matchLabels(const std::optional<std::string>& stageId, const std::optional<std::string>& groupId,
+                                   const std::optional<std::string>& roundId) const {
+  Json out = Json::object();
+  std::string shortName;
+  if (const Json* stage = stageId ? store_.stages.get(*stageId) : nullptr)
+    for (const auto& disciplineId : strings(*stage, "disciplineIds"))
+      if (const Json* d = store_.disciplines.get(disciplineId)) {
+        if (!shortName.empty()) shortName += ", ";
+        shortName += str(*d, "shortName");
+      }
+  out["shortName"] = shortName;
+  out["group"] = readerLabelFields(groupId ? store_.groups.get(*groupId) : nullptr, {"name", "order"});
+  out["round"] = readerLabelFields(roundId ? store_.rounds.get(*roundId) : nullptr, {"index", "name", "nameParams"});
+  return out;
+}
+
 Json TournamentReader::roundsByGroup(const std::string& groupId) const {
   return toList(sortedBy(where(store_.rounds, "groupId", groupId), "index"));
 }
@@ -730,6 +767,23 @@ Json TournamentReader::entryById(const std::string& id) const {
 Json TournamentReader::entryOrNullById(const std::optional<std::string>& id) const {
   const Json* e = id ? store_.entries.get(*id) : nullptr;
   return e ? *e : Json();
+}
+
+Json TournamentReader::namedEntryById(const std::optional<std::string>& id) const {
+  const Json* entry = id ? store_.entries.get(*id) : nullptr;
+  if (!entry) return Json();
+  Json out = readerNamedEntry(*entry, store_);
+  if (str(*entry, "type") == "team") {
+    Json members = Json::array();
+    const Json* places = field(*entry, "players");
+    if (places && places->is_array())
+      for (const Json& place : *places) {
+        const Json* member = place.is_string() ? store_.entries.get(place.get_ref<const std::string&>()) : nullptr;
+        members.push_back(member ? readerNamedEntry(*member, store_) : Json());
+      }
+    out["members"] = std::move(members);
+  }
+  return out;
 }
 
 Json TournamentReader::entriesByIds(const Ids& ids) const {

@@ -67,6 +67,13 @@ class TournamentReader {
   Json roundsByGroup(const std::string& groupId) const;
   Json roundIdsByGroup(const std::string& groupId) const;
   Json roundIdsByStage(const std::string& stageId) const;
+  /**
+   * What a match row names of where the match is played: {shortName, group, round} with the
+   * stage's discipline short names (", "-joined; "" without such a stage), the group's name and
+   * order and the round's index, name and name parameters (null when missing or not asked for).
+   */
+  Json matchLabels(const std::optional<std::string>& stageId, const std::optional<std::string>& groupId,
+                   const std::optional<std::string>& roundId) const;
   Json matchById(const std::string& id) const;
   Json matchOrNullById(const std::optional<std::string>& id) const;
   Json matchesByIds(const Ids& ids) const;
@@ -95,6 +102,11 @@ class TournamentReader {
   // ---- entries, relations and pre-registrations
   Json entryById(const std::string& id) const;
   Json entryOrNullById(const std::optional<std::string>& id) const;
+  /**
+   * The entry with its display name, {entry, name}, a team's with its members in team order as
+   * {entry, name} each (null for an empty or missing place); null without such an entry.
+   */
+  Json namedEntryById(const std::optional<std::string>& id) const;
   Json entriesByIds(const Ids& ids) const;
   Json allPlayersAndTeams() const;
   Json entryIdsByDiscipline(const std::string& disciplineId, const Json& options = Json::object()) const;

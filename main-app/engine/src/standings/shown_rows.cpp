@@ -59,11 +59,15 @@ class ShownRowField {
   std::size_t place_ = 0;
 };
 
-}  // namespace
+// The shown rows in their order and the field names they carry.
+struct ShownRows {
+  std::vector<std::string> names;
+  std::vector<const Json*> rows;
+};
 
-Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId, const Json& fields,
-                        const Json& options) {
-  const std::vector<std::string> names = shownRowsFieldNames(fields);
+ShownRows shownRowsInOrder(const TournamentRepos& store, const std::string& groupId, const Json& fields,
+                           const Json& options) {
+  ShownRows shown{shownRowsFieldNames(fields), {}};
   const Json* sortColumns = options.is_object() ? field(options, "sortColumns") : nullptr;
   if (sortColumns && !sortColumns->is_null() && !sortColumns->is_array())
     throw EngineError("Option must be a list of columns: sortColumns");
@@ -85,7 +89,7 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
     ordered.emplace_back(place && place->is_number() ? place->get<double>() : 0, row);
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<const Json*> rows;
+  std::vector<const Json*>& rows = shown.rows;
   rows.reserve(ordered.size());
   for (const auto& [order, row] : ordered) rows.push_back(row);
   if (sortColumns && sortColumns->is_array()) {
@@ -96,20 +100,62 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
       ranked.push_back(rows[position]);
     rows.swap(ranked);
   }
+  return shown;
+}
 
-  std::vector<ShownRowField> shownFields(names.begin(), names.end());
+}  // namespace
+
+Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId, const Json& fields,
+                        const Json& options) {
+  const ShownRows shown = shownRowsInOrder(store, groupId, fields, options);
+  std::vector<ShownRowField> shownFields(shown.names.begin(), shown.names.end());
   Json out = Json::array();
   auto& list = out.get_ref<Json::array_t&>();
-  list.reserve(rows.size());
-  for (const Json* row : rows) {
-    Json& shown = list.emplace_back(Json::object());
+  list.reserve(shown.rows.size());
+  for (const Json* row : shown.rows) {
+    Json& fieldsOut = list.emplace_back(Json::object());
     if (!row->is_object()) continue;
     // The names are distinct: each is appended without a search, into room made once.
-    auto& fields = shown.get_ref<Json::object_t&>();
-    fields.reserve(names.size());
+    auto& values = fieldsOut.get_ref<Json::object_t&>();
+    values.reserve(shown.names.size());
     for (ShownRowField& f : shownFields)
-      if (const Json* value = f.in(*row)) fields.appendNew(f.name()) = *value;
+      if (const Json* value = f.in(*row)) values.appendNew(f.name()) = *value;
   }
+  return out;
+}
+
+std::string shownStandingsRowsText(const TournamentRepos& store, const std::string& groupId, const Json& fields,
+                                   const Json& options) {
+  const ShownRows shown = shownRowsInOrder(store, groupId, fields, options);
+  std::vector<ShownRowField> shownFields(shown.names.begin(), shown.names.end());
+  // Each field's key as written, `"name":`, made once.
+  std::vector<std::string> keys;
+  keys.reserve(shown.names.size());
+  for (const std::string& name : shown.names)
+    keys.push_back(Json(name).dump(-1, ' ', false, Json::error_handler_t::replace) + ':');
+  std::string out = "[";
+  out.reserve(2 + shown.rows.size() * 16 * (keys.size() + 1));
+  // One writer for every value, appending to the text (a dump per value would set one up each time).
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                            Json::error_handler_t::replace);
+  for (std::size_t r = 0; r < shown.rows.size(); ++r) {
+    if (r > 0) out += ',';
+    out += '{';
+    const Json* row = shown.rows[r];
+    if (row->is_object()) {
+      bool first = true;
+      for (std::size_t i = 0; i < shownFields.size(); ++i) {
+        const Json* value = shownFields[i].in(*row);
+        if (!value) continue;
+        if (!first) out += ',';
+        first = false;
+        out += keys[i];
+        writer.dump(*value, false, false, 0);
+      }
+    }
+    out += '}';
+  }
+  out += ']';
   return out;
 }
 

@@ -19,5 +19,9 @@ namespace zel::standings {
 // or a `sortColumns` that is not a list.
 Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId, const Json& fields,
                         const Json& options);
+// The same rows written straight as JSON text (what the web app is sent): no copy of the values
+// is built to be written.
+std::string shownStandingsRowsText(const TournamentRepos& store, const std::string& groupId, const Json& fields,
+                                   const Json& options);
 
 }  // namespace zel::standings

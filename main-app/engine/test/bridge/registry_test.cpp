@@ -74,3 +74,29 @@ TEST(BridgeFailures, AnsweredWithANameAndATextAndTheEngineGoesOn) {
     EXPECT_EQ(next["logs"], Json::array()) << c.command;
   }
 }
+
+// A command that writes its answer itself: the envelope carries the text as written, a native
+// caller gets the value read back, and the declared arguments are checked as for any command.
+TEST(BridgeTextCommands, EnvelopeCarriesTheWrittenTextAndNativeCallersTheValue) {
+  static const bool added = [] {
+    bridge::Registry::instance().add(
+        bridge::textCommand("test.writtenText", "count: int", "number[]", [](const bridge::Args& a) -> std::string {
+          const int count = a.int32("count");
+          bridge::emit(Json{{"type", "test"}});
+          std::string out = "[";
+          for (int i = 0; i < count; ++i) out += (i ? ", " : "") + std::to_string(i);
+          return out + "]";
+        }));
+    return true;
+  }();
+  (void)added;
+  EXPECT_EQ(bridge::dispatch("test.writtenText", R"({"count":3})"),
+            R"({"ok":[0, 1, 2],"events":[{"type":"test"}],"logs":[]})");
+  EXPECT_EQ(bridge::Registry::instance().call("test.writtenText", Json{{"count", 2}}), Json::parse("[0,1]"));
+  // a native caller drains what the command queued itself
+  EXPECT_EQ(bridge::takeEvents(), Json::parse(R"([{"type":"test"}])"));
+  EXPECT_EQ(bridge::dispatch("test.writtenText", "{}"),
+            R"({"error":{"name":"Error","message":"Missing argument: count","details":{}},"events":[],"logs":[]})");
+  // a command answered by value is written as before
+  EXPECT_EQ(bridge::dispatch("ids.teamId", R"({"members":["b","a"]})"), R"({"ok":"a_b","events":[],"logs":[]})");
+}

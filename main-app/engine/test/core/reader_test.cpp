@@ -91,6 +91,48 @@ TEST_F(Reader, SharedStagesCountOnceAndNamesJoin) {
   EXPECT_EQ(ids(reader.runningStagesByTournament("t1", J(R"({"includePlanned":true})"))), (V{"s1", "s3"}));
 }
 
+TEST_F(Reader, MatchLabelsHoldOnlyTheNamesOfTheStageGroupAndRound) {
+  add(change::ADD_DISCIPLINE,
+      R"({"discipline":{"_id":"d2","tournamentId":"t1","order":1,"name":"Doubles","shortName":"D","entryType":"byp"}})");
+  add(change::UPDATE_STAGE, R"({"stageId":"s1","stage":{"disciplineIds":["d1","d2","gone"]}})");
+  add(change::ADD_ROUND,
+      R"({"round":{"_id":"r2","tournamentId":"t1","stageId":"s1","groupId":"g1","groupOrder":0,"order":1,"index":3,"name":"FINAL","nameParams":{"n":2}}})");
+  const std::optional<std::string> none;
+  const std::string gone = "gone";
+  struct Case {
+    std::optional<std::string> stage, group, round;
+    const char* labels;
+  };
+  for (
+      const Case& c : std::vector<Case>{
+          {"s1", "g1", "r1", R"({"shortName":"S, D","group":{"name":"A","order":0},"round":{"index":0}})"},
+          {"s1", "g1", "r2",
+           R"({"shortName":"S, D","group":{"name":"A","order":0},"round":{"index":3,"name":"FINAL","nameParams":{"n":2}}})"},
+          {gone, gone, gone, R"({"shortName":"","group":null,"round":null})"},
+          {none, none, none, R"({"shortName":"","group":null,"round":null})"},
+          {none, "g1", none, R"({"shortName":"","group":{"name":"A","order":0},"round":null})"},
+      })
+    EXPECT_EQ(reader.matchLabels(c.stage, c.group, c.round), J(c.labels)) << c.labels;
+}
+
+TEST_F(Reader, NamedEntriesCarryTheirDisplayNamesAndATeamItsMembers) {
+  addPlayers({"a", "b"});
+  apply(store, change::ADD_ENTRY, [] {
+    Json p = Json::object();
+    p["entry"] = team({"a", "", "gone", "b"}, "t");
+    return p;
+  }());
+  EXPECT_EQ(reader.namedEntryById(std::string("a")),
+            J(R"({"entry":{"_id":"a","type":"player","firstName":"P","lastName":"a"},"name":"P a"})"));
+  Json named = reader.namedEntryById(std::string("t"));
+  EXPECT_EQ(named["entry"], *store.entries.get("t"));
+  EXPECT_EQ(named["name"], Json("P a / P b"));
+  EXPECT_EQ(named["members"], J(R"([{"entry":{"_id":"a","type":"player","firstName":"P","lastName":"a"},"name":"P a"},
+      null, null, {"entry":{"_id":"b","type":"player","firstName":"P","lastName":"b"},"name":"P b"}])"));
+  EXPECT_TRUE(reader.namedEntryById(std::string("gone")).is_null());
+  EXPECT_TRUE(reader.namedEntryById(std::nullopt).is_null());
+}
+
 TEST_F(Reader, PlannedRoundLimits) {
   add(change::UPDATE_GROUP, R"({"groupId":"g1","group":{"options":{"minPlannedRounds":0,"numRoundsPlanned":5}}})");
   EXPECT_EQ(reader.minPlannedRoundsByGroup("g1"), 1);

@@ -126,12 +126,37 @@ TEST(ShownStandingsRows, RankedAsTheGroupStandingsRank) {
   }
 }
 
+// The text sent to the web app is the rows as the value gives them, written out: also with a key
+// and a value that need escaping, a repeated field, hidden and ranked rows.
+TEST(ShownStandingsRows, TextIsTheRowsWrittenOut) {
+  struct Case {
+    const char* fields;
+    const char* options;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"null", "{}"},
+                         {R"(["points","goals","points"])", "{}"},
+                         {R"(["say \"hi\"","points"])", R"({"hidePaused":true})"},
+                         {R"(["points"])", R"({"hideRemoved":true,"sortColumns":[{"_id":"points","sort":true}]})"}}) {
+    Group g;
+    g.store.standings.merge("g_d", Json{{"say \"hi\"", "\u00e9t\u00e9"}});
+    const Json fields = Json::parse(c.fields), options = Json::parse(c.options);
+    EXPECT_EQ(standings::shownStandingsRowsText(g.store, "g", fields, options),
+              standings::shownStandingsRows(g.store, "g", fields, options).dump())
+        << c.fields << " " << c.options;
+  }
+  EXPECT_EQ(standings::shownStandingsRowsText(Group().store, "nowhere", Json(), Json()), "[]");
+}
+
 Json call(const std::string& name, const Json& args) { return Json::parse(bridge::dispatch(name, args.dump())); }
 
 TEST(ShownStandingsRows, CommandOnAStoreAndItsErrors) {
   const int store = call("repos.create", {{"tournamentId", "t9"}})["ok"].get<int>();
   EXPECT_EQ(call("reader.shownStandingsRows", {{"store", store}, {"groupId", "g"}, {"fields", {"points"}}})["ok"],
             Json::array());
+  // the command's answer is the rows' text (the rows of a group come from the standings records)
+  EXPECT_EQ(bridge::dispatch("reader.shownStandingsRows", Json{{"store", store}, {"groupId", "g"}}.dump()),
+            R"({"ok":[],"events":[],"logs":[]})");
   EXPECT_EQ(
       call("reader.shownStandingsRows", {{"store", store}, {"groupId", "g"}, {"fields", {1}}})["error"]["message"],
       "Argument must be a list of texts: fields");

@@ -96,6 +96,22 @@ export interface DisciplineNames {
   name: string;
 }
 
+/** What a match row names of where the match is played (see `matchLabels`). */
+export interface MatchLabels {
+  /** The short names of the stage's disciplines, ", "-joined; "" without the stage. */
+  shortName: string;
+  group: Pick<Group, 'name' | 'order'> | null;
+  round: Pick<Round, 'index' | 'name' | 'nameParams'> | null;
+}
+
+/** An entry with its display name as the store names it (a team by its present members). */
+export interface NamedEntryRecord {
+  entry: Entry;
+  name: string;
+  /** A team's members in team order; null for an empty or missing place. */
+  members?: Array<{ entry: Entry; name: string } | null>;
+}
+
 export interface DisciplineEntries {
   disciplineId: DisciplineId;
   entryIds: EntryId[];
@@ -142,6 +158,8 @@ export interface TournamentReaderQueries {
   roundsByGroup(groupId: GroupId): Round[];
   roundIdsByGroup(groupId: GroupId): RoundId[];
   roundIdsByStage(stageId: StageId): RoundId[][];
+  /** The discipline short names of the stage, the group's name and order, the round's name parts. */
+  matchLabels(stageId?: StageId | null, groupId?: GroupId | null, roundId?: RoundId | null): MatchLabels;
   matchById(id: MatchId): Match;
   matchOrNullById(id?: MatchId | null): Match | null;
   matchesByIds(ids: MatchId[]): Match[];
@@ -167,6 +185,8 @@ export interface TournamentReaderQueries {
 
   entryById(id: EntryId): Entry;
   entryOrNullById(id?: EntryId | null): Entry | null;
+  /** The entry with its display name, a team with its members' (see `NamedEntryRecord`). */
+  namedEntryById(id?: EntryId | null): NamedEntryRecord | null;
   entriesByIds(ids: EntryId[]): Entry[];
   allPlayersAndTeams(): Entry[];
   entryIdsByDiscipline(disciplineId: DisciplineId, options?: IncludeDeactivatedOptions): EntryId[];

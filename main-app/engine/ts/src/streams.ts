@@ -7,7 +7,9 @@ import type { CourtId, DisciplineId, EntryId, GroupId, MatchId, RoundId, StageId
 import type {
   IncludeDeactivatedOptions,
   MatchCourts,
+  MatchLabels,
   MatchesByEntryAndStageOptions,
+  NamedEntryRecord,
   NextMatchesOptions,
   DisciplineEntries,
   DisciplineNames,
@@ -114,6 +116,7 @@ export type StreamQueries = Pick<
   | 'roundIdsByGroup'
   | 'lastRoundNumberByGroup'
   | 'roundOrNullById'
+  | 'matchLabels'
   | 'matchesByRound'
   | 'matchOrNullById'
   | 'matchesByIds'
@@ -122,6 +125,7 @@ export type StreamQueries = Pick<
   | 'allNextMatches'
   | 'allPreviousMatches'
   | 'entryOrNullById'
+  | 'namedEntryById'
   | 'allPlayersAndTeams'
   | 'entriesByTournament'
   | 'directAssignmentsByEntryId'
@@ -242,6 +246,9 @@ export class TournamentStreams {
 
   /** While a group of notifications is being delivered: the answers that wait for its end. */
   private held: Array<() => void> | null = null;
+
+  /** Set by `endQuietPeriodsWithGroups`. */
+  private quietEndsWithGroup = false;
 
   constructor(private readonly reader: ReaderLike) {
     const grouped = !!reader.onChangesDelivered;
@@ -401,6 +408,24 @@ export class TournamentStreams {
     ).pipe(filter(defined));
   }
 
+  /**
+   * What a match row names of where the match is played: asked again on a change of the stage,
+   * group or round, or of any discipline (a stage's disciplines are not known here).
+   */
+  matchLabels(stageId: StageId | null, groupId: GroupId | null, roundId: RoundId | null): Observable<MatchLabels> {
+    const own = [stageId, groupId, roundId].filter(Boolean);
+    return merge(
+      this.subjects.disciplines,
+      merge(this.subjects.stages, this.subjects.groups, this.subjects.rounds).pipe(
+        filter((id) => id == null || own.includes(id as string)),
+      ),
+    ).pipe(
+      startWith(INITIAL),
+      this.oncePerGroup(),
+      map(() => this.reader.matchLabels(stageId, groupId, roundId)),
+    );
+  }
+
   // --- matches ---
 
   /** Ids of the round's matches by order; "skipped" ones only with `includeSkipped` (the default). */
@@ -463,6 +488,28 @@ export class TournamentStreams {
   entry(entryId: EntryId): Observable<Entry | null> {
     requireId('Entry id is', entryId);
     return this.entryStream(entryId);
+  }
+
+  /**
+   * The entry with its display name, a team's with its members' (one query for all of them); each
+   * call gives its own stream, shared among its simultaneous subscribers like `entry`.
+   */
+  namedEntry(entryId: EntryId): Observable<NamedEntryRecord | null> {
+    requireId('Entry id is', entryId);
+    // A member's change renames its team: its notification passes while the last answer's team
+    // names the member (a missing one too, which may come).
+    return defer(() => {
+      let members: readonly unknown[] = [];
+      return this.query(
+        ['entries'],
+        () => this.reader.namedEntryById(entryId),
+        (id) => id === entryId || members.includes(id),
+      ).pipe(
+        tap((named) => {
+          members = named?.members ? (named.entry.players ?? []) : [];
+        }),
+      );
+    }).pipe(share());
   }
 
   player(playerId: EntryId): Observable<Entry | null> {
@@ -884,6 +931,16 @@ export class TournamentStreams {
     for (const period of [...this.quiet]) period.answer();
   }
 
+  /**
+   * From now on the end of every group of notifications first ends every quiet period (as
+   * `answerQuiet`), then gives the answers held for the group. For a store that takes whole
+   * transactions from elsewhere: a court's new match is then known before the answers about its
+   * old one, whose streams its followers have left by then and which are not asked any more.
+   */
+  endQuietPeriodsWithGroups(): void {
+    this.quietEndsWithGroup = true;
+  }
+
   activeMatchesByEntry(entryId: EntryId): Observable<ActiveMatch[]> {
     requireId('Entry id is', entryId);
     // A court given a match without the entry drops it: see courtsByMatch.
@@ -1013,6 +1070,7 @@ export class TournamentStreams {
   private release(): void {
     const held = this.held;
     this.held = null;
+    if (this.quietEndsWithGroup) this.answerQuiet();
     for (const answer of held ?? []) answer();
   }
 

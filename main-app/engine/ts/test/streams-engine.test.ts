@@ -1,3 +1,4 @@
+import { of, switchMap } from 'rxjs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import {
@@ -5,7 +6,10 @@ import {
   engineCall,
   engineTournamentStreams,
   type LogObject,
+  type MatchLabels,
+  type NamedEntryRecord,
   type StreamRecord,
+  TournamentReader,
   type TournamentStreams,
 } from '../../dist/index.mjs';
 
@@ -152,6 +156,94 @@ describe('TournamentStreams over the engine store', () => {
     ]);
   });
 
+  it('names a team with its members in one answer, given again when the team or one of its members changes', () => {
+    const { streams, write } = tournamentStore();
+    write('addEntries', {
+      entries: [
+        { _id: 'p1', type: 'player', firstName: 'Ada', lastName: 'A' },
+        { _id: 'p2', type: 'player', firstName: 'Bo', lastName: '' },
+        { _id: 'p3', type: 'player', firstName: 'Cy', lastName: 'C' },
+        { _id: 't', type: 'team', players: ['p1', 'p2'] },
+      ],
+    });
+    const team = collect<NamedEntryRecord | null>(streams.namedEntry('t'));
+    const shown = (named: NamedEntryRecord | null) => [
+      named?.name,
+      named?.entry['color'] ?? null,
+      named?.members?.map((member) => (member ? [member.name, !!member.entry['paused']] : null)),
+    ];
+    write('pauseEntry', { entryId: 'p3' });
+    write('pauseEntry', { entryId: 'p2' });
+    write('markParticipant', { entryId: 't', color: 'red', isPublic: true });
+    expect(team.values.map(shown)).toEqual([
+      [
+        'Ada A / Bo',
+        null,
+        [
+          ['Ada A', false],
+          ['Bo', false],
+        ],
+      ],
+      [
+        'Ada A / Bo',
+        null,
+        [
+          ['Ada A', false],
+          ['Bo', true],
+        ],
+      ],
+      [
+        'Ada A / Bo',
+        'red',
+        [
+          ['Ada A', false],
+          ['Bo', true],
+        ],
+      ],
+    ]);
+    expect(collect(streams.namedEntry('p3')).values).toEqual([
+      { entry: { _id: 'p3', type: 'player', firstName: 'Cy', lastName: 'C', paused: true }, name: 'Cy C' },
+    ]);
+    expect(collect(streams.namedEntry('gone')).values).toEqual([null]);
+    expect(() => streams.namedEntry('')).toThrow(new Error('Entry id is '));
+  });
+
+  it("labels a match's place, asked again on a change of its stage, group, round or a discipline only", () => {
+    const fixture = tournamentStore();
+    const [m1] = twoMatchesOnACourt(fixture);
+    const { streams, write } = fixture;
+    const labels = collect<MatchLabels>(
+      streams.matchLabels(m1['stageId'] as string, m1['groupId'] as string, m1['roundId'] as string),
+    );
+    write('addMatches', {
+      tournamentId: T,
+      stageId: m1['stageId'],
+      groupId: m1['groupId'],
+      roundId: m1['roundId'],
+      roundOrder: 0,
+      matches: [{ entries: ['p4', 'p5'] }],
+    });
+    write('addActiveMatch', { courtId: 'c1', matchId: m1._id, announced: true });
+    write('updateGroup', { groupId: m1['groupId'], patch: { name: 'Final group' } });
+    write('updateRound', { roundId: m1['roundId'], patch: { name: 'FINAL' } });
+    const other = write<StreamRecord>('addDiscipline', {
+      tournamentId: T,
+      fields: { name: 'D', shortName: 'D', entryType: 'dyp' },
+    });
+    const stage = engineCall<StreamRecord>('reader.stageById', { store: fixture.store, id: m1['stageId'] });
+    write('updateStage', {
+      stageId: stage._id,
+      patch: { disciplineIds: [...(stage['disciplineIds'] as string[]), other._id] },
+    });
+    expect(labels.values).toEqual([
+      { shortName: 'S', group: { name: 'G', order: 0 }, round: { index: 0 } },
+      { shortName: 'S', group: { name: 'Final group', order: 0 }, round: { index: 0 } },
+      { shortName: 'S', group: { name: 'Final group', order: 0 }, round: { index: 0, name: 'FINAL' } },
+      { shortName: 'S', group: { name: 'Final group', order: 0 }, round: { index: 0, name: 'FINAL' } },
+      { shortName: 'S, D', group: { name: 'Final group', order: 0 }, round: { index: 0, name: 'FINAL' } },
+    ]);
+  });
+
   it('counts 10 pre-registered players of a discipline limited to 8 as "8 + 2"', () => {
     const { streams, write } = tournamentStore();
     const discipline = write<StreamRecord>('addDiscipline', {
@@ -204,6 +296,40 @@ describe('TournamentStreams over the engine store', () => {
     expect(onCourt.values).toHaveLength(1);
     vi.advanceTimersByTime(1);
     expect(onCourt.values.map((a) => a?.['matchId'])).toEqual([m1._id, m2._id]);
+  });
+
+  it('ends the quiet periods with the group when told: a replayed court change does not ask about its old match', () => {
+    const source = tournamentStore();
+    const [m1, m2] = twoMatchesOnACourt(source);
+    const transaction = () => engineCall<StreamRecord>('changeHandler.createTransaction', { store: source.store });
+    const setup = transaction();
+    source.write('updateMatch', { matchId: m1._id, patch: { state: 'played' } });
+    source.write('removeActiveMatch', { tournamentId: T, courtId: 'c1' });
+    source.write('addActiveMatch', { courtId: 'c1', matchId: m2._id, announced: true });
+    const played = transaction();
+
+    for (const [told, asked] of [
+      [true, [m2._id]],
+      [false, [m1._id, m2._id]],
+    ] as const) {
+      const store = engineCall<number>('repos.create', { tournamentId: T });
+      engineCall('persistence.create', { store, options: { manualMode: true } });
+      const reader = new TournamentReader({ handle: store });
+      const streams = engineTournamentStreams(store, reader);
+      open.push({ store, streams, write: () => undefined as never });
+      engineCall('changeHandler.replayTransactions', { store, transactions: [setup] });
+      if (told) streams.endQuietPeriodsWithGroups();
+      const onCourt = collect<StreamRecord | null>(
+        streams
+          .activeMatchByCourt(T, 'c1')
+          .pipe(switchMap((active) => (active ? streams.matchById(active.matchId) : of(null)))),
+      );
+      const matchReads = vi.spyOn(reader, 'matchOrNullById');
+      engineCall('changeHandler.replayTransactions', { store, transactions: [played] });
+      streams.answerQuiet();
+      expect(matchReads.mock.calls.map(([id]) => id)).toEqual(asked);
+      expect(onCourt.values.map((match) => match?._id).at(-1)).toBe(m2._id);
+    }
   });
 
   it('follows an entry that moves to another group out of the group it left', () => {
@@ -260,11 +386,12 @@ describe('TournamentStreams over the engine store', () => {
     const courts = collect<Array<{ matchId: string; courts: StreamRecord[] }>>(
       fixture.streams.courtsByGroupMatches(groupOf),
     );
+    // by match id as the engine orders texts: by their characters' codes, not by locale
     expect(courts.values.map(shown)).toEqual([
       [
         [m1._id, ['c1']],
         [m2._id, ['c2']],
-      ].sort((a, b) => String(a[0]).localeCompare(String(b[0]))),
+      ].sort((a, b) => (String(a[0]) < String(b[0]) ? -1 : 1)),
     ]);
 
     // c1 goes to a match of another group: this group's answer drops it

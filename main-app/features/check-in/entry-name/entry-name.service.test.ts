@@ -79,6 +79,25 @@ describe('EntryNameService', () => {
     expect(names.getTeamName([player('a', 'Anna', ''), null, player('b', 'Tom', '')])).toBe('Anna / Tom');
   });
 
+  it('names live entries with one engine query each, a team with its members', async () => {
+    await tournament.discipline('Doubles', 'dyp', [
+      player('a', 'Anna', 'Meier'),
+      player('b', '', ' '),
+      team('t', ['a', 'b']),
+    ]);
+    const reader = tournament.windowService().reader;
+    const queries = ['namedEntryById', 'entryOrNullById', 'entryDisplayName'] as const;
+    const spies = queries.map((query) => vi.spyOn(reader, query));
+    const lists = names.getEntriesSignalsFromIds(['t', 'a']);
+    expect(
+      lists.entries().map((entry) => [entry.data._id, entry.names, entry.players?.map((p) => p?._id ?? null)]),
+    ).toEqual([
+      ['t', ['Anna Meier', '(No name)'], ['a', 'b']],
+      ['a', ['Anna Meier'], undefined],
+    ]);
+    expect(spies.map((spy) => spy.mock.calls)).toEqual([[['t'], ['a']], [], []]);
+  });
+
   it('caches the live names under the sorted ids and drops them when the tournament closes', async () => {
     await tournament.discipline('Singles', 'single', [player('a', 'Anna', 'Meier'), player('b', 'Tom', 'Berg')]);
     const first = names.getEntriesSignalsFromIds(['b', 'a']);

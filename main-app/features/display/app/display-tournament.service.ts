@@ -60,6 +60,8 @@ export class DisplayTournamentService extends TournamentServiceBase {
     const store = TournamentRepos.createFromDump(snapshot, true);
     try {
       const persistence = new PersistenceService(store);
+      // Whole transactions come in: their courts' new matches are answered before the rest of them.
+      persistence.streams.endQuietPeriodsWithGroups();
       persistence.changeHandler.setTransactionState(
         snapshot.transactionNumber,
         snapshot.transactionTimestamp,

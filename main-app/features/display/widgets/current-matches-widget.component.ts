@@ -17,6 +17,7 @@ import {
   sideInput,
   type MatchRowParts,
 } from './match-widget-texts';
+import { MatchLabelSource } from './match-labels';
 import { ControlledWidget } from './widget-base';
 
 const sameIds = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((id, i) => id === b[i]);
@@ -74,6 +75,7 @@ export class CurrentMatchRowComponent {
   protected readonly reannounced = REANNOUNCED_COLOR;
   protected readonly highlightSeconds = NEW_MATCH_HIGHLIGHT_S;
   private readonly tournament = inject(TournamentServiceBase);
+  private readonly labels = inject(MatchLabelSource);
   private readonly translate = inject(TranslateService);
 
   // The row follows its court's id: only the row whose match changed reads its match again.
@@ -104,12 +106,12 @@ export class CurrentMatchRowComponent {
     const data = this.data();
     if (!data) return null;
     const [match, reannouncements] = data;
-    const reader = this.tournament.reader;
+    const labels = this.labels.of(match)();
     const parts = this.parts();
     return {
       match,
-      discipline: disciplineGroupText(this.translate, reader, match, parts, this.multiDiscipline()),
-      round: roundText(this.translate, reader, match, parts),
+      discipline: disciplineGroupText(this.translate, labels, parts, this.multiDiscipline()),
+      round: roundText(this.translate, labels, parts),
       sides: [sideInput(match.entries[0]), sideInput(match.entries[1])],
       calls: [
         sideCall(reannouncements, sideIds(match.entries[0])),

@@ -227,24 +227,49 @@ describe('display widgets on a tournament', () => {
     const waitingRecords = nextRecords();
     const courtsBefore = courtRecords();
     const courtReads = vi.spyOn(service.streams, 'activeMatchByCourt');
-    const roundReads = vi.spyOn(service.reader, 'roundOrNullById');
+    const matchReads = vi.spyOn(service.streams, 'matchById');
+    const labelReads = vi.spyOn(service.reader, 'matchLabels');
     const active = tournament.reader.activeMatchesByTournament(id).find((a) => a.announced)!;
     await tournament.manager.saveMatchResult(active.matchId, [[[7, 3]]], true);
     // the court takes the first waiting match
     await vi.waitFor(() => expect(rows(next, 'display-app-display-next-match-row')).toEqual(waiting.slice(1)));
-    await vi.waitFor(() =>
-      expect(roundReads).toHaveBeenCalledWith(tournament.reader.matchOrNullById(waitingIds[0])?.roundId),
-    );
+    await vi.waitFor(() => expect(matchReads).toHaveBeenCalledWith(waitingIds[0]));
     expect(rows(current, 'display-app-current-match-row .teams-cell')).toEqual(playing);
-    // every row keeps its court's stream, and the rows still waiting keep their texts: the rounds
-    // read are those of the court's finished match and of its new one
+    // every row keeps its court's stream, and the rows still waiting keep their texts; the court's
+    // new match is of a round already shown, whose labels every row shares: none is asked for
     expect(courtReads).not.toHaveBeenCalled();
-    expect(roundReads.mock.calls.length).toBeLessThanOrEqual(2);
+    expect(labelReads).not.toHaveBeenCalled();
     // the rows still waiting and every court row keep the records they had: they are not checked again
     const stillWaiting = nextRecords();
     expect(stillWaiting).toHaveLength(waitingRecords.length - 1);
     stillWaiting.forEach((match, i) => expect(match).toBe(waitingRecords[i + 1]));
     courtRecords().forEach((court, i) => expect(court).toBe(courtsBefore[i]));
+  });
+
+  it('labels the rows of one round with one shared answer, and follows a renamed group', async () => {
+    tournament = await new EngineTournament('zel:nm3', true).create();
+    // 4 courts for 12 matches: 8 wait
+    const { groupId } = await tournament.startDiscipline('Open', 'swiss', 24);
+    configure();
+    const labelReads = vi.spyOn(service.reader, 'matchLabels');
+    const fixture = await create(NextMatchesWidgetComponent, { widgetConfig: widget('n3', 'next-matches') });
+    const root = fixture.nativeElement as HTMLElement;
+    const cells = (cell: string) => rowTexts(root, `display-app-display-next-match-row .${cell}`);
+    await vi.waitFor(() => expect(cells('discipline-cell')).toHaveLength(8), { timeout: 10_000 });
+    const [group] = cells('discipline-cell');
+    const [round] = cells('round-cell');
+    expect(group).toBeTruthy();
+    expect(round).toBeTruthy();
+    expect([...cells('discipline-cell'), ...cells('round-cell')]).toEqual([
+      ...Array<string>(8).fill(group!),
+      ...Array<string>(8).fill(round!),
+    ]);
+    expect(labelReads).toHaveBeenCalledTimes(1);
+
+    await tournament.persistence.writer.updateGroup(groupId, { name: 'Final group' });
+    await vi.waitFor(() => expect(cells('discipline-cell')).toEqual(Array<string>(8).fill('Final group')));
+    expect(cells('round-cell')).toEqual(Array<string>(8).fill(round!));
+    expect(labelReads).toHaveBeenCalledTimes(2);
   });
 
   it('lists up to 10 next matches', async () => {

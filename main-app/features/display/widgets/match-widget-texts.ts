@@ -1,7 +1,7 @@
 // Texts of the match rows on venue screens: discipline and group, round, reannounced sides.
 import { TranslateService } from '@ngx-translate/core';
 
-import type { Match, MatchSide, Reannouncement, TournamentReaderQueries } from '@zel/engine';
+import type { MatchLabels, MatchSide, Reannouncement } from '@zel/engine';
 import { safeInstant, translateRoundName } from '../../../ui-kit';
 
 /** The colour of a side whose entries were called again. */
@@ -45,34 +45,23 @@ export function sideCall(
 /** "[short] " with several disciplines and `showDiscipline`, then the group's name with `showGroup`. */
 export function disciplineGroupText(
   translate: TranslateService,
-  reader: Pick<TournamentReaderQueries, 'disciplineNameByStage' | 'groupOrNullById'>,
-  match: Pick<Match, 'stageId' | 'groupId'>,
+  labels: MatchLabels | null,
   parts: MatchRowParts,
   multiDiscipline: boolean,
 ): string {
   let text = '';
-  if (parts.showDiscipline && multiDiscipline) {
-    const shortName = reader.disciplineNameByStage(match.stageId).shortName;
-    if (shortName) text += `[${shortName}] `;
-  }
-  if (parts.showGroup) {
-    const group = reader.groupOrNullById(match.groupId);
-    if (group)
-      text += group.name
-        ? safeInstant(translate, group.name)
-        : safeInstant(translate, 'COMMON-TOURNAMENT-GROUP_NAME', { index: group.order + 1 });
-  }
+  if (parts.showDiscipline && multiDiscipline && labels?.shortName) text += `[${labels.shortName}] `;
+  const group = labels?.group;
+  if (parts.showGroup && group)
+    text += group.name
+      ? safeInstant(translate, group.name)
+      : safeInstant(translate, 'COMMON-TOURNAMENT-GROUP_NAME', { index: group.order + 1 });
   return text;
 }
 
 /** The round's short name with `showRound`, else "". */
-export function roundText(
-  translate: TranslateService,
-  reader: Pick<TournamentReaderQueries, 'roundOrNullById'>,
-  match: Pick<Match, 'roundId'>,
-  parts: MatchRowParts,
-): string {
-  if (!parts.showRound) return '';
-  const round = reader.roundOrNullById(match.roundId);
-  return round ? translateRoundName(translate, round, { short: true }) : '';
+export function roundText(translate: TranslateService, labels: MatchLabels | null, parts: MatchRowParts): string {
+  const round = labels?.round;
+  if (!parts.showRound || !round) return '';
+  return translateRoundName(translate, round, { short: true });
 }

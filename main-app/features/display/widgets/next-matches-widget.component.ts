@@ -8,6 +8,7 @@ import type { ScreenConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase, keepUnchanged, sameData } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
+import { MatchLabelSource } from './match-labels';
 import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
 import { ControlledWidget } from './widget-base';
 import { getWidgetControlValue } from './widget-options';
@@ -62,18 +63,17 @@ export class NextMatchRowComponent {
   readonly parts = input.required<MatchRowParts>();
   readonly showElapsedTime = input(true);
   readonly multiDiscipline = input(false);
-  private readonly tournament = inject(TournamentServiceBase);
+  private readonly labels = inject(MatchLabelSource);
   private readonly translate = inject(TranslateService);
 
   // The widget hands a row whose match stayed the same its previous record: the row is then not
   // checked again and keeps its texts.
   protected readonly sides = computed(() => [sideInput(this.match().entries[0]), sideInput(this.match().entries[1])]);
   protected readonly texts = computed(() => {
-    const reader = this.tournament.reader;
-    const match = this.match();
+    const labels = this.labels.of(this.match())();
     return {
-      discipline: disciplineGroupText(this.translate, reader, match, this.parts(), this.multiDiscipline()),
-      round: roundText(this.translate, reader, match, this.parts()),
+      discipline: disciplineGroupText(this.translate, labels, this.parts(), this.multiDiscipline()),
+      round: roundText(this.translate, labels, this.parts()),
     };
   });
 }
