@@ -177,12 +177,26 @@ export class StandingsBlock {
 }
 
 /**
+ * A row's name cell with the entry's name in a view of its own: the row's view is checked again
+ * whenever its cells change (a new standing, other columns), the name's only when its entry does.
+ */
+@Component({
+  selector: 'td[zelStandingsName]',
+  imports: [ZelEntryNamePlaceholder],
+  template: '<zel-entry-name-placeholder [entryId]="entryId()" />',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class StandingsNameCell {
+  readonly entryId = input.required<string>({ alias: 'zelStandingsName' });
+}
+
+/**
  * The standings of one group as card columns in the kit's scroll container. Long tables draw
  * only the blocks of rows in or near the view; the others keep their height as empty rows.
  */
 @Component({
   selector: 'zel-tournament-standings-table',
-  imports: [StandingsBlock, TranslatePipe, ZelEntryNamePlaceholder, ZelLmsLives, ZelScrollContainer],
+  imports: [StandingsBlock, StandingsNameCell, TranslatePipe, ZelLmsLives, ZelScrollContainer],
   host: { class: 'zel-tournament-standings-table', '[class.no-border]': 'noBorder()' },
   template: `
     <zel-scroll-container
@@ -225,7 +239,7 @@ export class StandingsBlock {
                 @for (row of block; track $index) {
                   <tr [attr.data-entry-id]="row.entryId">
                     <td class="position">{{ row.result > 0 ? row.result : '-' }}</td>
-                    <td class="name"><zel-entry-name-placeholder [entryId]="row.entryId" /></td>
+                    <td class="name" [zelStandingsName]="row.entryId"></td>
                     @for (column of state().columns; track $index) {
                       <td class="value" [class.main]="column.main">
                         @if (column.renderer === 'lms-lives') {

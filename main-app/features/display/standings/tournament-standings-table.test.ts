@@ -1,3 +1,4 @@
+import { Component, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -13,6 +14,7 @@ import {
 } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
 import { TournamentServiceBase } from '../../../storage';
+import { ZelEntryNameTemplate, provideEntryNameTemplate } from '../../../ui-kit';
 import { provideKitTesting } from '../../../ui-kit/testing';
 import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures';
 import {
@@ -255,5 +257,92 @@ describe('the rows a standings table shows', () => {
     const after = expectedRows(groupId, stageId, config, sort);
     expect(after).not.toEqual(before);
     expect(shown()).toEqual(after);
+  });
+});
+
+/** Draws each name as its entry id and counts how often the names' views are checked. */
+@Component({
+  imports: [ZelEntryNameTemplate],
+  template: `
+    <ng-template zelEntryNameTemplate let-name>
+      <span class="name">{{ checked(name.entryId()) }}</span>
+    </ng-template>
+  `,
+})
+class CountedNames {
+  static checks = 0;
+  readonly nameTemplate = viewChild.required(ZelEntryNameTemplate);
+  protected checked(id: unknown): unknown {
+    CountedNames.checks++;
+    return id;
+  }
+}
+
+describe('the names of a standings table', () => {
+  let tournament: EngineTournament;
+  let service: ReturnType<typeof tournamentServiceOf>;
+
+  afterEach(() => {
+    service?.destroy();
+    tournament?.destroy();
+  });
+
+  const config = (columns: string[]): StandingsConfig => ({
+    columns: columns.map((id) => ({ _id: id, visible: true, sort: true })) as StandingsConfig['columns'],
+    direction: 'ltr',
+    hidePaused: false,
+    hideRemoved: false,
+  });
+
+  it('are checked again only in rows that show another entry', async () => {
+    tournament = await new EngineTournament('zel:names', true).create();
+    const { groupId, stageId } = await tournament.startDiscipline('Open', 'swiss', 8);
+    const [, ...played] = tournament.rounds(groupId)[0];
+    for (const match of played) await tournament.manager.saveMatchResult(match._id, [[[7, 5]]], true);
+    tournament.persistence.createTransaction();
+    service = tournamentServiceOf(tournament);
+    TestBed.configureTestingModule({
+      providers: [
+        ...provideKitTesting(),
+        { provide: TournamentServiceBase, useValue: service },
+        provideEntryNameTemplate(CountedNames),
+      ],
+    });
+    const config$ = new BehaviorSubject(config(['points', 'matchesWon']));
+    const fixture = TestBed.createComponent(TournamentStandingsTableComponent);
+    fixture.componentRef.setInput('groupId', groupId);
+    fixture.componentRef.setInput('stageId', stageId);
+    fixture.componentRef.setInput('config', config$);
+    await fixture.whenStable();
+    const root = fixture.nativeElement as HTMLElement;
+    const rows = () => Array.from(root.querySelectorAll('tr[data-entry-id]'));
+    const entries = () => rows().map((tr) => tr.getAttribute('data-entry-id'));
+    const names = () => rows().map((tr) => tr.querySelector('td.name .name')?.textContent);
+    const cells = () =>
+      rows().map((tr) => Array.from(tr.querySelectorAll('td.value')).map((td) => td.textContent!.trim()));
+    expect(entries()).toHaveLength(8);
+    expect(names()).toEqual(entries());
+
+    // Other columns over the same rows: every row is drawn anew, no name is checked.
+    const order = entries();
+    const standing = new Map(tournament.reader.standingsByGroup(groupId).map((row) => [row.entryId, row]));
+    const shownAs = (fields: ('matchesWon' | 'matchesLost' | 'points')[]) =>
+      order.map((id) => fields.map((f) => String(standing.get(id!)![f])));
+    expect(cells()).toEqual(shownAs(['points', 'matchesWon']));
+    CountedNames.checks = 0;
+    config$.next(config(['matchesLost', 'points']));
+    await fixture.whenStable();
+    expect(entries()).toEqual(order);
+    expect(cells()).toEqual(shownAs(['matchesLost', 'points']));
+    expect(shownAs(['matchesLost'])).not.toEqual(shownAs(['points']));
+    expect(CountedNames.checks).toBe(0);
+
+    // Ranked by the table's columns: the rows whose entry changed draw their new names.
+    fixture.componentRef.setInput('sort', true);
+    await fixture.whenStable();
+    const moved = entries().filter((id, i) => id !== order[i]).length;
+    expect(moved).toBeGreaterThan(0);
+    expect(names()).toEqual(entries());
+    expect(CountedNames.checks).toBeGreaterThanOrEqual(moved);
   });
 });
