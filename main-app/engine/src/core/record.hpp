@@ -46,6 +46,43 @@ inline const Json& fieldValue(const Json& record, std::string_view name) {
   }
   return nullJson();
 }
+
+// One field name with the place it last had in a record. Records of one kind
+// are mostly written field by field in one order, so a name is mostly where it
+// was in the record before: the record is searched (as fieldValue does) only
+// when that place holds another key, and the place read is the only one touched
+// otherwise. Keys of a record are distinct, so the field found is the one
+// fieldValue finds. The name must outlive the object.
+class PlacedField {
+ public:
+  explicit PlacedField(std::string_view name) : name_(name) {}
+  std::string_view name() const { return name_; }
+  // The field, or nullptr when the value is no object or the field is missing.
+  const Json* in(const Json& record) {
+    if (!record.is_object()) return nullptr;
+    const auto& fields = static_cast<const Json::object_t::Container&>(record.get_ref<const Json::object_t&>());
+    if (place_ < fields.size() && named(fields[place_].first)) return &fields[place_].second;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (named(fields[i].first)) {
+        place_ = i;
+        return &fields[i].second;
+      }
+    return nullptr;
+  }
+  // The same as fieldValue gives it: null when missing.
+  const Json& value(const Json& record) {
+    const Json* f = in(record);
+    return f ? *f : nullJson();
+  }
+
+ private:
+  bool named(const std::string& key) const {
+    return key.size() == name_.size() && std::memcmp(key.data(), name_.data(), key.size()) == 0;
+  }
+  std::string_view name_;
+  std::size_t place_ = 0;
+};
+
 // A string field, or "" when missing or not a string.
 std::string str(const Json& record, const char* name);
 // A string field, or nothing when missing or not a string.

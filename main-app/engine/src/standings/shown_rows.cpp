@@ -1,7 +1,6 @@
 #include "standings/shown_rows.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "core/record.hpp"
@@ -33,32 +32,6 @@ std::vector<std::string> shownRowsFieldNames(const Json& fields) {
   return names;
 }
 
-// One field name of the shown rows with the place it last had in a row. The group's rows are
-// written field by field in one order, so a name is mostly where it was in the row before: it is
-// looked for among the row's fields (some forty) only when that place holds another key.
-class ShownRowField {
- public:
-  explicit ShownRowField(const std::string& name) : name_(name) {}
-  const std::string& name() const { return name_; }
-  const Json* in(const Json& row) {
-    const auto& fields = static_cast<const Json::object_t::Container&>(row.get_ref<const Json::object_t&>());
-    if (place_ < fields.size() && named(fields[place_].first)) return &fields[place_].second;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (named(fields[i].first)) {
-        place_ = i;
-        return &fields[i].second;
-      }
-    return nullptr;
-  }
-
- private:
-  bool named(const std::string& key) const {
-    return key.size() == name_.size() && std::memcmp(key.data(), name_.data(), key.size()) == 0;
-  }
-  std::string name_;
-  std::size_t place_ = 0;
-};
-
 }  // namespace
 
 Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId, const Json& fields,
@@ -71,7 +44,7 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
   const bool hideRemoved = shownRowsOption(options, "hideRemoved");
 
   // By order, each row's order read once (a row has many fields to look it up among).
-  ShownRowField paused(std::string("paused")), deactivated(std::string("deactivated")), order(std::string("order"));
+  PlacedField paused("paused"), deactivated("deactivated"), order("order");
   auto isSet = [](const Json* value) { return value && value->is_boolean() && value->get<bool>(); };
   std::vector<std::pair<double, const Json*>> ordered;
   for (const Json* row : store.standings.where("groupId", groupId)) {
@@ -97,7 +70,7 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
     rows.swap(ranked);
   }
 
-  std::vector<ShownRowField> shownFields(names.begin(), names.end());
+  std::vector<PlacedField> shownFields(names.begin(), names.end());
   Json out = Json::array();
   auto& list = out.get_ref<Json::array_t&>();
   list.reserve(rows.size());
@@ -107,8 +80,8 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
     // The names are distinct: each is appended without a search, into room made once.
     auto& fields = shown.get_ref<Json::object_t&>();
     fields.reserve(names.size());
-    for (ShownRowField& f : shownFields)
-      if (const Json* value = f.in(*row)) fields.appendNew(f.name()) = *value;
+    for (std::size_t i = 0; i < shownFields.size(); ++i)
+      if (const Json* value = shownFields[i].in(*row)) fields.appendNew(names[i]) = *value;
   }
   return out;
 }
