@@ -83,6 +83,20 @@ class PlacedField {
   std::size_t place_ = 0;
 };
 
+// The field of an object as field() finds it, tried first in the last place,
+// where the writer of such records puts it (a standings row's `hash`).
+inline const Json* fieldMostlyLast(const Json& record, std::string_view name) {
+  if (!record.is_object() || record.empty()) return nullptr;
+  const auto& fields = static_cast<const Json::object_t::Container&>(record.get_ref<const Json::object_t&>());
+  const std::string& last = fields.back().first;
+  if (last.size() == name.size() && std::memcmp(last.data(), name.data(), name.size()) == 0)
+    return &fields.back().second;
+  for (const auto& member : fields)
+    if (member.first.size() == name.size() && std::memcmp(member.first.data(), name.data(), name.size()) == 0)
+      return &member.second;
+  return nullptr;
+}
+
 // A string field, or "" when missing or not a string.
 std::string str(const Json& record, const char* name);
 // A string field, or nothing when missing or not a string.

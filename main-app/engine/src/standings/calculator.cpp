@@ -924,10 +924,11 @@ class StoredRowMatch {
   void skipHash() {
     while (at_ < fields_->size() && isHashKey((*fields_)[at_].first)) ++at_;
   }
-  // The stored field in this place when it has this key.
+  // The stored field in this place when it has this key (a row field is never
+  // named `hash`, so a stored hash in its place is passed over).
   const Json* next(std::string_view key) {
     if (!same_) return nullptr;
-    skipHash();
+    if (at_ < fields_->size() && !sameShortText((*fields_)[at_].first, key)) skipHash();
     if (at_ == fields_->size() || !sameShortText((*fields_)[at_].first, key)) {
       same_ = false;
       return nullptr;
