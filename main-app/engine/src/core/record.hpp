@@ -76,8 +76,13 @@ class PlacedField {
   }
 
  private:
+  // Field names are short: compared here byte by byte rather than through a library call.
   bool named(const std::string& key) const {
-    return key.size() == name_.size() && std::memcmp(key.data(), name_.data(), key.size()) == 0;
+    if (key.size() != name_.size()) return false;
+    const char* text = key.data();
+    for (std::size_t i = 0; i < name_.size(); ++i)
+      if (text[i] != name_[i]) return false;
+    return true;
   }
   std::string_view name_;
   std::size_t place_ = 0;

@@ -1137,7 +1137,8 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   table.reserve(in.assignments.size());
   for (const Json* a : in.assignments) {
     const Json* id = entryIdField.in(*a);
-    if (id && id->is_string() && !id->get_ref<const std::string&>().empty()) table.get(id->get_ref<const std::string&>());
+    if (id && id->is_string() && !id->get_ref<const std::string&>().empty())
+      table.get(id->get_ref<const std::string&>());
   }
 
   // Rounds in index order with their matches in match order.
@@ -1168,8 +1169,9 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     std::size_t lastSlot = 0;
     for (const Json* m : in.matches) {
       const Json* roundId = roundIdField.in(*m);
-      const std::string_view id =
-          roundId && roundId->is_string() ? std::string_view(roundId->get_ref<const std::string&>()) : std::string_view();
+      const std::string_view id = roundId && roundId->is_string()
+                                      ? std::string_view(roundId->get_ref<const std::string&>())
+                                      : std::string_view();
       if (!haveLast || lastId != id) {
         auto it = roundSlot.find(id);
         if (it == roundSlot.end()) continue;

@@ -19,8 +19,8 @@ TEST(PlacedField, FindsTheFieldWhereverItMoved) {
   };
   const Case cases[] = {
       {R"({"_id":"m1","order":1,"state":"played"})", "1"},
-      {R"({"_id":"m2","order":2,"state":"open"})", "2"},     // the same place
-      {R"({"order":3,"_id":"m3"})", "3"},                    // an earlier place
+      {R"({"_id":"m2","order":2,"state":"open"})", "2"},       // the same place
+      {R"({"order":3,"_id":"m3"})", "3"},                      // an earlier place
       {R"({"_id":"m4","state":"bye","x":0,"order":4})", "4"},  // a later place
       {R"({"_id":"m5","orders":5,"state":"bye","order2":6})", nullptr},
       {R"({"_id":"m6"})", nullptr},  // shorter than the place
