@@ -283,7 +283,16 @@ std::vector<const Json*> Collection::where(const std::string& field, const std::
     std::vector<const Json*> out;
     auto it = index.map.find(value);
     if (it == index.map.end()) return out;
-    for (std::int64_t seq : it->second) out.push_back(&bySeq_.at(seq));
+    // The numbers ascend, and the records of one value mostly follow one another (a group's
+    // matches, a stage's rounds): the record after the one found is tried before a search.
+    out.reserve(it->second.size());
+    auto record = bySeq_.end();
+    for (std::int64_t seq : it->second) {
+      if (record != bySeq_.end()) ++record;
+      if (record == bySeq_.end() || record->first != seq) record = bySeq_.find(seq);
+      if (record == bySeq_.end()) bySeq_.at(seq);  // fails as a lookup of a missing record does
+      out.push_back(&record->second);
+    }
     return out;
   }
   return filter([&](const Json& record) {

@@ -84,6 +84,7 @@ class Collection {
       if (at != seqs_.end() && *at == seq) seqs_.erase(at);
     }
     bool empty() const { return seqs_.empty(); }
+    std::size_t size() const { return seqs_.size(); }
     std::vector<std::int64_t>::const_iterator begin() const { return seqs_.begin(); }
     std::vector<std::int64_t>::const_iterator end() const { return seqs_.end(); }
 

@@ -46,6 +46,62 @@ inline const Json& fieldValue(const Json& record, std::string_view name) {
   }
   return nullJson();
 }
+
+// One field name with the place it last had in a record. Records of one kind
+// are mostly written field by field in one order, so a name is mostly where it
+// was in the record before: the record is searched (as fieldValue does) only
+// when that place holds another key, and the place read is the only one touched
+// otherwise. Keys of a record are distinct, so the field found is the one
+// fieldValue finds. The name must outlive the object.
+class PlacedField {
+ public:
+  explicit PlacedField(std::string_view name) : name_(name) {}
+  std::string_view name() const { return name_; }
+  // The field, or nullptr when the value is no object or the field is missing.
+  const Json* in(const Json& record) {
+    if (!record.is_object()) return nullptr;
+    const auto& fields = static_cast<const Json::object_t::Container&>(record.get_ref<const Json::object_t&>());
+    if (place_ < fields.size() && named(fields[place_].first)) return &fields[place_].second;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (named(fields[i].first)) {
+        place_ = i;
+        return &fields[i].second;
+      }
+    return nullptr;
+  }
+  // The same as fieldValue gives it: null when missing.
+  const Json& value(const Json& record) {
+    const Json* f = in(record);
+    return f ? *f : nullJson();
+  }
+
+ private:
+  // Field names are short: compared here byte by byte rather than through a library call.
+  bool named(const std::string& key) const {
+    if (key.size() != name_.size()) return false;
+    const char* text = key.data();
+    for (std::size_t i = 0; i < name_.size(); ++i)
+      if (text[i] != name_[i]) return false;
+    return true;
+  }
+  std::string_view name_;
+  std::size_t place_ = 0;
+};
+
+// The field of an object as field() finds it, tried first in the last place,
+// where the writer of such records puts it (a standings row's `hash`).
+inline const Json* fieldMostlyLast(const Json& record, std::string_view name) {
+  if (!record.is_object() || record.empty()) return nullptr;
+  const auto& fields = static_cast<const Json::object_t::Container&>(record.get_ref<const Json::object_t&>());
+  const std::string& last = fields.back().first;
+  if (last.size() == name.size() && std::memcmp(last.data(), name.data(), name.size()) == 0)
+    return &fields.back().second;
+  for (const auto& member : fields)
+    if (member.first.size() == name.size() && std::memcmp(member.first.data(), name.data(), name.size()) == 0)
+      return &member.second;
+  return nullptr;
+}
+
 // A string field, or "" when missing or not a string.
 std::string str(const Json& record, const char* name);
 // A string field, or nothing when missing or not a string.

@@ -516,8 +516,9 @@ void TournamentWriter::updateStandings(const std::string& groupId, Json rows) {
   Json updated = Json::array();
   for (auto& r : rows) {
     const Json* stored = store_.standings.get(rowIdOf(r));
-    const Json* storedHash = stored ? field(*stored, "hash") : nullptr;
-    const Json* hash = field(r, "hash");
+    // Rows carry their hash last.
+    const Json* storedHash = stored ? fieldMostlyLast(*stored, "hash") : nullptr;
+    const Json* hash = fieldMostlyLast(r, "hash");
     if (!stored || !storedHash || !hash || *storedHash != *hash) updated.push_back(std::move(r));
   }
   if (!removed.empty()) write(change::REMOVE_STANDINGS, obj({{"standingIds", removed}}));

@@ -87,6 +87,7 @@ struct Stats {
   Json prelimResult = -1;
   double lastRound = -1, firstRound = -1;
   bool finalResult = false;
+  bool taken = false;  // moved into its row's draft
   // Working values of the Buchholz passes.
   double opponentCount = 0, averageSum1 = 0, averageSum2 = 0, opponentAverage = 0;
 
@@ -112,6 +113,7 @@ class StatsTable {
     list_.back().key = &keys_.back();
     return list_.back();
   }
+  void reserve(std::size_t entries) { index_.reserve(entries); }
   const Stats* find(const std::string& key) const {
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : &list_[it->second];
@@ -140,9 +142,12 @@ struct Names {
 struct SideInfo {
   bool empty = true;
   bool isPlayers = false;
-  std::string key;                      // entry id or the player list's teamId
+  const std::string* entry = nullptr;   // an entry side's id (the match's own text)
+  std::string team;                     // a player list's teamId
   std::vector<std::string> playerList;  // a player list's defined players
   std::vector<std::string> keyList;     // a player list's players and teamId
+  // Entry id or the player list's teamId.
+  const std::string& key() const { return isPlayers ? team : *entry; }
   // Defined players; [entry id] for an entry side.
   Names players() const { return isPlayers ? range(playerList) : own(); }
   // Keys credited: entry id, or players and teamId.
@@ -150,16 +155,23 @@ struct SideInfo {
 
  private:
   static Names range(const std::vector<std::string>& list) { return {list.data(), list.data() + list.size()}; }
-  Names own() const { return empty ? Names{} : Names{&key, &key + 1}; }
+  Names own() const { return empty ? Names{} : Names{entry, entry + 1}; }
 };
 
-SideInfo sideOf(const Json& side) {
-  SideInfo s;
+// Reads a match side into `s`, whose lists are reused from side to side. An
+// entry side points at the match's text; the match must outlive `s`.
+void readSide(const Json& side, SideInfo& s, std::vector<std::optional<std::string>>& slots) {
+  s.empty = true;
+  s.isPlayers = false;
+  s.entry = nullptr;
+  s.team.clear();
+  s.playerList.clear();
+  s.keyList.clear();
   if (side.is_string()) {
     s.empty = false;
-    s.key = side.get<std::string>();
+    s.entry = &side.get_ref<const std::string&>();
   } else if (side.is_array()) {
-    std::vector<std::optional<std::string>> slots;
+    slots.clear();
     for (const Json& p : side) {
       if (p.is_string()) {
         slots.emplace_back(p.get<std::string>());
@@ -168,22 +180,22 @@ SideInfo sideOf(const Json& side) {
         slots.emplace_back(std::nullopt);
       }
     }
-    if (s.playerList.empty()) return SideInfo{};
+    if (s.playerList.empty()) return;
     s.empty = false;
     s.isPlayers = true;
-    s.key = teamId(slots);
+    s.team = teamId(slots);
     s.keyList = s.playerList;
-    if (std::find(s.keyList.begin(), s.keyList.end(), s.key) == s.keyList.end()) s.keyList.push_back(s.key);
+    if (std::find(s.keyList.begin(), s.keyList.end(), s.team) == s.keyList.end()) s.keyList.push_back(s.team);
   }
-  return s;
 }
 
 std::vector<SideInfo> sidesOf(const Json& match) {
   std::vector<SideInfo> out;
   const Json& entries = fieldValue(match, "entries");
   if (entries.is_array()) {
-    out.reserve(entries.size());
-    for (const Json& side : entries) out.push_back(sideOf(side));
+    std::vector<std::optional<std::string>> slots;
+    out.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) readSide(entries[i], out[i], slots);
   }
   return out;
 }
@@ -211,10 +223,15 @@ PointRules pointRules(const Json& options) {
   return r;
 }
 
-bool hasState(const Json& match, const char* state) {
-  const Json& v = fieldValue(match, "state");
-  return v.is_string() && v.get_ref<const std::string&>() == state;
-}
+enum class MatchState : char { Other, Played, Bye };
+
+// What the standings read of a match record, read once.
+struct MatchFacts {
+  const Json* record;
+  const Json* entries;     // its sides (nullptr when missing)
+  const Json* encounters;  // its results (null when missing)
+  MatchState state;
+};
 
 // The records of the keys of both sides of a match, in key order; reused from
 // match to match.
@@ -222,8 +239,12 @@ struct MatchRecords {
   std::vector<Stats*> a, b;
 };
 
-void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const SideInfo& b, const Json& encounters,
-              const PointRules& rules, MatchRecords& records) {
+// Credits a match to both sides' records and gives its outcome as
+// Sonneborn-Berger counts it (1: a won, -1: b won, 0: a draw): an encounter
+// goes to each side that won at least as many sets by the raw set values,
+// counted whether or not the stats count the set.
+int addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const SideInfo& b, const Json& encounters,
+             const PointRules& rules, MatchRecords& records) {
   // Resolve every key once; records live in a deque, so the pointers stay
   // valid while the table grows.
   std::vector<Stats*>& sa = records.a;
@@ -240,18 +261,25 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
     }
 
   double goalsA = 0, goalsB = 0, setsA = 0, setsB = 0, encA = 0, encB = 0, encDraw = 0;
+  double sbEncA = 0, sbEncB = 0;
   if (encounters.is_array()) {
     for (std::size_t i = 0; i < encounters.size(); ++i) {
       const bool quick = rules.quick(i);
       const Json& sets = encounters[i];
-      if (!sets.is_array()) continue;
-      double wonA = 0, wonB = 0;
+      if (!sets.is_array()) {
+        sbEncA += 1;  // no sets: as many won by either side
+        sbEncB += 1;
+        continue;
+      }
+      double wonA = 0, wonB = 0, sbWonA = 0, sbWonB = 0;
       int counted = 0;
       for (const Json& set : sets) {
         const Json& x = at(set, 0);
         const Json& y = at(set, 1);
         if (!x.is_number() || !y.is_number()) continue;  // an unfinished set counts for nothing
         double va = x.get<double>(), vb = y.get<double>();
+        if (va > vb) sbWonA += 1;
+        if (vb > va) sbWonB += 1;
         if (!std::isfinite(va) || !std::isfinite(vb)) continue;
         if (quick) {
           const double qa = va >= vb ? 1 : 0, qb = vb >= va ? 1 : 0;
@@ -264,6 +292,8 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
         if (va > vb) wonA += 1;
         if (vb > va) wonB += 1;
       }
+      if (sbWonA >= sbWonB) sbEncA += 1;
+      if (sbWonB >= sbWonA) sbEncB += 1;
       if (counted == 0) continue;
       setsA += wonA;
       setsB += wonB;
@@ -294,13 +324,14 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
     s->encounterDraw += encDraw;
   }
 
+  const int sbOutcome = sbEncA > sbEncB ? 1 : sbEncB > sbEncA ? -1 : 0;
   if (encA == encB) {
     for (auto* list : {&sa, &sb})
       for (Stats* s : *list) {
         s->matchesDraw += 1;
         s->points += rules.pointsForDraw;
       }
-    return;
+    return sbOutcome;
   }
   const bool aWins = encA > encB;
   const std::vector<Stats*>& winners = aWins ? sa : sb;
@@ -317,6 +348,7 @@ void addMatch(StatsTable& table, double roundNumber, const SideInfo& a, const Si
     if (close) s->points += rules.closeLoose;
     for (const Stats* other : winners) s->addOpponent(*other, -1);
   }
+  return sbOutcome;
 }
 
 void recomputeDerived(StatsTable& table) {
@@ -356,17 +388,26 @@ Json byeEncounters(const Json& options) {
 
 // ---- Buchholz and Sonneborn-Berger ---------------------------------------------------
 
-struct PlayedMatch {
-  SideInfo a, b;
-  const Json* encounters;
-  Stats* aStats;  // the records of a.key and b.key
-  Stats* bStats;
+// The records of one side of a played match: its key's, and a player list's
+// defined players' (an entry side's player is the entry itself).
+struct PlayedSide {
+  Stats* self = nullptr;
+  bool isPlayers = false;
+  std::vector<Stats*> playerRecords;  // a player list's, in its order (empty for an entry side)
+  std::pair<Stats* const*, Stats* const*> players() const {
+    if (!isPlayers) return {&self, &self + 1};
+    return {playerRecords.data(), playerRecords.data() + playerRecords.size()};
+  }
 };
 
-double sumOf(const StatsTable& table, Names keys, double Stats::*field) {
+struct PlayedMatch {
+  PlayedSide a, b;
+  int sbOutcome;  // addMatch's outcome
+};
+
+double sumOf(std::pair<Stats* const*, Stats* const*> players, double Stats::*field) {
   double sum = 0;
-  for (const auto& k : keys)
-    if (const Stats* s = table.find(k)) sum += s->*field;
+  for (auto p = players.first; p != players.second; ++p) sum += (*p)->*field;
   return sum;
 }
 
@@ -374,11 +415,10 @@ void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
   auto pass = [&](bool second) {
     for (const auto& m : played) {
       for (int dir = 0; dir < 2; ++dir) {
-        const SideInfo& x = dir == 0 ? m.a : m.b;
-        const SideInfo& y = dir == 0 ? m.b : m.a;
-        // Records live in a deque: pointers stay valid as the table grows.
-        const Stats& opponent = dir == 0 ? *m.bStats : *m.aStats;
-        Stats& self = dir == 0 ? *m.aStats : *m.bStats;
+        const PlayedSide& x = dir == 0 ? m.a : m.b;
+        const PlayedSide& y = dir == 0 ? m.b : m.a;
+        const Stats& opponent = *y.self;
+        Stats& self = *x.self;
         if (!second) {
           self.bh1 += opponent.points;
           self.averageSum1 += opponent.pointsPerMatch;
@@ -388,20 +428,21 @@ void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
           self.averageSum2 += opponent.opponentAverage;
         }
         if (!x.isPlayers) continue;
-        const double points = sumOf(table, y.players(), &Stats::points);
-        const double ppm = sumOf(table, y.players(), &Stats::pointsPerMatch);
-        const double bh1 = sumOf(table, y.players(), &Stats::bh1);
-        const double average = sumOf(table, y.players(), &Stats::opponentAverage);
-        for (const auto& p : x.players()) {
-          if (p == x.key) continue;
-          Stats& player = table.get(p);
+        const auto opponents = y.players();
+        const double points = sumOf(opponents, &Stats::points);
+        const double ppm = sumOf(opponents, &Stats::pointsPerMatch);
+        const double bh1 = sumOf(opponents, &Stats::bh1);
+        const double average = sumOf(opponents, &Stats::opponentAverage);
+        const double count = static_cast<double>(opponents.second - opponents.first);
+        for (Stats* player : x.playerRecords) {
+          if (player == x.self) continue;
           if (!second) {
-            player.bh1 += points;
-            player.averageSum1 += ppm;
-            player.opponentCount += static_cast<double>(y.players().size());
+            player->bh1 += points;
+            player->averageSum1 += ppm;
+            player->opponentCount += count;
           } else {
-            player.bh2 += bh1;
-            player.averageSum2 += average;
+            player->bh2 += bh1;
+            player->averageSum2 += average;
           }
         }
       }
@@ -425,36 +466,21 @@ void addBuchholz(StatsTable& table, const std::vector<PlayedMatch>& played) {
 }
 
 void addSonnebornBerger(StatsTable& table, const std::vector<PlayedMatch>& played) {
-  auto credit = [&](const SideInfo& x, Stats* self, const Stats* opponent, const SideInfo& y, double factor) {
-    self->sb += factor * opponent->points;
+  auto credit = [](const PlayedSide& x, const PlayedSide& y, double factor) {
+    x.self->sb += factor * y.self->points;
     if (!x.isPlayers) return;
-    const double points = sumOf(table, y.players(), &Stats::points);
-    for (const auto& p : x.players())
-      if (p != x.key) table.get(p).sb += factor * points;
+    const double points = sumOf(y.players(), &Stats::points);
+    for (Stats* player : x.playerRecords)
+      if (player != x.self) player->sb += factor * points;
   };
   for (const auto& m : played) {
-    double encA = 0, encB = 0;
-    if (m.encounters->is_array())
-      for (const Json& sets : *m.encounters) {
-        double wa = 0, wb = 0;
-        if (sets.is_array())
-          for (const Json& set : sets) {
-            const Json& x = at(set, 0);
-            const Json& y = at(set, 1);
-            if (!x.is_number() || !y.is_number()) continue;
-            if (x.get<double>() > y.get<double>()) wa += 1;
-            if (y.get<double>() > x.get<double>()) wb += 1;
-          }
-        if (wa >= wb) encA += 1;
-        if (wb >= wa) encB += 1;
-      }
-    if (encA > encB) {
-      credit(m.a, m.aStats, m.bStats, m.b, 1);
-    } else if (encB > encA) {
-      credit(m.b, m.bStats, m.aStats, m.a, 1);
+    if (m.sbOutcome > 0) {
+      credit(m.a, m.b, 1);
+    } else if (m.sbOutcome < 0) {
+      credit(m.b, m.a, 1);
     } else {
-      credit(m.a, m.aStats, m.bStats, m.b, 0.5);
-      credit(m.b, m.bStats, m.aStats, m.a, 0.5);
+      credit(m.a, m.b, 0.5);
+      credit(m.b, m.a, 0.5);
     }
   }
   for (std::size_t i = 0; i < table.size(); ++i) table.at(i).sb = roundTo2Decimals(table.at(i).sb);
@@ -667,17 +693,17 @@ class RowBuilder {
 };
 
 struct RowDraft {
-  const Json* assignment;
+  // The fields of the entry's relation a row reads (null when missing).
+  const Json* ownTournament;
+  const Json* disciplineId;
+  const Json* entryMeta;
   std::string entryId;
   double startIndex;
   bool deactivated, paused;
   Stats stats;
 };
 
-bool hasEntryMeta(const RowDraft& d) {
-  const Json& meta = fieldValue(*d.assignment, "entryMeta");
-  return meta.is_object() && !meta.empty();
-}
+bool hasEntryMeta(const RowDraft& d) { return d.entryMeta->is_object() && !d.entryMeta->empty(); }
 
 // Where a row stands: its group, stage and tournament, and its place.
 struct RowPlace {
@@ -696,17 +722,17 @@ template <class Sink>
 void emitRow(Sink& out, const RowPlace& place, const RowDraft& d) {
   out.rowId("_id", *place.groupId, d.entryId);
   out.text("entryId", d.entryId);
-  const Json& ownTournament = fieldValue(*d.assignment, "tournamentId");
+  const Json& ownTournament = *d.ownTournament;
   const bool hasOwn = ownTournament.is_string() && !ownTournament.get_ref<const std::string&>().empty();
   out.text("tournamentId", hasOwn ? ownTournament.get_ref<const std::string&>() : *place.tournamentId);
   out.text("stageId", *place.stageId);
-  out.value("disciplineId", fieldValue(*d.assignment, "disciplineId"));
+  out.value("disciplineId", *d.disciplineId);
   out.text("groupId", *place.groupId);
   out.number("startIndex", d.startIndex);
   out.number("order", place.order);
   out.flag("deactivated", d.deactivated);
   out.flag("paused", d.paused);
-  out.meta(fieldValue(*d.assignment, "entryMeta"));
+  out.meta(*d.entryMeta);
   const Stats& s = d.stats;
   out.number("matches", s.matches);
   out.number("points", s.points);
@@ -898,10 +924,11 @@ class StoredRowMatch {
   void skipHash() {
     while (at_ < fields_->size() && isHashKey((*fields_)[at_].first)) ++at_;
   }
-  // The stored field in this place when it has this key.
+  // The stored field in this place when it has this key (a row field is never
+  // named `hash`, so a stored hash in its place is passed over).
   const Json* next(std::string_view key) {
     if (!same_) return nullptr;
-    skipHash();
+    if (at_ < fields_->size() && !sameShortText((*fields_)[at_].first, key)) skipHash();
     if (at_ == fields_->size() || !sameShortText((*fields_)[at_].first, key)) {
       same_ = false;
       return nullptr;
@@ -978,7 +1005,7 @@ bool readDraftNumber(const DraftNumber& reader, const RowDraft& d, double& value
       value = 0;  // every row's order before ranking
       return true;
     case DraftNumber::Kind::DisciplineId: {
-      const Json& id = fieldValue(*d.assignment, "disciplineId");
+      const Json& id = *d.disciplineId;
       if (!id.is_number()) return false;
       value = id.get<double>();
       return true;
@@ -1101,11 +1128,17 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   const PointRules rules = pointRules(options);
   const std::string groupId = textOf(group, "_id");
 
+  // The fields read of every relation and match, each found where it was in the record before.
+  PlacedField entryIdField("entryId"), roundIdField("roundId"), orderField("order"), stateField("state"),
+      entriesField("entries"), encountersField("encounters");
+
   // 1-2. One empty record per entry of the group (deactivated ones included).
   StatsTable table;
+  table.reserve(in.assignments.size());
   for (const Json* a : in.assignments) {
-    const std::string id = textOf(*a, "entryId");
-    if (!id.empty()) table.get(id);
+    const Json* id = entryIdField.in(*a);
+    if (id && id->is_string() && !id->get_ref<const std::string&>().empty())
+      table.get(id->get_ref<const std::string&>());
   }
 
   // Rounds in index order with their matches in match order.
@@ -1119,25 +1152,44 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& k : keyed) rounds.push_back(k.second);
   }
-  std::unordered_map<std::string, std::size_t> roundSlot;
-  for (std::size_t i = 0; i < rounds.size(); ++i) roundSlot.emplace(textOf(*rounds[i], "_id"), i);
-  std::vector<std::vector<const Json*>> roundMatches(rounds.size());
+  std::unordered_map<std::string_view, std::size_t> roundSlot;
+  roundSlot.reserve(rounds.size());
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    const Json& id = fieldValue(*rounds[i], "_id");
+    roundSlot.emplace(id.is_string() ? std::string_view(id.get_ref<const std::string&>()) : std::string_view(), i);
+  }
+  // Each match is read once, in one walk over the records: what the rounds
+  // below and the places read of it.
+  std::vector<std::vector<MatchFacts>> roundMatches(rounds.size());
   {
-    std::vector<std::vector<std::pair<double, const Json*>>> keyed(rounds.size());
+    std::vector<std::vector<std::pair<double, MatchFacts>>> keyed(rounds.size());
     // A round's matches mostly come one after the other: the last round found is tried first.
-    const std::string* lastId = nullptr;
+    std::string_view lastId;
+    bool haveLast = false;
     std::size_t lastSlot = 0;
     for (const Json* m : in.matches) {
-      const Json& roundId = fieldValue(*m, "roundId");
-      static const std::string kNoRound;
-      const std::string& id = roundId.is_string() ? roundId.get_ref<const std::string&>() : kNoRound;
-      if (!lastId || *lastId != id) {
+      const Json* roundId = roundIdField.in(*m);
+      const std::string_view id = roundId && roundId->is_string()
+                                      ? std::string_view(roundId->get_ref<const std::string&>())
+                                      : std::string_view();
+      if (!haveLast || lastId != id) {
         auto it = roundSlot.find(id);
         if (it == roundSlot.end()) continue;
-        lastId = &it->first;
+        haveLast = true;
+        lastId = it->first;
         lastSlot = it->second;
       }
-      keyed[lastSlot].emplace_back(numberOf(*m, "order", 0), m);
+      const Json* order = orderField.in(*m);
+      MatchFacts facts{m, entriesField.in(*m), &encountersField.value(*m), MatchState::Other};
+      const Json* state = stateField.in(*m);
+      if (state && state->is_string()) {
+        const std::string& text = state->get_ref<const std::string&>();
+        if (text == "played")
+          facts.state = MatchState::Played;
+        else if (text == "bye")
+          facts.state = MatchState::Bye;
+      }
+      keyed[lastSlot].emplace_back(order && order->is_number() ? order->get<double>() : 0, facts);
     }
     for (std::size_t r = 0; r < keyed.size(); ++r) {
       std::stable_sort(keyed[r].begin(), keyed[r].end(),
@@ -1150,40 +1202,52 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
   // 3. Played matches, then byes, round by round.
   const bool byeRating = truthy(fieldValue(options, "byeRating"));
   const Json ratedBye = byeRating ? byeEncounters(options) : Json::array();
+  static const std::string kDummy = kDummyKey;
   SideInfo dummy;
   dummy.empty = false;
-  dummy.key = kDummyKey;
+  dummy.entry = &kDummy;
   std::vector<PlayedMatch> played;
   played.reserve(in.matches.size());
   MatchRecords records;
+  // The sides of the match in hand, their lists reused from match to match.
+  SideInfo sideA, sideB;
+  std::vector<std::optional<std::string>> slots;
+  auto playedSide = [&table](const SideInfo& side, const std::vector<Stats*>& credited) {
+    PlayedSide out;
+    out.self = recordOf(table, credited, side.key());
+    out.isPlayers = side.isPlayers;
+    if (side.isPlayers)
+      for (const auto& p : side.players()) out.playerRecords.push_back(recordOf(table, credited, p));
+    return out;
+  };
   for (std::size_t r = 0; r < rounds.size(); ++r) {
     const double roundNumber = roundIndexOf(*rounds[r], r) + 1;
-    for (const Json* m : roundMatches[r]) {
-      if (!hasState(*m, "played")) continue;
-      auto sides = sidesOf(*m);
-      if (sides.size() != 2 || sides[0].empty || sides[1].empty) continue;
-      const Json& encounters = fieldValue(*m, "encounters");
-      addMatch(table, roundNumber, sides[0], sides[1], encounters, rules, records);
-      // Both keys have their records now (addMatch credits every key of a side).
-      Stats* aStats = recordOf(table, records.a, sides[0].key);
-      Stats* bStats = recordOf(table, records.b, sides[1].key);
-      played.push_back(PlayedMatch{std::move(sides[0]), std::move(sides[1]), &encounters, aStats, bStats});
+    for (const MatchFacts& m : roundMatches[r]) {
+      if (m.state != MatchState::Played || !m.entries || !m.entries->is_array() || m.entries->size() != 2) continue;
+      readSide((*m.entries)[0], sideA, slots);
+      readSide((*m.entries)[1], sideB, slots);
+      if (sideA.empty || sideB.empty) continue;
+      const int sbOutcome = addMatch(table, roundNumber, sideA, sideB, *m.encounters, rules, records);
+      // Every key of a side has its record now (addMatch credits them all).
+      played.push_back(PlayedMatch{playedSide(sideA, records.a), playedSide(sideB, records.b), sbOutcome});
     }
-    for (const Json* m : roundMatches[r]) {
-      if (!hasState(*m, "bye")) continue;
-      const auto sides = sidesOf(*m);
+    for (const MatchFacts& m : roundMatches[r]) {
+      if (m.state != MatchState::Bye || !m.entries || !m.entries->is_array()) continue;
       const SideInfo* side = nullptr;
-      for (const auto& s : sides)
-        if (!s.empty) {
-          side = &s;
+      for (const Json& entry : *m.entries) {
+        readSide(entry, sideA, slots);
+        if (!sideA.empty) {
+          side = &sideA;
           break;
         }
+      }
       if (!side) continue;
       for (const auto& key : side->keys()) table.get(key).lastRound = roundNumber;
       if (byeRating) addMatch(table, roundNumber, *side, dummy, ratedBye, rules, records);
     }
-    recomputeDerived(table);
   }
+  // The values derived from the totals (nothing above reads them).
+  if (!rounds.empty()) recomputeDerived(table);
 
   // 4. Buchholz and Sonneborn-Berger over all played matches.
   addBuchholz(table, played);
@@ -1197,38 +1261,56 @@ std::vector<Json> calculateGroupStandings(const GroupStandingsView& in, const Ro
     }
 
   // 6. Places of knock-out and poule stages.
-  std::vector<const Json*> allMatches;
-  for (const auto& list : roundMatches) allMatches.insert(allMatches.end(), list.begin(), list.end());
-  if (in.eliminationMode)
-    applyEliminationPlaces(table, static_cast<double>(rounds.size()), options, in.mode, allMatches);
-  else if (in.mode == "poules")
-    applyPoulePlaces(table, roundMatches, allMatches.size());
+  if (in.eliminationMode || in.mode == "poules") {
+    std::vector<std::vector<const Json*>> roundRecords(roundMatches.size());
+    std::vector<const Json*> allMatches;
+    for (std::size_t r = 0; r < roundMatches.size(); ++r)
+      for (const MatchFacts& m : roundMatches[r]) {
+        roundRecords[r].push_back(m.record);
+        allMatches.push_back(m.record);
+      }
+    if (in.eliminationMode)
+      applyEliminationPlaces(table, static_cast<double>(rounds.size()), options, in.mode, allMatches);
+    else
+      applyPoulePlaces(table, roundRecords, allMatches.size());
+  }
 
   // 7. Rows in the group's entry order.
   std::vector<RowDraft> drafts;
   drafts.reserve(in.assignments.size());
+  PlacedField drawOrderField("drawOrder"), deactivatedField("deactivated"), tournamentIdField("tournamentId"),
+      disciplineIdField("disciplineId"), entryMetaField("entryMeta");
   double withDrawOrder = 0;
   for (const Json* a : in.assignments)
-    if (fieldValue(*a, "drawOrder").is_number()) withDrawOrder += 1;
+    if (drawOrderField.value(*a).is_number()) withDrawOrder += 1;
   double counter = 0;
-  std::unordered_map<std::string, bool> seen;
   for (const Json* a : in.assignments) {
-    const std::string id = textOf(*a, "entryId");
-    if (id.empty() || seen.count(id)) continue;
-    seen[id] = true;
-    // Each entry's record is taken once (`seen`), and the table is not read after this.
-    RowDraft d{a, id, 0, false, false, std::move(table.get(id))};
-    const Json& drawOrder = fieldValue(*a, "drawOrder");
+    const Json& idValue = entryIdField.value(*a);
+    if (!idValue.is_string() || idValue.get_ref<const std::string&>().empty()) continue;
+    const std::string& id = idValue.get_ref<const std::string&>();
+    Stats& record = table.get(id);
+    if (record.taken) continue;
+    record.taken = true;
+    // Each entry's record is taken once, and the table is not read after this.
+    RowDraft d{&tournamentIdField.value(*a),
+               &disciplineIdField.value(*a),
+               &entryMetaField.value(*a),
+               id,
+               0,
+               false,
+               false,
+               std::move(record)};
+    const Json& drawOrder = drawOrderField.value(*a);
     d.startIndex = drawOrder.is_number() ? drawOrder.get<double>() : withDrawOrder + counter++;
     d.paused = in.pausedEntries.count(id) > 0;
-    d.deactivated = truthy(fieldValue(*a, "deactivated")) || in.deactivatedEntries.count(id) > 0;
+    d.deactivated = truthy(deactivatedField.value(*a)) || in.deactivatedEntries.count(id) > 0;
     drafts.push_back(std::move(d));
   }
   applyCorrectedPointsPerMatch(drafts);
   if (in.mode == "last_one_standing") {
     const double maxLost = numberOf(options, "maxLostMatches", 0);
     for (auto& d : drafts) {
-      const Json& offset = fieldValue(fieldValue(*d.assignment, "entryMeta"), "maxLostMatchesOffset");
+      const Json& offset = fieldValue(*d.entryMeta, "maxLostMatchesOffset");
       d.stats.lives = maxLost - d.stats.matchesLost + (offset.is_number() ? offset.get<double>() : 0);
     }
   }

@@ -1,7 +1,6 @@
 #include "standings/shown_rows.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "core/record.hpp"
@@ -33,32 +32,6 @@ std::vector<std::string> shownRowsFieldNames(const Json& fields) {
   return names;
 }
 
-// One field name of the shown rows with the place it last had in a row. The group's rows are
-// written field by field in one order, so a name is mostly where it was in the row before: it is
-// looked for among the row's fields (some forty) only when that place holds another key.
-class ShownRowField {
- public:
-  explicit ShownRowField(const std::string& name) : name_(name) {}
-  const std::string& name() const { return name_; }
-  const Json* in(const Json& row) {
-    const auto& fields = static_cast<const Json::object_t::Container&>(row.get_ref<const Json::object_t&>());
-    if (place_ < fields.size() && named(fields[place_].first)) return &fields[place_].second;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (named(fields[i].first)) {
-        place_ = i;
-        return &fields[i].second;
-      }
-    return nullptr;
-  }
-
- private:
-  bool named(const std::string& key) const {
-    return key.size() == name_.size() && std::memcmp(key.data(), name_.data(), key.size()) == 0;
-  }
-  std::string name_;
-  std::size_t place_ = 0;
-};
-
 // The shown rows in their order and the field names they carry.
 struct ShownRows {
   std::vector<std::string> names;
@@ -75,7 +48,7 @@ ShownRows shownRowsInOrder(const TournamentRepos& store, const std::string& grou
   const bool hideRemoved = shownRowsOption(options, "hideRemoved");
 
   // By order, each row's order read once (a row has many fields to look it up among).
-  ShownRowField paused(std::string("paused")), deactivated(std::string("deactivated")), order(std::string("order"));
+  PlacedField paused("paused"), deactivated("deactivated"), order("order");
   auto isSet = [](const Json* value) { return value && value->is_boolean() && value->get<bool>(); };
   std::vector<std::pair<double, const Json*>> ordered;
   for (const Json* row : store.standings.where("groupId", groupId)) {
@@ -108,7 +81,7 @@ ShownRows shownRowsInOrder(const TournamentRepos& store, const std::string& grou
 Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId, const Json& fields,
                         const Json& options) {
   const ShownRows shown = shownRowsInOrder(store, groupId, fields, options);
-  std::vector<ShownRowField> shownFields(shown.names.begin(), shown.names.end());
+  std::vector<PlacedField> shownFields(shown.names.begin(), shown.names.end());
   Json out = Json::array();
   auto& list = out.get_ref<Json::array_t&>();
   list.reserve(shown.rows.size());
@@ -118,8 +91,8 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
     // The names are distinct: each is appended without a search, into room made once.
     auto& values = fieldsOut.get_ref<Json::object_t&>();
     values.reserve(shown.names.size());
-    for (ShownRowField& f : shownFields)
-      if (const Json* value = f.in(*row)) values.appendNew(f.name()) = *value;
+    for (std::size_t i = 0; i < shownFields.size(); ++i)
+      if (const Json* value = shownFields[i].in(*row)) values.appendNew(shown.names[i]) = *value;
   }
   return out;
 }
@@ -127,7 +100,7 @@ Json shownStandingsRows(const TournamentRepos& store, const std::string& groupId
 std::string shownStandingsRowsText(const TournamentRepos& store, const std::string& groupId, const Json& fields,
                                    const Json& options) {
   const ShownRows shown = shownRowsInOrder(store, groupId, fields, options);
-  std::vector<ShownRowField> shownFields(shown.names.begin(), shown.names.end());
+  std::vector<PlacedField> shownFields(shown.names.begin(), shown.names.end());
   // Each field's key as written, `"name":`, made once.
   std::vector<std::string> keys;
   keys.reserve(shown.names.size());

@@ -83,7 +83,11 @@ namespace {
 std::vector<const Json*> sortedByNumber(std::vector<const Json*> records, const char* name) {
   std::vector<std::pair<double, const Json*>> keyed;
   keyed.reserve(records.size());
-  for (const Json* r : records) keyed.emplace_back(number(*r, name), r);
+  PlacedField number(name);  // records of one kind: the field mostly in one place
+  for (const Json* r : records) {
+    const Json& value = number.value(*r);
+    keyed.emplace_back(value.is_number() ? value.get<double>() : 0, r);
+  }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < keyed.size(); ++i) records[i] = keyed[i].second;
   return records;
@@ -110,9 +114,14 @@ GroupStandingsView groupStandingsView(const TournamentReader& reader, const std:
   in.assignments = sortedByNumber(store.entryRelations.where("groupId", groupId), "order");
   in.rounds = store.rounds.where("groupId", groupId);
   in.matches = store.matches.where("groupId", groupId);
+  PlacedField entryId("entryId"), paused("paused");
+  static const std::string kNoId;
   for (const Json* r : in.assignments) {
-    const Json* e = store.entries.get(str(*r, "entryId"));
-    if (e && flag(*e, "paused")) in.pausedEntries.insert(str(*r, "entryId"));
+    const Json& idValue = entryId.value(*r);
+    const std::string& id = idValue.is_string() ? idValue.get_ref<const std::string&>() : kNoId;
+    const Json* e = store.entries.get(id);
+    const Json* p = e ? paused.in(*e) : nullptr;
+    if (p && p->is_boolean() && p->get<bool>()) in.pausedEntries.insert(id);
   }
   for (const auto& d : strings(*group, "disciplineIds"))
     for (const Json* r : store.entryRelations.where("disciplineId", d))
@@ -172,7 +181,7 @@ void StandingsCalculator::recalculateGroup(const TournamentReader& reader, Tourn
   auto keptRow = [&](const std::string& rowId) -> const Json* {
     const Json* stored = store.standings.get(rowId);
     if (!stored) return nullptr;
-    const Json* storedHash = field(*stored, "hash");
+    const Json* storedHash = fieldMostlyLast(*stored, "hash");  // written last
     const std::string* known = computed.find(rowId);
     return storedHash && storedHash->is_string() && known && *known == storedHash->get_ref<const std::string&>()
                ? stored

@@ -141,6 +141,29 @@ TEST(Collection, IndexesFollowReplaceAndModify) {
     }
 }
 
+// The records of one value come back in insertion order however they lie among the records
+// of other values: in one run, alternating, or with records removed and added between them.
+TEST(Collection, WhereGivesTheRecordsOfAValueInInsertionOrder) {
+  Collection col("matches", "_id", {"groupId"});
+  auto add = [&](const std::string& id, const char* group) { col.insert(Json{{"_id", id}, {"groupId", group}}); };
+  for (int i = 0; i < 3; ++i) add("a" + std::to_string(i), "g1");  // a run
+  for (int i = 0; i < 3; ++i) {
+    add("b" + std::to_string(i), "g2");  // alternating
+    add("c" + std::to_string(i), "g1");
+  }
+  add("d0", "g2");
+  add("d1", "g2");
+  EXPECT_EQ(idsWhere(col, "groupId", "g1"), (Ids{"a0", "a1", "a2", "c0", "c1", "c2"}));
+  EXPECT_EQ(idsWhere(col, "groupId", "g2"), (Ids{"b0", "b1", "b2", "d0", "d1"}));
+  col.remove("a1");
+  col.remove("b2");
+  add("e0", "g1");
+  col.replace("d0", Json{{"_id", "d0"}, {"groupId", "g1"}});  // keeps its place
+  EXPECT_EQ(idsWhere(col, "groupId", "g1"), (Ids{"a0", "a2", "c0", "c1", "c2", "d0", "e0"}));
+  EXPECT_EQ(idsWhere(col, "groupId", "g2"), (Ids{"b0", "b1", "d1"}));
+  EXPECT_EQ(idsWhere(col, "groupId", "g3"), Ids{});
+}
+
 // A merge in place looks only at the indexes of the fields its patch names; every index must
 // still answer as if it were rebuilt, and an undo gives the record and its entries back.
 TEST(Collection, IndexesFollowMergeInPlace) {

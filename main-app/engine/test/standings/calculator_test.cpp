@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "standings_fixture.hpp"
 
 // The tests' own namespace: a unity build compiles several test files as one unit.
@@ -202,6 +204,33 @@ TEST(StandingsPlayed, DrawsGiveHalfSonnebornBerger) {
   // A: win over C (0 points) + half of B's 1 point; B: half of A's 3 points.
   EXPECT_EQ(rowOf(rows, "A")["sb"].get<double>(), 0.5);
   EXPECT_EQ(rowOf(rows, "B")["sb"].get<double>(), 1.5);
+}
+
+// Sonneborn-Berger decides a match by the raw set values: a set of a value that is not finite
+// counts for it though not for the match's own result.
+TEST(StandingsPlayed, SonnebornBergerCountsSetsTheResultLeavesOut) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    Json encounters;
+    double pointsA, pointsB, sbA, sbB;
+  };
+  const Case cases[] = {
+      // The result: B by the second encounter; Sonneborn-Berger: one encounter each, a draw.
+      {Json::array({Json::array({Json::array({inf, 3})}), Json::array({Json::array({3, 7})})}), 0, 2, 1, 0},
+      {Json::array({Json::array({Json::array({3, inf})}), Json::array({Json::array({7, 3})})}), 2, 0, 0, 1},
+      // No special values: both count alike.
+      {Json::array({Json::array({Json::array({2, 3})}), Json::array({Json::array({3, 7})})}), 0, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GroupBuilder b("swiss", {"A", "B"});
+    b.round();
+    b.played("A", "B", c.encounters);
+    const auto rows = b.rows();
+    EXPECT_EQ(rowOf(rows, "A")["points"].get<double>(), c.pointsA) << c.encounters;
+    EXPECT_EQ(rowOf(rows, "B")["points"].get<double>(), c.pointsB) << c.encounters;
+    EXPECT_EQ(rowOf(rows, "A")["sb"].get<double>(), c.sbA) << c.encounters;
+    EXPECT_EQ(rowOf(rows, "B")["sb"].get<double>(), c.sbB) << c.encounters;
+  }
 }
 
 TEST(StandingsPlayed, PlayerListsCreditEachPlayerAndTheTeam) {
