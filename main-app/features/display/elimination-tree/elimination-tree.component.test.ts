@@ -141,7 +141,8 @@ describe('zel-elimination-tree', () => {
   let tournament: EngineTournament;
   let service: ReturnType<typeof tournamentServiceOf>;
 
-  async function render(rounds: Match[][], options: EliminationTreeOptionsInit) {
+  /** The tree with its rounds and options, not drawn yet. */
+  function mount(rounds: Match[][], options: EliminationTreeOptionsInit) {
     service = tournamentServiceOf(tournament);
     TestBed.configureTestingModule({
       providers: [
@@ -154,8 +155,13 @@ describe('zel-elimination-tree', () => {
     const fixture = TestBed.createComponent(TreeHost);
     fixture.componentInstance.matches.set(rounds);
     fixture.componentInstance.options.set(options);
-    await fixture.whenStable();
     return { fixture, root: fixture.nativeElement as HTMLElement };
+  }
+
+  async function render(rounds: Match[][], options: EliminationTreeOptionsInit) {
+    const mounted = mount(rounds, options);
+    await mounted.fixture.whenStable();
+    return mounted;
   }
 
   afterEach(() => {
@@ -278,21 +284,14 @@ describe('zel-elimination-tree', () => {
   it('draws the boxes near the window inside at once, and lets them be skipped out of sight after that', async () => {
     tournament = await new EngineTournament('zel:tree16-in-view', true).create();
     const group = await tournament.startDiscipline('Singles', 'elimination', 16);
-    service = tournamentServiceOf(tournament);
-    TestBed.configureTestingModule({
-      providers: [
-        ...provideKitTesting(),
-        { provide: TournamentServiceBase, useValue: service },
-        provideEntryNameTemplate(TextEntryNames),
-      ],
+    const { fixture, root } = mount(tournament.rounds(group.groupId), {
+      boxWidth: 100,
+      boxHeight: 400,
+      rowGap: 100,
+      pairGap: 100,
     });
-    useKitTexts();
-    const fixture = TestBed.createComponent(TreeHost);
-    fixture.componentInstance.options.set({ boxWidth: 100, boxHeight: 400, rowGap: 100, pairGap: 100 });
-    fixture.componentInstance.matches.set(tournament.rounds(group.groupId));
     // drawn in one pass, before the mark can have been taken off
     fixture.detectChanges();
-    const root = fixture.nativeElement as HTMLElement;
     const boxes = Array.from(root.querySelectorAll<HTMLElement>('zel-elimination-tree-box'));
     // jsdom puts the tree at the window's corner: the window and one and a half times its size around it
     const near = boxes.filter((b) => parseFloat(b.style.top) < 2.5 * window.innerHeight);
