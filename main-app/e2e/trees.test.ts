@@ -62,6 +62,11 @@ describe('knock-out trees in Chromium', () => {
     await expect.poll(() => page.evaluate(() => window.treesClicked)).toEqual([id]);
     await tree.locator('zel-elimination-tree-box[data-state="incomplete"]').first().click();
     await expect.poll(() => page.evaluate(() => window.treesClicked)).toEqual([id]);
+    // the boxes drawn at once near the window are skipped again out of sight once shown
+    await expect.poll(() => page.locator('zel-elimination-tree-box.in-view').count()).toBe(0);
+    await expect
+      .poll(() => running.evaluate((box) => getComputedStyle(box).getPropertyValue('content-visibility')))
+      .toBe('auto');
   });
 
   it('draws the centred, double and poule layouts', async () => {

@@ -2,7 +2,7 @@ import { Component, input, signal, viewChild } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { TranslateService } from '@ngx-translate/core';
 import { readFileSync } from 'node:fs';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { type Match, loadEngine } from '@zel/engine';
 import { engineModuleFactory } from '../../../engine/ts/src/module';
@@ -141,7 +141,8 @@ describe('zel-elimination-tree', () => {
   let tournament: EngineTournament;
   let service: ReturnType<typeof tournamentServiceOf>;
 
-  async function render(rounds: Match[][], options: EliminationTreeOptionsInit) {
+  /** The tree with its rounds and options, not drawn yet. */
+  function mount(rounds: Match[][], options: EliminationTreeOptionsInit) {
     service = tournamentServiceOf(tournament);
     TestBed.configureTestingModule({
       providers: [
@@ -154,8 +155,13 @@ describe('zel-elimination-tree', () => {
     const fixture = TestBed.createComponent(TreeHost);
     fixture.componentInstance.matches.set(rounds);
     fixture.componentInstance.options.set(options);
-    await fixture.whenStable();
     return { fixture, root: fixture.nativeElement as HTMLElement };
+  }
+
+  async function render(rounds: Match[][], options: EliminationTreeOptionsInit) {
+    const mounted = mount(rounds, options);
+    await mounted.fixture.whenStable();
+    return mounted;
   }
 
   afterEach(() => {
@@ -273,6 +279,26 @@ describe('zel-elimination-tree', () => {
     expect(boxes().map((b) => b.dataset['matchId'])).toEqual(rounds[0].map((m) => m._id));
     expect(count).toBeGreaterThan(rounds[0].length);
     expect(boxes()[1].querySelector('.names')?.textContent).toContain('Player 5');
+  });
+
+  it('draws the boxes near the window inside at once, and lets them be skipped out of sight after that', async () => {
+    tournament = await new EngineTournament('zel:tree16-in-view', true).create();
+    const group = await tournament.startDiscipline('Singles', 'elimination', 16);
+    const { fixture, root } = mount(tournament.rounds(group.groupId), {
+      boxWidth: 100,
+      boxHeight: 400,
+      rowGap: 100,
+      pairGap: 100,
+    });
+    // drawn in one pass, before the mark can have been taken off
+    fixture.detectChanges();
+    const boxes = Array.from(root.querySelectorAll<HTMLElement>('zel-elimination-tree-box'));
+    // jsdom puts the tree at the window's corner: the window and one and a half times its size around it
+    const near = boxes.filter((b) => parseFloat(b.style.top) < 2.5 * window.innerHeight);
+    expect(near.length).toBeGreaterThan(0);
+    expect(near.length).toBeLessThan(boxes.length);
+    expect(boxes.filter((b) => b.classList.contains('in-view'))).toEqual(near);
+    await vi.waitFor(() => expect(root.querySelectorAll('.in-view')).toHaveLength(0));
   });
 
   it('shows the rounds it is given: a new result once the rounds hold it, without reading the match again', async () => {

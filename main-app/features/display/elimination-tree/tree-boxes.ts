@@ -108,6 +108,9 @@ const SIDE_CLASS = { winner: 'side winner', loser: 'side loser', none: 'side' } 
 
 const NO_COURTS: ReadonlyMap<string, string> = new Map();
 
+/** The class of new boxes known to be in the window, drawn inside in the first pass (see the styles). */
+const IN_VIEW = 'in-view';
+
 /** A drawn box: its elements, and what was last written into them (only changes are written again). */
 interface DrawnBox {
   readonly element: HTMLElement;
@@ -231,8 +234,11 @@ export class TreeBoxesDirective {
     const texts = new BoxTexts(this.translate);
     // new boxes are put in at once, after the ones already there
     const added = document.createDocumentFragment();
+    const inView = this.boxesInView(boxes.length > this.drawn.length, shown);
+    const marked: HTMLElement[] = [];
     for (let i = 0; i < boxes.length; i++) {
       let box = this.drawn[i];
+      const isNew = !box;
       if (!box) {
         box = this.newBox(document, boxes[i]);
         this.drawn.push(box);
@@ -240,12 +246,49 @@ export class TreeBoxesDirective {
         added.appendChild(box.element);
       }
       this.write(document, box, boxes[i], shown, texts);
+      if (isNew && inView?.(boxes[i])) marked.push(box.element);
     }
     for (const gone of this.drawn.splice(boxes.length)) {
       for (const name of gone.names) name?.remove();
       gone.element.remove();
     }
+    for (const element of marked) element.classList.add(IN_VIEW);
     if (added.firstChild) this.holder.appendChild(added);
+    this.unmarkLater(marked);
+  }
+
+  /**
+   * Which new boxes stand in the window, from where the holder is: those are drawn inside at once.
+   * A box out of sight is skipped until it comes into view, and the browser learns which are in
+   * view only after laying the boxes out, then styles and lays out those once more; boxes known to
+   * be in view are drawn in the first pass. Null when there are no new boxes or no window.
+   */
+  private boxesInView(adding: boolean, shown: BoxesShown): ((box: PlacedBox) => boolean) | null {
+    const window = this.holder.ownerDocument.defaultView;
+    if (!adding || !window) return null;
+    // the holder's place: it is there already, without its new boxes. The browser draws the
+    // boxes near the window too, up to one and a half times its size around it.
+    const rect = this.holder.getBoundingClientRect();
+    const [width, height] = [window.innerWidth, window.innerHeight];
+    const left = -rect.left - 1.5 * width;
+    const top = -rect.top - 1.5 * height;
+    const right = left + 4 * width;
+    const bottom = top + 4 * height;
+    return (box) => box.x < right && box.x + shown.width > left && box.y < bottom && box.y + shown.height > top;
+  }
+
+  /** After the frame that first shows them, boxes drawn at once are skipped again while out of sight. */
+  private unmarkLater(marked: readonly HTMLElement[]): void {
+    const window = this.holder.ownerDocument.defaultView;
+    if (!marked.length || !window) return;
+    const unmark = () => {
+      for (const element of marked) element.classList.remove(IN_VIEW);
+    };
+    if (typeof window.requestAnimationFrame !== 'function') {
+      setTimeout(unmark);
+      return;
+    }
+    window.requestAnimationFrame(() => window.requestAnimationFrame(unmark));
   }
 
   private newBox(document: Document, placed: PlacedBox): DrawnBox {
