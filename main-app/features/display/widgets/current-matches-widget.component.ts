@@ -12,6 +12,7 @@ import {
   REANNOUNCED_COLOR,
   disciplineGroupText,
   roundText,
+  rowTextReader,
   sideCall,
   sideIds,
   sideInput,
@@ -36,6 +37,7 @@ const sameIds = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length &
         zelHighlightAnimation
         [startTime]="highlight() ? row.match.startTime : null"
         [duration]="highlightSeconds"
+        [stepped]="true"
       >
         @if (parts().showDiscipline || parts().showGroup) {
           <div class="discipline-cell">{{ row.discipline }}</div>
@@ -104,7 +106,7 @@ export class CurrentMatchRowComponent {
     const data = this.data();
     if (!data) return null;
     const [match, reannouncements] = data;
-    const reader = this.tournament.reader;
+    const reader = rowTextReader(this.tournament.reader);
     const parts = this.parts();
     return {
       match,

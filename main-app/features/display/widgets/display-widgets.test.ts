@@ -13,6 +13,7 @@ import { EngineTournament, tournamentServiceOf } from '../testing/tree-fixtures'
 import { CurrentMatchRowComponent, CurrentMatchesWidgetComponent } from './current-matches-widget.component';
 import { snowWidgetOptions } from './display-widget-options';
 import { attachmentDataUrl, imageWidgetSource } from './image-widget.component';
+import { disciplineGroupText, roundText, rowTextReader, type RowTextQueries } from './match-widget-texts';
 import {
   NextMatchRowComponent,
   NextMatchesWidgetComponent,
@@ -131,6 +132,50 @@ describe('widget values', () => {
   });
 });
 
+describe('row texts read in one task', () => {
+  const allParts = { showDiscipline: true, showGroup: true, showRound: true };
+  const translate = { instant: (key: string, params?: { index?: number }) => `${key}${params?.index ?? ''}` };
+  function countingReader() {
+    const reader = {
+      disciplineNameByStage: vi.fn((stageId: string) => ({ name: 'Open ' + stageId, shortName: 'O' + stageId })),
+      groupOrNullById: vi.fn((id?: string | null) => (id ? { _id: id, name: 'Pool ' + id, order: 0 } : null)),
+      roundOrNullById: vi.fn((id?: string | null) => (id ? { _id: id, name: '', index: 1 } : null)),
+    };
+    return reader;
+  }
+  const texts = (reader: RowTextQueries, match: { stageId: string; groupId: string; roundId: string }) => [
+    disciplineGroupText(translate as never, reader, match, allParts, true),
+    roundText(translate as never, reader, match, allParts),
+  ];
+
+  it.each([
+    ['the same group and round', { stageId: 's1', groupId: 'g1', roundId: 'r1' }, [1, 1, 1]],
+    ['another group and round of the stage', { stageId: 's1', groupId: 'g2', roundId: 'r2' }, [1, 2, 2]],
+  ])('two rows of %s ask the engine once per record', async (_, second, calls) => {
+    const reader = countingReader();
+    const first = texts(rowTextReader(reader as unknown as RowTextQueries), { stageId: 's1', groupId: 'g1', roundId: 'r1' });
+    const other = texts(rowTextReader(reader as unknown as RowTextQueries), second);
+    expect(first).toEqual(['[Os1] Pool g1', 'SHORT_COMMON-TOURNAMENT-ROUND_NAME2']);
+    expect(other[0]).toBe(`[Os1] Pool ${second.groupId}`);
+    expect([
+      reader.disciplineNameByStage.mock.calls.length,
+      reader.groupOrNullById.mock.calls.length,
+      reader.roundOrNullById.mock.calls.length,
+    ]).toEqual(calls);
+  });
+
+  it('asks the engine again in the next task: a renamed group shows its new name', async () => {
+    const reader = countingReader();
+    const match = { stageId: 's1', groupId: 'g1', roundId: 'r1' };
+    expect(texts(rowTextReader(reader as unknown as RowTextQueries), match)[0]).toBe('[Os1] Pool g1');
+    reader.groupOrNullById.mockReturnValue({ _id: 'g1', name: 'Final pool', order: 0 });
+    expect(texts(rowTextReader(reader as unknown as RowTextQueries), match)[0]).toBe('[Os1] Pool g1');
+    await Promise.resolve();
+    expect(texts(rowTextReader(reader as unknown as RowTextQueries), match)[0]).toBe('[Os1] Final pool');
+    expect(reader.groupOrNullById).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe('display widgets on a tournament', () => {
   let tournament: EngineTournament;
   let service: ReturnType<typeof tournamentServiceOf>;
@@ -245,6 +290,31 @@ describe('display widgets on a tournament', () => {
     expect(stillWaiting).toHaveLength(waitingRecords.length - 1);
     stillWaiting.forEach((match, i) => expect(match).toBe(waitingRecords[i + 1]));
     courtRecords().forEach((court, i) => expect(court).toBe(courtsBefore[i]));
+  });
+
+  it('fades a new match in and then holds its highlight as a plain opacity, with no animation left running', async () => {
+    const animations: { cancelled: boolean }[] = [];
+    Element.prototype.animate = function () {
+      const record = { currentTime: 0, cancelled: false, onfinish: null, cancel: () => (record.cancelled = true) };
+      animations.push(record);
+      return record as unknown as Animation;
+    } as typeof Element.prototype.animate;
+    try {
+      tournament = await new EngineTournament('zel:cm3', true).create();
+      await tournament.startDiscipline('Open', 'swiss', 4);
+      configure();
+      const fixture = await create(CurrentMatchesWidgetComponent, { widgetConfig: widget('c3', 'current-matches') });
+      const root = fixture.nativeElement as HTMLElement;
+      const boxes = () => Array.from(root.querySelectorAll<HTMLElement>('.row-body > .zelHighlightAnimationBox'));
+      await vi.waitFor(() => expect(boxes().length).toBeGreaterThan(0), { timeout: 10_000 });
+      expect(animations).toHaveLength(boxes().length);
+      await vi.waitFor(() => expect(boxes().every((box) => Number(box.style.opacity) > 0)).toBe(true), {
+        timeout: 10_000,
+      });
+      expect(animations.every((animation) => animation.cancelled)).toBe(true);
+    } finally {
+      delete (Element.prototype as { animate?: unknown }).animate;
+    }
   });
 
   it('lists up to 10 next matches', async () => {

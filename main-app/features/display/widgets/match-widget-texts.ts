@@ -42,6 +42,34 @@ export function sideCall(
   return { num: best.reannouncements.length, time: best.reannouncements[best.reannouncements.length - 1].time };
 }
 
+/** The reader's queries the row texts ask. */
+export type RowTextQueries = Pick<TournamentReaderQueries, 'disciplineNameByStage' | 'groupOrNullById' | 'roundOrNullById'>;
+
+const taskReaders = new WeakMap<RowTextQueries, RowTextQueries>();
+
+/**
+ * The reader's answers for the row texts, kept until the current task's microtasks run: the rows
+ * one redraw makes (the court's new match, the next match that entered the list) mostly share
+ * their group and round, and an engine query costs far more than a lookup.
+ */
+export function rowTextReader(reader: RowTextQueries): RowTextQueries {
+  const kept = taskReaders.get(reader);
+  if (kept) return kept;
+  const answers = new Map<string, unknown>();
+  const once = <T>(key: string, read: () => T): T => {
+    if (!answers.has(key)) answers.set(key, read());
+    return answers.get(key) as T;
+  };
+  const memo: RowTextQueries = {
+    disciplineNameByStage: (stageId) => once('stage ' + stageId, () => reader.disciplineNameByStage(stageId)),
+    groupOrNullById: (id) => once('group ' + id, () => reader.groupOrNullById(id)),
+    roundOrNullById: (id) => once('round ' + id, () => reader.roundOrNullById(id)),
+  };
+  taskReaders.set(reader, memo);
+  queueMicrotask(() => taskReaders.delete(reader));
+  return memo;
+}
+
 /** "[short] " with several disciplines and `showDiscipline`, then the group's name with `showGroup`. */
 export function disciplineGroupText(
   translate: TranslateService,

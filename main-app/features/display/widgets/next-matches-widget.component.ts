@@ -8,7 +8,7 @@ import type { ScreenConfig, WidgetControlValues } from '../../../shell';
 import { TournamentServiceBase, keepUnchanged, sameData } from '../../../storage';
 import { ZelEntryNamePlaceholder } from '../../../ui-kit';
 import { CURRENT_MATCHES_WIDGET_OPTIONS, NEXT_MATCHES_WIDGET_OPTIONS } from './display-widget-options';
-import { disciplineGroupText, roundText, sideInput, type MatchRowParts } from './match-widget-texts';
+import { disciplineGroupText, roundText, rowTextReader, sideInput, type MatchRowParts } from './match-widget-texts';
 import { ControlledWidget } from './widget-base';
 import { getWidgetControlValue } from './widget-options';
 
@@ -69,7 +69,7 @@ export class NextMatchRowComponent {
   // checked again and keeps its texts.
   protected readonly sides = computed(() => [sideInput(this.match().entries[0]), sideInput(this.match().entries[1])]);
   protected readonly texts = computed(() => {
-    const reader = this.tournament.reader;
+    const reader = rowTextReader(this.tournament.reader);
     const match = this.match();
     return {
       discipline: disciplineGroupText(this.translate, reader, match, this.parts(), this.multiDiscipline()),
