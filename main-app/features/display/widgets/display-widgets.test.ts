@@ -153,7 +153,11 @@ describe('row texts read in one task', () => {
     ['another group and round of the stage', { stageId: 's1', groupId: 'g2', roundId: 'r2' }, [1, 2, 2]],
   ])('two rows of %s ask the engine once per record', async (_, second, calls) => {
     const reader = countingReader();
-    const first = texts(rowTextReader(reader as unknown as RowTextQueries), { stageId: 's1', groupId: 'g1', roundId: 'r1' });
+    const first = texts(rowTextReader(reader as unknown as RowTextQueries), {
+      stageId: 's1',
+      groupId: 'g1',
+      roundId: 'r1',
+    });
     const other = texts(rowTextReader(reader as unknown as RowTextQueries), second);
     expect(first).toEqual(['[Os1] Pool g1', 'SHORT_COMMON-TOURNAMENT-ROUND_NAME2']);
     expect(other[0]).toBe(`[Os1] Pool ${second.groupId}`);

@@ -43,7 +43,10 @@ export function sideCall(
 }
 
 /** The reader's queries the row texts ask. */
-export type RowTextQueries = Pick<TournamentReaderQueries, 'disciplineNameByStage' | 'groupOrNullById' | 'roundOrNullById'>;
+export type RowTextQueries = Pick<
+  TournamentReaderQueries,
+  'disciplineNameByStage' | 'groupOrNullById' | 'roundOrNullById'
+>;
 
 const taskReaders = new WeakMap<RowTextQueries, RowTextQueries>();
 
