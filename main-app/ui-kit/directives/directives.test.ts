@@ -187,24 +187,6 @@ describe('directives', () => {
       fixture.nativeElement.remove();
     });
 
-    it('starts a new highlight over in the same box: a held opacity is dropped for the new fade-in', async () => {
-      const { fixture, box } = await start(60_500);
-      const first = box();
-      expect(Number(first?.style.opacity)).toBeGreaterThan(0);
-      fixture.componentInstance.stepStart.set(Date.now() - 100);
-      await settle(fixture);
-      expect(box()).toBe(first);
-      expect(first?.parentElement?.querySelectorAll('.zelHighlightAnimationBox')).toHaveLength(1);
-      expect(first?.style.opacity).toBe('');
-      expect(animations.map((a) => [a.currentTime, a.cancelled])).toEqual([[100, false]]);
-      // a start long gone ends the highlight and takes the box with it
-      fixture.componentInstance.stepStart.set(Date.now() - 200_000);
-      await settle(fixture);
-      expect(box()).toBeNull();
-      expect(animations[0].cancelled).toBe(true);
-      fixture.nativeElement.remove();
-    });
-
     it('leaves nothing behind when its start goes', async () => {
       const { fixture, box } = await start(30_000);
       fixture.componentInstance.stepStart.set(undefined);

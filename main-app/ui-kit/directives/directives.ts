@@ -109,32 +109,22 @@ export class ZelHighlightAnimation {
       const start = toMillis(this.startTime());
       const duration = this.duration();
       const stepped = this.stepped();
-      // A new start (a court's next match) keeps the box: only its animation or opacity starts over.
-      this.halt();
-      if (!this.run(start, duration, stepped)) this.stop();
+      this.stop();
+      this.run(start, duration, stepped);
     });
     inject(DestroyRef).onDestroy(() => this.stop());
   }
 
-  /** Shows the highlight of `start`; false when there is none to show. */
-  private run(start: number, duration: number, stepped: boolean): boolean {
-    if (!Number.isFinite(start) || !(duration > 0)) return false;
+  private run(start: number, duration: number, stepped: boolean): void {
+    if (!Number.isFinite(start) || !(duration > 0)) return;
     const elapsed = Date.now() - start;
-    if (elapsed >= duration * 1000) return false;
-    let box = this.box;
-    if (box) {
-      this.renderer.removeStyle(box, 'opacity');
-    } else {
-      box = this.renderer.createElement('div') as HTMLElement;
-      this.renderer.addClass(box, 'zelHighlightAnimationBox');
-      this.renderer.appendChild(this.host, box);
-      this.box = box;
-    }
-    if (stepped && elapsed >= FADE_IN_MS) {
-      this.step(start, duration);
-      return true;
-    }
-    if (typeof box.animate !== 'function') return true;
+    if (elapsed >= duration * 1000) return;
+    const box: HTMLElement = this.renderer.createElement('div');
+    this.renderer.addClass(box, 'zelHighlightAnimationBox');
+    this.renderer.appendChild(this.host, box);
+    this.box = box;
+    if (stepped && elapsed >= FADE_IN_MS) return this.step(start, duration);
+    if (typeof box.animate !== 'function') return;
     const animation = box.animate(highlightKeyframes(duration), { duration: duration * 1000, fill: 'both' });
     animation.currentTime = Math.max(0, elapsed);
     animation.onfinish = () => this.stop();
@@ -149,7 +139,6 @@ export class ZelHighlightAnimation {
         },
         FADE_IN_MS - Math.max(0, elapsed),
       );
-    return true;
   }
 
   /** Gives the box its opacity now and at every step until the highlight is over. */
@@ -163,18 +152,13 @@ export class ZelHighlightAnimation {
     if (this.box) this.steps = highlightSteps$.subscribe(draw);
   }
 
-  /** Ends the running highlight's animation and steps; its box stays. */
-  private halt(): void {
+  private stop(): void {
     clearTimeout(this.fadeInEnd);
     this.fadeInEnd = undefined;
     this.steps?.unsubscribe();
     this.steps = undefined;
     this.animation?.cancel();
     this.animation = undefined;
-  }
-
-  private stop(): void {
-    this.halt();
     this.box?.remove();
     this.box = undefined;
   }
