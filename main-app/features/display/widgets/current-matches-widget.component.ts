@@ -37,6 +37,7 @@ const sameIds = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length &
         zelHighlightAnimation
         [startTime]="highlight() ? row.match.startTime : null"
         [duration]="highlightSeconds"
+        [stepped]="true"
       >
         @if (parts().showDiscipline || parts().showGroup) {
           <div class="discipline-cell">{{ row.discipline }}</div>

@@ -272,6 +272,31 @@ describe('display widgets on a tournament', () => {
     expect(labelReads).toHaveBeenCalledTimes(2);
   });
 
+  it('fades a new match in and then holds its highlight as a plain opacity, with no animation left running', async () => {
+    const animations: { cancelled: boolean }[] = [];
+    Element.prototype.animate = function () {
+      const record = { currentTime: 0, cancelled: false, onfinish: null, cancel: () => (record.cancelled = true) };
+      animations.push(record);
+      return record as unknown as Animation;
+    } as typeof Element.prototype.animate;
+    try {
+      tournament = await new EngineTournament('zel:cm3', true).create();
+      await tournament.startDiscipline('Open', 'swiss', 4);
+      configure();
+      const fixture = await create(CurrentMatchesWidgetComponent, { widgetConfig: widget('c3', 'current-matches') });
+      const root = fixture.nativeElement as HTMLElement;
+      const boxes = () => Array.from(root.querySelectorAll<HTMLElement>('.row-body > .zelHighlightAnimationBox'));
+      await vi.waitFor(() => expect(boxes().length).toBeGreaterThan(0), { timeout: 10_000 });
+      expect(animations).toHaveLength(boxes().length);
+      await vi.waitFor(() => expect(boxes().every((box) => Number(box.style.opacity) > 0)).toBe(true), {
+        timeout: 10_000,
+      });
+      expect(animations.every((animation) => animation.cancelled)).toBe(true);
+    } finally {
+      delete (Element.prototype as { animate?: unknown }).animate;
+    }
+  });
+
   it('lists up to 10 next matches', async () => {
     tournament = await new EngineTournament('zel:nm1', true).create();
     // 4 courts for 12 matches: 8 wait
