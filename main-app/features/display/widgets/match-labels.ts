@@ -4,9 +4,7 @@ import { DestroyRef, Injectable, type Signal, inject, signal, untracked } from '
 import type { Subscription } from 'rxjs';
 
 import type { Match, MatchLabels } from '@zel/engine';
-import { TournamentServiceBase } from '../../../storage';
-
-const sameLabels = (a: MatchLabels | null, b: MatchLabels | null) => JSON.stringify(a) === JSON.stringify(b);
+import { TournamentServiceBase, sameData } from '../../../storage';
 
 interface Followed {
   value: Signal<MatchLabels | null>;
@@ -37,7 +35,7 @@ export class MatchLabelSource {
     const known = this.followed.get(key);
     if (known) return known.value;
     // An answer equal to the last (after a change of another stage's discipline) changes no row.
-    const value = signal<MatchLabels | null>(null, { equal: sameLabels });
+    const value = signal<MatchLabels | null>(null, { equal: sameData });
     // Subscribing answers at once: keep the caller's reactive context out of it.
     const subscription = untracked(() =>
       this.tournament.streams
